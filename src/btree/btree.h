@@ -1,0 +1,126 @@
+// The B-tree index engine: ordered indexes of variable-length byte keys, each
+// key carrying a signed 32-bit data reference, in files of fixed-size blocks
+// read through one small shared pool of buffers.  The nodelist's NODEX.NDX
+// and SYSOP.NDX are such indexes.  The file format is documented in
+// btree/format.h.
+//
+// Calling order: IndexInit, then any number of IndexOpen (several handles
+// may share one file, each with its own cursor), the searches, steps and
+// edits, IndexClose for each handle, and IndexTerminate last (which also
+// closes what is still open).  Handles are valid only between IndexInit and
+// IndexTerminate.
+//
+// Results are small signed codes (named below).  Nothing is thrown.  On a
+// failure the engine sets IndexErrorCode and IndexErrorSite; every public
+// operation sets IndexLastOperation on entry.  These variables are for
+// diagnosis and are read only after an operation returned its failure
+// value.  The pool keeps its own outcome in PoolError.
+//
+// Single-threaded: all state is global and unguarded.
+#ifndef VNK_BTREE_BTREE_H_
+#define VNK_BTREE_BTREE_H_
+
+#include <cstdint>
+
+namespace vnk {
+
+// Result codes of the public operations.
+enum : int16_t {
+  INDEX_OK = 1,          // done; positioned on an entry
+  INDEX_FOUND = 2,       // the entry found has the key asked for
+  INDEX_OTHER_KEY = 3,   // positioned on an entry with another key (or reference)
+  INDEX_FAIL = -1,       // see IndexErrorCode and IndexErrorSite
+  INDEX_BEFORE_FIRST = -2,
+  INDEX_AFTER_LAST = -3,  // also: the index is empty
+};
+
+// The caller's key order: returns -1, 0 or +1 as the first key sorts
+// before, equal to or after the second.  When the engine searches or
+// inserts, the first key is the one looked for or inserted.  Keys are bytes
+// given by address and length; they are not terminated.  The function must
+// return exactly one of the three values.
+using IndexCompare = int16_t (*)(const uint8_t* key1, int16_t length1,
+                                 const uint8_t* key2, int16_t length2);
+
+// The default order: ASCII letters folded to lower case, bytes unsigned,
+// the shorter of two otherwise equal keys first, an empty key first.
+int16_t DefaultCompare(const uint8_t* key1, int16_t length1,
+                       const uint8_t* key2, int16_t length2);
+
+// A handle on an open index with its cursor.  Opaque.
+struct IndexHandle;
+
+// ---- The pool ------------------------------------------------------------
+
+// Creates the engine's pool.  0 buffers means 5, block size 0 means 512;
+// then fewer than 4 buffers become 4 and a block size below 28 becomes 512.
+// Returns 1, or -1 (a pool exists already: code 4; out of memory: code 5).
+int16_t IndexInit(int16_t bufferCount, int16_t blockSize);
+// Closes every open handle (newest first), frees the pool.  1 or -1.
+int16_t IndexTerminate();
+int16_t IndexBufferCount();  // 0 without a pool
+int16_t IndexBlockSize();    // 0 without a pool
+// Return the number of buffers added or removed; at least 4 always remain.
+int16_t IndexAddBuffers(int16_t count);
+int16_t IndexRemoveBuffers(int16_t count);
+
+// ---- Files, handles and search ----------------------------------------------
+
+// Opens the index at `path` (read and write; other writers are kept out
+// while it is open) with the given order (null: DefaultCompare).  Returns a
+// new handle positioned before the first entry, or null.
+IndexHandle* IndexOpen(const char* path, IndexCompare compare);
+// Flushes, then closes the handle (and the file with its last handle).
+// When the flush fails the handle stays open and the result is -1.
+int16_t IndexClose(IndexHandle* handle);
+// Writes the file's changed blocks, then its control block.  1 or -1.
+int16_t IndexFlush(IndexHandle* handle);
+
+// Positions the cursor on the first entry whose (key, reference) is at or
+// after (key, 0) and stores its reference: INDEX_FOUND when its key equals
+// `key`, INDEX_OTHER_KEY when not, INDEX_AFTER_LAST when there is none,
+// INDEX_FAIL on error.
+int16_t IndexFind(IndexHandle* handle, const void* key, int16_t keyLength,
+                  int32_t* dataRef);
+// As IndexFind, searching (key, *dataRef): INDEX_FOUND only when key and
+// reference both match.  The reference landed on is stored back.
+int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength,
+                       int32_t* dataRef);
+// Step the cursor: INDEX_OK with the new entry's reference, INDEX_AFTER_LAST
+// / INDEX_BEFORE_FIRST at the ends (reference untouched), INDEX_FAIL.
+int16_t IndexNext(IndexHandle* handle, int32_t* dataRef);
+int16_t IndexPrev(IndexHandle* handle, int32_t* dataRef);
+// The key under the cursor: min(keyLength, bufferSize) bytes, followed by a
+// zero byte when shorter than the buffer.  Off an entry, the cursor state
+// is returned and the buffer is untouched.
+int16_t IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize);
+int16_t IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength);
+
+// ---- Changes -------------------------------------------------------------
+
+// Adds (key, reference).  With allowEqualKeys 0 a key equal to a neighbour
+// in its leaf is refused (code 17); an existing pair is always refused
+// (code 18).  A key longer than blockSize - 28 is refused with -1 and the
+// error variables untouched.  Cursors of every handle on the file stay on
+// their entries.  1 or -1.
+int16_t IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength,
+                    int32_t dataRef, int16_t allowEqualKeys);
+// Removes (key, reference).  1 or -1 (empty index: 19; absent: 21).
+int16_t IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength,
+                    int32_t dataRef);
+// Turns one pair into another.  1 or -1.
+int16_t IndexReplace(IndexHandle* handle, const void* oldKey,
+                     int16_t oldKeyLength, int32_t oldDataRef,
+                     const void* newKey, int16_t newKeyLength,
+                     int32_t newDataRef, int16_t allowEqualKeys);
+
+// ---- Error reporting -------------------------------------------------------
+
+extern int16_t IndexLastOperation;  // code of the public operation called last
+extern int16_t IndexErrorCode;      // what went wrong in the last failure (0: none)
+extern int16_t IndexErrorSite;      // which step noticed it
+extern int16_t PoolError;           // outcome of the last pool operation
+
+}  // namespace vnk
+
+#endif  // VNK_BTREE_BTREE_H_

@@ -1,0 +1,136 @@
+#include "platform/profile.h"
+
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace vnk {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    if (nl == std::string_view::npos) {
+      lines.push_back(text);
+      break;
+    }
+    lines.push_back(text.substr(0, nl));
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// "[app]" -> app, else empty.
+bool SectionName(std::string_view line, std::string_view* name) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+  *name = Trim(line.substr(1, line.size() - 2));
+  return true;
+}
+
+bool KeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  line = Trim(line);
+  if (line.empty() || line.front() == ';' || line.front() == '#') return false;
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = Trim(line.substr(0, eq));
+  *value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+}  // namespace
+
+std::string HexEncode(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+bool HexDecode(std::string_view text, std::string* bytes) {
+  if (text.size() % 2 != 0) return false;
+  bytes->clear();
+  bytes->reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    bytes->push_back(char(hi * 16 + lo));
+  }
+  return true;
+}
+
+IniProfileStore::IniProfileStore(FileSystem& fs, std::string path)
+    : fs_(fs), path_(std::move(path)) {}
+
+bool IniProfileStore::Query(std::string_view app, std::string_view key,
+                            std::string* value) {
+  std::string text;
+  if (!fs_.ReadAll(path_, &text)) return false;
+  bool inApp = false;
+  for (std::string_view line : SplitLines(text)) {
+    std::string_view name, k, v;
+    if (SectionName(line, &name)) {
+      inApp = name == app;
+    } else if (inApp && KeyLine(line, &k, &v) && k == key) {
+      return HexDecode(v, value);
+    }
+  }
+  return false;
+}
+
+bool IniProfileStore::Write(std::string_view app, std::string_view key,
+                            std::string_view value) {
+  std::string text;
+  if (!fs_.ReadAll(path_, &text)) text.clear();
+  std::string entry = std::string(key) + "=" + HexEncode(value);
+
+  std::string out;
+  bool inApp = false, sawApp = false, written = false;
+  for (std::string_view line : SplitLines(text)) {
+    std::string_view name, k, v;
+    if (SectionName(line, &name)) {
+      if (inApp && !written) {
+        out += entry + "\n";
+        written = true;
+      }
+      inApp = name == app;
+      sawApp = sawApp || inApp;
+    } else if (inApp && KeyLine(line, &k, &v) && k == key) {
+      if (!written) out += entry + "\n";
+      written = true;
+      continue;
+    }
+    out.append(line);
+    out.push_back('\n');
+  }
+  if (!written) {
+    if (!sawApp) {
+      if (out.empty()) out = "; Vornak profile: values are their bytes in hex.\n";
+      out += "[" + std::string(app) + "]\n";
+    }
+    out += entry + "\n";
+  }
+  return fs_.ReplaceContents(path_, out);
+}
+
+}  // namespace vnk

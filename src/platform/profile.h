@@ -1,0 +1,55 @@
+// The profile store: small keyed values that survive from one run to the
+// next, by application name and key, each value kept byte for byte.
+//
+// IniProfileStore keeps them in a text INI file (one section per
+// application, one "key=hex bytes" line per value), rewritten atomically on
+// every write so that a crash never leaves half a profile.
+#ifndef VNK_PLATFORM_PROFILE_H_
+#define VNK_PLATFORM_PROFILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace vnk {
+
+class FileSystem;
+
+class ProfileStore {
+ public:
+  virtual ~ProfileStore() = default;
+  // The stored bytes of app/key, or false when there is no such value (no
+  // file, no section, no key, or a line that does not hold hex bytes).
+  virtual bool Query(std::string_view app, std::string_view key,
+                     std::string* value) = 0;
+  // Stores `value` under app/key, replacing what was there and keeping every
+  // other value of the file.  False when the file could not be written; the
+  // stored values are then as they were.
+  virtual bool Write(std::string_view app, std::string_view key,
+                     std::string_view value) = 0;
+};
+
+class IniProfileStore : public ProfileStore {
+ public:
+  // `path` is relative to the working directory unless absolute.
+  IniProfileStore(FileSystem& fs, std::string path);
+
+  bool Query(std::string_view app, std::string_view key,
+             std::string* value) override;
+  bool Write(std::string_view app, std::string_view key,
+             std::string_view value) override;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  FileSystem& fs_;
+  std::string path_;
+};
+
+// Hex encoding used by the INI file: two lower-case digits per byte.
+std::string HexEncode(std::string_view bytes);
+// Decodes two hex digits (either case) per byte; false on any other text.
+bool HexDecode(std::string_view text, std::string* bytes);
+
+}  // namespace vnk
+
+#endif  // VNK_PLATFORM_PROFILE_H_

@@ -1,0 +1,336 @@
+// The user-interface services the program uses, as one abstract interface
+// with two backends: the terminal (src/platform/terminal, FINAL CUT) and a
+// scripted one for tests (tests/support/scripted_ui.h).
+//
+// Program logic (dialog procedures, the main window's dispatch, actions)
+// talks only to this interface.  The backends draw and forward events; they
+// decide nothing.
+//
+// The window-system vocabulary is kept where the program relies on it:
+// message-box styles and button ids, window-position flags, dialog messages
+// and notification codes have the values the program has always used.
+#ifndef VNK_PLATFORM_UI_H_
+#define VNK_PLATFORM_UI_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/resource_types.h"
+
+namespace vnk {
+
+// ---- Windows -------------------------------------------------------------
+
+// A window as an owner of boxes and dialogs.  Dialogs are named by their
+// template id while they run.
+using Window = int;
+inline constexpr Window HWND_DESKTOP = 1;
+inline constexpr Window kFrameWindow = 2;      // the main frame
+inline constexpr Window kClientWindow = 3;     // its client
+inline constexpr Window kContainerWindow = 1001;  // the outbound list
+
+// Window-position flags (SWP_*) as stored in the configuration record.
+enum : uint32_t {
+  SWP_SIZE = 0x0001,
+  SWP_MOVE = 0x0002,
+  SWP_ZORDER = 0x0004,
+  SWP_SHOW = 0x0008,
+  SWP_HIDE = 0x0010,
+  SWP_ACTIVATE = 0x0080,
+  SWP_MINIMIZE = 0x0400,
+  SWP_MAXIMIZE = 0x0800,
+  SWP_RESTORE = 0x1000,
+};
+
+// The frame's position record.  On the terminal it is in character cells:
+// cx columns by cy rows at (x, y).
+struct WindowPos {
+  uint32_t fl = 0;
+  int32_t cy = 0;
+  int32_t cx = 0;
+  int32_t y = 0;
+  int32_t x = 0;
+};
+
+// ---- Message boxes -------------------------------------------------------
+
+enum : uint32_t {
+  MB_OK = 0x0000,
+  MB_OKCANCEL = 0x0001,
+  MB_RETRYCANCEL = 0x0002,
+  MB_ABORTRETRYIGNORE = 0x0003,
+  MB_YESNO = 0x0004,
+  MB_YESNOCANCEL = 0x0005,
+  MB_CANCEL = 0x0006,
+  MB_ENTER = 0x0007,
+  MB_BUTTONS = 0x000F,  // mask of the button choice
+
+  MB_NOICON = 0x0000,
+  MB_ICONQUESTION = 0x0010,
+  MB_WARNING = 0x0020,
+  MB_INFORMATION = 0x0030,
+  MB_ERROR = 0x0040,
+  MB_ICONS = 0x00F0,  // mask of the icon choice
+};
+
+// Button ids a message box returns.
+enum : int {
+  MBID_OK = 1,
+  MBID_CANCEL = 2,
+  MBID_ABORT = 3,
+  MBID_RETRY = 4,
+  MBID_IGNORE = 5,
+  MBID_YES = 6,
+  MBID_NO = 7,
+  MBID_ENTER = 9,
+  MBID_ERROR = -1,
+};
+
+// ---- The outbound list view ------------------------------------------------
+
+inline constexpr int kListColumnCount = 6;
+
+enum class ColumnAlign : uint8_t { kLeft, kRight, kCenter };
+
+struct ListColumn {
+  const char* title;
+  ColumnAlign align;
+};
+
+// One row.  The cells point at texts owned by whoever owns the record (the
+// outbound entry); a null cell shows as empty.  The view never owns or
+// frees records.
+struct ListRecord {
+  const char* cells[kListColumnCount] = {};
+  void* owner = nullptr;  // the object this row shows
+  int32_t viewSlot = -1;  // the view's own bookkeeping; -1 while not in the view
+};
+
+// Notification codes the list sends to the main window.
+enum : int {
+  CN_ENTER = 106,  // Enter or a double click on a row (or on empty space)
+  CN_HELP = 118,   // F1 while the list has the focus
+};
+
+class ListView {
+ public:
+  virtual ~ListView() = default;
+  // The six detail columns, once.
+  virtual void SetColumns(const ListColumn* columns, int count) = 0;
+  // The two-line title ("line 1\nline 2").
+  virtual void SetTitle(const std::string& text) = 0;
+  // Appends a record behind the last one, without repainting.
+  virtual void InsertAtEnd(ListRecord* record) = 0;
+  // Takes one record out of the view.  The caller frees it.
+  virtual void Remove(ListRecord* record) = 0;
+  // Takes every record out of the view; none is freed.
+  virtual void RemoveAll() = 0;
+  // Repaints every row once (texts may have changed in place).
+  virtual void Invalidate() = 0;
+  virtual void Focus() = 0;
+  // Makes the view visible.  It starts hidden.
+  virtual void Show() = 0;
+  virtual bool IsVisible() const = 0;
+  // The record picked for a node after a scan: selected and scrolled into view.
+  virtual void Pick(ListRecord* record) = 0;
+  // The selected record, or null.
+  virtual ListRecord* Selected() const = 0;
+  // The records in the view, in order.
+  virtual size_t Count() const = 0;
+  virtual ListRecord* At(size_t index) const = 0;
+};
+
+// ---- Dialogs -------------------------------------------------------------
+
+enum class DialogMessage : uint8_t {
+  WM_INITDLG,  // once, before the dialog is shown
+  WM_COMMAND,  // a push button (id) or Escape (DID_CANCEL) or Enter (the default button)
+  WM_CONTROL,  // a control notification: id and notify code
+  WM_HELP,     // F1 or a help button; id = the control that has the focus
+};
+
+inline constexpr int DID_OK = 1;
+inline constexpr int DID_CANCEL = 2;
+inline constexpr int DID_ERROR = 0xFFFF;
+inline constexpr int kHelpButtonId = 9999;
+inline constexpr int kUnnamedStaticId = 9998;
+
+// Notification codes (WM_CONTROL).
+enum : int {
+  EN_SETFOCUS = 0x0001,
+  EN_KILLFOCUS = 0x0002,
+  EN_CHANGE = 0x0004,
+  BN_CLICKED = 1,
+  BN_DBLCLICKED = 2,
+  LN_SELECT = 1,
+  LN_ENTER = 5,
+};
+
+struct DialogEvent {
+  DialogMessage message;
+  int id = 0;      // command id, control id, or for WM_HELP the focus control
+  int notify = 0;  // WM_CONTROL only
+};
+
+// A running dialog: its controls, by id.  Every call with an id that names
+// no control of the template does nothing (or returns an empty result).
+class Dialog {
+ public:
+  virtual ~Dialog() = default;
+  virtual int id() const = 0;  // the template id
+  // The window to own message boxes and nested dialogs started from here.
+  virtual Window window() const = 0;
+
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual void SetText(int id, const std::string& text) = 0;
+  // The control's text, at most bufferSize - 1 characters (a read into a
+  // buffer of that size).
+  virtual std::string GetText(int id, int bufferSize) const = 0;
+  // Entry fields: the most characters the operator can type.  A longer text
+  // already in the field is cut.
+  virtual void SetTextLimit(int id, int limit) = 0;
+  // Entry fields: selects characters first..last (0, 0x7FFF: all).
+  virtual void SelectText(int id, int first, int last) = 0;
+  virtual void SetCheck(int id, bool checked) = 0;
+  virtual bool GetCheck(int id) const = 0;
+  virtual void Enable(int id, bool enabled) = 0;
+  virtual bool IsEnabled(int id) const = 0;
+  virtual void Show(int id, bool visible) = 0;
+  virtual bool IsShown(int id) const = 0;
+  virtual void SetFocus(int id) = 0;
+  // The control that has the focus, or 0.
+  virtual int FocusId() const = 0;
+
+  // List boxes.
+  virtual int ListInsert(int id, const std::string& text) = 0;  // at the end; returns its index
+  virtual void ListDelete(int id, int index) = 0;
+  virtual void ListDeleteAll(int id) = 0;
+  virtual int ListCount(int id) const = 0;
+  virtual std::string ListItemText(int id, int index) const = 0;
+  virtual void ListSelect(int id, int index, bool selected) = 0;
+  // The selected indexes in ascending order; empty when none.
+  virtual std::vector<int> ListSelection(int id) const = 0;
+
+  // Ends the dialog; RunDialog returns `result` once the current event has
+  // been handled.
+  virtual void Dismiss(int result) = 0;
+};
+
+// A dialog procedure: plain logic over control ids.  Returns true when it
+// handled the event; otherwise the default handling applies
+// (DefaultDialogHandling).
+class DialogProcedure {
+ public:
+  virtual ~DialogProcedure() = default;
+  virtual bool Handle(Dialog& dialog, const DialogEvent& event) = 0;
+};
+
+// What a dialog does with an event its procedure left alone: a command ends
+// the dialog with the command's id; everything else is ignored.
+void DefaultDialogHandling(Dialog& dialog, const DialogEvent& event);
+
+// ---- Help ------------------------------------------------------------------
+
+enum class HelpRequest : uint8_t {
+  kPanel,       // the panel given
+  kIndex,       // the library's index
+  kContents,    // its table of contents
+  kKeys,        // the keys help panel
+  kUsingHelp,   // help on using help
+};
+
+// ---- The file chooser --------------------------------------------------------
+
+struct FileChooserSpec {
+  std::string title;
+  std::string okText;
+  bool helpButton = false;
+  bool multipleSelection = true;
+  std::string startDirectory;  // empty: the working directory
+};
+
+// ---- The main window ---------------------------------------------------------
+
+class MainWindowHandler {
+ public:
+  virtual ~MainWindowHandler() = default;
+  // The client is being created: nothing is shown yet.  Returning false
+  // makes the creation fail.
+  virtual bool OnCreate() = 0;
+  // A menu item, an accelerator or a pop-up menu item.
+  virtual void OnCommand(int id) = 0;
+  // A notification from the list (CN_ENTER with the record under the
+  // pointer or cursor, null on empty space; CN_HELP).
+  virtual void OnControl(int notify, ListRecord* record) = 0;
+  // The window is asked to close (the system's close, a hangup): the
+  // handler decides; it normally ends the message loop.
+  virtual void OnClose() = 0;
+};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+
+  // A modal message box.  `messageId` names the message-table text shown,
+  // 0 for a text of another origin; it is not displayed.  Returns the
+  // MBID_* of the button pressed, or MBID_ERROR when no box could be shown.
+  virtual int MessageBox(Window owner, const std::string& title,
+                         const std::string& text, uint32_t style,
+                         int messageId) = 0;
+  // The error alarm.
+  virtual void Alarm() = 0;
+  // A tone (the terminal can only ring its bell).
+  virtual void Beep(int hertz, int milliseconds) = 0;
+
+  // The outbound list view.  It exists from main window creation on.
+  virtual ListView& List() = 0;
+
+  // Runs a dialog modally: WM_INITDLG, then events until Dismiss.  Returns
+  // the dismiss result, or DID_ERROR when the dialog could not be shown.
+  // Dialogs may nest.
+  virtual int RunDialog(Window owner, const DialogTemplate& dialog,
+                        DialogProcedure& procedure) = 0;
+
+  // Lets the operator pick existing files.  True with *paths filled (fully
+  // qualified names) when the operator chose at least one.
+  virtual bool ChooseFiles(Window owner, const FileChooserSpec& spec,
+                           std::vector<std::string>* paths) = 0;
+
+  // Help.  CreateHelp loads the library at `libraryPath` (already found);
+  // false when it cannot be read.  ShowHelp returns 0 when shown, non-zero
+  // when the panel or request cannot be shown.  The help window is modal on
+  // the terminal.
+  virtual bool CreateHelp(const std::string& libraryPath,
+                          const std::string& title) = 0;
+  virtual int ShowHelp(HelpRequest request, int panel) = 0;
+  virtual void DestroyHelp() = 0;
+
+  // The main window: frame and client with the menu bar and accelerators;
+  // calls handler.OnCreate inside.  False when the window could not be made
+  // or OnCreate refused.
+  virtual bool CreateMainWindow(const MenuTemplate& menu,
+                                const AcceleratorTable& accelerators,
+                                MainWindowHandler& handler) = 0;
+  virtual bool MainWindowExists() const = 0;
+  virtual void SetFrameTitle(const std::string& title) = 0;
+  // The frame's maximised position (the whole screen on the terminal).
+  virtual WindowPos MaxFramePosition() = 0;
+  virtual void PlaceFrame(const WindowPos& pos) = 0;
+  // False when there is no frame.
+  virtual bool QueryFramePosition(WindowPos* pos) = 0;
+  virtual void SetCommandEnabled(int command, bool enabled) = 0;
+  // Shows a pop-up menu at the mouse pointer (from the keyboard: at the
+  // selected row) with `selectItem` selected; the choice reaches the
+  // handler's OnCommand after this returns.
+  virtual void ShowPopupMenu(const MenuTemplate& menu, int selectItem) = 0;
+  // Runs events until PostQuit; returns then.
+  virtual void RunMessageLoop() = 0;
+  virtual void PostQuit() = 0;
+  virtual void DestroyMainWindow() = 0;
+};
+
+}  // namespace vnk
+
+#endif  // VNK_PLATFORM_UI_H_

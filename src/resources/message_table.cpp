@@ -1,0 +1,68 @@
+#include "resources/message_table.h"
+
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+// Index = id - MSG_FIRST.
+const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
+    "",                                                     // 4000
+    "Initialization failed",                                // 4001
+    "Creation of the main window failed",                   // 4002
+    "Unable to load exit list processor",                   // 4003
+    "Unable to load help title string, help is disabled",   // 4004
+    "Unable to load help library name, help is disabled",   // 4005
+    "Unable to create help instance, help is disabled",     // 4006
+    "Help associate failed, help is disabled",              // 4007
+    "Display Help Panel failed",                            // 4008
+    "Unable to find help file, help is diabled",            // 4009
+    "Invalid node number",                                  // 4010
+    "Unable to find node list path",                        // 4011
+    "Unable to find outbound path",                         // 4012
+    "Outbound path is empty",                               // 4013
+    "No matching files found",                              // 4014
+    "The file is not a bundle or file list",                // 4015
+    "Unable to rename bundle or file list",                 // 4016
+    "ARE YOU SURE?",                                        // 4017
+    "Error erasing file",                                   // 4018
+    "Unable to open file",                                  // 4019
+    "Can't re-address that file type",                      // 4020
+    "Re-address will unsynch parent attach list",           // 4021
+    "Unable to rename file",                                // 4022
+    "Outbound dir has invalid extension",                   // 4023
+    "",                                                     // 4024
+    "Unable to find the requested file",                    // 4025
+    "Node number is already selected",                      // 4026
+    "File name is already selected",                        // 4027
+    "No node number(s) were entered",                       // 4028
+    "No file name(s) were entered",                         // 4029
+    "Outbound does not exist",                              // 4030
+    "Poll of requested type already exists",                // 4031
+    "Selected file invalid for Un-Orphan",                  // 4032
+    "Selected file is not an orphan",                       // 4033
+    "Truncated ArcMail bundles are not orphans",            // 4034
+    "Keep node number anyway",                              // 4035
+    "Node not found, keep node number anyway",              // 4036
+    "Selected entry is same flavor",                        // 4037
+    "New type exists, merge into it?",                      // 4038
+    "Merge Mismatch, notify author",                        // 4039
+    "Can't open merge output file",                         // 4040
+    "Can't open merge input file",                          // 4041
+    "Seek to end of merge output file failed",              // 4042
+    "Seek failed on merge input file",                      // 4043
+    "There is only one outbound",                           // 4044
+    "",                                                     // 4045
+    "",                                                     // 4046
+    "",                                                     // 4047
+};
+
+}  // namespace
+
+const char* LoadMessageText(int id) {
+  if (id < MSG_FIRST || id > MSG_LAST) return nullptr;
+  return kMessages[id - MSG_FIRST];
+}
+
+}  // namespace vnk

@@ -1,0 +1,143 @@
+// The configuration record: everything the program remembers from one run
+// to the next.  Stored whole, as one value of exactly 619 bytes, in the
+// profile "VNK.INI" under application "VNK", key "VNK_CONFIG".
+//
+// All integers little-endian; no gaps.  Text fields are NUL-terminated in
+// fixed arrays; the bytes behind the NUL are whatever was there and are
+// written back as they were read.  A stored text that lacks its NUL ends at
+// the end of its field.
+//
+//   OFFSET WIDTH FIELD
+//        0     4 windowPos.fl    window-position flags (SWP_*)
+//        4     4 windowPos.cy    frame height          (signed)
+//        8     4 windowPos.cx    frame width           (signed)
+//       12     4 windowPos.y     frame bottom edge     (signed)
+//       16     4 windowPos.x     frame left edge       (signed)
+//       20    16 windowPos rest  reserved; zero in a record made here
+//       36     2 ownAddress.zone
+//       38     2 ownAddress.net
+//       40     2 ownAddress.node
+//       42     2 ownAddress.point  kept as typed; used nowhere else
+//       44     4 fileFilter      entry-type bits the list shows
+//       48    29 sysopName       at most 28 characters and a NUL
+//       77    29 bbsName         at most 28 characters and a NUL
+//      106   256 nodelistDir     at most 255 characters and a NUL
+//      362   256 outboundDir     at most 255 characters and a NUL
+//      618     1 options         bit 0 OPT_NO_CONFIRM; bits 1..7 kept as read
+//
+// On the terminal the window position is the terminal's geometry in
+// character cells.
+#ifndef VNK_SETTINGS_CONFIG_RECORD_H_
+#define VNK_SETTINGS_CONFIG_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "outbound/net_address.h"
+
+namespace vnk {
+
+inline constexpr size_t CONFIG_RECORD_SIZE = 619;
+
+inline constexpr size_t CFG_WINDOW_FL = 0;
+inline constexpr size_t CFG_WINDOW_CY = 4;
+inline constexpr size_t CFG_WINDOW_CX = 8;
+inline constexpr size_t CFG_WINDOW_Y = 12;
+inline constexpr size_t CFG_WINDOW_X = 16;
+inline constexpr size_t CFG_WINDOW_RESERVED = 20;
+inline constexpr size_t CFG_WINDOW_RESERVED_SIZE = 16;
+inline constexpr size_t CFG_OWN_ZONE = 36;
+inline constexpr size_t CFG_OWN_NET = 38;
+inline constexpr size_t CFG_OWN_NODE = 40;
+inline constexpr size_t CFG_OWN_POINT = 42;
+inline constexpr size_t CFG_FILE_FILTER = 44;
+inline constexpr size_t CFG_SYSOP_NAME = 48;
+inline constexpr size_t CFG_BBS_NAME = 77;
+inline constexpr size_t CFG_NODELIST_DIR = 106;
+inline constexpr size_t CFG_OUTBOUND_DIR = 362;
+inline constexpr size_t CFG_OPTIONS = 618;
+
+inline constexpr size_t CFG_NAME_SIZE = 29;
+inline constexpr size_t CFG_DIR_SIZE = 256;
+
+// options
+inline constexpr uint8_t OPT_NO_CONFIRM = 0x01;
+
+// fileFilter: the entry types the filter can hide.
+inline constexpr uint32_t FILTERABLE_TYPES = 0x58D;
+
+struct ConfigWindowPos {
+  uint32_t fl = 0;
+  int32_t cy = 0;
+  int32_t cx = 0;
+  int32_t y = 0;
+  int32_t x = 0;
+  uint8_t reserved[CFG_WINDOW_RESERVED_SIZE] = {};
+};
+
+struct ConfigRecord {
+  ConfigWindowPos windowPos;
+  NetAddress ownAddress;
+  uint32_t fileFilter = 0;
+  char sysopName[CFG_NAME_SIZE] = {};
+  char bbsName[CFG_NAME_SIZE] = {};
+  char nodelistDir[CFG_DIR_SIZE] = {};
+  char outboundDir[CFG_DIR_SIZE] = {};
+  uint8_t options = 0;
+};
+
+// Lays the record out in its 619 stored bytes, and back.
+void EncodeConfig(const ConfigRecord& record, uint8_t out[CONFIG_RECORD_SIZE]);
+void DecodeConfig(const uint8_t in[CONFIG_RECORD_SIZE], ConfigRecord* record);
+
+// The text of a fixed text field: up to its NUL or the end of the field.
+template <size_t N>
+std::string ConfigText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+// Stores a text into a fixed field, cut to N - 1 characters, NUL-terminated.
+// The bytes behind the NUL stay as they were.
+template <size_t N>
+void SetConfigText(char (&field)[N], std::string_view text) {
+  size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+// ---- The program's one record ------------------------------------------
+
+extern ConfigRecord config;
+// True when the profile held no usable record at the last load.  False at
+// program start.
+extern bool firstRun;
+// Set when SaveWindowPosition stored a new position.
+extern bool windowPositionChanged;
+
+// Profile application and key.
+inline constexpr const char* kProfileApplication = "VNK";
+inline constexpr const char* kProfileKey = "VNK_CONFIG";
+inline constexpr const char* kProfileFileName = "VNK.INI";
+
+// Reads the record from the profile when it holds exactly 619 bytes;
+// otherwise ResetConfig.  Reports nothing.
+void LoadConfig(ConfigRecord* record);
+// All bytes zero, and firstRun set.
+void ResetConfig(ConfigRecord* record);
+// Writes the record whole.  The result is not examined.
+void SaveConfig(const ConfigRecord& record);
+// The first-run values, on a record that ResetConfig has zeroed: the window
+// centred in the maximised frame size, every kind of entry shown.
+void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeight);
+
+struct WindowPos;
+// Stores the frame's current position when it differs from the record (the
+// size and place only while not minimised) and saves the record then,
+// unless this is a first run.
+void SaveWindowPosition(ConfigRecord* record, const WindowPos& current);
+
+}  // namespace vnk
+
+#endif  // VNK_SETTINGS_CONFIG_RECORD_H_

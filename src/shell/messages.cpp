@@ -1,0 +1,25 @@
+#include "shell/messages.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "resources/message_table.h"
+#include "resources/vnk_rc.h"
+#include "settings/config_record.h"
+
+namespace vnk {
+
+int ShowMessage(Window owner, const char* title, int id, uint32_t style) {
+  if ((config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
+  const char* text = LoadMessageText(id);
+  if (text == nullptr) {
+    UI().Alarm();
+    return MBID_ERROR;
+  }
+  std::string shown(text);
+  if (shown.size() > 255) shown.resize(255);
+  return UI().MessageBox(owner, title != nullptr ? title : kDefaultMessageTitle, shown,
+                         style, id);
+}
+
+}  // namespace vnk

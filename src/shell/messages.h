@@ -1,0 +1,26 @@
+// Message boxes by message id.  Every box the program shows takes its text
+// from the message table through ShowMessage, except the help "not found"
+// box and the nodelist problem boxes.  This is also where the operator's
+// choice to skip confirmations takes effect.
+#ifndef VNK_SHELL_MESSAGES_H_
+#define VNK_SHELL_MESSAGES_H_
+
+#include <cstdint>
+
+#include "platform/ui.h"
+
+namespace vnk {
+
+// The title used when the caller gives none.
+inline constexpr const char* kDefaultMessageTitle = "YO! Vornak sez...";
+
+// Shows message `id` with `title` (null: the default title) and `style`.
+// Returns the MBID_* of the button pressed.  With OPT_NO_CONFIRM set,
+// message 4017 "ARE YOU SURE?" is answered MBID_YES without a box; no other
+// message is ever suppressed.  An id missing from the table sounds the
+// error alarm and returns -1, which callers take as a No.
+int ShowMessage(Window owner, const char* title, int id, uint32_t style);
+
+}  // namespace vnk
+
+#endif  // VNK_SHELL_MESSAGES_H_

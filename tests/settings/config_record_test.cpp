@@ -1,0 +1,137 @@
+#include "settings/config_record.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_order.h"
+#include "support/test_platform.h"
+
+namespace vnk {
+namespace {
+
+class ConfigRecordTest : public test::PlatformTest {
+ protected:
+  std::string StoredBytes() {
+    std::string value;
+    EXPECT_TRUE(profile.Query("VNK", "VNK_CONFIG", &value));
+    return value;
+  }
+  void Store(const std::string& bytes) { ASSERT_TRUE(profile.Write("VNK", "VNK_CONFIG", bytes)); }
+};
+
+TEST_F(ConfigRecordTest, FieldsLieAtTheirOffsets) {
+  config.windowPos = {0x8F, 298, 614, -12, 33, {}};
+  config.ownAddress = {2, 250, 7, 3};
+  config.fileFilter = 0x58D;
+  SetConfigText(config.sysopName, "John Q Public");
+  SetConfigText(config.bbsName, "The Board");
+  SetConfigText(config.nodelistDir, "/var/lib/nodelist");
+  SetConfigText(config.outboundDir, "/var/spool/ftn/out.002");
+  config.options = 0x81;
+  SaveConfig(config);
+
+  std::string s = StoredBytes();
+  ASSERT_EQ(s.size(), 619u);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(s.data());
+  EXPECT_EQ(GetU32(b + 0), 0x8Fu);
+  EXPECT_EQ(GetI32(b + 4), 298);
+  EXPECT_EQ(GetI32(b + 8), 614);
+  EXPECT_EQ(GetI32(b + 12), -12);
+  EXPECT_EQ(GetI32(b + 16), 33);
+  for (int i = 20; i < 36; ++i) EXPECT_EQ(b[i], 0) << i;
+  EXPECT_EQ(GetU16(b + 36), 2);
+  EXPECT_EQ(GetU16(b + 38), 250);
+  EXPECT_EQ(GetU16(b + 40), 7);
+  EXPECT_EQ(GetU16(b + 42), 3);
+  EXPECT_EQ(GetU32(b + 44), 0x58Du);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 48), "John Q Public");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 77), "The Board");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 106), "/var/lib/nodelist");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 362), "/var/spool/ftn/out.002");
+  EXPECT_EQ(b[618], 0x81);
+
+  ConfigRecord loaded;
+  LoadConfig(&loaded);
+  EXPECT_FALSE(firstRun);
+  EXPECT_EQ(loaded.ownAddress, (NetAddress{2, 250, 7, 3}));
+  EXPECT_EQ(ConfigText(loaded.outboundDir), "/var/spool/ftn/out.002");
+  EXPECT_EQ(loaded.options, 0x81);
+}
+
+TEST_F(ConfigRecordTest, TextsWithoutTheirNulEndAtTheFieldAndBytesBehindTheNulSurvive) {
+  std::string bytes(619, '\0');
+  for (int i = 48; i < 77; ++i) bytes[size_t(i)] = 'S';  // sysopName fills all 29 bytes
+  memcpy(&bytes[77], "BBS\0junk", 8);
+  Store(bytes);
+
+  LoadConfig(&config);
+  EXPECT_EQ(ConfigText(config.sysopName), std::string(29, 'S'));
+  EXPECT_EQ(ConfigText(config.bbsName), "BBS");
+  SaveConfig(config);
+  EXPECT_EQ(StoredBytes(), bytes);
+}
+
+TEST_F(ConfigRecordTest, AValueOfAnyOtherSizeIsAFirstRun) {
+  for (size_t size : {size_t(618), size_t(620), size_t(0)}) {
+    Store(std::string(size, 'x'));
+    firstRun = false;
+    config.fileFilter = 7;
+    LoadConfig(&config);
+    EXPECT_TRUE(firstRun) << size;
+    EXPECT_EQ(config.fileFilter, 0u) << size;
+    EXPECT_EQ(ConfigText(config.outboundDir), "") << size;
+  }
+  firstRun = false;
+  dir.Write("VNK.INI", "");
+  LoadConfig(&config);
+  EXPECT_TRUE(firstRun);
+}
+
+TEST_F(ConfigRecordTest, FirstRunValuesCentreTheWindow) {
+  ResetConfig(&config);
+  config.options = 0xFF;
+  SetFirstRunDefaults(&config, 1024, 768);
+  EXPECT_EQ(config.windowPos.fl, 0x8Fu);
+  EXPECT_EQ(config.windowPos.cx, 614);
+  EXPECT_EQ(config.windowPos.cy, 298);
+  EXPECT_EQ(config.windowPos.x, (1024 - 614) / 2);
+  EXPECT_EQ(config.windowPos.y, (768 - 298) / 2);
+  EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES);
+  EXPECT_EQ(config.options, 0xFE);
+  SetFirstRunDefaults(&config, 80, 24);  // a terminal: the division truncates toward zero
+  EXPECT_EQ(config.windowPos.x, -267);
+  EXPECT_EQ(config.windowPos.y, -137);
+}
+
+TEST_F(ConfigRecordTest, WindowPositionIsSavedOnlyWhenItChanged) {
+  config.windowPos = {0x8F, 24, 80, 0, 0, {}};
+  SaveWindowPosition(&config, WindowPos{0x8F, 24, 80, 0, 0});
+  EXPECT_FALSE(dir.Exists("VNK.INI"));
+
+  SaveWindowPosition(&config, WindowPos{0x8F, 40, 120, 0, 0});
+  EXPECT_EQ(config.windowPos.cx, 120);
+  ConfigRecord loaded;
+  LoadConfig(&loaded);
+  EXPECT_EQ(loaded.windowPos.cx, 120);
+  EXPECT_EQ(loaded.windowPos.cy, 40);
+}
+
+TEST_F(ConfigRecordTest, AMinimisedWindowKeepsTheLastNormalPlace) {
+  config.windowPos = {0x8F, 298, 614, 10, 20, {}};
+  SaveWindowPosition(&config, WindowPos{0x8F | SWP_MINIMIZE, 30, 40, 1, 2});
+  ConfigRecord loaded;
+  LoadConfig(&loaded);
+  EXPECT_EQ(loaded.windowPos.fl, 0x8Fu | SWP_MINIMIZE);
+  EXPECT_EQ(loaded.windowPos.cx, 614);
+  EXPECT_EQ(loaded.windowPos.cy, 298);
+  EXPECT_EQ(loaded.windowPos.x, 20);
+  EXPECT_EQ(loaded.windowPos.y, 10);
+}
+
+TEST_F(ConfigRecordTest, AFirstRunSavesNoWindowPosition) {
+  ResetConfig(&config);
+  SaveWindowPosition(&config, WindowPos{0x8F, 24, 80, 0, 0});
+  EXPECT_FALSE(dir.Exists("VNK.INI"));
+}
+
+}  // namespace
+}  // namespace vnk

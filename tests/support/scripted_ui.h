@@ -1,0 +1,228 @@
+// The scripted user interface: runs the program's logic without a terminal.
+//
+// A test queues what the operator will do (the answers to message boxes,
+// the steps in each dialog, the events of the main window) and then reads
+// what the program did: every box shown with its message id, title and
+// style; every dialog run with its result, its final control states and a
+// log of what its procedure did to the controls; every row of the list;
+// every help panel asked for.
+//
+//   ScriptedUi ui;
+//   ui.QueueDialog(1300, {Type(1301, "250/7"), Click(1)});
+//   ui.QueueAnswer(MBID_YES);
+//   ... run the command ...
+//   EXPECT_EQ(ui.boxes.at(0).messageId, 4036);
+#ifndef VNK_TESTS_SUPPORT_SCRIPTED_UI_H_
+#define VNK_TESTS_SUPPORT_SCRIPTED_UI_H_
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace vnk::test {
+
+// ---- Operator steps in a dialog ---------------------------------------------
+
+struct Step {
+  enum class Kind { kType, kClick, kSelect, kEnter, kHelp, kFocus, kEscape, kEnterKey, kCall };
+  Kind kind;
+  int id = 0;
+  std::string text;
+  std::vector<int> items;
+  std::function<void(Dialog&)> call;
+};
+
+// Focuses an entry field (EN_SETFOCUS), replaces its text (cut to its
+// limit, as the field would) and notifies EN_CHANGE.
+Step Type(int id, std::string text);
+// A push button sends WM_COMMAND (a help button WM_HELP); a radio button is
+// checked (the others of its group cleared) and a check box toggled, each
+// notifying BN_CLICKED.  Clicking a disabled or hidden control fails the test.
+Step Click(int id);
+// Selects exactly these items of a list box and notifies LN_SELECT.
+Step Select(int id, std::vector<int> items);
+// Selects one item and presses Enter on it: LN_SELECT, then LN_ENTER.
+Step Enter(int id, int item);
+// Focuses the control and presses F1: WM_HELP with that control's id.
+Step Help(int id);
+Step Focus(int id);
+// Escape: WM_COMMAND DID_CANCEL.  Enter: WM_COMMAND of the default button.
+Step Escape();
+Step EnterKey();
+// Runs `call` on the dialog between two steps (to look at its state).
+Step Call(std::function<void(Dialog&)> call);
+
+// ---- What was shown ---------------------------------------------------------
+
+struct ShownBox {
+  Window owner;
+  std::string title;
+  std::string text;
+  uint32_t style;
+  int messageId;
+};
+
+struct ControlState {
+  ControlKind kind;
+  std::string text;
+  int limit = 0;
+  bool checked = false;
+  bool enabled = true;
+  bool shown = true;
+  std::vector<std::string> items;
+  std::set<int> selection;
+  int group = -1;  // radio group number
+};
+
+// One dialog as it ran.
+struct DialogRun {
+  int id = 0;
+  Window owner = 0;
+  int result = 0;
+  std::string title;
+  std::map<int, ControlState> controls;  // final states (the last control of a shared id)
+  int focus = 0;                         // final focus
+  std::vector<std::string> log;          // what the procedure did, in order
+
+  const ControlState& Control(int id) const;
+  bool LogHas(const std::string& line) const;
+};
+
+// ---- The list view ------------------------------------------------------------
+
+class ScriptedListView : public ListView {
+ public:
+  void SetColumns(const ListColumn* columns, int count) override;
+  void SetTitle(const std::string& text) override;
+  void InsertAtEnd(ListRecord* record) override;
+  void Remove(ListRecord* record) override;
+  void RemoveAll() override;
+  void Invalidate() override { ++repaints; }
+  void Focus() override { ++focusCalls; }
+  void Show() override { visible = true; }
+  bool IsVisible() const override { return visible; }
+  void Pick(ListRecord* record) override { picked = record; }
+  ListRecord* Selected() const override { return picked; }
+  size_t Count() const override { return records.size(); }
+  ListRecord* At(size_t index) const override { return records.at(index); }
+
+  // Every cell of every row in the view ("" for an empty cell).
+  std::vector<std::array<std::string, kListColumnCount>> Rows() const;
+  // One row as "cell|cell|cell|cell|cell|cell", for compact expectations.
+  std::string RowText(size_t index) const;
+
+  std::vector<ListColumn> columns;
+  std::string title;
+  std::vector<ListRecord*> records;
+  bool visible = false;
+  int repaints = 0;
+  int focusCalls = 0;
+  ListRecord* picked = nullptr;
+};
+
+// ---- Main-window events ---------------------------------------------------------
+
+struct MainEvent {
+  enum class Kind { kCommand, kEnterRow, kEnterEmpty, kListHelp, kClose, kCall };
+  Kind kind;
+  int value = 0;
+  std::function<void()> call;
+};
+MainEvent Command(int id);
+MainEvent EnterRow(int row);  // CN_ENTER on the row at this index of the view
+MainEvent EnterEmpty();       // CN_ENTER on empty space
+MainEvent ListHelp();         // F1 in the list: CN_HELP
+MainEvent CloseWindow();
+MainEvent MainCall(std::function<void()> call);
+
+// ---- The backend ------------------------------------------------------------------
+
+class ScriptedUi : public Ui {
+ public:
+  ScriptedUi();
+  ~ScriptedUi() override;
+
+  // What the operator will do.
+  void QueueAnswer(int mbid);  // the next message box returns this
+  void QueueDialog(int dialogId, std::vector<Step> steps);
+  void QueueFiles(std::vector<std::string> paths);  // the next file chooser (empty: cancelled)
+  void QueueMain(std::vector<MainEvent> events);
+  // The choice made in the next pop-up menu (0: dismissed).
+  void QueuePopupChoice(int command);
+
+  // Ui
+  int MessageBox(Window owner, const std::string& title, const std::string& text,
+                 uint32_t style, int messageId) override;
+  void Alarm() override { ++alarms; }
+  void Beep(int hertz, int milliseconds) override;
+  ListView& List() override { return list; }
+  int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
+  bool ChooseFiles(Window owner, const FileChooserSpec& spec,
+                   std::vector<std::string>* paths) override;
+  bool CreateHelp(const std::string& libraryPath, const std::string& title) override;
+  int ShowHelp(HelpRequest request, int panel) override;
+  void DestroyHelp() override { helpDestroyed = true; }
+  bool CreateMainWindow(const MenuTemplate& menu, const AcceleratorTable& accelerators,
+                        MainWindowHandler& handler) override;
+  bool MainWindowExists() const override { return mainWindow; }
+  void SetFrameTitle(const std::string& title) override { frameTitle = title; }
+  WindowPos MaxFramePosition() override { return maxPosition; }
+  void PlaceFrame(const WindowPos& pos) override;
+  bool QueryFramePosition(WindowPos* pos) override;
+  void SetCommandEnabled(int command, bool enabled) override;
+  void ShowPopupMenu(const MenuTemplate& menu, int selectItem) override;
+  void RunMessageLoop() override;
+  void PostQuit() override { quit = true; }
+  void DestroyMainWindow() override { mainWindow = false; }
+
+  // The ids of the boxes shown, in order (0 for texts not from the table).
+  std::vector<int> BoxIds() const;
+  // The runs of one dialog id, in order.
+  std::vector<const DialogRun*> Runs(int dialogId) const;
+
+  // Records.
+  std::vector<ShownBox> boxes;
+  std::vector<DialogRun> dialogs;  // in the order they ended
+  std::vector<std::pair<HelpRequest, int>> helpShown;
+  std::vector<std::pair<std::string, std::string>> helpCreated;  // path, title
+  std::vector<FileChooserSpec> choosers;
+  std::vector<int> popups;  // menu id of each pop-up shown
+  std::vector<std::pair<int, int>> beeps;
+  std::map<int, bool> commandEnabled;
+  int alarms = 0;
+  bool helpDestroyed = false;
+  std::string frameTitle;
+  WindowPos placed;
+  bool placedSet = false;
+  bool quit = false;
+  bool mainWindow = false;
+
+  // Settings a test may change.
+  ScriptedListView list;
+  WindowPos maxPosition{0, 40, 120, 0, 0};
+  WindowPos framePosition{SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE, 40, 120, 0, 0};
+  bool helpCreateResult = true;
+  int helpShowResult = 0;
+  bool failMainWindow = false;
+
+ private:
+  class RunningDialog;
+
+  std::deque<int> answers_;
+  std::deque<std::pair<int, std::vector<Step>>> dialogScripts_;
+  std::deque<std::vector<std::string>> files_;
+  std::deque<MainEvent> mainEvents_;
+  std::deque<int> popupChoices_;
+  std::deque<int> pendingCommands_;
+  MainWindowHandler* handler_ = nullptr;
+};
+
+}  // namespace vnk::test
+
+#endif  // VNK_TESTS_SUPPORT_SCRIPTED_UI_H_

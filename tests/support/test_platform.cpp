@@ -1,0 +1,25 @@
+#include "support/test_platform.h"
+
+#include "outbound/address.h"
+#include "settings/config_record.h"
+
+namespace vnk::test {
+
+void ResetProgramState() {
+  config = ConfigRecord{};
+  firstRun = false;
+  windowPositionChanged = false;
+  currentZone = 0;
+}
+
+PlatformTest::PlatformTest() {
+  saved_ = InstallPlatform({&fs, &ui, &profile});
+  ResetProgramState();
+}
+
+PlatformTest::~PlatformTest() {
+  ResetProgramState();
+  InstallPlatform(saved_);
+}
+
+}  // namespace vnk::test
