@@ -4,6 +4,206 @@
 #ifndef VNK_RESOURCES_VNK_RC_H_
 #define VNK_RESOURCES_VNK_RC_H_
 
+// ---- Resources shared by the main window ---------------------------------
+#define ID_RESOURCE 100   // menu bar, accelerator table and icon of the main frame
+#define ID_POPUP_MENU 101 // the "Actions" pop-up menu of the outbound list
+
+// ---- Commands (menu items and accelerators, 2100..2164) -------------------
+#define IDM_OPTIONS 2100         // "~Options" submenu
+#define IDM_ABOUT 2101           // "~About VNK"
+#define IDM_CONFIG 2102          // "~Configuration\tALT+C"
+#define IDM_EXIT 2103            // "E~Xit\tALT+X"
+#define IDM_HELP 2104            // "~Help" submenu
+#define IDM_HELP_INDEX 2105      // "Help ~index"
+#define IDM_HELP_GENERAL 2106    // "~General help"
+#define IDM_HELP_CONTENTS 2107   // "Help ~Contents"
+#define IDM_HELP_USING 2108      // "~Using help"
+#define IDM_HELP_KEYS 2111       // "~Keys help"
+#define IDM_RESCAN_NO_MENU 2112  // rescans like 2159; no menu item or key
+#define IDM_NODELIST 2113        // "~Nodelist Editor\tALT+N"
+#define IDM_FILE_FILTER 2114     // "~File Filtering\tALT+F"
+#define IDM_ACTIONS 2130         // "Actions" submenu of the pop-up menu
+#define IDM_READDRESS 2131       // "Re-Address"
+#define IDM_CRASH 2132           // "Crash"
+#define IDM_DIRECT 2133          // "Direct"
+#define IDM_HOLD 2134            // "Hold"
+#define IDM_LEAVE 2135           // "Leave"
+#define IDM_NORMAL 2136          // "Normal"
+#define IDM_ERASE 2138           // "Erase"
+#define IDM_UNORPHAN 2139        // "Un-orphan"
+#define IDM_MISC 2150            // "~Misc" submenu
+#define IDM_CLEANUP 2151         // "~Cleanup\tALT+0" submenu (Alt+0 does nothing)
+#define IDM_CLEAN_NO_CONNECT 2152   // "~No Connects\tALT+1"
+#define IDM_CLEAN_TRUNC_ARCMAIL 2153  // "~Trunc. ArcMail\tALT+2"
+#define IDM_CLEAN_OTHER 2154        // "~OTHER Files\tALT+3"
+#define IDM_CLEAN_MISSING 2155      // "~Missing Files\tALT+4"
+#define IDM_CLEAN_EMPTY_FIAT 2156   // "~Empty FiAt\tALT+5"
+#define IDM_CLEAN_UNUSED 2157       // in the cleanup range; no menu item or key
+#define IDM_CLEAN_ALL 2158          // "~All of above\tALT+6"
+#define IDM_RESCAN 2159          // "~Outbound Rescan\tALT+L"
+#define IDM_POLL 2160            // "~Poll\tALT+P"
+#define IDM_REQUEST 2161         // "~Request File\tALT+R"
+#define IDM_SEND 2162            // "~Send File\tALT+S"
+#define IDM_UPDATE_REQUEST 2163  // "~Update Request\tALT+U"
+#define IDM_ZONE_CHANGE 2164     // "~Zone Change\tALT+Z"
+
+// ---- Dialogs (1100..2200) ----------------------------------------------------
+#define DLG_ABOUT 1100           // DialogAbout
+#define DLG_CONFIG 1200          // DialogConfig
+#define DLG_NETADDR 1300         // DialogNetAddr
+#define DLG_ZONE 1400            // DialogZoneNumber
+#define DLG_FILES 1500           // DialogFiles; also its send mode
+#define DLG_FILES_REQUEST 1600   // DialogFiles' request mode (template 1500)
+#define DLG_FILES_UPDATE 1601    // DialogFiles' update-request mode (template 1500)
+#define DLG_POLL 1700            // DialogPoll
+#define DLG_FILE_FILTER 1800     // DialogFileFiltering
+#define DLG_FLAVOR 1810          // DialogFlavor
+#define DLG_FILE_HANDLING 1900   // DialogFileHandling
+#define DLG_NODELIST 2000        // DialogNodeList
+#define DLG_NODE_SEARCH 2200     // DialogSearchNodeList
+
+// Every dialog also uses DID_OK (1), DID_CANCEL (2), the "Help" button
+// kHelpButtonId (9999) and unnamed statics kUnnamedStaticId (9998) of
+// platform/ui.h.
+
+// ---- Controls of 1100, the About box ------------------------------------------
+#define IDC_ABOUT_ICON 0         // the program's icon (ID_RESOURCE)
+
+// ---- Controls of 1200, DialogConfig -------------------------------------------
+#define IDC_CFG_ADDRESS 1201
+#define IDC_CFG_BBS_NAME 1202
+#define IDC_CFG_SYSOP_NAME 1203
+#define IDC_CFG_NODELIST_DIR 1204
+#define IDC_CFG_OUTBOUND_DIR 1205
+#define IDC_CFG_NO_CONFIRM 1207
+
+// ---- Controls of 1300, DialogNetAddr ------------------------------------------
+#define IDC_ADDR_FIELD 1301
+
+// ---- Controls of 1400, DialogZoneNumber ---------------------------------------
+#define IDC_ZONE_LIST 1401
+#define IDC_ZONE_LABEL 1402      // "Select Zone Outbound "
+#define IDC_ZONE_LABEL2 1404     // "From the Following List"
+
+// ---- Controls of 1500, DialogFiles (all three modes) ----------------------------
+#define IDC_FILES_NODE 1501
+#define IDC_FILES_NODE_LIST 1502
+#define IDC_FILES_FILE 1503
+#define IDC_FILES_FILE_LIST 1504
+#define IDC_FILES_NORMAL 1505
+#define IDC_FILES_CRASH 1506
+#define IDC_FILES_DIRECT 1507
+#define IDC_FILES_HOLD 1508
+#define IDC_FILES_LEAVE 1509
+#define IDC_FILES_BROWSE 1510        // "Files Dialog", send mode only
+#define IDC_FILES_PASSWORD 1511      // request modes only
+#define IDC_FILES_ACCEPT_NODE 1512
+#define IDC_FILES_ACCEPT_FILE 1513
+#define IDC_FILES_HINT_TRUNC 1589    // send mode only
+#define IDC_FILES_HINT_KILL 1590     // send mode only
+#define IDC_FILES_HINT_OLDER 1591    // update-request mode only
+#define IDC_FILES_HINT_NEWER 1592    // update-request mode only
+#define IDC_FILES_PREFIX_LABEL 1593  // send and update-request modes
+#define IDC_FILES_PASSWORD_LABEL 1594  // request modes only
+#define IDC_FILES_NODE_LABEL 1595
+#define IDC_FILES_FILE_LABEL 1597
+#define IDC_FILES_PRIORITY 1599      // group box "Priority"
+
+// ---- Controls of 1700, DialogPoll ---------------------------------------------
+#define IDC_POLL_NODE_LABEL 1701
+#define IDC_POLL_NODE 1702
+#define IDC_POLL_FLAVOR 1703     // group box "Flavor"
+#define IDC_POLL_NORMAL 1704
+#define IDC_POLL_CRASH 1705
+#define IDC_POLL_DIRECT 1706
+#define IDC_POLL_LEAVE 1707
+#define IDC_POLL_HOLD 1708
+#define IDC_POLL_FRAME1 1709
+#define IDC_POLL_FRAME2 1710
+
+// ---- Controls of 1800, DialogFileFiltering --------------------------------------
+#define IDC_FILTER_ATTACHED 1802   // "Files in .?LO"      0x004
+#define IDC_FILTER_REQUESTED 1803  // "Files in .REQ"      0x080
+#define IDC_FILTER_BUSY 1805       // "Busy (.BSY)"        0x001
+#define IDC_FILTER_NO_CONNECT 1806 // "No Connect (.$$*)"  0x100
+#define IDC_FILTER_OTHER 1807      // "Other"              0x400
+#define IDC_FILTER_TRUNC 1808      // "Truncated ArcMail"  0x008
+
+// ---- Controls of 1810, DialogFlavor ---------------------------------------------
+#define IDC_FLAVOR_GROUP 1811
+#define IDC_FLAVOR_NORMAL 1812
+#define IDC_FLAVOR_CRASH 1813
+#define IDC_FLAVOR_DIRECT 1814
+#define IDC_FLAVOR_LEAVE 1815
+#define IDC_FLAVOR_HOLD 1816
+
+// ---- Controls of 1900, DialogFileHandling ---------------------------------------
+#define IDC_HANDLING_NONE 1901
+#define IDC_HANDLING_KILL 1902
+#define IDC_HANDLING_TRUNC 1903
+#define IDC_HANDLING_FRAME1 1905
+#define IDC_HANDLING_FRAME2 1906
+#define IDC_HANDLING_FRAME3 1909
+
+// ---- Controls of 2000, DialogNodeList -------------------------------------------
+#define IDC_NL_ZONE 2001
+#define IDC_NL_NET 2002
+#define IDC_NL_NODE 2003
+#define IDC_NL_HUB 2004
+#define IDC_NL_SYSOP_NAME 2005
+#define IDC_NL_SYSTEM_NAME 2006
+#define IDC_NL_LOCATION 2007
+#define IDC_NL_PHONE 2008
+#define IDC_NL_PASSWORD 2009
+#define IDC_NL_MODEM_TYPE 2010
+#define IDC_NL_BAUD 2011
+#define IDC_NL_USER_COST 2012
+#define IDC_NL_CALL_COST 2013
+#define IDC_NL_FLAG_ZONE 2014
+#define IDC_NL_FLAG_REGION 2015
+#define IDC_NL_FLAG_HOST 2016
+#define IDC_NL_FLAG_HUB 2017
+#define IDC_NL_FLAG_CM 2018
+#define IDC_NL_QUIT 2019
+#define IDC_NL_ADD 2020
+#define IDC_NL_UPD 2021
+#define IDC_NL_CANCEL 2022
+#define IDC_NL_SEARCH 2023
+#define IDC_NL_LIST 2024
+#define IDC_NL_PANEL_ADDRESS1 2025   // shaded panel behind the address row
+#define IDC_NL_PANEL_ADDRESS2 2026
+#define IDC_NL_PANEL_ADDRESS3 2027
+#define IDC_NL_PANEL_RECORD1 2028    // shaded panel behind the record fields
+#define IDC_NL_PANEL_RECORD2 2029
+#define IDC_NL_PANEL_RECORD3 2030
+#define IDC_NL_PANEL_BUTTONS1 2031   // shaded panel behind the buttons
+#define IDC_NL_PANEL_BUTTONS2 2032
+#define IDC_NL_PANEL_BUTTONS3 2033
+#define IDC_NL_ZONE_LABEL 2034
+#define IDC_NL_NET_LABEL 2035
+#define IDC_NL_NODE_LABEL 2036
+#define IDC_NL_HUB_LABEL 2037
+#define IDC_NL_SYSOP_LABEL 2038
+#define IDC_NL_SYSTEM_LABEL 2039
+#define IDC_NL_LOCATION_LABEL 2040
+#define IDC_NL_PHONE_LABEL 2041
+#define IDC_NL_PASSWORD_LABEL 2042
+#define IDC_NL_MODEM_TYPE_LABEL 2043
+#define IDC_NL_BAUD_LABEL 2044
+#define IDC_NL_USER_COST_LABEL 2045
+#define IDC_NL_CALL_COST_LABEL 2046
+#define IDC_NL_NET_LIST 2047         // the net list
+#define IDC_NL_SEARCH_LIST 2048      // the search list, same place, hidden at start
+#define IDC_NL_SWAP 2049
+#define IDC_NL_DEL 2050
+#define IDC_NL_ICON 0                // the program's icon (ID_RESOURCE)
+
+// ---- Controls of 2200, DialogSearchNodeList -------------------------------------
+#define IDC_NS_PANEL1 2201           // shaded panel around the argument
+#define IDC_NS_PANEL2 2202
+#define IDC_NS_PANEL3 2203
+#define IDC_NS_ARGUMENT 2204
+
 // ---- Strings -------------------------------------------------------------
 #define IDS_CLASS_NAME 3001    // "Vornak"
 #define IDS_WINDOW_TITLE 3002  // product name and version
@@ -57,5 +257,37 @@
 #define MSG_MERGE_INPUT_SEEK 4043
 #define MSG_ONLY_ONE_OUTBOUND 4044
 #define MSG_LAST 4047
+
+// ---- Help ------------------------------------------------------------------
+#define HELP_TABLE 1000               // help table: window -> subtable, extended panel
+#define HELP_SUBTABLE_MAIN 2000       // main window and its menus
+#define HELP_SUBTABLE_CONFIG 3000
+#define HELP_SUBTABLE_NETADDR 4000
+#define HELP_SUBTABLE_ZONE 5000
+#define HELP_SUBTABLE_FILES 6000
+#define HELP_SUBTABLE_POLL 7000
+#define HELP_SUBTABLE_FILE_FILTER 8000
+#define HELP_SUBTABLE_FLAVOR 9000
+#define HELP_SUBTABLE_NODELIST 11000
+#define HELP_SUBTABLE_NODE_SEARCH 11001
+
+// Extended-help panels of the windows and dialogs in the help table.
+#define HP_MAIN 2100
+#define HP_CONFIG 3010
+#define HP_NETADDR 4010
+#define HP_ZONE 5010
+#define HP_FILES 6010
+#define HP_POLL 7010
+#define HP_FILE_FILTER 8010
+#define HP_FLAVOR 9010
+#define HP_NODELIST 11010
+#define HP_NODE_SEARCH 11070
+
+// Panels of the help library that no table names.
+#define HP_KEYS 100          // keys help
+#define HP_USING_HELP 101    // help on using help
+#define HP_ENTRY_TYPES 102   // what each entry type and flavor means
+#define HP_OUTBOUND_NAMES 103  // outbound directories and file names
+#define HP_MESSAGES 104      // the message boxes and what to do about them
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

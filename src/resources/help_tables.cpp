@@ -1,0 +1,172 @@
+#include "resources/help_tables.h"
+
+#include <iterator>
+
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+const HelpTableEntry kHelpTable[] = {
+    {ID_RESOURCE, HELP_SUBTABLE_MAIN, HP_MAIN},
+    {DLG_CONFIG, HELP_SUBTABLE_CONFIG, HP_CONFIG},
+    {DLG_NETADDR, HELP_SUBTABLE_NETADDR, HP_NETADDR},
+    {DLG_ZONE, HELP_SUBTABLE_ZONE, HP_ZONE},
+    {DLG_FILES, HELP_SUBTABLE_FILES, HP_FILES},
+    {DLG_POLL, HELP_SUBTABLE_POLL, HP_POLL},
+    {DLG_FILE_FILTER, HELP_SUBTABLE_FILE_FILTER, HP_FILE_FILTER},
+    {DLG_FLAVOR, HELP_SUBTABLE_FLAVOR, HP_FLAVOR},
+    {DLG_NODELIST, HELP_SUBTABLE_NODELIST, HP_NODELIST},
+    {DLG_NODE_SEARCH, HELP_SUBTABLE_NODE_SEARCH, HP_NODE_SEARCH},
+};
+
+// Menu items of the main window.  2107 (Help Contents) and 2113
+// (Nodelist Editor) have no item.
+const HelpSubtableItem kMainItems[] = {
+    {IDM_OPTIONS, 2200},
+    {IDM_CONFIG, 2210},
+    {IDM_FILE_FILTER, 2220},
+    {IDM_EXIT, 2230},
+    {IDM_ABOUT, 2240},
+    {IDM_MISC, 2300},
+    {IDM_CLEANUP, 2310},
+    {IDM_CLEAN_NO_CONNECT, 2311},
+    {IDM_CLEAN_TRUNC_ARCMAIL, 2312},
+    {IDM_CLEAN_OTHER, 2313},
+    {IDM_CLEAN_MISSING, 2314},
+    {IDM_CLEAN_EMPTY_FIAT, 2315},
+    {IDM_CLEAN_ALL, 2316},
+    {IDM_RESCAN, 2320},
+    {IDM_POLL, 2330},
+    {IDM_REQUEST, 2340},
+    {IDM_SEND, 2350},
+    {IDM_UPDATE_REQUEST, 2360},
+    {IDM_ZONE_CHANGE, 2370},
+    {IDM_HELP, 2400},
+    {IDM_HELP_INDEX, 2410},
+    {IDM_HELP_GENERAL, 2420},
+    {IDM_HELP_USING, 2430},
+    {IDM_HELP_KEYS, 2440},
+    {IDM_ACTIONS, 2500},
+    {IDM_READDRESS, 2510},
+    {IDM_CRASH, 2520},
+    {IDM_DIRECT, 2530},
+    {IDM_HOLD, 2540},
+    {IDM_LEAVE, 2550},
+    {IDM_NORMAL, 2560},
+    {IDM_ERASE, 2570},
+    {IDM_UNORPHAN, 2580},
+};
+
+const HelpSubtableItem kConfigItems[] = {
+    {IDC_CFG_ADDRESS, 3020},     {IDC_CFG_BBS_NAME, 3030},
+    {IDC_CFG_SYSOP_NAME, 3040},  {IDC_CFG_NODELIST_DIR, 3050},
+    {IDC_CFG_OUTBOUND_DIR, 3060}, {IDC_CFG_NO_CONFIRM, 3070},
+};
+
+const HelpSubtableItem kNetAddrItems[] = {
+    {IDC_ADDR_FIELD, 4020},
+};
+
+const HelpSubtableItem kZoneItems[] = {
+    {IDC_ZONE_LIST, 5020},
+};
+
+const HelpSubtableItem kFilesItems[] = {
+    {IDC_FILES_NODE, 6020},        {IDC_FILES_NODE_LIST, 6030},
+    {IDC_FILES_ACCEPT_NODE, 6040}, {IDC_FILES_FILE, 6050},
+    {IDC_FILES_FILE_LIST, 6060},   {IDC_FILES_PASSWORD, 6070},
+    {IDC_FILES_ACCEPT_FILE, 6080}, {IDC_FILES_NORMAL, 6090},
+    {IDC_FILES_CRASH, 6100},       {IDC_FILES_DIRECT, 6110},
+    {IDC_FILES_HOLD, 6120},        {IDC_FILES_LEAVE, 6130},
+};
+
+const HelpSubtableItem kPollItems[] = {
+    {IDC_POLL_NODE, 7020},   {IDC_POLL_NORMAL, 7030}, {IDC_POLL_CRASH, 7040},
+    {IDC_POLL_DIRECT, 7050}, {IDC_POLL_HOLD, 7060},   {IDC_POLL_LEAVE, 7070},
+};
+
+const HelpSubtableItem kFileFilterItems[] = {
+    {IDC_FILTER_BUSY, 8020},      {IDC_FILTER_NO_CONNECT, 8030},
+    {IDC_FILTER_OTHER, 8040},     {IDC_FILTER_REQUESTED, 8050},
+    {IDC_FILTER_ATTACHED, 8060},  {IDC_FILTER_TRUNC, 8070},
+};
+
+const HelpSubtableItem kFlavorItems[] = {
+    {IDC_FLAVOR_NORMAL, 9020}, {IDC_FLAVOR_CRASH, 9030}, {IDC_FLAVOR_DIRECT, 9040},
+    {IDC_FLAVOR_HOLD, 9050},   {IDC_FLAVOR_LEAVE, 9060},
+};
+
+// The editor's controls by groups: the address row, the record fields,
+// the node flags, the buttons and the two lists.
+const HelpSubtableItem kNodeListItems[] = {
+    {IDC_NL_ZONE, 11020},        {IDC_NL_NET, 11020},
+    {IDC_NL_NODE, 11020},        {IDC_NL_HUB, 11020},
+    {IDC_NL_SYSOP_NAME, 11030},  {IDC_NL_SYSTEM_NAME, 11030},
+    {IDC_NL_LOCATION, 11030},    {IDC_NL_PHONE, 11030},
+    {IDC_NL_PASSWORD, 11030},    {IDC_NL_MODEM_TYPE, 11030},
+    {IDC_NL_BAUD, 11030},        {IDC_NL_USER_COST, 11030},
+    {IDC_NL_CALL_COST, 11030},
+    {IDC_NL_FLAG_ZONE, 11040},   {IDC_NL_FLAG_REGION, 11040},
+    {IDC_NL_FLAG_HOST, 11040},   {IDC_NL_FLAG_HUB, 11040},
+    {IDC_NL_FLAG_CM, 11040},
+    {IDC_NL_QUIT, 11050},        {IDC_NL_ADD, 11050},
+    {IDC_NL_UPD, 11050},         {IDC_NL_CANCEL, 11050},
+    {IDC_NL_SEARCH, 11050},      {IDC_NL_LIST, 11050},
+    {IDC_NL_SWAP, 11050},        {IDC_NL_DEL, 11050},
+    {IDC_NL_NET_LIST, 11060},    {IDC_NL_SEARCH_LIST, 11060},
+};
+
+const HelpSubtableItem kNodeSearchItems[] = {
+    {IDC_NS_ARGUMENT, 11070},
+};
+
+const HelpSubtable kSubtables[] = {
+    {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
+    {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
+    {HELP_SUBTABLE_NETADDR, kNetAddrItems, std::size(kNetAddrItems)},
+    {HELP_SUBTABLE_ZONE, kZoneItems, std::size(kZoneItems)},
+    {HELP_SUBTABLE_FILES, kFilesItems, std::size(kFilesItems)},
+    {HELP_SUBTABLE_POLL, kPollItems, std::size(kPollItems)},
+    {HELP_SUBTABLE_FILE_FILTER, kFileFilterItems, std::size(kFileFilterItems)},
+    {HELP_SUBTABLE_FLAVOR, kFlavorItems, std::size(kFlavorItems)},
+    {HELP_SUBTABLE_NODELIST, kNodeListItems, std::size(kNodeListItems)},
+    {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
+};
+
+}  // namespace
+
+std::span<const HelpTableEntry> HelpTable() { return kHelpTable; }
+
+std::span<const HelpSubtable> HelpSubtables() { return kSubtables; }
+
+const HelpSubtable* FindHelpSubtable(int id) {
+  for (const HelpSubtable& subtable : kSubtables) {
+    if (subtable.id == id) return &subtable;
+  }
+  return nullptr;
+}
+
+const HelpTableEntry* FindHelpTableEntry(int windowId) {
+  for (const HelpTableEntry& entry : kHelpTable) {
+    if (entry.windowId == windowId) return &entry;
+  }
+  return nullptr;
+}
+
+int ExtendedHelpPanel(int windowId) {
+  const HelpTableEntry* entry = FindHelpTableEntry(windowId);
+  return entry ? entry->extendedPanel : 0;
+}
+
+int HelpSubtablePanel(int subtableId, int itemId) {
+  const HelpSubtable* subtable = FindHelpSubtable(subtableId);
+  if (!subtable) return 0;
+  for (size_t i = 0; i < subtable->count; ++i) {
+    if (subtable->items[i].itemId == itemId) return subtable->items[i].panel;
+  }
+  return 0;
+}
+
+}  // namespace vnk

@@ -1,0 +1,148 @@
+#include "resources/menus.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vnk {
+namespace {
+
+// One row of a menu as the operator sees it: the submenu it sits in (0 at
+// the top), its id (0 for a separator) and its text.
+struct Row {
+  int parent;
+  int id;
+  std::string text;
+  bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Flatten(const MenuTemplate& menu) {
+  std::vector<Row> rows;
+  std::vector<int> open{0};
+  for (size_t i = 0; i < menu.count; ++i) {
+    const MenuItem& item = menu.items[i];
+    switch (item.kind) {
+      case MenuItemKind::kItem:
+        rows.push_back({open.back(), item.id, item.text});
+        break;
+      case MenuItemKind::kSubmenu:
+        rows.push_back({open.back(), item.id, item.text});
+        open.push_back(item.id);
+        break;
+      case MenuItemKind::kSeparator:
+        rows.push_back({open.back(), 0, "-"});
+        break;
+      case MenuItemKind::kEnd:
+        EXPECT_GT(open.size(), 1u) << "kEnd without an open submenu at row " << i;
+        if (open.size() > 1) open.pop_back();
+        break;
+    }
+  }
+  EXPECT_EQ(open.size(), 1u) << "a submenu is not closed";
+  return rows;
+}
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.parent << " " << r.id << " \"" << r.text << "\""; }
+
+TEST(MenuBar, HoldsEveryItemInItsSubmenuInOrder) {
+  const std::vector<Row> expected = {
+      {0, 2100, "~Options"},
+      {2100, 2102, "~Configuration\tALT+C"},
+      {2100, 2114, "~File Filtering\tALT+F"},
+      {2100, 2113, "~Nodelist Editor\tALT+N"},
+      {2100, 0, "-"},
+      {2100, 2103, "E~Xit\tALT+X"},
+      {2100, 0, "-"},
+      {2100, 2101, "~About VNK"},
+      {0, 2150, "~Misc"},
+      {2150, 2151, "~Cleanup\tALT+0"},
+      {2151, 2152, "~No Connects\tALT+1"},
+      {2151, 2153, "~Trunc. ArcMail\tALT+2"},
+      {2151, 2154, "~OTHER Files\tALT+3"},
+      {2151, 2155, "~Missing Files\tALT+4"},
+      {2151, 2156, "~Empty FiAt\tALT+5"},
+      {2151, 2158, "~All of above\tALT+6"},
+      {2150, 2159, "~Outbound Rescan\tALT+L"},
+      {2150, 2160, "~Poll\tALT+P"},
+      {2150, 2161, "~Request File\tALT+R"},
+      {2150, 2162, "~Send File\tALT+S"},
+      {2150, 2163, "~Update Request\tALT+U"},
+      {2150, 2164, "~Zone Change\tALT+Z"},
+      {0, 2104, "~Help"},
+      {2104, 2105, "Help ~index"},
+      {2104, 2107, "Help ~Contents"},
+      {2104, 2106, "~General help"},
+      {2104, 2108, "~Using help"},
+      {2104, 2111, "~Keys help"},
+  };
+  const MenuTemplate* bar = FindMenu(100);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Flatten(*bar), expected);
+}
+
+TEST(PopupMenu, IsTheActionsSubmenuWithItsEightItems) {
+  const std::vector<Row> expected = {
+      {0, 2130, "Actions"},   {2130, 2131, "Re-Address"}, {2130, 2132, "Crash"},
+      {2130, 2133, "Direct"}, {2130, 2134, "Hold"},       {2130, 2135, "Leave"},
+      {2130, 2136, "Normal"}, {2130, 2138, "Erase"},      {2130, 2139, "Un-orphan"},
+  };
+  const MenuTemplate* popup = FindMenu(101);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Flatten(*popup), expected);
+}
+
+TEST(MenuBar, EachTextHasOneMnemonicAndCommandIdsAreInRange) {
+  for (int menuId : {100, 101}) {
+    const MenuTemplate* menu = FindMenu(menuId);
+    ASSERT_NE(menu, nullptr);
+    std::set<int> ids;
+    for (size_t i = 0; i < menu->count; ++i) {
+      const MenuItem& item = menu->items[i];
+      if (item.kind != MenuItemKind::kItem && item.kind != MenuItemKind::kSubmenu) continue;
+      EXPECT_GE(item.id, 2100) << item.text;
+      EXPECT_LE(item.id, 2164) << item.text;
+      EXPECT_TRUE(ids.insert(item.id).second) << "duplicate id " << item.id;
+      if (menuId == 100) {
+        std::string text = item.text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '~'), 1) << text;
+      }
+    }
+  }
+}
+
+TEST(Menus, UnknownIdsAreAbsent) {
+  EXPECT_EQ(FindMenu(102), nullptr);
+  EXPECT_EQ(FindMenu(0), nullptr);
+  EXPECT_EQ(FindAccelerators(101), nullptr);
+}
+
+TEST(Accelerators, AltKeysReachTheirCommandsInBothCases) {
+  const std::map<char, int> letters = {
+      {'C', 2102}, {'F', 2114}, {'L', 2159}, {'N', 2113}, {'P', 2160},
+      {'R', 2161}, {'S', 2162}, {'U', 2163}, {'X', 2103}, {'Z', 2164},
+  };
+  const std::map<char, int> digits = {
+      {'0', 2151}, {'1', 2152}, {'2', 2153}, {'3', 2154},
+      {'4', 2155}, {'5', 2156}, {'6', 2158},
+  };
+  const AcceleratorTable* table = FindAccelerators(100);
+  ASSERT_NE(table, nullptr);
+  std::map<char, int> found;
+  for (size_t i = 0; i < table->count; ++i) {
+    EXPECT_TRUE(found.emplace(table->keys[i].key, table->keys[i].command).second)
+        << "key listed twice: " << table->keys[i].key;
+  }
+  std::map<char, int> expected = digits;
+  for (auto [key, command] : letters) {
+    expected[key] = command;
+    expected[char(key - 'A' + 'a')] = command;
+  }
+  EXPECT_EQ(found, expected);
+}
+
+}  // namespace
+}  // namespace vnk
