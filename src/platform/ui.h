@@ -267,6 +267,9 @@ class MainWindowHandler {
   // The window is asked to close (the system's close, a hangup): the
   // handler decides; it normally ends the message loop.
   virtual void OnClose() = 0;
+  // F1 in the main window outside the list: `menuItem` is the id of the
+  // highlighted menu item, 0 when no menu is open.
+  virtual void OnHelp(int menuItem) = 0;
 };
 
 class Ui {

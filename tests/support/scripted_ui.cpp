@@ -23,6 +23,7 @@ MainEvent Command(int id) { return MainEvent{MainEvent::Kind::kCommand, id, {}};
 MainEvent EnterRow(int row) { return MainEvent{MainEvent::Kind::kEnterRow, row, {}}; }
 MainEvent EnterEmpty() { return MainEvent{MainEvent::Kind::kEnterEmpty, 0, {}}; }
 MainEvent ListHelp() { return MainEvent{MainEvent::Kind::kListHelp, 0, {}}; }
+MainEvent MenuHelp(int item) { return MainEvent{MainEvent::Kind::kMenuHelp, item, {}}; }
 MainEvent CloseWindow() { return MainEvent{MainEvent::Kind::kClose, 0, {}}; }
 MainEvent MainCall(std::function<void()> call) { return MainEvent{MainEvent::Kind::kCall, 0, std::move(call)}; }
 
@@ -555,6 +556,9 @@ void ScriptedUi::RunMessageLoop() {
         break;
       case MainEvent::Kind::kListHelp:
         handler_->OnControl(CN_HELP, nullptr);
+        break;
+      case MainEvent::Kind::kMenuHelp:
+        handler_->OnHelp(e.value);
         break;
       case MainEvent::Kind::kClose:
         handler_->OnClose();

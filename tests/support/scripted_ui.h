@@ -129,7 +129,7 @@ class ScriptedListView : public ListView {
 // ---- Main-window events ---------------------------------------------------------
 
 struct MainEvent {
-  enum class Kind { kCommand, kEnterRow, kEnterEmpty, kListHelp, kClose, kCall };
+  enum class Kind { kCommand, kEnterRow, kEnterEmpty, kListHelp, kMenuHelp, kClose, kCall };
   Kind kind;
   int value = 0;
   std::function<void()> call;
@@ -138,6 +138,7 @@ MainEvent Command(int id);
 MainEvent EnterRow(int row);  // CN_ENTER on the row at this index of the view
 MainEvent EnterEmpty();       // CN_ENTER on empty space
 MainEvent ListHelp();         // F1 in the list: CN_HELP
+MainEvent MenuHelp(int item); // F1 on a highlighted menu item (0: none highlighted)
 MainEvent CloseWindow();
 MainEvent MainCall(std::function<void()> call);
 

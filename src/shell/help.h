@@ -1,0 +1,49 @@
+// Online help: one help window for the whole program, the Help menu's
+// commands, F1 in the outbound list, and the routing of F1 and the "Help"
+// buttons of every dialog to their panels.  The panels live in the help
+// library "VNK.HLP", looked for in the working directory, then in each
+// directory of the environment variable HELP, then where the program's
+// help is installed.  Without a library help is simply off.
+#ifndef VNK_SHELL_HELP_H_
+#define VNK_SHELL_HELP_H_
+
+#include <string>
+
+#include "platform/ui.h"
+
+namespace vnk {
+
+// True only while a help library is loaded.
+extern bool helpEnabled;
+
+// What the Help menu asks for.
+enum class HelpCommand {
+  kIndex,       // "Help index"
+  kGeneral,     // "General help": the main window's extended help, panel 2100
+  kContents,    // "Help Contents"
+  kUsingHelp,   // "Using help"
+  kKeys,        // "Keys help"
+};
+
+// Finds the help library (see above) and loads it.  Reports nothing.
+void InitHelp();
+// The path InitHelp would load, or empty when there is none.
+std::string FindHelpLibrary();
+// With help on: shows what the command asks for; a refusal shows 4008
+// "Display Help Panel failed".  With help off: nothing.
+void SendHelpCommand(HelpCommand command);
+// With help on: shows panel `panel`; a refusal shows 4008.
+void DisplayHelpPanel(int panel);
+// F1 or a "Help" button in a dialog: shows the panel for the dialog and
+// the control that has the focus, or says that there is none in a box
+// titled "VNK sez I can't help ya because...".
+void RouteDialogHelp(const Dialog& dialog);
+// The panel RouteDialogHelp shows for dialog `dialogId` with the focus on
+// `controlId`: > 0 a panel, 0 "item not found", -1 "dialog not found".
+int DialogHelpPanel(int dialogId, int controlId);
+// At exit.
+void DestroyHelp();
+
+}  // namespace vnk
+
+#endif  // VNK_SHELL_HELP_H_
