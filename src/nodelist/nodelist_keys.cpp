@@ -1,0 +1,85 @@
+#include "nodelist/nodelist_keys.h"
+
+#include <type_traits>
+
+#include "btree/btree.h"
+
+#include "nodelist/packed_text.h"
+#include "platform/byte_order.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "settings/config_record.h"
+
+namespace vnk {
+
+static_assert(std::is_same_v<decltype(&AddressKeyCompare), IndexCompare>);
+static_assert(std::is_same_v<decltype(&SysopKeyCompare), IndexCompare>);
+
+namespace {
+
+// The 16-bit field at `offset` of a key of `length` bytes; bytes the key
+// does not have count as 0.
+uint16_t KeyField(const uint8_t* key, int16_t length, size_t offset) {
+  uint8_t bytes[2] = {};
+  for (size_t i = 0; i < 2; ++i)
+    if (length > 0 && offset + i < size_t(length)) bytes[i] = key[offset + i];
+  return GetU16(bytes);
+}
+
+int16_t Order(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+uint8_t FoldCase(uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; }
+
+}  // namespace
+
+AddressKey MakeAddressKey(uint16_t zone, uint16_t net, uint16_t node) {
+  AddressKey key{};
+  PutU16(key.data() + ADDRESS_KEY_ZONE, zone);
+  PutU16(key.data() + ADDRESS_KEY_NET, net);
+  PutU16(key.data() + ADDRESS_KEY_NODE, node);
+  return key;
+}
+
+std::string MakeSysopKey(std::string_view name) {
+  std::string key;
+  size_t space = name.rfind(' ');
+  if (space == std::string_view::npos) {
+    key.assign(name);
+  } else {
+    key.assign(name.substr(space + 1));
+    key.append(", ");
+    key.append(name.substr(0, space));
+  }
+  CapitalizeWords(key.data());
+  return key;
+}
+
+int16_t AddressKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
+                          int16_t length2) {
+  for (size_t offset : {ADDRESS_KEY_ZONE, ADDRESS_KEY_NET}) {
+    int16_t r = Order(KeyField(key1, length1, offset), KeyField(key2, length2, offset));
+    if (r != 0) return r;
+  }
+  if (length1 <= int16_t(ADDRESS_KEY_NET_LENGTH)) return 0;
+  return Order(KeyField(key1, length1, ADDRESS_KEY_NODE),
+               KeyField(key2, length2, ADDRESS_KEY_NODE));
+}
+
+int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
+                        int16_t length2) {
+  for (int16_t i = 0; i < length1; ++i) {
+    uint8_t c1 = FoldCase(key1[i]);
+    uint8_t c2 = i < length2 ? FoldCase(key2[i]) : 0;
+    if (c1 != c2) return c1 < c2 ? -1 : 1;
+  }
+  return 0;
+}
+
+std::string NodelistPath(std::string_view name) {
+  std::string dir = ConfigText(config.nodelistDir);
+  std::string found;
+  if (Fs().FindNameNoCase(dir, name, &found)) return JoinPath(dir, found);
+  return JoinPath(dir, name);
+}
+
+}  // namespace vnk

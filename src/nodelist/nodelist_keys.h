@@ -1,0 +1,76 @@
+// The keys of the two nodelist indexes, their orders, and where the three
+// nodelist files lie.
+//
+// NODEX.NDX, by address.  All integers little-endian; no gaps:
+//
+//   OFFSET WIDTH FIELD
+//        0     2 zone
+//        2     2 net
+//        4     2 node
+//
+// This program inserts 6-byte keys and searches with 6 bytes (one address)
+// or 4 (every node of one zone:net).  Keys written by other software may be
+// longer (8 bytes with the point behind the node); bytes behind the node
+// never take part in a comparison, so a node and its points are equal keys,
+// ordered by data reference.
+//
+// SYSOP.NDX, by sysop name: the text MakeSysopKey forms ("Smith, John"),
+// stored without terminator; its length is its number of characters.  Other
+// software may store the same names in other letter cases, and one name
+// many times; the order ignores ASCII letter case and a search key is a
+// prefix ('Smith' equals every key that begins with 'smith').
+//
+// Both indexes carry the record's offset in NODEX.DAT as data reference.
+#ifndef VNK_NODELIST_NODELIST_KEYS_H_
+#define VNK_NODELIST_NODELIST_KEYS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vnk {
+
+inline constexpr size_t ADDRESS_KEY_ZONE = 0;
+inline constexpr size_t ADDRESS_KEY_NET = 2;
+inline constexpr size_t ADDRESS_KEY_NODE = 4;
+inline constexpr uint16_t ADDRESS_KEY_LENGTH = 6;      // one address
+inline constexpr uint16_t ADDRESS_KEY_NET_LENGTH = 4;  // one zone:net
+
+using AddressKey = std::array<uint8_t, ADDRESS_KEY_LENGTH>;
+AddressKey MakeAddressKey(uint16_t zone, uint16_t net, uint16_t node);
+
+// The SYSOP.NDX key text of a sysop name: the text after the last space,
+// ", ", the text before it; a name without a space is its own key.  Then
+// CapitalizeWords.  'john q public' -> 'Public, John Q'.
+std::string MakeSysopKey(std::string_view name);
+
+// The orders the engine is given (IndexCompare of btree/btree.h).  key1 is
+// the search key; each returns -1, 0 or 1.
+//
+// Zone, then net, as unsigned numbers; when both are equal and the search
+// key is 4 bytes or shorter the keys are equal, else the node decides.  The
+// stored length is used only to read no byte beyond the stored key (a
+// missing byte counts as 0).
+int16_t AddressKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
+                          int16_t length2);
+// Character by character over at most the search length, ASCII letters
+// folded to lower case, bytes unsigned; the stored key ends at its length
+// as if followed by a zero byte.
+int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
+                        int16_t length2);
+
+// The nodelist files, by the names this program gives them.
+inline constexpr const char* NODEX_DAT = "NODEX.DAT";
+inline constexpr const char* NODEX_NDX = "NODEX.NDX";
+inline constexpr const char* SYSOP_NDX = "SYSOP.NDX";
+
+// The path of nodelist file `name` in the configuration's nodelistDir: the
+// file that exists there under that name in any letter case (an exact match
+// preferred), else `name` as given (a file created new takes it).
+std::string NodelistPath(std::string_view name);
+
+}  // namespace vnk
+
+#endif  // VNK_NODELIST_NODELIST_KEYS_H_

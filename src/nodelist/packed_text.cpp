@@ -1,0 +1,76 @@
+#include "nodelist/packed_text.h"
+
+#include "platform/byte_order.h"
+
+namespace vnk {
+
+namespace {
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
+
+// The alphabet index of a character; 0 (the space) when it has none.
+uint16_t PackValue(char c) {
+  if (IsLower(c)) c = char(c - 32);
+  for (int i = 1; i < PACK_RADIX - 1; ++i)
+    if (PackAlphabet[i] == c) return uint16_t(i);
+  return 0;
+}
+
+}  // namespace
+
+uint8_t PackText(std::string_view text, uint8_t* packed) {
+  size_t end = text.find('\0');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  if (text.size() > PACK_MAX_CHARS) text = text.substr(0, PACK_MAX_CHARS);
+
+  uint16_t accumulator = 0;
+  int pending = 0;
+  uint8_t count = 0;
+  for (char c : text) {
+    accumulator = uint16_t(accumulator * PACK_RADIX + PackValue(c));
+    if (++pending == 3) {
+      PutU16(packed + count, accumulator);
+      count = uint8_t(count + 2);
+      accumulator = 0;
+      pending = 0;
+    }
+  }
+  if (pending > 0) {
+    for (; pending < 3; ++pending) accumulator = uint16_t(accumulator * PACK_RADIX);
+    PutU16(packed + count, accumulator);
+    count = uint8_t(count + 2);
+  }
+  return count;
+}
+
+size_t UnpackText(const uint8_t* packed, size_t count, char* text) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < count; i += 2) {
+    uint16_t w = GetU16(packed + i);
+    const int values[3] = {w / 1600 % PACK_RADIX, w / PACK_RADIX % PACK_RADIX,
+                           w % PACK_RADIX};
+    for (int v : values) {
+      if (v == PACK_RADIX - 1) break;  // no symbol: the group ends here
+      text[n++] = PackAlphabet[v];
+    }
+  }
+  text[n] = '\0';
+  return n;
+}
+
+void CapitalizeWords(char* text) {
+  bool afterLetter = false;
+  for (char* p = text; *p != '\0'; ++p) {
+    if (!IsLetter(*p)) {
+      afterLetter = false;
+      continue;
+    }
+    if (afterLetter && IsUpper(*p)) *p = char(*p + 32);
+    if (!afterLetter && IsLower(*p)) *p = char(*p - 32);
+    afterLetter = true;
+  }
+}
+
+}  // namespace vnk
