@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include "outbound/address.h"
+#include "outbound/list_display.h"
 #include "settings/config_record.h"
 
 namespace vnk::test {
@@ -10,6 +11,7 @@ void ResetProgramState() {
   firstRun = false;
   windowPositionChanged = false;
   currentZone = 0;
+  ResetListViewCreated();
 }
 
 PlatformTest::PlatformTest() {

@@ -1,0 +1,351 @@
+// The outbound scan of a hub: 100,000 files in one outbound directory.
+//
+// Builds the outbound in a temporary directory (every kind of file; 1,000
+// attach lists of three lines each, a quarter of them naming a missing
+// file; ticks, most of them named by a list; no-connect counters; requests;
+// bundles, a tenth of them empty; names on disk in both cases), then times
+// ScanOutbound through the whole display pass, with a list view that keeps
+// its rows as the terminal's does, against the floor measured in the same
+// run: reading the same directory with opendir/readdir and fstatat of every
+// file.  Each is run several times and the best run counts.  The list of
+// the previous run is cleared before each timed scan, outside the timing.
+//
+// Memory: the growth of the peak resident size (getrusage ru_maxrss) over
+// the first scan, divided by the number of entries it made (files and
+// listed lines).
+//
+// Ends with
+//   BENCH scan_vs_readdir <scan ms> ms ratio=<scan / floor> target=1.5
+//   BENCH scan_memory_per_entry <bytes> bytes ratio=<bytes / 600> target=600
+// where each ratio is the figure divided by its target's reference (the
+// floor for the time, 600 bytes for the memory): at most the target (1.5)
+// or at most 1 (memory) meets it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "outbound/list_display.h"
+#include "outbound/outbound_list.h"
+#include "outbound/scan.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "platform/ui.h"
+#include "settings/config_record.h"
+
+namespace vnk {
+namespace {
+
+constexpr int kFiles = 100000;
+constexpr int kAttachLists = 1000;
+constexpr int kTicks = 1000;
+constexpr int kRequests = 500;
+constexpr int kCounters = 500;
+constexpr int kBusy = 200;
+constexpr int kBadZone = 50;
+constexpr int kOther = 250;
+constexpr int kPackets = 20000;
+constexpr int kBundles =
+    kFiles - kAttachLists - kTicks - kRequests - kCounters - kBusy - kBadZone - kOther - kPackets;
+constexpr int kRuns = 7;
+
+// ---- A list view that keeps its rows, and the rest of the interface idle ----
+
+class KeepingListView : public ListView {
+ public:
+  void SetColumns(const ListColumn*, int) override {}
+  void SetTitle(const std::string& text) override { title_ = text; }
+  void InsertAtEnd(ListRecord* r) override {
+    r->viewSlot = int32_t(rows_.size());
+    rows_.push_back(r);
+  }
+  void Remove(ListRecord* r) override {
+    rows_.erase(std::find(rows_.begin(), rows_.end(), r));
+    r->viewSlot = -1;
+  }
+  void RemoveAll() override {
+    for (ListRecord* r : rows_) r->viewSlot = -1;
+    rows_.clear();
+    picked_ = nullptr;
+  }
+  void Invalidate() override {}
+  void Focus() override {}
+  void Show() override { visible_ = true; }
+  bool IsVisible() const override { return visible_; }
+  void Pick(ListRecord* r) override { picked_ = r; }
+  ListRecord* Selected() const override { return picked_; }
+  size_t Count() const override { return rows_.size(); }
+  ListRecord* At(size_t i) const override { return rows_[i]; }
+
+ private:
+  std::vector<ListRecord*> rows_;
+  std::string title_;
+  ListRecord* picked_ = nullptr;
+  bool visible_ = false;
+};
+
+class BenchUi : public Ui {
+ public:
+  int MessageBox(Window, const std::string&, const std::string&, uint32_t, int id) override {
+    boxes.push_back(id);
+    return MBID_OK;
+  }
+  void Alarm() override {}
+  void Beep(int, int) override {}
+  ListView& List() override { return list; }
+  int RunDialog(Window, const DialogTemplate&, DialogProcedure&) override { return DID_ERROR; }
+  bool ChooseFiles(Window, const FileChooserSpec&, std::vector<std::string>*) override {
+    return false;
+  }
+  bool CreateHelp(const std::string&, const std::string&) override { return false; }
+  int ShowHelp(HelpRequest, int) override { return 1; }
+  void DestroyHelp() override {}
+  bool CreateMainWindow(const MenuTemplate&, const AcceleratorTable&, MainWindowHandler&) override {
+    return false;
+  }
+  bool MainWindowExists() const override { return false; }
+  void SetFrameTitle(const std::string&) override {}
+  WindowPos MaxFramePosition() override { return {}; }
+  void PlaceFrame(const WindowPos&) override {}
+  bool QueryFramePosition(WindowPos*) override { return false; }
+  void SetCommandEnabled(int, bool) override {}
+  void ShowPopupMenu(const MenuTemplate&, int) override {}
+  void RunMessageLoop() override {}
+  void PostQuit() override {}
+  void DestroyMainWindow() override {}
+
+  KeepingListView list;
+  std::vector<int> boxes;
+};
+
+// ---- The outbound ------------------------------------------------------------
+
+void WriteFile(const std::string& path, const std::string& bytes, time_t when) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+    perror(path.c_str());
+    exit(2);
+  }
+  close(fd);
+  struct timeval tv[2] = {{when, 0}, {when, 0}};
+  utimes(path.c_str(), tv);
+}
+
+std::string Hex8(unsigned net, unsigned node) {
+  char buf[12];
+  snprintf(buf, sizeof buf, "%04X%04X", net & 0xFFFF, node & 0xFFFF);
+  return buf;
+}
+
+// Upper-case extension on every third file, as some mailers write them.
+std::string Ext(const char* lower, int i) {
+  std::string e(lower);
+  if (i % 3 == 0)
+    for (char& c : e) c = char(toupper(static_cast<unsigned char>(c)));
+  return e;
+}
+
+struct Outbound {
+  std::string base, out, files;
+};
+
+// The lines of the attach lists and requests: each becomes an entry.
+constexpr int kListedLines = kAttachLists * 3 + kRequests * 2;
+
+// Nodes k = 0.. of the hub's downlinks.
+unsigned NetOf(int k) { return 100 + unsigned(k) / 400; }
+unsigned NodeOf(int k) { return 1 + unsigned(k) % 400; }
+
+Outbound MakeDirectories() {
+  Outbound o;
+  const char* tmp = getenv("TMPDIR");
+  std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/vnk-bench-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    perror("mkdtemp");
+    exit(2);
+  }
+  o.base = tmpl;
+  o.out = o.base + "/out";
+  o.files = o.base + "/files";
+  mkdir(o.out.c_str(), 0755);
+  mkdir(o.files.c_str(), 0755);
+  return o;
+}
+
+void Build(const Outbound& o) {
+  const time_t t0 = 1700000000;
+  const NetAddress own = config.ownAddress;
+  static const char* kDays[] = {".su", ".mo", ".tu", ".we", ".th", ".fr", ".sa"};
+  static const char* kListExt[] = {".flo", ".clo", ".dlo", ".hlo", ".nfo"};
+  static const char* kPacketExt[] = {".out", ".cut", ".dut", ".hut", ".not"};
+  int made = 0;
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    WriteFile(o.out + "/" + name, bytes, t0 + made);
+    ++made;
+  };
+
+  std::vector<std::string> bundleNames;
+  for (int j = 0; j < kBundles; ++j) {
+    int k = j % 12000;
+    std::string ext = std::string(kDays[(j / 12000) % 7]) + char('0' + j / 84000);
+    std::string name = Hex8(own.net - NetOf(k), own.node - NodeOf(k)) + Ext(ext.c_str(), j);
+    put(name, j % 10 == 0 ? std::string() : std::string(size_t(1 + j % 200), 'b'));
+    bundleNames.push_back(name);
+  }
+  for (int i = 0; i < kPackets; ++i)
+    put(Hex8(NetOf(i % 15000), NodeOf(i % 15000)) + Ext(kPacketExt[i / 15000 + (i % 2)], i),
+        std::string(size_t(60 + i % 240), 'p'));
+  for (int i = 0; i < kAttachLists; ++i) {
+    const char* eol = i % 2 ? "\n" : "\r\n";
+    std::string text = "^" + o.out + "/" + bundleNames[size_t(i) * 7] + eol;
+    std::string zip = o.files + "/f" + std::to_string(i) + ".zip";
+    WriteFile(zip, std::string(size_t(100 + i), 'z'), t0);
+    text += "#" + zip + eol;
+    char tick[16];
+    snprintf(tick, sizeof tick, "TK%06d.TIC", i);
+    if (i % 4 == 0) {
+      text += o.files + "/gone" + std::to_string(i) + ".zip" + eol;
+    } else {
+      WriteFile(o.files + "/" + tick, "tick copy", t0);
+      text += o.files + "/" + tick + eol;
+    }
+    put(Hex8(NetOf(i * 7), NodeOf(i * 7)) + Ext(kListExt[i % 5], i), text);
+  }
+  for (int i = 0; i < kTicks; ++i) {
+    char tick[16];
+    snprintf(tick, sizeof tick, "TK%06d.%s", i, i % 2 ? "tic" : "TIC");
+    put(tick, "Area NEWS\r\nFile f.zip\r\n");
+  }
+  for (int i = 0; i < kRequests; ++i)
+    put(Hex8(NetOf(i * 11), NodeOf(i * 11)) + Ext(".req", i),
+        "FILES !SECRET\r\nNEWS +5F3A1B2C\r\n");
+  for (int i = 0; i < kCounters; ++i)
+    put(Hex8(NetOf(i * 13), NodeOf(i * 13)) + ".$$" + char('1' + i % 9),
+        std::string(1, char(i % 50)) + std::string(1, '\0'));
+  for (int i = 0; i < kBusy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
+  for (int i = 0; i < kBadZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
+  for (int i = 0; i < kOther; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
+  if (made != kFiles) {
+    fprintf(stderr, "built %d files, not %d\n", made, kFiles);
+    exit(2);
+  }
+}
+
+// ---- The figures --------------------------------------------------------------
+
+double Millis(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The floor: every name of the directory and the status of every file.
+size_t ReadDirectory(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  int fd = dirfd(d);
+  size_t files = 0;
+  struct stat st;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    if (fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++files;
+  }
+  closedir(d);
+  return files;
+}
+
+long MaxRssKb() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+int Run() {
+  PosixFileSystem fs;
+  BenchUi ui;
+  InstallPlatform({&fs, &ui, nullptr});
+  config.ownAddress = {2, 250, 1, 0};
+  config.fileFilter = FILTERABLE_TYPES;
+
+  // The outbound is built by a child process, so that the memory it takes
+  // does not count in this one's peak.
+  Outbound o = MakeDirectories();
+  fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    Build(o);
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    fprintf(stderr, "building the outbound failed\n");
+    return 2;
+  }
+  SetConfigText(config.outboundDir, o.out);
+  if (ReadDirectory(o.out) != size_t(kFiles)) {
+    fprintf(stderr, "the outbound does not hold %d files\n", kFiles);
+    return 2;
+  }
+
+  // The first scan, for the memory and for the results.
+  long rssBefore = MaxRssKb();
+  ScanOutbound();
+  long rssAfter = MaxRssKb();
+  size_t entries = outboundList.size();
+  size_t expected = size_t(kFiles + kListedLines);
+  if (entries != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
+    fprintf(stderr, "scan made %zu entries and %zu rows (%zu boxes), not %zu\n", entries,
+            ui.list.Count(), ui.boxes.size(), expected);
+    return 2;
+  }
+  double bytesPerEntry = double(rssAfter - rssBefore) * 1024.0 / double(entries);
+
+  double bestFloor = 1e300, bestScan = 1e300;
+  std::vector<double> scans;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    size_t n = ReadDirectory(o.out);
+    auto t1 = std::chrono::steady_clock::now();
+    if (n != size_t(kFiles)) return 2;
+    bestFloor = std::min(bestFloor, Millis(t1 - t0));
+
+    ClearOutboundList();
+    auto t2 = std::chrono::steady_clock::now();
+    ScanOutbound();
+    auto t3 = std::chrono::steady_clock::now();
+    if (outboundList.size() != expected) return 2;
+    scans.push_back(Millis(t3 - t2));
+    bestScan = std::min(bestScan, scans.back());
+  }
+  std::sort(scans.begin(), scans.end());
+  printf("outbound: %d files (%d attach lists, %d ticks, %d requests, %d counters, %d bundles, "
+         "%d packets), %zu entries\n",
+         kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, entries);
+  printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
+         bestFloor, bestScan, scans[scans.size() / 2], kRuns);
+  printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
+
+  ClearOutboundList();
+  std::error_code ec;
+  std::filesystem::remove_all(o.base, ec);
+
+  printf("BENCH scan_vs_readdir %.1f ms ratio=%.2f target=1.5\n", bestScan, bestScan / bestFloor);
+  printf("BENCH scan_memory_per_entry %.0f bytes ratio=%.2f target=600\n", bytesPerEntry,
+         bytesPerEntry / 600.0);
+  return 0;
+}
+
+}  // namespace
+}  // namespace vnk
+
+int main() { return vnk::Run(); }

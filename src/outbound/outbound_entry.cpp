@@ -1,0 +1,104 @@
+#include "outbound/outbound_entry.h"
+
+namespace vnk {
+
+// Searched in this order; the last row matches every extension.
+const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT] = {
+    {".flo", "FiAt Norm", TYPE_ATTACH_LIST, FLAVOR_NORMAL},
+    {".clo", "FiAt Crsh", TYPE_ATTACH_LIST, FLAVOR_CRASH},
+    {".dlo", "FiAt Drec", TYPE_ATTACH_LIST, FLAVOR_DIRECT},
+    {".hlo", "FiAt Hold", TYPE_ATTACH_LIST, FLAVOR_HOLD},
+    {".nfo", "FiAt Leav", TYPE_ATTACH_LIST, FLAVOR_LEAVE},
+    {".su", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".mo", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".tu", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".we", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".th", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".fr", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".sa", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
+    {".out", "Poll Norm", TYPE_PACKET, FLAVOR_NORMAL},
+    {".cut", "Poll Crsh", TYPE_PACKET, FLAVOR_CRASH},
+    {".dut", "Poll Drec", TYPE_PACKET, FLAVOR_DIRECT},
+    {".hut", "Poll Hold", TYPE_PACKET, FLAVOR_HOLD},
+    {".not", "Poll Leav", TYPE_PACKET, FLAVOR_LEAVE},
+    {".req", "FileReq", TYPE_REQUEST, FLAVOR_NORMAL},
+    {".tic", "Tick", TYPE_TICK, FLAVOR_NORMAL},
+    {".$$", "NoConnect", TYPE_NO_CONNECT, FLAVOR_NORMAL},
+    {".bsy", "NodeBusy", TYPE_BUSY, FLAVOR_NORMAL},
+    {".z", "BadWaZoo", TYPE_BAD_ZONE, FLAVOR_NORMAL},
+    {"", "Other", TYPE_OTHER, FLAVOR_NORMAL},
+};
+
+namespace {
+
+constexpr const OutboundType& kOtherRow = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1];
+
+void PointNameCell(OutboundEntry* entry) {
+  if (entry->record == nullptr) return;
+  EntryRecord* r = entry->record;
+  if (IsListedEntry(*entry)) {
+    r->cells[COLUMN_NAME] = entry->listedPath.c_str();
+  } else if (!r->triesText.empty()) {
+    r->cells[COLUMN_NAME] = r->triesText.c_str();
+  } else {
+    r->cells[COLUMN_NAME] = entry->shownName.c_str();
+  }
+}
+
+void SetShownName(OutboundEntry* entry) {
+  entry->shownName.assign(entry->name);
+  LowerExtension(&entry->shownName);
+}
+
+}  // namespace
+
+void LowerExtension(std::string* name) {
+  size_t dot = name->find('.');
+  if (dot == std::string::npos) return;
+  for (size_t i = dot + 1; i < name->size(); ++i) {
+    char c = (*name)[i];
+    if (c >= 'A' && c <= 'Z') (*name)[i] = char(c + ('a' - 'A'));
+  }
+}
+
+uint32_t ClassifyName(std::string_view shownName, const char** typeName) {
+  size_t dot = shownName.find('.');
+  if (dot == std::string_view::npos) {
+    *typeName = kOtherRow.typeName;
+    return kOtherRow.typeBits;
+  }
+  std::string_view ext = shownName.substr(dot);
+  for (const OutboundType& row : OutboundTypeTable) {
+    // Does the extension begin with the row's?
+    const char* x = row.extension;
+    size_t n = 0;
+    while (x[n] != '\0' && n < ext.size() && ext[n] == x[n]) ++n;
+    if (x[n] != '\0') continue;
+    if (row.typeBits == TYPE_BAD_ZONE && ext.size() != n) break;  // .zip, .z01: Other
+    *typeName = row.typeName;
+    return row.typeBits | FlavorWord(row.flavor);
+  }
+  *typeName = kOtherRow.typeName;
+  return kOtherRow.typeBits;
+}
+
+uint32_t ClassifyFile(OutboundEntry* entry) {
+  SetShownName(entry);
+  PointNameCell(entry);
+  return ClassifyName(entry->shownName, &entry->typeName);
+}
+
+void SetEntryName(OutboundEntry* entry, std::string_view name) {
+  entry->name.assign(name);
+  SetShownName(entry);
+  PointNameCell(entry);
+}
+
+const char* ExtensionForType(uint32_t typeWord) {
+  for (const OutboundType& row : OutboundTypeTable) {
+    if ((row.typeBits | FlavorWord(row.flavor)) == typeWord) return row.extension;
+  }
+  return nullptr;
+}
+
+}  // namespace vnk

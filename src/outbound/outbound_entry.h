@@ -1,0 +1,150 @@
+// Outbound entries and their classification.
+//
+// One OutboundEntry stands for one file of the outbound directory shown, or
+// for one line of an attach list or file request (a "listed" entry, which
+// follows the list that names it).  Its type word says what it is: one type
+// bit in the low half, the flavor in the high half (outbound/entry_types.h).
+//
+// The type of a file comes from its extension: everything from the first
+// "." of its name, lower-cased, is matched against OutboundTypeTable row by
+// row; a row matches when the extension begins with the row's extension, the
+// last row (empty extension) matches everything.  Only ".z" itself is a bad
+// zone file: a longer extension that begins with ".z" is Other.
+//
+// Names.  `name` is the file's name exactly as it is on disk: every file
+// operation builds its path from it.  `shownName` is the same name with its
+// extension lower-cased; that is what the list shows and what the type is
+// read from.  Change an entry's name only through SetEntryName (or assign
+// `name` and call ClassifyFile), so that the row keeps pointing at the text.
+//
+// Every entry carries its row (EntryRecord) with it: the record is created
+// when the list is completed (CreateRecord, outbound/list_display.h) and dies
+// with the entry.  The list view only points at records, never frees them.
+#ifndef VNK_OUTBOUND_OUTBOUND_ENTRY_H_
+#define VNK_OUTBOUND_OUTBOUND_ENTRY_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "outbound/entry_types.h"
+#include "outbound/net_address.h"
+#include "platform/file_system.h"
+#include "platform/ui.h"
+
+namespace vnk {
+
+// Columns of the outbound list, from the left.
+enum : int {
+  COLUMN_ADDRESS = 0,
+  COLUMN_TYPE = 1,
+  COLUMN_DATE = 2,
+  COLUMN_TIME = 3,
+  COLUMN_SIZE = 4,
+  COLUMN_NAME = 5,  // "File Name/Path"
+};
+
+struct OutboundEntry;
+
+// The row of one entry.  The texts live here; the cells (ListRecord::cells)
+// point at them, at the entry's names, at its type name, or at nothing (an
+// empty cell).  `owner` points back at the entry.
+struct EntryRecord : ListRecord {
+  char addressText[12] = {};  // "%d/%d" of net and node, or "N/A"
+  char dateText[12] = {};     // "%02d%02d%02d" of year - 1900, month, day
+  char timeText[6] = {};      // "%02d%02d" of hour and minute
+  char sizeText[21] = {};     // "%7d" of the size, or "Missing"
+  std::string triesText;      // "%s (%d Tries)": no-connect counters only
+
+  OutboundEntry* entry() const { return static_cast<OutboundEntry*>(owner); }
+};
+
+struct OutboundEntry {
+  OutboundEntry() = default;
+  OutboundEntry(const OutboundEntry&) = delete;
+  OutboundEntry& operator=(const OutboundEntry&) = delete;
+
+  // Neighbours in the list; kept by OutboundList.
+  OutboundEntry* next = nullptr;
+  OutboundEntry* prev = nullptr;
+  // The node the file belongs to; 0:0/0.0 for Other files and for ticks no
+  // attach list names.  Once the entry is in a list, change it only through
+  // OutboundList::SetAddress, which keeps the list's index in step.
+  NetAddress address;
+  // The row; null until the list is completed.  Points into the entry.
+  EntryRecord* record = nullptr;
+  uint32_t typeWord = 0;
+  // The matching table row's type name (shared with the table); null for
+  // listed entries.
+  const char* typeName = nullptr;
+  // Meaningful only while a clean-up runs (it clears the marks first).
+  bool cleanupMark = false;
+  FileDateTime lastWrite;
+  uint64_t size = 0;
+  std::string name;        // as on disk, without directory
+  std::string shownName;   // `name` with its extension lower-cased
+  std::string listedPath;  // listed entries: the line as read, line end removed
+  // Listed entries: the attach list or file request that names them; null
+  // once that list has left the outbound list.
+  OutboundEntry* parent = nullptr;
+
+  // Storage of `record`.
+  EntryRecord recordStorage;
+  // OutboundList's bookkeeping; no one else touches them.
+  uint32_t indexSlot = 0;
+  uint32_t listedCount = 0;  // entries in the list whose parent this is
+};
+
+// One row of the type table.
+struct OutboundType {
+  const char* extension;  // lower case, with its dot; "" matches every name
+  const char* typeName;   // the text of the "Type" column
+  uint32_t typeBits;
+  uint32_t flavor;        // FLAVOR_*, not shifted
+};
+
+inline constexpr size_t OUTBOUND_TYPE_COUNT = 23;
+extern const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT];
+
+// The type word of a file name's extension (from its first "."), and the
+// row's type name in *typeName.  `shownName` must already have its extension
+// in lower case.
+uint32_t ClassifyName(std::string_view shownName, const char** typeName);
+
+// Classifies the entry by its name: sets shownName (the name with its
+// extension lower-cased) and typeName and returns the type word, which the
+// caller stores in typeWord.  `name` is left exactly as it is.  When the
+// entry has a row, its File Name/Path cell is pointed at the new shownName.
+uint32_t ClassifyFile(OutboundEntry* entry);
+
+// Gives the entry a new on-disk name (after a rename): sets name and
+// shownName and repoints the File Name/Path cell.  The type word is left
+// alone; call ClassifyFile when the type may have changed.
+void SetEntryName(OutboundEntry* entry, std::string_view name);
+
+// The extension (lower case, with its dot) of the first table row whose
+// type bits | flavor << 16 equal `typeWord` exactly, or null.  0x2 gives
+// ".flo", 0x40020 ".cut"; listed-entry types and impossible flavors give null.
+const char* ExtensionForType(uint32_t typeWord);
+
+// The order key of an entry: zone, net, node and type bits, compared as one
+// unsigned number.  The flavor takes no part.
+inline uint64_t SortKey(const NetAddress& a, uint32_t typeWord) {
+  return (uint64_t(a.zone) << 48) | (uint64_t(a.net) << 32) | (uint64_t(a.node) << 16) |
+         TypeBits(typeWord);
+}
+inline uint64_t SortKey(const OutboundEntry& e) { return SortKey(e.address, e.typeWord); }
+
+// Listed entries: files named in an attach list, lines of a file request.
+inline bool IsListedEntry(const OutboundEntry& e) {
+  return (TypeBits(e.typeWord) & (TYPE_ATTACHED_FILE | TYPE_REQUESTED_FILE)) != 0;
+}
+
+// Turns a name into its shown (and matched) form: the part from its first
+// "." on in lower case.
+void LowerExtension(std::string* name);
+
+}  // namespace vnk
+
+#endif  // VNK_OUTBOUND_OUTBOUND_ENTRY_H_

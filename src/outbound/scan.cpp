@@ -1,0 +1,311 @@
+#include "outbound/scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "outbound/address.h"
+#include "outbound/column_text.h"
+#include "outbound/list_display.h"
+#include "outbound/outbound_list.h"
+#include "platform/byte_order.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "resources/vnk_rc.h"
+#include "settings/config_record.h"
+#include "shell/messages.h"
+
+namespace vnk {
+
+namespace {
+
+constexpr char kEndOfText = 0x1A;
+constexpr size_t kMaxTriesText = 255;
+
+std::string OutboundPath(const OutboundEntry& entry) {
+  return JoinPath(ConfigText(config.outboundDir), entry.name);
+}
+
+// Reads a text file up to its end or its first 0x1A.  False when it cannot
+// be opened.  A read error ends the text after its last complete line.
+bool ReadText(const std::string& path, std::string* text) {
+  text->clear();
+  std::unique_ptr<File> f = Fs().Open(path, OpenMode::kRead);
+  if (!f) return false;
+  char buf[4096];
+  for (;;) {
+    size_t got = 0;
+    if (!f->Read(buf, sizeof buf, &got)) {
+      size_t keep = text->rfind('\n');
+      text->resize(keep == std::string::npos ? 0 : keep + 1);
+      break;
+    }
+    const void* end = memchr(buf, kEndOfText, got);
+    if (end != nullptr) {
+      text->append(buf, size_t(static_cast<const char*>(end) - buf));
+      break;
+    }
+    text->append(buf, got);
+    if (got < sizeof buf) break;  // a short read is the end of the file
+  }
+  return true;
+}
+
+// Calls line(text) for every line of the file, line end (LF or CR LF)
+// removed; a last line without a line end is taken too unless it is empty.
+// False when the file cannot be opened.
+template <typename LineFn>
+bool ForEachLine(const std::string& path, LineFn line) {
+  std::string text;
+  if (!ReadText(path, &text)) return false;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    bool ended = nl != std::string_view::npos;
+    std::string_view l = rest.substr(0, ended ? nl : rest.size());
+    rest.remove_prefix(ended ? nl + 1 : rest.size());
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (!ended && l.empty()) break;
+    line(l);
+  }
+  return true;
+}
+
+// A listed entry of `list` for one line, linked behind `after`, with its row.
+OutboundEntry* NewListedEntry(OutboundEntry* list, OutboundEntry* after, uint32_t type,
+                              std::string_view line) {
+  auto e = std::make_unique<OutboundEntry>();
+  e->address = list->address;
+  e->typeWord = type;
+  e->parent = list;
+  e->listedPath.assign(line);
+  OutboundEntry* x = outboundList.InsertBehind(after, std::move(e));
+  CreateRecord(x);
+  return x;
+}
+
+// One file as the directory search gave it, classified and keyed, until
+// its entry is made.
+struct FoundFile {
+  std::string name;
+  const char* typeName = nullptr;
+  uint64_t size = 0;
+  uint64_t key = 0;  // SortKey of its address and type
+  FileDateTime lastWrite;
+  uint32_t typeWord = 0;
+};
+
+std::unique_ptr<OutboundEntry> MakeFileEntry(FoundFile&& f) {
+  auto e = std::make_unique<OutboundEntry>();
+  e->name = std::move(f.name);
+  e->shownName.assign(e->name);
+  LowerExtension(&e->shownName);
+  e->typeWord = f.typeWord;
+  e->typeName = f.typeName;
+  e->lastWrite = f.lastWrite;
+  e->size = f.size;
+  e->address = NetAddress{uint16_t(f.key >> 48), uint16_t(f.key >> 32), uint16_t(f.key >> 16), 0};
+  return e;
+}
+
+void SetNotApplicable(OutboundEntry* entry) {
+  memcpy(entry->record->addressText, "N/A", 4);
+}
+
+}  // namespace
+
+void SetFileTexts(OutboundEntry* entry) {
+  EntryRecord* r = entry->record;
+  FormatDateText(entry->lastWrite, r->dateText);
+  FormatTimeText(entry->lastWrite, r->timeText);
+  FormatSizeText(entry->size, r->sizeText);
+}
+
+void ReadAttachList(OutboundEntry* list) {
+  SetFileTexts(list);
+  OutboundEntry* last = list;
+  FileInfo info;
+  ForEachLine(OutboundPath(*list), [&](std::string_view line) {
+    OutboundEntry* x = NewListedEntry(list, last, TYPE_ATTACHED_FILE, line);
+    last = x;
+    std::string_view path = line;
+    if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
+    if (!path.empty() && Fs().GetInfo(std::string(path), &info) && !info.isDirectory) {
+      x->name = std::move(info.name);
+      x->lastWrite = info.lastWrite;
+      x->size = info.size;
+      SetFileTexts(x);
+    } else {
+      EntryRecord* r = x->record;
+      r->cells[COLUMN_DATE] = nullptr;
+      r->cells[COLUMN_TIME] = nullptr;
+      memcpy(r->sizeText, "Missing", 8);
+    }
+  });
+}
+
+void ReadRequestList(OutboundEntry* request) {
+  SetFileTexts(request);
+  OutboundEntry* last = request;
+  ForEachLine(OutboundPath(*request), [&](std::string_view line) {
+    OutboundEntry* x = NewListedEntry(request, last, TYPE_REQUESTED_FILE, line);
+    last = x;
+    EntryRecord* r = x->record;
+    r->cells[COLUMN_DATE] = nullptr;
+    r->cells[COLUMN_TIME] = nullptr;
+    r->cells[COLUMN_SIZE] = nullptr;
+  });
+}
+
+void ReadNoConnectCount(OutboundEntry* counter) {
+  SetFileTexts(counter);
+  std::unique_ptr<File> f = Fs().Open(OutboundPath(*counter), OpenMode::kRead);
+  if (!f) return;
+  uint8_t bytes[NOCONNECT_READ_SIZE];
+  size_t got = 0;
+  // Fewer than two bytes: no count is known, the row keeps the plain name.
+  if (!f->Read(bytes, sizeof bytes, &got) || got < sizeof bytes) return;
+  EntryRecord* r = counter->record;
+  r->triesText = counter->shownName;
+  r->triesText += " (";
+  r->triesText += std::to_string(GetI16(bytes + NOCONNECT_TRIES));
+  r->triesText += " Tries)";
+  if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
+  r->cells[COLUMN_NAME] = r->triesText.c_str();
+}
+
+namespace {
+
+// The first attached file of each name (lower-cased), in list order.
+using AttachedNames = std::unordered_map<std::string, const OutboundEntry*>;
+
+void NoteAttachedFile(const OutboundEntry* e, AttachedNames* attached) {
+  if (TypeBits(e->typeWord) == TYPE_ATTACHED_FILE && !e->name.empty())
+    attached->try_emplace(ToLowerAscii(e->name), e);
+}
+
+void PlaceTicksBy(const AttachedNames& attached, TickList* ticks) {
+  // The tick found last comes first.
+  for (auto it = ticks->rbegin(); it != ticks->rend(); ++it) {
+    std::unique_ptr<OutboundEntry>& tick = *it;
+    if (!attached.empty()) {
+      auto found = attached.find(ToLowerAscii(tick->name));
+      if (found != attached.end()) tick->address = found->second->address;
+    }
+    OutboundEntry* x = outboundList.InsertSorted(std::move(tick));
+    CreateRecord(x);
+    SetFileTexts(x);
+    if (x->address.zone == 0 && x->address.net == 0 && x->address.node == 0) SetNotApplicable(x);
+  }
+  ticks->clear();
+}
+
+}  // namespace
+
+void PlaceTicks(TickList* ticks) {
+  if (ticks->empty()) return;
+  AttachedNames attached;
+  for (const OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next)
+    NoteAttachedFile(e, &attached);
+  PlaceTicksBy(attached, ticks);
+}
+
+void CompleteEntries(std::optional<NetAddress> node, TickList* ticks) {
+  // Listed entries are linked in behind their list while this walk is on it;
+  // they come with their rows and are passed over, the attached files noted
+  // for the ticks.
+  AttachedNames attached;
+  for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next) {
+    if (e->record != nullptr) {
+      NoteAttachedFile(e, &attached);
+      continue;
+    }
+    CreateRecord(e);
+    switch (TypeBits(e->typeWord)) {
+      case TYPE_BUSY:
+      case TYPE_ARCMAIL:
+      case TYPE_PACKET:
+        SetFileTexts(e);
+        break;
+      case TYPE_ATTACH_LIST:
+        ReadAttachList(e);
+        break;
+      case TYPE_REQUEST:
+        ReadRequestList(e);
+        break;
+      case TYPE_NO_CONNECT:
+        ReadNoConnectCount(e);
+        break;
+      case TYPE_ATTACHED_FILE:
+      case TYPE_REQUESTED_FILE:
+        break;
+      default:  // bad zone, other
+        SetNotApplicable(e);
+        SetFileTexts(e);
+        break;
+    }
+  }
+  PlaceTicksBy(attached, ticks);
+  ShowOutboundList(node);
+}
+
+void ScanOutbound(std::optional<NetAddress> node) {
+  TickList ticks;
+  if (!outboundList.empty()) ClearOutboundList();
+
+  // An empty outboundDir names no outbound (it is not the working directory).
+  std::string dir = ConfigText(config.outboundDir);
+  std::unique_ptr<DirectorySearch> search;
+  if (!dir.empty()) search = Fs().Search(dir, "*.*", SearchKind::kFiles);
+  std::vector<FoundFile> found;
+  if (search) {
+    FileInfo info;
+    std::string shown;
+    while (search->Next(&info)) {
+      FoundFile f;
+      shown.assign(info.name);
+      LowerExtension(&shown);
+      f.typeWord = ClassifyName(shown, &f.typeName);
+      f.name = std::move(info.name);
+      f.lastWrite = info.lastWrite;
+      f.size = info.size;
+      if (f.typeWord == TYPE_TICK) {  // no address and no place yet
+        f.key = 0;
+        ticks.push_back(MakeFileEntry(std::move(f)));
+        continue;
+      }
+      NetAddress a;
+      if (TypeBits(f.typeWord) != TYPE_OTHER) a = AddressFromHexName(f.name, f.typeWord);
+      f.key = SortKey(a, f.typeWord);
+      found.push_back(std::move(f));
+    }
+    search.reset();
+  }
+
+  // The entries are made in the order they will stand in (the order that
+  // putting them in by key one by one, as found, gives), so that the passes
+  // over the list that follow walk memory in order.
+  std::vector<std::pair<uint64_t, uint32_t>> order;  // key, and place found
+  order.reserve(found.size());
+  for (uint32_t i = 0; i < found.size(); ++i) order.emplace_back(found[i].key, i);
+  std::sort(order.begin(), order.end());
+  std::vector<std::unique_ptr<OutboundEntry>> entries;
+  entries.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + 8 < order.size()) __builtin_prefetch(&found[order[i + 8].second]);
+    entries.push_back(MakeFileEntry(std::move(found[order[i].second])));
+  }
+  std::vector<FoundFile>().swap(found);
+  std::vector<std::pair<uint64_t, uint32_t>>().swap(order);
+  outboundList.InsertSortedAll(&entries);
+
+  if (outboundList.empty()) {  // ticks alone do not count; they are dropped
+    ShowMessage(HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
+    return;
+  }
+  CompleteEntries(node, &ticks);
+}
+
+}  // namespace vnk

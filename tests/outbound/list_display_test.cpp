@@ -1,0 +1,210 @@
+#include "outbound/list_display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "outbound/address.h"
+#include "outbound/outbound_list.h"
+#include "outbound/scan.h"
+#include "settings/config_record.h"
+#include "support/test_platform.h"
+
+namespace vnk {
+namespace {
+
+class ListDisplayTest : public test::PlatformTest {
+ protected:
+  ListDisplayTest() {
+    config.ownAddress = {1, 120, 45, 0};
+    config.fileFilter = FILTERABLE_TYPES;
+    SetConfigText(config.outboundDir, dir.Path("out"));
+    dir.MakeDir("out");
+  }
+  ~ListDisplayTest() override { ClearOutboundList(); }
+
+  void Put(const std::string& name, std::string_view bytes) {
+    dir.Write("out/" + name, bytes);
+    dir.SetTime("out/" + name, 1994, 11, 22, 10, 5);
+  }
+
+  // Address, Type and File Name/Path of every row.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> rows;
+    for (const auto& r : ui.list.Rows())
+      rows.push_back(r[COLUMN_ADDRESS] + "|" + r[COLUMN_TYPE] + "|" + r[COLUMN_NAME]);
+    return rows;
+  }
+
+  // The filter dialog's refill: every row out, the pass again.
+  void Refilter(uint32_t filter) {
+    config.fileFilter = filter;
+    ui.list.RemoveAll();
+    ShowOutboundList();
+  }
+
+  OutboundEntry* Entry(const std::string& shownName) {
+    for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next)
+      if (e->shownName == shownName || e->listedPath == shownName) return e;
+    ADD_FAILURE() << "no entry " << shownName;
+    return nullptr;
+  }
+};
+
+TEST_F(ListDisplayTest, ColumnsAndTitle) {
+  InitListColumns();
+  ASSERT_EQ(ui.list.columns.size(), 6u);
+  const char* titles[] = {"Address", "Type", "Date", "Time", "ObjSize", "File Name/Path"};
+  ColumnAlign aligns[] = {ColumnAlign::kRight,  ColumnAlign::kLeft,  ColumnAlign::kCenter,
+                          ColumnAlign::kCenter, ColumnAlign::kRight, ColumnAlign::kLeft};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_STREQ(ui.list.columns[i].title, titles[i]);
+    EXPECT_EQ(ui.list.columns[i].align, aligns[i]);
+  }
+  config.ownAddress = {2, 250, 7, 3};
+  currentZone = 26;
+  SetConfigText(config.outboundDir, "/var/spool/ftn/out.01a");
+  SetListTitle();
+  EXPECT_EQ(ui.list.title,
+            "Local Address: 2:250/7\nOutbound Zone: 26  Dir: /var/spool/ftn/out.01a");
+}
+
+TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
+  Put("0078002D.BSY", "");
+  Put("0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
+  Put("0078002D.OUT", "p");
+  Put("0078002D.$$1", "\x01");
+  Put("00000005.SU0", "");   // 120/40, truncated
+  Put("00000004.MO1", "x");  // 120/41
+  Put("00FA0009.REQ", "FILE\n");
+  Put("README", "r");
+  Put("TK000001.TIC", "t");
+  ScanOutbound();
+  struct Case {
+    uint32_t filter;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {FILTERABLE_TYPES,
+       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
+        "120/41|ArcMail|00000004.mo1", "120/45|NodeBusy|0078002D.bsy",
+        "|FiAt Norm|0078002D.flo", "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.out",
+        "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.req", "||FILE"}},
+      // Busy flags hidden: the node's next row shows the address.
+      {FILTERABLE_TYPES & ~TYPE_BUSY,
+       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
+        "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo", "||/nowhere/one",
+        "||/nowhere/two", "|Poll Norm|0078002D.out", "|NoConnect|0078002D.$$1",
+        "250/9|FileReq|00FA0009.req", "||FILE"}},
+      // Listed files hidden, their lists stay; the empty bundle hidden, the
+      // other stays; counters and other files hidden.
+      {TYPE_BUSY,
+       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|NodeBusy|0078002D.bsy",
+        "|FiAt Norm|0078002D.flo", "|Poll Norm|0078002D.out", "250/9|FileReq|00FA0009.req"}},
+      // Every kind hidden that can be.
+      {0,
+       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
+        "|Poll Norm|0078002D.out", "250/9|FileReq|00FA0009.req"}},
+      // The tick and the Other file are both 0/0: N/A on the first only.
+      {TYPE_OTHER | TYPE_ARCMAIL | TYPE_NO_CONNECT,
+       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
+        "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
+        "|Poll Norm|0078002D.out", "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.req"}},
+      {TYPE_REQUESTED_FILE | TYPE_ATTACHED_FILE,
+       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
+        "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.out",
+        "250/9|FileReq|00FA0009.req", "||FILE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    Refilter(c.filter);
+    EXPECT_EQ(Shown(), c.rows);
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+}
+
+TEST_F(ListDisplayTest, NothingVisibleShows4014) {
+  Put("0078002D.BSY", "");
+  Put("0078002E.BSY", "");
+  config.fileFilter = 0;
+  ScanOutbound();
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].messageId, 4014);
+  EXPECT_EQ(ui.boxes[0].text, "No matching files found");
+  EXPECT_EQ(ui.boxes[0].title, "YO! Vornak sez...");
+  EXPECT_EQ(ui.boxes[0].style, 0x30u);
+  EXPECT_EQ(ui.boxes[0].owner, HWND_DESKTOP);
+  EXPECT_EQ(ui.list.Count(), 0u);
+  EXPECT_TRUE(ui.list.visible);
+  EXPECT_EQ(outboundList.size(), 2u);  // hidden, not gone
+  Refilter(TYPE_BUSY);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.bsy",
+                                               "120/46|NodeBusy|0078002E.bsy"}));
+  EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
+  Put("0078002D.BSY", "");
+  Put("0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
+  Put("0078002D.OUT", "p");
+  Put("0078002E.OUT", "p");
+  ScanOutbound();
+  // The first row of the node goes: the next one shows the address.
+  RemoveEntry(Entry("0078002D.bsy"));
+  RecomputeShownAddresses();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|FiAt Norm|0078002D.flo", "||/nowhere/one",
+                                               "||/nowhere/two", "|Poll Norm|0078002D.out",
+                                               "120/46|Poll Norm|0078002E.out"}));
+  // A list that goes leaves its lines, which no longer name it.
+  OutboundEntry* one = Entry("/nowhere/one");
+  RemoveEntry(Entry("0078002D.flo"));
+  EXPECT_EQ(one->parent, nullptr);
+  RecomputeShownAddresses();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45||/nowhere/one", "||/nowhere/two",
+                                               "|Poll Norm|0078002D.out",
+                                               "120/46|Poll Norm|0078002E.out"}));
+  // Hidden entries have no row in the view and go all the same.
+  Refilter(FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE);
+  RemoveEntry(Entry("/nowhere/two"));
+  RemoveEntry(Entry("/nowhere/one"));
+  EXPECT_EQ(outboundList.size(), 2u);
+  // A re-addressed entry shows its new address where the rule puts it.
+  OutboundEntry* out = Entry("0078002E.out");
+  outboundList.SetAddress(out, {1, 120, 45, 0});
+  SetAddressText(out);
+  RecomputeShownAddresses();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
+                                               "|Poll Norm|0078002E.out"}));
+  outboundList.SetAddress(out, {2, 250, 7, 0});
+  SetAddressText(out);
+  RecomputeShownAddresses();
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
+                                               "250/7|Poll Norm|0078002E.out"}));
+}
+
+TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
+  Put("0078002D.BSY", "");
+  Put("0078002D.OUT", "p");
+  Put("0078002D.CUT", "p");
+  config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
+  ScanOutbound();
+  RemoveEntry(Entry(FindEntry(1, 120, 45, TYPE_PACKET)->shownName));
+  RecomputeShownAddresses();
+  ASSERT_EQ(ui.list.Count(), 1u);
+  EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "120/45");
+}
+
+TEST_F(ListDisplayTest, ClearOutboundListEmptiesViewAndList) {
+  Put("0078002D.FLO", "/nowhere/one\n");
+  Put("0078002D.OUT", "p");
+  config.fileFilter = 0;  // the listed file is hidden: its row is not in the view
+  ScanOutbound();
+  EXPECT_EQ(ui.list.Count(), 2u);
+  ClearOutboundList();
+  EXPECT_EQ(ui.list.Count(), 0u);
+  EXPECT_TRUE(outboundList.empty());
+  EXPECT_EQ(outboundList.front(), nullptr);
+}
+
+}  // namespace
+}  // namespace vnk

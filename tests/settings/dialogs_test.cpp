@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "nodelist/nodelist_writer.h"
+#include "outbound/address.h"
+#include "outbound/list_display.h"
+#include "outbound/outbound_list.h"
+#include "outbound/scan.h"
+#include "resources/vnk_rc.h"
+#include "settings/config_dialog.h"
+#include "settings/config_record.h"
+#include "settings/filter_dialog.h"
+#include "settings/zone_dialog.h"
+#include "support/test_platform.h"
+
+namespace vnk {
+namespace {
+
+using test::Call;
+using test::Click;
+using test::Enter;
+using test::Escape;
+using test::Select;
+using test::Type;
+
+class SettingsDialogTest : public test::PlatformTest {
+ protected:
+  SettingsDialogTest() {
+    dir.MakeDir("nodelist");
+    dir.MakeDir("out");
+    std::vector<test::NodelistEntry> nodes = {test::Node(2, 250, 7, "John Smith"),
+                                              test::Node(2, 250, 8, "Mary Jones")};
+    EXPECT_TRUE(test::WriteNodelist(dir.Path("nodelist"), nodes));
+  }
+  ~SettingsDialogTest() override { ClearOutboundList(); }
+
+  // A stored configuration, as a program that ran before left it.
+  void StoreConfig() {
+    config.ownAddress = {2, 250, 7, 0};
+    config.fileFilter = FILTERABLE_TYPES;
+    SetConfigText(config.sysopName, "John Smith");
+    SetConfigText(config.bbsName, "The Board");
+    SetConfigText(config.nodelistDir, dir.Path("nodelist"));
+    SetConfigText(config.outboundDir, dir.Path("out"));
+    SaveConfig(config);
+    currentZone = 2;
+  }
+  std::string Stored() const { return dir.Read("VNK.INI"); }
+  // The main window exists: its list has columns and a title.
+  void MainWindowUp() {
+    InitListColumns();
+    SetListTitle();
+  }
+};
+
+// ---- Configuration ------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, FirstRunOpensEmptyOnTheAddressAndSavesWithoutRescanning) {
+  ResetConfig(&config);
+  SetFirstRunDefaults(&config, 120, 40);
+  ui.QueueDialog(1200, {Call([](Dialog& d) {
+                          EXPECT_EQ(d.FocusId(), 1201);
+                          for (int id : {1201, 1202, 1203, 1204, 1205}) EXPECT_EQ(d.GetText(id, 256), "");
+                          EXPECT_FALSE(d.GetCheck(1207));
+                        }),
+                        Type(1201, "2:250/7"), Type(1203, "John Smith"),
+                        Type(1204, dir.Path("nodelist")), Type(1205, dir.Path("out") + "/"),
+                        Click(1)});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
+  EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out"));  // stored without its "/"
+  EXPECT_EQ(currentZone, 2);
+
+  ConfigRecord stored;
+  firstRun = false;
+  LoadConfig(&stored);
+  EXPECT_FALSE(firstRun);
+  EXPECT_EQ(ConfigText(stored.sysopName), "John Smith");
+  EXPECT_EQ(stored.fileFilter, FILTERABLE_TYPES);
+  EXPECT_EQ(stored.windowPos.cx, 614);
+  EXPECT_EQ(ui.list.records.size(), 0u);  // no list yet, no scan
+  EXPECT_EQ(ui.Runs(1200)[0]->log.front(), "SetCheck 1207 0");
+}
+
+TEST_F(SettingsDialogTest, EachFailureKeepsTheDialogOpenOnItsField) {
+  StoreConfig();
+  dir.MakeDir("bad.xyz");
+  std::string before = Stored();
+  struct Case {
+    int field;
+    std::string text;
+    int message;
+    int focus;
+  } cases[] = {
+      {1201, "250-7", 4010, 1201},
+      {1204, dir.Path("missing"), 4011, 1204},
+      {1204, "", 4011, 1204},
+      {1205, dir.Path("missing"), 4012, 1205},
+      {1205, dir.Path("bad.xyz"), 4023, 1205},
+  };
+  for (const Case& c : cases) {
+    ui.boxes.clear();
+    ui.QueueDialog(1200, {Type(c.field, c.text), Click(1),
+                          Call([&](Dialog& d) { EXPECT_EQ(d.FocusId(), c.focus) << c.text; }),
+                          Click(2)});
+    EXPECT_EQ(RunConfigDialog(kClientWindow), 2) << c.text;
+    ASSERT_EQ(ui.BoxIds(), std::vector<int>{c.message}) << c.text;
+    EXPECT_EQ(ui.boxes[0].title, "YO! Vornak sez...");
+    EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_ERROR);
+    EXPECT_EQ(Stored(), before) << c.text;
+  }
+}
+
+TEST_F(SettingsDialogTest, CancelAfterAFailedOkRestoresTheRecord) {
+  StoreConfig();
+  ConfigRecord before = config;
+  ui.QueueDialog(1200, {Type(1202, "Another Board"), Type(1204, dir.Path("missing")), Click(1),
+                        Call([](Dialog&) { EXPECT_EQ(ConfigText(config.bbsName), "Another Board"); }),
+                        Escape()});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 2);
+  EXPECT_EQ(ConfigText(config.bbsName), ConfigText(before.bbsName));
+  EXPECT_EQ(ConfigText(config.nodelistDir), ConfigText(before.nodelistDir));
+}
+
+TEST_F(SettingsDialogTest, ACaseOnlyChangeIsNotSavedButStaysInMemory) {
+  StoreConfig();
+  std::string before = Stored();
+  ui.QueueDialog(1200, {Type(1203, "JOHN SMITH"), Type(1202, "the board"), Click(1)});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(Stored(), before);
+  EXPECT_EQ(ConfigText(config.sysopName), "JOHN SMITH");
+}
+
+TEST_F(SettingsDialogTest, TheCheckBoxOrAnAddressWithoutZoneIsAChange) {
+  StoreConfig();
+  ui.QueueDialog(1200, {Click(1207), Click(1)});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  ConfigRecord stored;
+  LoadConfig(&stored);
+  EXPECT_EQ(stored.options & OPT_NO_CONFIRM, OPT_NO_CONFIRM);
+
+  ui.QueueDialog(1200, {Type(1201, "250/7"), Click(1)});
+  config.options = 0;  // differs from what is stored: a save shows
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  LoadConfig(&stored);
+  EXPECT_EQ(stored.options & OPT_NO_CONFIRM, 0);
+  EXPECT_EQ(stored.ownAddress, (NetAddress{2, 250, 7, 0}));
+}
+
+TEST_F(SettingsDialogTest, AnUnlistedAddressIsKeptOnlyOnYes) {
+  StoreConfig();
+  ui.QueueAnswer(MBID_NO);
+  ui.QueueAnswer(MBID_YES);
+  ui.QueueDialog(1200, {Type(1201, "2:250/99.4"), Click(1),
+                        Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), 1201); }), Click(1)});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4036, 4036}));
+  EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 99, 4}));
+}
+
+TEST_F(SettingsDialogTest, ANewOutboundRetitlesAndRescansTheList) {
+  StoreConfig();
+  dir.Write("out.003/00FA0007.out", "x");
+  MainWindowUp();
+  ui.QueueDialog(1200, {Type(1205, dir.Path("out.003")), Click(1)});
+  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(currentZone, 3);
+  EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 3  Dir: " + dir.Path("out.003"));
+  ASSERT_EQ(ui.list.Count(), 1u);
+  EXPECT_NE(ui.list.RowText(0).find("00FA0007.out"), std::string::npos);
+}
+
+// ---- File filtering ------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, FilterKeepsOnlyItsSixBitsAndSavesOnlyAChange) {
+  StoreConfig();
+  config.fileFilter = FILTERABLE_TYPES | 0x10000;
+  SaveConfig(config);
+  std::string before = Stored();
+
+  ui.QueueDialog(1800, {Call([](Dialog& d) {
+                          for (int id : {1802, 1803, 1805, 1806, 1807, 1808}) EXPECT_TRUE(d.GetCheck(id));
+                        }),
+                        Click(1)});
+  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES);  // the stray bit is dropped
+  ConfigRecord stored;
+  LoadConfig(&stored);
+  EXPECT_EQ(stored.fileFilter, FILTERABLE_TYPES);
+
+  before = Stored();
+  ui.QueueDialog(1800, {Click(1)});
+  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  EXPECT_EQ(Stored(), before);  // nothing changed, nothing written
+
+  ui.QueueDialog(1800, {Click(1805), Click(2)});
+  EXPECT_EQ(RunFilterDialog(kClientWindow), 2);
+  EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES);
+}
+
+TEST_F(SettingsDialogTest, FilterChangeRefillsTheList) {
+  StoreConfig();
+  dir.Write("out/00FA0007.bsy", "");
+  dir.Write("out/00FA0007.out", "pkt");
+  MainWindowUp();
+  ScanOutbound();
+  ASSERT_EQ(ui.list.Count(), 2u);
+  ui.QueueDialog(1800, {Click(1805), Click(1)});
+  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES & ~0x001u);
+  ASSERT_EQ(ui.list.Count(), 1u);
+  EXPECT_EQ(ui.list.Rows()[0][0], "250/7");  // the packet now shows the address
+  EXPECT_EQ(ui.list.Rows()[0][1], "Poll Norm");
+}
+
+// ---- Zone change ---------------------------------------------------------------
+
+TEST_F(SettingsDialogTest, OnlyOneOutboundSays4044) {
+  StoreConfig();
+  dir.MakeDir("out.old");
+  dir.MakeDir("outgoing");
+  ui.QueueDialog(1400, {});
+  EXPECT_EQ(RunZoneDialog(kContainerWindow), 2);
+  ASSERT_EQ(ui.BoxIds(), std::vector<int>{4044});
+  EXPECT_EQ(ui.boxes[0].title, "VNK Zone Change");
+  EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_INFORMATION);
+}
+
+TEST_F(SettingsDialogTest, ZoneChoiceSavesRetitlesAndRescans) {
+  StoreConfig();
+  SetConfigText(config.outboundDir, dir.Path("out.002"));  // a zone's outbound is shown
+  dir.MakeDir("out.002");
+  dir.Write("out.01a/00FA0007.cut", "x");
+  dir.MakeDir("out.old");
+  MainWindowUp();
+  ui.QueueDialog(1400, {Call([&](Dialog& d) {
+                          ASSERT_EQ(d.ListCount(1401), 3);
+                          EXPECT_EQ(d.ListItemText(1401, 0), dir.Path("out"));
+                          EXPECT_EQ(d.ListItemText(1401, 1), dir.Path("out.002"));
+                          EXPECT_EQ(d.ListItemText(1401, 2), dir.Path("out.01a"));
+                        }),
+                        Select(1401, {2}), Click(1)});
+  EXPECT_EQ(RunZoneDialog(kContainerWindow), 1);
+  EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.01a"));
+  EXPECT_EQ(currentZone, 26);
+  ConfigRecord stored;
+  LoadConfig(&stored);
+  EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("out.01a"));
+  EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 26  Dir: " + dir.Path("out.01a"));
+  ASSERT_EQ(ui.list.Count(), 1u);
+  EXPECT_EQ(ui.list.Rows()[0][1], "Poll Crsh");
+}
+
+TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {
+  StoreConfig();
+  dir.MakeDir("out.002");
+  MainWindowUp();
+  std::string before = Stored();
+  ui.QueueDialog(1400, {Click(1)});
+  EXPECT_EQ(RunZoneDialog(kContainerWindow), 2);
+  EXPECT_EQ(Stored(), before);
+
+  ui.QueueDialog(1400, {Enter(1401, 1)});
+  EXPECT_EQ(RunZoneDialog(kContainerWindow), 1);
+  EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.002"));
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4013});  // the zone's outbound is empty
+}
+
+TEST_F(SettingsDialogTest, ARelativeOutboundListsRelativePaths) {
+  StoreConfig();
+  SetConfigText(config.outboundDir, "out");
+  dir.MakeDir("out.003");
+  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs();
+  ASSERT_EQ(zones.size(), 2u);
+  EXPECT_EQ(zones[0].path, "out");
+  EXPECT_EQ(zones[1].path, "out.003");
+}
+
+}  // namespace
+}  // namespace vnk

@@ -1,0 +1,188 @@
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "nodelist/nodelist_writer.h"
+#include "outbound/address.h"
+#include "outbound/list_display.h"
+#include "resources/vnk_rc.h"
+#include "settings/config_record.h"
+#include "shell/help.h"
+#include "shell/program.h"
+#include "support/test_platform.h"
+
+namespace vnk {
+namespace {
+
+using test::Click;
+using test::Command;
+using test::EnterEmpty;
+using test::EnterRow;
+using test::ListHelp;
+using test::MainCall;
+using test::MenuHelp;
+using test::Type;
+
+class MainWindowTest : public test::PlatformTest {
+ protected:
+  MainWindowTest() {
+    dir.MakeDir("nodelist");
+    std::vector<test::NodelistEntry> nodes = {test::Node(2, 250, 7, "John Smith")};
+    EXPECT_TRUE(test::WriteNodelist(dir.Path("nodelist"), nodes));
+    dir.Write("out/00FA0007.bsy", "");
+    dir.Write("out/00FA0007.out", "packet");
+    dir.Write("out/00FA0008.clo", "");
+    dir.Write("VNK.HLP", ".panel 2100 The outbound list\ntext\n");
+  }
+  ~MainWindowTest() override { ClearOutboundList(); }
+
+  void StoreConfig() {
+    config.windowPos = {0x8F, 40, 120, 0, 0, {}};
+    config.ownAddress = {2, 250, 7, 0};
+    config.fileFilter = FILTERABLE_TYPES;
+    SetConfigText(config.nodelistDir, dir.Path("nodelist"));
+    SetConfigText(config.outboundDir, dir.Path("out"));
+    SaveConfig(config);
+    config = ConfigRecord{};
+  }
+};
+
+TEST_F(MainWindowTest, StartsFromTheStoredConfigurationAndShowsTheOutbound) {
+  StoreConfig();
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ui.frameTitle, "Vornak 1.0.0");
+  EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 2  Dir: " + dir.Path("out"));
+  ASSERT_EQ(ui.list.columns.size(), 6u);
+  EXPECT_STREQ(ui.list.columns[5].title, "File Name/Path");
+  ASSERT_EQ(ui.list.Count(), 3u);
+  EXPECT_EQ(ui.list.Rows()[0][1], "NodeBusy");
+  EXPECT_TRUE(ui.list.visible);
+  EXPECT_TRUE(ui.placedSet);
+  EXPECT_EQ(ui.placed.cx, 120);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.helpDestroyed);
+}
+
+TEST_F(MainWindowTest, TheExitRoutineSavesAMovedWindowOnly) {
+  StoreConfig();
+  std::string before = dir.Read("VNK.INI");
+  ui.framePosition = {0x8F, 40, 120, 0, 0};
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(dir.Read("VNK.INI"), before);
+
+  ui.framePosition = {0x8F, 24, 80, 0, 0};
+  ui.QueueMain({test::CloseWindow()});  // closing the window ends the program like Exit
+  EXPECT_EQ(RunProgram(), 0);
+  ConfigRecord stored;
+  LoadConfig(&stored);
+  EXPECT_EQ(stored.windowPos.cx, 80);
+  EXPECT_EQ(stored.windowPos.cy, 24);
+}
+
+TEST_F(MainWindowTest, AFirstRunCancelledEndsWithOneAndLeavesNoProfile) {
+  ui.QueueDialog(1200, {Click(2)});
+  EXPECT_EQ(RunProgram(), 1);
+  EXPECT_FALSE(dir.Exists("VNK.INI"));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.list.Count(), 0u);
+}
+
+TEST_F(MainWindowTest, AFirstRunAsksForTheConfigurationThenScans) {
+  ui.maxPosition = {0, 24, 80, 0, 0};
+  ui.QueueDialog(1200, {Type(1201, "2:250/7"), Type(1204, dir.Path("nodelist")),
+                        Type(1205, dir.Path("out")), Click(1)});
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ui.list.Count(), 3u);
+  ConfigRecord stored;
+  LoadConfig(&stored);
+  EXPECT_FALSE(firstRun);
+  EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("out"));
+  EXPECT_EQ(stored.windowPos.cx, 120);  // the terminal's size, saved at exit
+}
+
+TEST_F(MainWindowTest, CommandsReachTheirDialogsAndHelp) {
+  StoreConfig();
+  ui.QueueDialog(1100, {Click(1)});
+  ui.QueueDialog(1800, {Click(2)});
+  ui.QueueDialog(1200, {Click(2)});
+  ui.QueueDialog(1400, {});
+  ui.QueueMain({Command(IDM_ABOUT), Command(IDM_FILE_FILTER), Command(IDM_CONFIG),
+                Command(IDM_ZONE_CHANGE), Command(IDM_HELP_INDEX), Command(IDM_HELP_GENERAL),
+                Command(IDM_HELP_CONTENTS), Command(IDM_HELP_USING), Command(IDM_HELP_KEYS),
+                ListHelp(), MenuHelp(IDM_RESCAN), MenuHelp(IDM_HELP_CONTENTS), MenuHelp(0),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  ASSERT_EQ(ui.dialogs.size(), 4u);
+  EXPECT_EQ(ui.dialogs[0].id, 1100);
+  EXPECT_EQ(ui.dialogs[0].result, 1);
+  EXPECT_EQ(ui.dialogs[1].id, 1800);
+  EXPECT_EQ(ui.dialogs[1].owner, kClientWindow);
+  EXPECT_EQ(ui.dialogs[2].id, 1200);
+  EXPECT_EQ(ui.dialogs[3].id, 1400);
+  EXPECT_EQ(ui.dialogs[3].owner, kContainerWindow);
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4044});
+  using P = std::pair<HelpRequest, int>;
+  EXPECT_EQ(ui.helpShown, (std::vector<P>{{HelpRequest::kIndex, 0},
+                                          {HelpRequest::kPanel, 2100},
+                                          {HelpRequest::kContents, 0},
+                                          {HelpRequest::kUsingHelp, 0},
+                                          {HelpRequest::kKeys, 0},
+                                          {HelpRequest::kPanel, 2100},
+                                          {HelpRequest::kPanel, 2320},
+                                          {HelpRequest::kPanel, 2100},
+                                          {HelpRequest::kPanel, 2100}}));
+}
+
+TEST_F(MainWindowTest, RescanReadsTheDirectoryAgain) {
+  StoreConfig();
+  ui.QueueMain({MainCall([&] { dir.Write("out/00FA0009.hut", "x"); }), Command(IDM_RESCAN),
+                MainCall([&] { EXPECT_EQ(ui.list.Count(), 4u); }),
+                MainCall([&] { dir.Write("out/00FA000A.hut", "x"); }), Command(IDM_RESCAN_NO_MENU),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ui.list.Count(), 5u);
+}
+
+TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
+  StoreConfig();
+  ui.QueueMain({EnterEmpty(), EnterRow(1), Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ui.popups, std::vector<int>{101});
+  for (int id : {IDM_NODELIST, IDM_READDRESS, IDM_CRASH, IDM_ERASE, IDM_UNORPHAN,
+                 IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_POLL, IDM_REQUEST, IDM_SEND,
+                 IDM_UPDATE_REQUEST}) {
+    ASSERT_EQ(ui.commandEnabled.count(id), 1u) << id;
+    EXPECT_FALSE(ui.commandEnabled[id]) << id;
+    EXPECT_FALSE(MainWindow::IsBound(id)) << id;
+  }
+  for (int id : {IDM_ABOUT, IDM_CONFIG, IDM_EXIT, IDM_FILE_FILTER, IDM_RESCAN, IDM_ZONE_CHANGE,
+                 IDM_HELP_INDEX, IDM_HELP_KEYS}) {
+    EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
+    EXPECT_TRUE(MainWindow::IsBound(id)) << id;
+  }
+}
+
+TEST_F(MainWindowTest, AnInvalidOutboundExtensionIsShownAndStartGoesOn) {
+  StoreConfig();
+  ConfigRecord r;
+  LoadConfig(&r);
+  dir.MakeDir("out.xyz");
+  SetConfigText(r.outboundDir, dir.Path("out.xyz"));
+  SaveConfig(r);
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4023, 4013}));
+}
+
+TEST_F(MainWindowTest, AFailedMainWindowSays4002) {
+  StoreConfig();
+  ui.failMainWindow = true;
+  EXPECT_EQ(RunProgram(), 1);
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4002});
+}
+
+}  // namespace
+}  // namespace vnk
