@@ -1,0 +1,654 @@
+#include "platform/terminal/terminal_ui.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <algorithm>
+#include <map>
+
+#include "platform/help_library.h"
+#include "platform/terminal/list_view.h"
+#include "platform/terminal/session.h"
+
+namespace vnk {
+
+namespace {
+
+using finalcut::FKey;
+using finalcut::FPoint;
+using finalcut::FSize;
+using terminal::Session;
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnTerminationSignal(int sig) { g_signal = sig; }
+
+void InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnTerminationSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+// The key FINAL CUT reports for Alt with a character.
+FKey MetaKey(char c) { return FKey(0x020000E0u + static_cast<unsigned char>(c)); }
+
+// A menu text split into its label and the accelerator text after "\t".
+struct MenuText {
+  std::string label;
+  std::string accel;
+};
+
+MenuText SplitMenuText(const char* text) {
+  std::string t = text ? text : "";
+  size_t tab = t.find('\t');
+  if (tab == std::string::npos) return {t, ""};
+  return {t.substr(0, tab), t.substr(tab + 1)};
+}
+
+size_t LabelWidth(const std::string& label) {
+  size_t n = terminal::TextWidth(label);
+  return label.find('~') != std::string::npos ? n - 1 : n;
+}
+
+}  // namespace
+
+// ---- The parts of the main window ----------------------------------------------
+
+class TerminalUi::Impl {
+ public:
+  class App;
+  class Frame;
+  class Menu;
+
+  Impl();
+  ~Impl();
+  void Teardown();
+
+  void EnsureScreen();
+  void Idle();
+  void Queue(std::function<void()> task) { tasks_.push_back(std::move(task)); }
+  void QueueCommand(int id);
+  void FrameKey(finalcut::FKeyEvent* ev);
+  void MenuHelp(const finalcut::FMenuItem* item);
+  void ModalChanged(bool open);
+  void Layout();
+  void BuildMenuBar(const MenuTemplate& menu);
+  void BuildItems(const MenuTemplate& menu, size_t* i, finalcut::FWidget* parent, bool popup);
+  int IdOf(const finalcut::FMenuItem* item) const;
+  void CloseMenus();
+  FSize TerminalSize() const;
+
+  std::unique_ptr<App> app_;
+  Frame* frame_ = nullptr;
+  terminal::RecordList* list_ = nullptr;
+  finalcut::FMenuBar* menuBar_ = nullptr;
+  std::vector<finalcut::FWidget*> topItems_;
+  finalcut::FWidget::FAcceleratorList stashedAccels_;
+  std::vector<Menu*> menus_;  // every menu of the bar, to close them
+  Menu* popup_ = nullptr;
+  std::map<const finalcut::FMenuItem*, int> itemIds_;
+  std::multimap<int, finalcut::FMenuItem*> itemsById_;
+  std::map<int, bool> enabled_;
+  std::map<FKey, int> accelerators_;
+  MainWindowHandler* handler_ = nullptr;
+  std::deque<std::function<void()>> tasks_;
+  HelpLibrary help_;
+  bool helpLoaded_ = false;
+  std::string helpTitle_;
+  std::string frameTitle_;
+  uint32_t placedFlags_ = SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE;
+  bool screenUp_ = false;
+  bool mainWindow_ = false;
+  bool quit_ = false;
+  bool inLoop_ = false;
+  bool dispatching_ = false;
+  bool closeSent_ = false;
+  bool inLayout_ = false;
+};
+
+// The application object: runs the backend's deferred work between events.
+class TerminalUi::Impl::App final : public finalcut::FApplication {
+ public:
+  App(Impl* impl, int argc, char** argv) : finalcut::FApplication(argc, argv), impl_(impl) {}
+
+ protected:
+  void processExternalUserEvent() override { impl_->Idle(); }
+
+ private:
+  Impl* impl_;
+};
+
+// The main window: the frame title on its top row, the list below it.  It
+// cannot be moved, resized or closed by the toolkit.
+class TerminalUi::Impl::Frame final : public finalcut::FDialog {
+ public:
+  Frame(Impl* impl, finalcut::FWidget* parent) : finalcut::FDialog(parent), impl_(impl) {
+    setBorder(false);
+    setTitlebarButtonVisibility(false);
+    setResizeable(false);
+    setMinimizable(false);
+    setShadow(false);
+  }
+
+ protected:
+  void onKeyPress(finalcut::FKeyEvent* ev) override { impl_->FrameKey(ev); }
+  void onMouseDown(finalcut::FMouseEvent*) override {}
+  void onMouseUp(finalcut::FMouseEvent*) override {}
+  void onMouseMove(finalcut::FMouseEvent*) override {}
+  void onMouseDoubleClick(finalcut::FMouseEvent*) override {}
+  void onClose(finalcut::FCloseEvent* ev) override {
+    ev->ignore();
+    if (impl_->handler_) impl_->Queue([this] { impl_->handler_->OnClose(); });
+  }
+  void adjustSize() override {
+    finalcut::FDialog::adjustSize();
+    impl_->Layout();
+  }
+
+ private:
+  Impl* impl_;
+};
+
+// A drop-down or pop-up menu: F1 on a highlighted item asks for its help.
+class TerminalUi::Impl::Menu final : public finalcut::FMenu {
+ public:
+  Menu(Impl* impl, const finalcut::FString& text, finalcut::FWidget* parent)
+      : finalcut::FMenu(finalcut::FString(text), parent), impl_(impl) {}
+
+  void onKeyPress(finalcut::FKeyEvent* ev) override {
+    if (ev->key() == FKey::F1) {
+      ev->accept();
+      impl_->MenuHelp(getSelectedItem());
+      return;
+    }
+    finalcut::FMenu::onKeyPress(ev);
+  }
+
+ private:
+  Impl* impl_;
+};
+
+TerminalUi::Impl::Impl() {
+  // The program takes no arguments, and the toolkit is given none.
+  static char name[] = "vornak";
+  static char* argv[] = {name, nullptr};
+  app_ = std::make_unique<App>(this, 1, argv);
+  frame_ = new Frame(this, app_.get());
+  finalcut::FWidget::setMainWidget(frame_);
+  list_ = new terminal::RecordList(frame_);
+  list_->notify = [this](int notify, ListRecord* record) {
+    Queue([this, notify, record] {
+      if (handler_) handler_->OnControl(notify, record);
+    });
+  };
+
+  Session& s = Session::Get();
+  s.app = app_.get();
+  s.owner = frame_;
+  s.modalChanged = [this](bool open) { ModalChanged(open); };
+}
+
+TerminalUi::Impl::~Impl() { Teardown(); }
+
+void TerminalUi::Impl::Teardown() {
+  if (!app_) return;
+  Session& s = Session::Get();
+  s.modalChanged = nullptr;
+  s.owner = nullptr;
+  s.app = nullptr;
+  // The records may be gone already.
+  list_->Forget();
+  // A menu's own item is a member that its parent also lists as a child:
+  // menus go first, the innermost first, before their parents delete them.
+  delete popup_;
+  popup_ = nullptr;
+  for (auto it = menus_.rbegin(); it != menus_.rend(); ++it) delete *it;
+  menus_.clear();
+  // The frame and everything still in it (an open dialog when the process
+  // exits from inside one) go with the application object, which restores
+  // the terminal.
+  app_.reset();
+}
+
+namespace {
+TerminalUi::Impl* g_live = nullptr;
+
+// exit() from inside a dialog (a first run cancelled) ends the process with
+// the toolkit still running: the terminal is restored, and the widgets,
+// still in the middle of their events, are left to the process's end.
+extern "C" void RestoreTerminalAtExit() {
+  if (g_live && g_live->screenUp_) {
+    finalcut::FVTerm::getFOutput()->finishTerminal();
+    g_live->screenUp_ = false;
+  }
+}
+}  // namespace
+
+FSize TerminalUi::Impl::TerminalSize() const {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+    return FSize{ws.ws_col, ws.ws_row};
+  if (screenUp_) return FSize{frame_->getDesktopWidth(), frame_->getDesktopHeight()};
+  return FSize{80, 24};
+}
+
+extern "C" void RestoreTerminalAtExit();
+
+void TerminalUi::Impl::EnsureScreen() {
+  if (screenUp_) return;
+  screenUp_ = true;
+  frame_->setText(terminal::ToF(frameTitle_));
+  Layout();
+  frame_->show();
+  // The toolkit sets up the terminal on the first show and installs its
+  // own handlers then; a termination must end the loop instead.
+  InstallSignalHandlers();
+  // Registered after the toolkit's own objects exist, so that it runs
+  // before they go.
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit(RestoreTerminalAtExit);
+  }
+}
+
+void TerminalUi::Impl::Layout() {
+  if (frame_ == nullptr || list_ == nullptr || inLayout_) return;  // still being built
+  inLayout_ = true;
+  // Window positions count from the root's client area, below the menu bar.
+  FSize size{app_->getClientWidth(), app_->getClientHeight()};
+  if (size.getWidth() == 0 || size.getHeight() == 0) size = TerminalSize();
+  frame_->setGeometry(FPoint{1, 1}, size, false);
+  // The frame title takes the frame's first row.
+  const std::size_t height = size.getHeight();
+  list_->setGeometry(FPoint{1, 1}, FSize{size.getWidth(), height > 1 ? height - 1 : 1}, false);
+  inLayout_ = false;
+}
+
+void TerminalUi::Impl::Idle() {
+  Session& s = Session::Get();
+  if (g_signal != 0 && !s.terminating) {
+    s.terminating = true;
+    auto open = terminal::ModalDialog::Open();  // a copy: closing changes the list
+    for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->Terminate();
+    if (popup_ && popup_->isShown()) CloseMenus();
+  }
+  if (s.modalDepth > 0 || dispatching_) return;
+  if (s.terminating) {
+    tasks_.clear();
+    if (!closeSent_) {
+      closeSent_ = true;
+      dispatching_ = true;
+      if (handler_ && mainWindow_) handler_->OnClose();
+      dispatching_ = false;
+    }
+    quit_ = true;
+    if (inLoop_) app_->exitLoop();
+    return;
+  }
+  while (!tasks_.empty() && s.modalDepth == 0 && !quit_) {
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    dispatching_ = true;
+    task();
+    dispatching_ = false;
+    if (Session::Get().terminating) break;
+  }
+}
+
+void TerminalUi::Impl::QueueCommand(int id) {
+  Queue([this, id] {
+    if (handler_ && mainWindow_) handler_->OnCommand(id);
+  });
+}
+
+void TerminalUi::Impl::FrameKey(finalcut::FKeyEvent* ev) {
+  if (Session::Get().modalDepth > 0 || finalcut::FWidget::getOpenMenu() != nullptr) return;
+  const FKey key = ev->key();
+  if (key == FKey::F1) {
+    ev->accept();
+    int item = 0;
+    if (menuBar_ && menuBar_->hasSelectedItem()) item = IdOf(menuBar_->getSelectedItem());
+    Queue([this, item] {
+      if (handler_) handler_->OnHelp(item);
+    });
+    return;
+  }
+  auto it = accelerators_.find(key);
+  if (it == accelerators_.end()) return;
+  // Alt+1..9 never reach the toolkit's window switching: they are ours.
+  ev->accept();
+  auto en = enabled_.find(it->second);
+  if (en != enabled_.end() && !en->second) return;
+  QueueCommand(it->second);
+}
+
+void TerminalUi::Impl::MenuHelp(const finalcut::FMenuItem* item) {
+  int id = IdOf(item);
+  CloseMenus();
+  Queue([this, id] {
+    if (handler_) handler_->OnHelp(id);
+  });
+}
+
+void TerminalUi::Impl::CloseMenus() {
+  for (Menu* m : menus_)
+    if (m->isShown()) m->hide();
+  if (popup_ && popup_->isShown()) popup_->hide();
+  finalcut::FWidget::setOpenMenu(nullptr);
+  if (menuBar_) {
+    menuBar_->resetMenu();
+    menuBar_->redraw();
+  }
+  if (list_->IsVisible()) list_->setFocus();
+  frame_->redraw();
+}
+
+int TerminalUi::Impl::IdOf(const finalcut::FMenuItem* item) const {
+  auto it = itemIds_.find(item);
+  return it == itemIds_.end() ? 0 : it->second;
+}
+
+void TerminalUi::Impl::ModalChanged(bool open) {
+  // The menu bar's mnemonics would still open its menus: lock its items.
+  // The menu bar's mnemonics (kept with the root widget) would still open
+  // its menus: they are taken away while a modal window is open.
+  auto& list = app_->setAcceleratorList();
+  if (open) {
+    stashedAccels_.clear();
+    for (auto it = list.begin(); it != list.end();) {
+      if (std::find(topItems_.begin(), topItems_.end(), it->object) != topItems_.end()) {
+        stashedAccels_.push_back(*it);
+        it = list.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  } else {
+    list.insert(list.end(), stashedAccels_.begin(), stashedAccels_.end());
+    stashedAccels_.clear();
+  }
+  if (!open && quit_ && inLoop_) app_->exitLoop();
+}
+
+void TerminalUi::Impl::BuildItems(const MenuTemplate& menu, size_t* i, finalcut::FWidget* parent,
+                                  bool popup) {
+  // The items of one menu, up to its kEnd; accelerator texts right-aligned.
+  size_t labelWidth = 0;
+  size_t accelWidth = 0;
+  int depth = 0;
+  for (size_t j = *i; j < menu.count; ++j) {
+    const MenuItem& it = menu.items[j];
+    if (it.kind == MenuItemKind::kEnd) {
+      if (depth == 0) break;
+      --depth;
+      continue;
+    }
+    if (depth == 0 && it.kind != MenuItemKind::kSeparator) {
+      MenuText t = SplitMenuText(it.text);
+      labelWidth = std::max(labelWidth, LabelWidth(t.label));
+      accelWidth = std::max(accelWidth, terminal::TextWidth(t.accel));
+    }
+    if (it.kind == MenuItemKind::kSubmenu) ++depth;
+  }
+  while (*i < menu.count) {
+    const MenuItem& it = menu.items[*i];
+    ++*i;
+    if (it.kind == MenuItemKind::kEnd) return;
+    if (it.kind == MenuItemKind::kSeparator) {
+      auto sep = new finalcut::FMenuItem(parent);
+      sep->setSeparator();
+      continue;
+    }
+    MenuText t = SplitMenuText(it.text);
+    std::string text = t.label;
+    if (accelWidth > 0) {
+      text += std::string(labelWidth - LabelWidth(t.label) + 2 + accelWidth - terminal::TextWidth(t.accel), ' ');
+      text += t.accel;
+    }
+    finalcut::FMenuItem* item = nullptr;
+    if (it.kind == MenuItemKind::kSubmenu) {
+      auto sub = new Menu(this, terminal::MnemonicText(text), parent);
+      menus_.push_back(sub);
+      item = sub->getItem();
+      BuildItems(menu, i, sub, popup);
+    } else {
+      item = new finalcut::FMenuItem(terminal::MnemonicText(text), parent);
+      const int id = it.id;
+      item->addCallback("clicked", [this, id] {
+        CloseMenus();
+        QueueCommand(id);
+      });
+    }
+    itemIds_[item] = it.id;
+    if (!popup) itemsById_.emplace(it.id, item);  // a pop-up lives until the next one
+    auto en = enabled_.find(it.id);
+    if (en != enabled_.end()) item->setEnable(en->second);
+  }
+}
+
+
+void TerminalUi::Impl::BuildMenuBar(const MenuTemplate& menu) {
+  menuBar_ = new finalcut::FMenuBar(frame_);
+  size_t i = 0;
+  while (i < menu.count) {
+    const MenuItem& it = menu.items[i];
+    ++i;
+    if (it.kind == MenuItemKind::kSubmenu) {
+      auto sub = new Menu(this, terminal::MnemonicText(SplitMenuText(it.text).label), menuBar_);
+      menus_.push_back(sub);
+      topItems_.push_back(sub->getItem());
+      itemIds_[sub->getItem()] = it.id;
+      itemsById_.emplace(it.id, sub->getItem());
+      BuildItems(menu, &i, sub, false);
+    } else if (it.kind == MenuItemKind::kItem) {
+      auto item = new finalcut::FMenuItem(terminal::MnemonicText(SplitMenuText(it.text).label), menuBar_);
+      const int id = it.id;
+      item->addCallback("clicked", [this, id] {
+        CloseMenus();
+        QueueCommand(id);
+      });
+      topItems_.push_back(item);
+      itemIds_[item] = it.id;
+      itemsById_.emplace(it.id, item);
+    }
+  }
+}
+
+// ---- TerminalUi ----------------------------------------------------------------
+
+TerminalUi::TerminalUi() : impl_(std::make_unique<Impl>()) { g_live = impl_.get(); }
+
+TerminalUi::~TerminalUi() {
+  g_live = nullptr;
+}
+
+int TerminalUi::MessageBox(Window, const std::string& title, const std::string& text, uint32_t style, int) {
+  if (Session::Get().terminating) return MBID_ERROR;
+  impl_->EnsureScreen();
+  return terminal::RunMessageBox(title, text, style);
+}
+
+void TerminalUi::Alarm() {
+  if (impl_->screenUp_) {
+    finalcut::FVTerm::getFOutput()->beep();
+  } else {
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+  }
+}
+
+void TerminalUi::Beep(int, int) { Alarm(); }
+
+ListView& TerminalUi::List() { return *impl_->list_; }
+
+int TerminalUi::RunDialog(Window, const DialogTemplate& dialog, DialogProcedure& procedure) {
+  if (Session::Get().terminating) return DID_CANCEL;
+  impl_->EnsureScreen();
+  return terminal::RunTemplateDialog(dialog, procedure);
+}
+
+bool TerminalUi::ChooseFiles(Window, const FileChooserSpec& spec, std::vector<std::string>* paths) {
+  if (Session::Get().terminating) return false;
+  impl_->EnsureScreen();
+  return terminal::RunFileChooser(spec, paths);
+}
+
+bool TerminalUi::CreateHelp(const std::string& libraryPath, const std::string& title) {
+  impl_->helpLoaded_ = impl_->help_.Load(libraryPath);
+  impl_->helpTitle_ = title;
+  return impl_->helpLoaded_;
+}
+
+int TerminalUi::ShowHelp(HelpRequest request, int panel) {
+  if (!impl_->helpLoaded_ || Session::Get().terminating) return 1;
+  impl_->EnsureScreen();
+  return terminal::RunHelpViewer(impl_->help_, impl_->helpTitle_, request, panel);
+}
+
+void TerminalUi::DestroyHelp() {
+  impl_->help_.Clear();
+  impl_->helpLoaded_ = false;
+}
+
+bool TerminalUi::CreateMainWindow(const MenuTemplate& menu, const AcceleratorTable& accelerators,
+                                  MainWindowHandler& handler) {
+  if (impl_->mainWindow_) return false;
+  impl_->handler_ = &handler;
+  impl_->mainWindow_ = true;
+  for (size_t i = 0; i < accelerators.count; ++i)
+    impl_->accelerators_[MetaKey(accelerators.keys[i].key)] = accelerators.keys[i].command;
+  // Nothing of the window is drawn before the handler has set it up (a
+  // first run shows the configuration dialog from here).
+  if (!handler.OnCreate()) {
+    impl_->mainWindow_ = false;
+    impl_->handler_ = nullptr;
+    impl_->accelerators_.clear();
+    return false;
+  }
+  impl_->BuildMenuBar(menu);
+  impl_->Layout();
+  if (impl_->screenUp_) {
+    impl_->menuBar_->show();
+    impl_->frame_->redraw();
+  } else {
+    impl_->EnsureScreen();
+  }
+  return true;
+}
+
+bool TerminalUi::MainWindowExists() const { return impl_->mainWindow_; }
+
+void TerminalUi::SetFrameTitle(const std::string& title) {
+  impl_->frameTitle_ = title;
+  impl_->frame_->setText(terminal::ToF(title));
+  if (impl_->screenUp_) impl_->frame_->redraw();
+}
+
+WindowPos TerminalUi::MaxFramePosition() {
+  FSize size = impl_->TerminalSize();
+  return WindowPos{0, int32_t(size.getHeight()), int32_t(size.getWidth()), 0, 0};
+}
+
+void TerminalUi::PlaceFrame(const WindowPos& pos) { impl_->placedFlags_ = pos.fl; }
+
+bool TerminalUi::QueryFramePosition(WindowPos* pos) {
+  if (!impl_->mainWindow_) return false;
+  FSize size = impl_->TerminalSize();
+  *pos = WindowPos{impl_->placedFlags_, int32_t(size.getHeight()), int32_t(size.getWidth()), 0, 0};
+  return true;
+}
+
+void TerminalUi::SetCommandEnabled(int command, bool enabled) {
+  impl_->enabled_[command] = enabled;
+  auto range = impl_->itemsById_.equal_range(command);
+  for (auto it = range.first; it != range.second; ++it) {
+    // The toolkit cannot disable an item of the bar itself (it drops its
+    // mnemonic and fails); only drop-down items are greyed.
+    auto& top = impl_->topItems_;
+    if (std::find(top.begin(), top.end(), it->second) != top.end()) continue;
+    it->second->setEnable(enabled);
+  }
+  if (impl_->menuBar_ && impl_->screenUp_) impl_->menuBar_->redraw();
+}
+
+void TerminalUi::ShowPopupMenu(const MenuTemplate& menu, int selectItem) {
+  if (!impl_->mainWindow_ || Session::Get().terminating) return;
+  Impl& m = *impl_;
+  // The last pop-up goes first: deleting it activates the window under it.
+  // (Commands run outside the pop-up's own events, so it can go now.)
+  if (m.popup_) {
+    if (m.popup_->isShown()) m.popup_->hide();
+    for (auto it = m.itemIds_.begin(); it != m.itemIds_.end();) {
+      if (it->first->getParentWidget() == m.popup_) it = m.itemIds_.erase(it);
+      else ++it;
+    }
+    delete m.popup_;
+    m.popup_ = nullptr;
+  }
+  auto popup = new Impl::Menu(&m, "-", m.frame_);
+  popup->getItem()->ignorePadding();
+  popup->getItem()->unsetFocusable();
+  popup->hide();
+  // A pop-up of one submenu shows that submenu's items.
+  size_t i = 0;
+  if (menu.count > 0 && menu.items[0].kind == MenuItemKind::kSubmenu) i = 1;
+  m.BuildItems(menu, &i, popup, true);
+  m.popup_ = popup;
+
+  FPoint at = m.list_->PopupPosition();
+  FSize term{m.frame_->getDesktopWidth(), m.frame_->getDesktopHeight()};
+  int x = std::min(at.getX(), std::max(int(term.getWidth()) - int(popup->getWidth()) + 1, 1));
+  int y = at.getY();
+  if (y + int(popup->getHeight()) - 1 > int(term.getHeight())) y = std::max(y - int(popup->getHeight()) + 1, 1);
+  popup->setPos(FPoint{x, y});
+  finalcut::FWidget::setOpenMenu(popup);
+  popup->setVisible();
+  popup->show();
+  popup->raiseWindow();
+  finalcut::FMenuItem* chosen = nullptr;
+  for (finalcut::FMenuItem* item : popup->getItemList())
+    if (m.IdOf(item) == selectItem && item->isEnabled()) chosen = item;
+  if (chosen == nullptr) {
+    popup->selectFirstItem();
+    chosen = popup->getSelectedItem();
+  } else {
+    popup->setSelectedItem(chosen);
+    chosen->setSelected();
+  }
+  if (chosen) chosen->setFocus();
+  popup->redraw();
+}
+
+void TerminalUi::RunMessageLoop() {
+  Impl& m = *impl_;
+  if (!m.mainWindow_) return;
+  m.EnsureScreen();
+  m.quit_ = false;
+  m.inLoop_ = true;
+  while (!m.quit_ && !finalcut::FApplication::isQuit()) m.app_->enterLoop();
+  m.inLoop_ = false;
+}
+
+void TerminalUi::PostQuit() {
+  impl_->quit_ = true;
+  if (impl_->inLoop_ && Session::Get().modalDepth == 0) impl_->app_->exitLoop();
+}
+
+void TerminalUi::DestroyMainWindow() {
+  Impl& m = *impl_;
+  m.mainWindow_ = false;
+  m.handler_ = nullptr;
+  m.tasks_.clear();
+  m.list_->Forget();
+}
+
+}  // namespace vnk
