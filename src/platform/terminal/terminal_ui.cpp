@@ -624,7 +624,10 @@ void TerminalUi::ShowPopupMenu(const MenuTemplate& menu, int selectItem) {
     popup->setSelectedItem(chosen);
     chosen->setSelected();
   }
+  // With every item greyed out nothing can be selected; the menu itself
+  // then takes the keys, so that Escape still closes it.
   if (chosen) chosen->setFocus();
+  else popup->setFocus();
   popup->redraw();
 }
 
