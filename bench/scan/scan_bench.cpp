@@ -20,6 +20,11 @@
 // where each ratio is the figure divided by its target's reference (the
 // floor for the time, 600 bytes for the memory): at most the target (1.5)
 // or at most 1 (memory) meets it.
+//
+//   bench_scan [--keep <dir>]
+//
+// With --keep the outbound is built in <dir>/out (its files in <dir>/files)
+// and left there, for the start-up benchmark that runs the program on it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -167,15 +172,20 @@ constexpr int kListedLines = kAttachLists * 3 + kRequests * 2;
 unsigned NetOf(int k) { return 100 + unsigned(k) / 400; }
 unsigned NodeOf(int k) { return 1 + unsigned(k) % 400; }
 
-Outbound MakeDirectories() {
+Outbound MakeDirectories(const char* keep) {
   Outbound o;
-  const char* tmp = getenv("TMPDIR");
-  std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/vnk-bench-XXXXXX";
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    perror("mkdtemp");
-    exit(2);
+  if (keep != nullptr) {
+    o.base = keep;
+    mkdir(o.base.c_str(), 0755);
+  } else {
+    const char* tmp = getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/vnk-bench-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      perror("mkdtemp");
+      exit(2);
+    }
+    o.base = tmpl;
   }
-  o.base = tmpl;
   o.out = o.base + "/out";
   o.files = o.base + "/files";
   mkdir(o.out.c_str(), 0755);
@@ -269,7 +279,7 @@ long MaxRssKb() {
   return ru.ru_maxrss;
 }
 
-int Run() {
+int Run(const char* keep) {
   PosixFileSystem fs;
   BenchUi ui;
   InstallPlatform({&fs, &ui, nullptr});
@@ -278,7 +288,7 @@ int Run() {
 
   // The outbound is built by a child process, so that the memory it takes
   // does not count in this one's peak.
-  Outbound o = MakeDirectories();
+  Outbound o = MakeDirectories(keep);
   fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
@@ -336,8 +346,10 @@ int Run() {
   printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
 
   ClearOutboundList();
-  std::error_code ec;
-  std::filesystem::remove_all(o.base, ec);
+  if (keep == nullptr) {
+    std::error_code ec;
+    std::filesystem::remove_all(o.base, ec);
+  }
 
   printf("BENCH scan_vs_readdir %.1f ms ratio=%.2f target=1.5\n", bestScan, bestScan / bestFloor);
   printf("BENCH scan_memory_per_entry %.0f bytes ratio=%.2f target=600\n", bytesPerEntry,
@@ -348,4 +360,13 @@ int Run() {
 }  // namespace
 }  // namespace vnk
 
-int main() { return vnk::Run(); }
+int main(int argc, char** argv) {
+  const char* keep = nullptr;
+  if (argc == 3 && std::string(argv[1]) == "--keep") {
+    keep = argv[2];
+  } else if (argc != 1) {
+    fprintf(stderr, "usage: bench_scan [--keep <dir>]\n");
+    return 2;
+  }
+  return vnk::Run(keep);
+}
