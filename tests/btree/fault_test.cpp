@@ -1,0 +1,167 @@
+// Failures of the file access injected at every seek, read and write of a
+// scenario that opens, fills, searches, walks, replaces, empties, flushes and
+// closes an index: each failure is reported with a code and a site, nothing
+// crashes, and the engine terminates cleanly afterwards (with the leak
+// checker watching).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "index_test_util.h"
+
+namespace vnk::test {
+namespace {
+
+using Kind = FailingFileAccess::Kind;
+using Site = std::pair<int16_t, int16_t>;  // error code, site
+
+std::string Key(int i) { return std::string(size_t(1 + i % 7), char('a' + i % 5)) + std::to_string(i); }
+
+// Runs the scenario until an operation fails; returns whether one did, with
+// its code and site.
+bool Scenario(const std::string& path, Site* failure) {
+  auto failed = [&](bool bad) {
+    if (bad) *failure = {IndexErrorCode, IndexErrorSite};
+    return bad;
+  };
+  if (failed(IndexInit(4, 0) != 1)) return true;
+  IndexHandle* h = IndexOpen(path.c_str(), nullptr);
+  if (failed(h == nullptr)) return true;
+  IndexHandle* other = IndexOpen(path.c_str(), nullptr);
+  if (failed(other == nullptr)) return true;
+  int32_t ref = 0;
+  char buffer[40];
+  for (int i = 0; i < 70; ++i) {
+    const std::string k = Key((i * 31) % 70);
+    if (failed(IndexInsert(h, k.data(), int16_t(k.size()), i, 1) != 1)) return true;
+  }
+  for (int i = 0; i < 70; i += 9) {
+    const std::string k = Key(i);
+    if (failed(IndexFind(other, k.data(), int16_t(k.size()), &ref) < 0)) return true;
+    int16_t length = 0;
+    if (failed(IndexGetKeyLength(other, &length) < 0)) return true;
+    if (failed(IndexGetKey(other, buffer, sizeof buffer) < 0)) return true;
+    if (failed(IndexFindExact(h, k.data(), int16_t(k.size()), &ref) < 0)) return true;
+  }
+  // Steps and key reads on one handle while searches on the other push its
+  // leaf out of the small pool.
+  auto evict = [&](int i) {
+    const std::string k = Key((i * 17 + 35) % 70);
+    return IndexFind(h, k.data(), int16_t(k.size()), &ref) == INDEX_FAIL;
+  };
+  for (int i = 0; i < 30; ++i) {
+    if (failed(IndexNext(other, &ref) == INDEX_FAIL || evict(i))) return true;
+    if (failed(IndexGetKey(other, buffer, sizeof buffer) == INDEX_FAIL || evict(i + 1))) return true;
+  }
+  if (failed(IndexFind(other, "zzz", 3, &ref) == INDEX_FAIL || evict(3))) return true;
+  for (int i = 0; i < 30; ++i)
+    if (failed(IndexPrev(other, &ref) == INDEX_FAIL || evict(i))) return true;
+  for (int i = 0; i < 70; i += 5) {  // within a leaf and across the tree
+    const std::string k = Key((i * 31) % 70), n = Key((i * 31 + 3) % 70) + "x";
+    if (failed(IndexReplace(h, k.data(), int16_t(k.size()), i, k.data(), int16_t(k.size()), i + 500, 0) != 1))
+      return true;
+    if (failed(IndexReplace(h, k.data(), int16_t(k.size()), i + 500, n.data(), int16_t(n.size()), i, 1) != 1))
+      return true;
+  }
+  if (failed(IndexFlush(other) != 1)) return true;
+  for (int i = 0; i < 70; ++i) {
+    if (i % 5 == 0) continue;
+    const std::string k = Key((i * 31) % 70);
+    if (failed(IndexDelete(h, k.data(), int16_t(k.size()), i) != 1)) return true;
+  }
+  if (failed(IndexClose(other) != 1)) return true;
+  if (failed(IndexClose(h) != 1)) return true;
+  if (failed(IndexTerminate() != 1)) return true;
+  return false;
+}
+
+TEST(FaultTest, EveryInjectedFailureIsReportedAndCleanedUp) {
+  TempDir dir;
+  FailingFileAccess access;
+  IndexFileAccess* previous = SetIndexFileAccess(&access);
+  std::map<Site, int> seen;
+  int runs = 0;
+  for (Kind kind : {Kind::kSeek, Kind::kRead, Kind::kWrite}) {
+    for (bool persistent : {false, true}) {
+      for (int nth = 1;; nth += persistent ? 2 : 1) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " nth " << nth << " persistent "
+                                        << persistent);
+        dir.Write("f.ndx", EmptyIndexBytes(64));
+        access.Arm(kind, nth, persistent);
+        Site failure{0, 0};
+        const bool failed = Scenario(dir.Path("f.ndx"), &failure);
+        const bool fired = access.fired();
+        access.Disarm();
+        ++runs;
+        if (failed) {
+          EXPECT_TRUE(fired);
+          EXPECT_NE(failure.first, 0);
+          EXPECT_NE(failure.second, 0);
+          ++seen[failure];
+          // Whatever the failure left, the engine closes and frees it all.
+          if (IndexBlockSize() != 0) {
+            EXPECT_EQ(IndexTerminate(), 1);
+          }
+        }
+        if (!fired) break;  // the scenario ran past every injection point
+        EXPECT_TRUE(failed || persistent || kind != Kind::kRead)
+            << "a failed read went unnoticed";
+        if (!failed && IndexBlockSize() != 0) {
+          EXPECT_EQ(IndexTerminate(), 1);
+        }
+      }
+    }
+  }
+  SetIndexFileAccess(previous);
+  std::set<int16_t> sites;
+  for (const auto& [s, count] : seen) sites.insert(s.second);
+  std::string report;
+  for (const auto& [s, count] : seen)
+    report += " " + std::to_string(s.first) + "@" + std::to_string(s.second);
+  RecordProperty("failures", report);
+  // Every step that reads or writes the file itself is reached.  The other
+  // sites read blocks that the step before has just read (so the pool holds
+  // them: ChooseChild, DeleteFromBlock, CursorKeyEquals, MoveToRight,
+  // MergeIntoLeft, RemoveRootLevel), or release blocks without writing
+  // them, which cannot fail (InsertIntoEmpty, AddRootLevel, freeing a
+  // handle), or write only what a successful flush left (detaching a file,
+  // freeing the pool); damage reaches them in the corruption tests.
+  for (int16_t site : {INDEX_SITE_OPEN, INDEX_SITE_READ_CONTROL, INDEX_SITE_WRITE_CONTROL,
+                       INDEX_SITE_CURSOR_DATA_REF, INDEX_SITE_GO_LAST, INDEX_SITE_GET_KEY,
+                       INDEX_SITE_STEP_FORWARD, INDEX_SITE_STEP_BACKWARD, INDEX_SITE_DESCEND,
+                       INDEX_SITE_INSERT_INTO_BLOCK, INDEX_SITE_ALLOCATE_BLOCK, INDEX_SITE_READ_LOWER,
+                       INDEX_SITE_SHIFT_RIGHT, INDEX_SITE_SHIFT_LEFT, INDEX_SITE_SUBTREE_MINIMUM,
+                       INDEX_SITE_SET_NEXT, INDEX_SITE_SET_PREV, INDEX_SITE_LOWER_TO_ENTRY,
+                       INDEX_SITE_READ_NEXT, INDEX_SITE_READ_ENTRY_COUNT, INDEX_SITE_REPAIR_INSERT,
+                       INDEX_SITE_MEASURE_MERGE, INDEX_SITE_REBALANCE, INDEX_SITE_FLUSH})
+    EXPECT_TRUE(sites.count(site)) << "site " << site << " never reached; seen:" << report;
+  std::printf("%d runs; failures (code@site):%s\n", runs, report.c_str());
+}
+
+TEST(FaultTest, CloseWhoseFlushFailsKeepsTheHandle) {
+  TempDir dir;
+  dir.Write("c.ndx", EmptyIndexBytes(512));
+  FailingFileAccess access;
+  IndexFileAccess* previous = SetIndexFileAccess(&access);
+  ASSERT_EQ(IndexInit(0, 0), 1);
+  IndexHandle* h = IndexOpen(dir.Path("c.ndx").c_str(), nullptr);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(IndexInsert(h, "key", 3, 1, 1), 1);
+  access.Arm(Kind::kWrite, 1, true);
+  EXPECT_INDEX_FAIL(IndexClose(h), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
+  EXPECT_EQ(IndexLastOperation, INDEX_OP_CLOSE);
+  int32_t ref = 0;
+  EXPECT_EQ(IndexFind(h, "key", 3, &ref), INDEX_FOUND);  // still open
+  EXPECT_INDEX_FAIL(IndexTerminate(), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
+  EXPECT_EQ(IndexBufferCount(), 5);  // the pool stays
+  access.Disarm();
+  EXPECT_EQ(IndexTerminate(), 1);
+  SetIndexFileAccess(previous);
+  const IndexCheckReport r = IndexCheckFile(dir.Path("c.ndx").c_str(), nullptr);
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.entries, 1u);
+}
+
+}  // namespace
+}  // namespace vnk::test
