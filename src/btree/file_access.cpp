@@ -2,25 +2,28 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace vnk {
 namespace {
 
 // Files of the operating system.  A handle names a slot that keeps the file
 // descriptor and the position set by Seek, so that each transfer is a single
-// positioned read or write.  Reads of bytes the file is known to hold are
-// copied from a read-only shared mapping of the file, which sees every
-// write at once; writes always go through pwrite, so what reaches the file
-// and when is the same either way.  (The file is locked against other
-// writers; one that shortened it anyway could not be read through the
-// mapping, so the mapping covers only what this process knows is there.)
+// positioned read or write.  An index file of moderate size is kept as a
+// private copy in memory, read once when it is opened: reads are served
+// from it, and writes change it and mark their pages, which Sync (and
+// Close) hand to the file, neighbouring pages in one pwrite.  (The file is
+// locked against other writers while it is open, so the copy stays true to
+// it; a file shortened by another process in spite of the lock shows as
+// stale bytes, never as a fault of the program.)
 class PosixFileAccess final : public IndexFileAccess {
  public:
   ~PosixFileAccess() override {
@@ -46,8 +49,9 @@ class PosixFileAccess final : public IndexFileAccess {
       ::close(fd);
       return -1;
     }
-    slots_[slot] = Slot{fd, 0, nullptr, 0, uint64_t(st.st_size)};
-    Map(&slots_[slot]);
+    slots_[slot].fd = fd;
+    slots_[slot].position = 0;
+    LoadCopy(&slots_[slot], uint64_t(st.st_size));
     return slot;
   }
 
@@ -61,10 +65,13 @@ class PosixFileAccess final : public IndexFileAccess {
   int32_t Read(int32_t handle, void* buffer, int32_t count) override {
     Slot* s = Find(handle);
     if (s == nullptr || count < 0) return -1;
-    if (s->map != nullptr && s->position + uint64_t(count) <= s->length) {
-      std::memcpy(buffer, s->map + s->position, size_t(count));
-      s->position += uint64_t(count);
-      return count;
+    if (s->copied) {
+      // The copy is the file as this process sees it.
+      const uint64_t size = s->copy.size();
+      const uint64_t n = s->position >= size ? 0 : std::min<uint64_t>(uint64_t(count), size - s->position);
+      if (n > 0) std::memcpy(buffer, s->copy.data() + s->position, size_t(n));
+      s->position += n;
+      return int32_t(n);
     }
     int32_t done = 0;
     while (done < count) {
@@ -82,6 +89,20 @@ class PosixFileAccess final : public IndexFileAccess {
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override {
     Slot* s = Find(handle);
     if (s == nullptr || count < 0) return -1;
+    if (s->copied) {
+      const uint64_t end = s->position + uint64_t(count);
+      if (end <= kMaxCopy && Grow(s, end)) {
+        if (count > 0) {
+          std::memcpy(s->copy.data() + s->position, buffer, size_t(count));
+          MarkChanged(s, s->position, end);
+        }
+        s->position = end;
+        return count;
+      }
+      // The copy cannot follow: hand over what it holds and go on without.
+      if (!SyncSlot(s)) return -1;
+      DropCopy(s);
+    }
     int32_t done = 0;
     while (done < count) {
       const ssize_t n = ::pwrite(s->fd, static_cast<const char*>(buffer) + done,
@@ -91,46 +112,148 @@ class PosixFileAccess final : public IndexFileAccess {
       done += int32_t(n);
       s->position += uint64_t(n);
     }
-    if (s->position > s->length) {
-      s->length = s->position;
-      if (s->length > s->mapped) Map(s);
-    }
     return done > 0 || count == 0 ? done : -1;
+  }
+
+  bool Sync(int32_t handle) override {
+    Slot* s = Find(handle);
+    return s != nullptr && SyncSlot(s);
+  }
+
+  bool SyncRange(int32_t handle, uint64_t offset, uint64_t count) override {
+    Slot* s = Find(handle);
+    if (s == nullptr) return false;
+    if (!s->copied || count == 0 || s->firstChanged == UINT64_MAX) return true;
+    const uint64_t first = std::max(offset / kPage, s->firstChanged);
+    const uint64_t last = std::min((offset + count - 1) / kPage, s->lastChanged);
+    return SyncPages(s, first, last);
   }
 
   void Close(int32_t handle) override {
     Slot* s = Find(handle);
     if (s == nullptr) return;
-    Unmap(s);
+    (void)SyncSlot(s);  // the engine has synced already; nothing is left to report to
+    DropCopy(s);
     ::flock(s->fd, LOCK_UN);
     ::close(s->fd);
     s->fd = -1;
   }
 
  private:
+  // Files larger than this are read and written with pread and pwrite.
+  static constexpr uint64_t kMaxCopy = uint64_t(64) << 20;
+  // Changes are handed to the file in pages of this size.
+  static constexpr uint64_t kPage = 512;
+
   struct Slot {
     int fd = -1;
     uint64_t position = 0;
-    const uint8_t* map = nullptr;  // the file from offset 0, or null
-    uint64_t mapped = 0;           // bytes of address space mapped
-    uint64_t length = 0;           // bytes the file is known to hold
+    bool copied = false;         // `copy` holds the file from offset 0
+    std::vector<uint8_t> copy;   // the file's bytes, with the changes not yet synced
+    std::vector<uint8_t> changed;  // one flag per page of `copy`
+    uint64_t firstChanged = UINT64_MAX, lastChanged = 0;  // page range to look at
   };
 
-  // Maps the file with room to grow; without a mapping reads use pread.
-  static void Map(Slot* s) {
-    Unmap(s);
-    const uint64_t want = (s->length + (uint64_t(64) << 20)) & ~uint64_t(0xFFFF);
-    if (want > uint64_t(SIZE_MAX) / 2) return;
-    void* p = ::mmap(nullptr, size_t(want), PROT_READ, MAP_SHARED, s->fd, 0);
-    if (p == MAP_FAILED) return;
-    s->map = static_cast<const uint8_t*>(p);
-    s->mapped = want;
+  // Reads the whole file into the slot's copy; without one (too large, no
+  // memory, a read error) reads and writes go to the file directly.
+  static void LoadCopy(Slot* s, uint64_t size) {
+    DropCopy(s);
+    if (size > kMaxCopy) return;
+    try {
+      s->copy.resize(size_t(size));
+      s->changed.assign(size_t((size + kPage - 1) / kPage), 0);
+    } catch (const std::bad_alloc&) {
+      DropCopy(s);
+      return;
+    }
+    size_t done = 0;
+    while (done < s->copy.size()) {
+      const ssize_t n = ::pread(s->fd, s->copy.data() + done, s->copy.size() - done, off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        DropCopy(s);
+        return;
+      }
+      done += size_t(n);
+    }
+    s->copied = true;
   }
 
-  static void Unmap(Slot* s) {
-    if (s->map != nullptr) ::munmap(const_cast<uint8_t*>(s->map), size_t(s->mapped));
-    s->map = nullptr;
-    s->mapped = 0;
+  static void DropCopy(Slot* s) {
+    s->copied = false;
+    std::vector<uint8_t>().swap(s->copy);
+    std::vector<uint8_t>().swap(s->changed);
+    s->firstChanged = UINT64_MAX;
+    s->lastChanged = 0;
+  }
+
+  // Makes the copy at least `end` bytes long (a gap, which the engine never
+  // leaves, holds zeros as the file would).
+  static bool Grow(Slot* s, uint64_t end) {
+    if (end <= s->copy.size()) return true;
+    try {
+      s->copy.resize(size_t(end));
+      s->changed.resize(size_t((end + kPage - 1) / kPage), 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  static void MarkChanged(Slot* s, uint64_t start, uint64_t end) {
+    const uint64_t first = start / kPage, last = (end - 1) / kPage;
+    for (uint64_t p = first; p <= last; ++p) s->changed[size_t(p)] = 1;
+    s->firstChanged = std::min(s->firstChanged, first);
+    s->lastChanged = std::max(s->lastChanged, last);
+  }
+
+  // Writes every run of changed pages to the file.  Pages that could not be
+  // written stay marked.
+  static bool SyncSlot(Slot* s) {
+    if (!s->copied || s->firstChanged == UINT64_MAX) return true;
+    return SyncPages(s, s->firstChanged, s->lastChanged);
+  }
+
+  // Writes the runs of changed pages among pages first..last.
+  static bool SyncPages(Slot* s, uint64_t first, uint64_t last) {
+    bool ok = true;
+    for (uint64_t p = first; p <= last && p < s->changed.size();) {
+      if (!s->changed[size_t(p)]) {
+        ++p;
+        continue;
+      }
+      uint64_t q = p;
+      while (q + 1 <= last && q + 1 < s->changed.size() && s->changed[size_t(q + 1)]) ++q;
+      const uint64_t from = p * kPage;
+      const uint64_t to = std::min<uint64_t>((q + 1) * kPage, s->copy.size());
+      if (WriteAll(s->fd, s->copy.data() + from, size_t(to - from), from))
+        std::fill(s->changed.begin() + std::ptrdiff_t(p), s->changed.begin() + std::ptrdiff_t(q + 1), 0);
+      else
+        ok = false;
+      p = q + 1;
+    }
+    // Narrow the range still to look at.
+    while (s->firstChanged <= s->lastChanged && s->firstChanged < s->changed.size() &&
+           !s->changed[size_t(s->firstChanged)])
+      ++s->firstChanged;
+    while (s->lastChanged > s->firstChanged && !s->changed[size_t(s->lastChanged)]) --s->lastChanged;
+    if (s->firstChanged > s->lastChanged || s->firstChanged >= s->changed.size() ||
+        !s->changed[size_t(s->firstChanged)]) {
+      s->firstChanged = UINT64_MAX;
+      s->lastChanged = 0;
+    }
+    return ok;
+  }
+
+  static bool WriteAll(int fd, const uint8_t* bytes, size_t n, uint64_t at) {
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::pwrite(fd, bytes + done, n - done, off_t(at + done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += size_t(w);
+    }
+    return true;
   }
 
   Slot* Find(int32_t handle) {
@@ -144,7 +267,7 @@ class PosixFileAccess final : public IndexFileAccess {
     const int32_t grown = capacity_ == 0 ? 8 : capacity_ * 2;
     Slot* more = new (std::nothrow) Slot[grown];
     if (more == nullptr) return -1;
-    for (int32_t i = 0; i < capacity_; ++i) more[i] = slots_[i];
+    for (int32_t i = 0; i < capacity_; ++i) more[i] = std::move(slots_[i]);
     delete[] slots_;
     slots_ = more;
     const int32_t slot = capacity_;

@@ -3,13 +3,13 @@
 // here, so that tests can stand in a version that fails on demand.
 //
 // The default one works on the operating system's files: it locks each file
-// against other writers (flock, exclusive, not waiting), writes with pwrite
-// at the position set by Seek, and reads what the file is known to hold
-// from a read-only shared mapping of it (one copy, no system call), falling
-// back to pread beyond that.  Reads through the mapping see every write at
-// once.  The price of the mapping: a disk read error, or another process
-// shortening the file in spite of the lock, stops the program with SIGBUS
-// instead of failing the read.
+// against other writers (flock, exclusive, not waiting) and keeps a private
+// copy of the file (up to 64 MiB) read when the file is opened.  Reads are
+// served from the copy; writes go into the copy and reach the file at the
+// next Sync (or SyncRange of their bytes), each run of neighbouring changed
+// blocks in one pwrite, so a block written several times between two syncs
+// is written to the file once.  A file without a copy is read and written with pread and pwrite
+// at once.
 #ifndef VNK_BTREE_FILE_ACCESS_H_
 #define VNK_BTREE_FILE_ACCESS_H_
 
@@ -32,7 +32,23 @@ class IndexFileAccess {
   // the number of bytes moved (less at the end of the file), or -1.
   virtual int32_t Read(int32_t handle, void* buffer, int32_t count) = 0;
   virtual int32_t Write(int32_t handle, const void* buffer, int32_t count) = 0;
-  // Releases the handle; it is not used afterwards.
+  // Makes every write made so far reach the file.  An access may keep
+  // written bytes back and hand them to the file in one go here; the
+  // engine calls this wherever its writes must be on the file (a flushed or
+  // detached file, a freed pool).  False when some write failed; what was
+  // not written is tried again by the next Sync.
+  virtual bool Sync(int32_t handle) {
+    (void)handle;
+    return true;
+  }
+  // The same for the bytes written at offset .. offset + count - 1 only
+  // (a block written through with the write-now flag).
+  virtual bool SyncRange(int32_t handle, uint64_t offset, uint64_t count) {
+    (void)offset;
+    (void)count;
+    return Sync(handle);
+  }
+  // Releases the handle (after a last Sync); it is not used afterwards.
   virtual void Close(int32_t handle) = 0;
 };
 

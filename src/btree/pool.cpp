@@ -1,7 +1,9 @@
 #include "btree/pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "btree/btree.h"
 #include "btree/error_codes.h"
@@ -249,10 +251,21 @@ int16_t FreePool(BlockPool* pool) {
     return -1;
   }
   int16_t result = 1;
+  std::vector<const PoolFile*> written;
   while (BlockBuffer* b = pool->lruFirst) {
-    if (b->dirtyFlag && !WriteBack(b)) result = -1;
+    if (b->dirtyFlag) {
+      if (!WriteBack(b)) result = -1;
+      else if (std::find(written.begin(), written.end(), b->file) == written.end())
+        written.push_back(b->file);
+    }
     Unlink(pool, b);
     FreeBuffer(b);
+  }
+  for (const PoolFile* f : written) {
+    if (!f->access->Sync(f->fileHandle)) {
+      PoolError = POOL_ERROR_IO;
+      result = -1;
+    }
   }
   for (BlockPool** p = &pools; *p != nullptr; p = &(*p)->link) {
     if (*p == pool) {
@@ -433,7 +446,10 @@ int16_t ReleaseBlock(PoolFile* file, uint8_t* data, int16_t writeNow) {
   --b->pinCount;
   if (writeNow) {
     const int16_t wasDirty = b->dirtyFlag;
-    if (!WriteBack(b)) {
+    if (!WriteBack(b) ||
+        !file->access->SyncRange(file->fileHandle, BlockPosition(file, b->blockNumber),
+                                 uint64_t(uint16_t(b->blockBytes)))) {
+      PoolError = POOL_ERROR_IO;
       b->dirtyFlag = wasDirty;
       return -1;
     }
@@ -460,6 +476,10 @@ int16_t FlushFile(PoolFile* file) {
   int16_t result = 1;
   for (BlockBuffer* b = file->pool->lruFirst; b != nullptr; b = b->next)
     if (b->file == file && b->dirtyFlag && !WriteBack(b)) result = -1;
+  if (!file->access->Sync(file->fileHandle)) {
+    PoolError = POOL_ERROR_IO;
+    result = -1;
+  }
   return result;
 }
 

@@ -92,6 +92,11 @@ class FailingFileAccess : public IndexFileAccess {
   int32_t Write(int32_t h, const void* buffer, int32_t count) override {
     return Trip(Kind::kWrite) ? -1 : inner_.Write(h, buffer, count);
   }
+  // A sync hands written bytes to the file: it fails as a write does.
+  bool Sync(int32_t h) override { return !Trip(Kind::kWrite) && inner_.Sync(h); }
+  bool SyncRange(int32_t h, uint64_t offset, uint64_t count) override {
+    return !Trip(Kind::kWrite) && inner_.SyncRange(h, offset, count);
+  }
   void Close(int32_t h) override { inner_.Close(h); }
 
  private:
