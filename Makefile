@@ -29,7 +29,7 @@ test: build-test
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 release: deps
-	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DVNK_SANITIZE=OFF
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DVNK_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(REL_DIR) -j $(JOBS)
 
 demo: release
@@ -43,8 +43,10 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	sh scripts/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-install: release
-	cmake --install $(REL_DIR) --prefix $(PREFIX)
+install: deps
+	cmake -S . -B $(REL_DIR) -DCMAKE_BUILD_TYPE=Release -DVNK_SANITIZE=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(REL_DIR) -j $(JOBS) --target vornak
+	cmake --install $(REL_DIR)
 
 clean:
 	rm -rf build
