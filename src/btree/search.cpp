@@ -272,11 +272,13 @@ int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength, 
   return equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY;
 }
 
-int16_t IndexNext(IndexHandle* handle, int32_t* dataRef) {
-  OperationScope op(INDEX_OP_NEXT);
+namespace {
+
+// IndexNext and IndexPrev: one step, then the reference of the entry landed on.
+int16_t StepAndRead(IndexHandle* handle, int16_t (*step)(const Tree&), int32_t* dataRef) {
   if (CheckHandle(handle) != 1) return INDEX_FAIL;
   const Tree t = TreeOf(handle);
-  const int16_t r = StepForward(t);
+  const int16_t r = step(t);
   if (r != INDEX_OK) return r;
   int32_t found = 0;
   if (CursorDataRef(t, &found) != INDEX_OK) return INDEX_FAIL;
@@ -284,16 +286,16 @@ int16_t IndexNext(IndexHandle* handle, int32_t* dataRef) {
   return INDEX_OK;
 }
 
+}  // namespace
+
+int16_t IndexNext(IndexHandle* handle, int32_t* dataRef) {
+  OperationScope op(INDEX_OP_NEXT);
+  return StepAndRead(handle, StepForward, dataRef);
+}
+
 int16_t IndexPrev(IndexHandle* handle, int32_t* dataRef) {
   OperationScope op(INDEX_OP_PREV);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
-  const int16_t r = StepBackward(t);
-  if (r != INDEX_OK) return r;
-  int32_t found = 0;
-  if (CursorDataRef(t, &found) != INDEX_OK) return INDEX_FAIL;
-  if (dataRef != nullptr) *dataRef = found;
-  return INDEX_OK;
+  return StepAndRead(handle, StepBackward, dataRef);
 }
 
 namespace {
