@@ -110,7 +110,7 @@ class BenchUi : public Ui {
   void Beep(int, int) override {}
   ListView& List() override { return list; }
   int RunDialog(Window, const DialogTemplate&, DialogProcedure&) override { return DID_ERROR; }
-  bool ChooseFiles(Window, const FileChooserSpec&, std::vector<std::string>*) override {
+  bool ChooseFiles(Window, const FileChooserOptions&, std::vector<std::string>*) override {
     return false;
   }
   bool CreateHelp(const std::string&, const std::string&) override { return false; }

@@ -243,7 +243,7 @@ enum class HelpRequest : uint8_t {
 
 // ---- The file chooser --------------------------------------------------------
 
-struct FileChooserSpec {
+struct FileChooserOptions {
   std::string title;
   std::string okText;
   bool helpButton = false;
@@ -298,7 +298,7 @@ class Ui {
 
   // Lets the operator pick existing files.  True with *paths filled (fully
   // qualified names) when the operator chose at least one.
-  virtual bool ChooseFiles(Window owner, const FileChooserSpec& spec,
+  virtual bool ChooseFiles(Window owner, const FileChooserOptions& options,
                            std::vector<std::string>* paths) = 0;
 
   // Help.  CreateHelp loads the library at `libraryPath` (already found);

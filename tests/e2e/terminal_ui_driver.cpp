@@ -228,13 +228,13 @@ class Handler : public MainWindowHandler {
         Log("help " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, 100)));
         break;
       case 604: {
-        FileChooserSpec spec;
-        spec.title = "Send Files";
-        spec.okText = "~Send";
-        spec.helpButton = true;
-        spec.startDirectory = Getenv("VNK_E2E_DIR", "");
+        FileChooserOptions options;
+        options.title = "Send Files";
+        options.okText = "~Send";
+        options.helpButton = true;
+        options.startDirectory = Getenv("VNK_E2E_DIR", "");
         std::vector<std::string> paths;
-        bool ok = ui_.ChooseFiles(kClientWindow, spec, &paths);
+        bool ok = ui_.ChooseFiles(kClientWindow, options, &paths);
         Log("files " + std::to_string(ok) + " " + std::to_string(paths.size()));
         for (const std::string& p : paths) Log("file " + p);
         break;

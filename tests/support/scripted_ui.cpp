@@ -476,8 +476,8 @@ int ScriptedUi::RunDialog(Window owner, const DialogTemplate& dialog, DialogProc
   return result;
 }
 
-bool ScriptedUi::ChooseFiles(Window, const FileChooserSpec& spec, std::vector<std::string>* paths) {
-  choosers.push_back(spec);
+bool ScriptedUi::ChooseFiles(Window, const FileChooserOptions& options, std::vector<std::string>* paths) {
+  choosers.push_back(options);
   if (files_.empty()) return false;
   *paths = files_.front();
   files_.pop_front();

@@ -164,7 +164,7 @@ class ScriptedUi : public Ui {
   void Beep(int hertz, int milliseconds) override;
   ListView& List() override { return list; }
   int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
-  bool ChooseFiles(Window owner, const FileChooserSpec& spec,
+  bool ChooseFiles(Window owner, const FileChooserOptions& options,
                    std::vector<std::string>* paths) override;
   bool CreateHelp(const std::string& libraryPath, const std::string& title) override;
   int ShowHelp(HelpRequest request, int panel) override;
@@ -192,7 +192,7 @@ class ScriptedUi : public Ui {
   std::vector<DialogRun> dialogs;  // in the order they ended
   std::vector<std::pair<HelpRequest, int>> helpShown;
   std::vector<std::pair<std::string, std::string>> helpCreated;  // path, title
-  std::vector<FileChooserSpec> choosers;
+  std::vector<FileChooserOptions> choosers;
   std::vector<int> popups;  // menu id of each pop-up shown
   std::vector<std::pair<int, int>> beeps;
   std::map<int, bool> commandEnabled;

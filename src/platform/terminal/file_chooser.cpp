@@ -85,8 +85,8 @@ bool Matches(const std::string& name, const std::string& filter) {
 
 class FileChooser final : public ModalDialog {
  public:
-  explicit FileChooser(const FileChooserSpec& spec) : ModalDialog(Session::Get().owner), spec_(spec) {
-    setText(ToF(spec.title));
+  explicit FileChooser(const FileChooserOptions& options) : ModalDialog(Session::Get().owner), options_(options) {
+    setText(ToF(options.title));
     const int termW = int(ScreenArea().getWidth());
     const int termH = int(ScreenArea().getHeight());
     const int outerW = std::max(std::min(termW - 2, 72), 30);
@@ -110,12 +110,12 @@ class FileChooser final : public ModalDialog {
 
     list_ = new ChooserList(this);
     list_->setGeometry(FPoint{2, 3}, FSize{std::size_t(clientW - 2), std::size_t(std::max(clientH - 5, 3))});
-    if (spec.multipleSelection) list_->setMultiSelection();
+    if (options.multipleSelection) list_->setMultiSelection();
     list_->enter = [this] { Enter(); };
     list_->toggleCurrent = [this] { ToggleCurrent(); };
 
     auto hint = new finalcut::FLabel(
-        ToF(spec.multipleSelection ? "Space selects a file, Enter opens a directory" : "Enter opens a directory"),
+        ToF(options.multipleSelection ? "Space selects a file, Enter opens a directory" : "Enter opens a directory"),
         this);
     hint->setGeometry(FPoint{2, clientH - 1}, FSize{std::size_t(clientW - 2), 1});
 
@@ -128,12 +128,12 @@ class FileChooser final : public ModalDialog {
       b->addCallback("clicked", std::move(action));
       x += w + 1;
     };
-    addButton(spec.okText.empty() ? "OK" : spec.okText, [this] { Accept(); });
+    addButton(options.okText.empty() ? "OK" : options.okText, [this] { Accept(); });
     addButton("Cancel", [this] { Close(); });
-    if (spec.helpButton) addButton("Help", [this] { Help(); });
+    if (options.helpButton) addButton("Help", [this] { Help(); });
 
     std::error_code ec;
-    directory_ = spec.startDirectory.empty() ? fs::current_path(ec) : fs::absolute(spec.startDirectory, ec);
+    directory_ = options.startDirectory.empty() ? fs::current_path(ec) : fs::absolute(options.startDirectory, ec);
     directory_ = directory_.lexically_normal();
     Fill();
     list_->setFocus();
@@ -226,13 +226,13 @@ class FileChooser final : public ModalDialog {
   }
 
   void Help() {
-    RunMessageBox(spec_.title,
+    RunMessageBox(options_.title,
                   "Space or a click selects or clears a file; Enter opens a directory. "
                   "Type wildcards such as *.pkt;*.txt in the filter field and press Enter to apply them.",
                   MB_OK | MB_INFORMATION);
   }
 
-  FileChooserSpec spec_;
+  FileChooserOptions options_;
   fs::path directory_;
   std::vector<Entry> entries_;
   std::vector<std::string> chosen_;
@@ -243,9 +243,9 @@ class FileChooser final : public ModalDialog {
 
 }  // namespace
 
-bool RunFileChooser(const FileChooserSpec& spec, std::vector<std::string>* paths) {
+bool RunFileChooser(const FileChooserOptions& options, std::vector<std::string>* paths) {
   if (Session::Get().owner == nullptr || paths == nullptr) return false;
-  auto chooser = new FileChooser(spec);
+  auto chooser = new FileChooser(options);
   bool chosen = chooser->Run(paths);
   delete chooser;
   return chosen;

@@ -81,7 +81,7 @@ std::vector<std::string> WrapText(const std::string& text, size_t width);
 // The boxes and windows, each modal.  Return values as in vnk::Ui.
 int RunMessageBox(const std::string& title, const std::string& text, uint32_t style);
 int RunTemplateDialog(const DialogTemplate& dialog, DialogProcedure& procedure);
-bool RunFileChooser(const FileChooserSpec& spec, std::vector<std::string>* paths);
+bool RunFileChooser(const FileChooserOptions& options, std::vector<std::string>* paths);
 // 0 when shown, 1 when the request names no panel of the library.
 int RunHelpViewer(const HelpLibrary& library, const std::string& title, HelpRequest request, int panel);
 

@@ -496,10 +496,10 @@ int TerminalUi::RunDialog(Window, const DialogTemplate& dialog, DialogProcedure&
   return terminal::RunTemplateDialog(dialog, procedure);
 }
 
-bool TerminalUi::ChooseFiles(Window, const FileChooserSpec& spec, std::vector<std::string>* paths) {
+bool TerminalUi::ChooseFiles(Window, const FileChooserOptions& options, std::vector<std::string>* paths) {
   if (Session::Get().terminating) return false;
   impl_->EnsureScreen();
-  return terminal::RunFileChooser(spec, paths);
+  return terminal::RunFileChooser(options, paths);
 }
 
 bool TerminalUi::CreateHelp(const std::string& libraryPath, const std::string& title) {

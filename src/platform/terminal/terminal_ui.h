@@ -47,7 +47,7 @@ class TerminalUi final : public Ui {
   void Beep(int hertz, int milliseconds) override;
   ListView& List() override;
   int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
-  bool ChooseFiles(Window owner, const FileChooserSpec& spec, std::vector<std::string>* paths) override;
+  bool ChooseFiles(Window owner, const FileChooserOptions& options, std::vector<std::string>* paths) override;
   bool CreateHelp(const std::string& libraryPath, const std::string& title) override;
   int ShowHelp(HelpRequest request, int panel) override;
   void DestroyHelp() override;
