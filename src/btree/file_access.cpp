@@ -211,10 +211,15 @@ class PosixFileAccess final : public IndexFileAccess {
   // written stay marked.
   static bool SyncSlot(Slot* s) {
     if (!s->copied || s->firstChanged == UINT64_MAX) return true;
-    return SyncPages(s, s->firstChanged, s->lastChanged);
+    if (!SyncPages(s, s->firstChanged, s->lastChanged)) return false;
+    s->firstChanged = UINT64_MAX;
+    s->lastChanged = 0;
+    return true;
   }
 
-  // Writes the runs of changed pages among pages first..last.
+  // Writes the runs of changed pages among pages first..last.  (The range
+  // to look at in SyncSlot is not narrowed here: that would cost a walk
+  // over the whole range for every block written through.)
   static bool SyncPages(Slot* s, uint64_t first, uint64_t last) {
     bool ok = true;
     for (uint64_t p = first; p <= last && p < s->changed.size();) {
@@ -231,16 +236,6 @@ class PosixFileAccess final : public IndexFileAccess {
       else
         ok = false;
       p = q + 1;
-    }
-    // Narrow the range still to look at.
-    while (s->firstChanged <= s->lastChanged && s->firstChanged < s->changed.size() &&
-           !s->changed[size_t(s->firstChanged)])
-      ++s->firstChanged;
-    while (s->lastChanged > s->firstChanged && !s->changed[size_t(s->lastChanged)]) --s->lastChanged;
-    if (s->firstChanged > s->lastChanged || s->firstChanged >= s->changed.size() ||
-        !s->changed[size_t(s->firstChanged)]) {
-      s->firstChanged = UINT64_MAX;
-      s->lastChanged = 0;
     }
     return ok;
   }

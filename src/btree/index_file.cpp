@@ -84,6 +84,16 @@ int16_t ReadControlBlock(IndexFile* f) {
     ReleaseUnchanged(f->poolFile, b);
     return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_READ_CONTROL);
   }
+  // The file must hold every block up to highestBlock: a shorter one would
+  // get its new blocks far behind its end.
+  if (h != 0) {
+    uint8_t* last = GetBlock(f->poolFile, h);
+    if (last == nullptr) {
+      ReleaseUnchanged(f->poolFile, b);
+      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_READ_CONTROL);
+    }
+    ReleaseUnchanged(f->poolFile, last);
+  }
   static_cast<ControlFields&>(*f) = c;
   if (ReleaseUnchanged(f->poolFile, b) != 1)
     return Fail(INDEX_ERROR_RELEASE_UNCHANGED, INDEX_SITE_READ_CONTROL);

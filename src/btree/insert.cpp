@@ -362,13 +362,18 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
     return INDEX_FAIL;
   };
   const int count = EntryCount(b);
+  // The children walked here all exist now; blocks that the separators
+  // added below make (by splitting a and its neighbours) belong to a's
+  // level.  So a walk longer than the blocks there are now goes in a circle
+  // of damaged links.
+  const uint32_t limit = t.file->highestBlock;
   int i = std::max(q0 - 1, -1);
   uint32_t child = 0;
   if (!ReadNext(t, PointerAt(b, i), INDEX_SITE_READ_NEXT, &child)) return failed();
   ++i;
   uint32_t hops = 0;
   while (i < count && ChildAt(b, i) == child) {  // it has its separator
-    if (++hops > t.file->highestBlock) return failed();
+    if (++hops > limit) return failed();
     if (!ReadNext(t, child, INDEX_SITE_READ_NEXT, &child)) return failed();
     ++i;
   }
@@ -384,7 +389,7 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
   uint32_t at = a;
   hops = 0;
   while (child != stop) {
-    if (child == NO_BLOCK || at == NO_BLOCK || ++hops > t.file->highestBlock)
+    if (child == NO_BLOCK || at == NO_BLOCK || ++hops > limit)
       return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_REPAIR_INSERT);
     int q = 0;
     const int r = AddSeparator(t, at, child, parent, &q);
@@ -466,8 +471,9 @@ int AddRootLevel(const Tree& t) {
     uint32_t parent = root, block = 0;
     if (!ReadNext(t, old, INDEX_SITE_READ_NEXT, &block)) return INDEX_FAIL;
     uint32_t hops = 0;
+    const uint32_t limit = f->highestBlock;  // the level walked is there already
     while (block != NO_BLOCK) {
-      if (++hops > f->highestBlock) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
+      if (++hops > limit) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
       int q = 0;
       const int r = AddSeparator(t, parent, block, Parent{NO_BLOCK, 0}, &q);
       if (r < 0) return INDEX_FAIL;

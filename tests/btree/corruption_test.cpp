@@ -160,6 +160,18 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
     EXPECT_EQ(IndexErrorSite, INDEX_SITE_STEP_FORWARD);
     EXPECT_EQ(IndexTerminate(), 1);
   }
+  {  // a control block that names more blocks than the file holds: new
+     // blocks would land far behind the end of the file
+    std::string bytes = valid;
+    ControlFields d = c;
+    d.highestBlock = c.highestBlock + 100000;
+    EncodeControl(d, reinterpret_cast<uint8_t*>(bytes.data()));
+    EXPECT_EQ(open(bytes), nullptr);
+    EXPECT_EQ(IndexErrorCode, INDEX_ERROR_DAMAGED);
+    EXPECT_EQ(IndexErrorSite, INDEX_SITE_READ_CONTROL);
+    EXPECT_EQ(dir_.Read("d.ndx").size(), bytes.size());
+    EXPECT_EQ(IndexTerminate(), 1);
+  }
   {  // a free chain that leads into the tree
     std::string bytes = valid;
     ControlFields d = c;
