@@ -20,7 +20,7 @@ for target in "$build"/fuzz/*/*_fuzz; do
   work="$build/fuzz-work/$name"
   mkdir -p "$work/corpus" "$work/artifacts"
   echo "run-fuzz: $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" \
       "$work/corpus" "$root/fuzz/$folder/corpus"; then
     echo "run-fuzz: $name found a failure; see $work/artifacts" >&2
