@@ -25,13 +25,24 @@ bool IsHex(std::string_view s) {
   return true;
 }
 
+// The zone a hex extension stands for, modulo 65536 as the current zone
+// takes it (an extension of any length).
+uint32_t ZoneOf(std::string_view hex) {
+  uint32_t v = 0;
+  for (char c : hex) {
+    int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    v = ((v << 4) | uint32_t(d)) & 0xFFFF;
+  }
+  return v;
+}
+
 // Orders the base outbound first, then the zones by number.
 bool ZoneOrder(const std::string& a, const std::string& b) {
   size_t da = a.find('.'), db = b.find('.');
   if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
   if (da == std::string::npos) return a < b;
-  unsigned long za = std::stoul("0" + a.substr(da + 1), nullptr, 16);
-  unsigned long zb = std::stoul("0" + b.substr(db + 1), nullptr, 16);
+  uint32_t za = ZoneOf(std::string_view(a).substr(da + 1));
+  uint32_t zb = ZoneOf(std::string_view(b).substr(db + 1));
   if (za != zb) return za < zb;
   return a < b;
 }

@@ -266,6 +266,19 @@ TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {
   EXPECT_EQ(ui.BoxIds(), std::vector<int>{4013});  // the zone's outbound is empty
 }
 
+TEST_F(SettingsDialogTest, ZoneOutboundsSortByZoneWhateverTheExtensionsLength) {
+  StoreConfig();
+  dir.MakeDir("out.01a");
+  dir.MakeDir("out.002");
+  dir.MakeDir("out.fffffffffffffffffffff");  // far beyond 16 bits: zone 0xffff
+  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs();
+  ASSERT_EQ(zones.size(), 4u);
+  EXPECT_EQ(zones[0].path, dir.Path("out"));
+  EXPECT_EQ(zones[1].path, dir.Path("out.002"));
+  EXPECT_EQ(zones[2].path, dir.Path("out.01a"));
+  EXPECT_EQ(zones[3].path, dir.Path("out.fffffffffffffffffffff"));
+}
+
 TEST_F(SettingsDialogTest, ARelativeOutboundListsRelativePaths) {
   StoreConfig();
   SetConfigText(config.outboundDir, "out");
