@@ -47,7 +47,7 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace vnk {
 namespace {

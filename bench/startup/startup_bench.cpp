@@ -21,7 +21,7 @@
 #include "e2e/tmux_driver.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
-#include "outbound/address.h"
+#include "core/address.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/messages.h"
+#include "core/config_record.h"
+#include "core/messages.h"
 
 namespace vnk {
 

@@ -25,7 +25,7 @@
 
 #include "btree/btree.h"
 #include "nodelist/node_record.h"
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 #include "platform/file_system.h"
 
 namespace vnk {

@@ -8,7 +8,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace vnk {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 #include "platform/file_system.h"
 
 namespace vnk {

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/column_text.h"
 #include "outbound/outbound_list.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/messages.h"
+#include "core/config_record.h"
+#include "core/messages.h"
 
 namespace vnk {
 

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 #include "outbound/outbound_entry.h"
 
 namespace vnk {

@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "outbound/entry_types.h"
-#include "outbound/net_address.h"
+#include "core/entry_types.h"
+#include "core/net_address.h"
 #include "platform/file_system.h"
 #include "platform/ui.h"
 

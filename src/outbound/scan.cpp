@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/column_text.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
@@ -14,8 +14,8 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/messages.h"
+#include "core/config_record.h"
+#include "core/messages.h"
 
 namespace vnk {
 

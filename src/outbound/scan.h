@@ -30,7 +30,7 @@
 #include <optional>
 #include <vector>
 
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 #include "outbound/outbound_entry.h"
 
 namespace vnk {

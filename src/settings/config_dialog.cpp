@@ -1,15 +1,15 @@
 #include "settings/config_dialog.h"
 
 #include "nodelist/lookup.h"
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/list_display.h"
 #include "outbound/scan.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
 #include "resources/vnk_rc.h"
-#include "shell/help.h"
-#include "shell/messages.h"
+#include "core/help.h"
+#include "core/messages.h"
 
 namespace vnk {
 

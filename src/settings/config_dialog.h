@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace vnk {
 

@@ -4,8 +4,8 @@
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/help.h"
+#include "core/config_record.h"
+#include "core/help.h"
 
 namespace vnk {
 

@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
 #include "resources/vnk_rc.h"
-#include "shell/help.h"
+#include "core/help.h"
 
 namespace vnk {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/list_display.h"
 #include "outbound/scan.h"
 #include "platform/platform.h"
@@ -11,11 +11,11 @@
 #include "resources/menus.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "settings/filter_dialog.h"
 #include "settings/zone_dialog.h"
 #include "shell/about_dialog.h"
-#include "shell/help.h"
+#include "core/help.h"
 
 namespace vnk {
 

@@ -5,10 +5,10 @@
 #include "resources/menus.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/help.h"
+#include "core/config_record.h"
+#include "core/help.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
+#include "core/messages.h"
 
 namespace vnk {
 

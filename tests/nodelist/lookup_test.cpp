@@ -11,8 +11,8 @@
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_writer.h"
 #include "nodelist/packed_text.h"
-#include "outbound/address.h"
-#include "settings/config_record.h"
+#include "core/address.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {

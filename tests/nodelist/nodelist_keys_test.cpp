@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "btree/btree.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {

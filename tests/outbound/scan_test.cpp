@@ -7,7 +7,7 @@
 
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {

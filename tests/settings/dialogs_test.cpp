@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "nodelist/nodelist_writer.h"
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "settings/filter_dialog.h"
 #include "settings/zone_dialog.h"
 #include "support/test_platform.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "nodelist/nodelist_writer.h"
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/list_display.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/help.h"
+#include "core/config_record.h"
+#include "core/help.h"
 #include "shell/program.h"
 #include "support/test_platform.h"
 

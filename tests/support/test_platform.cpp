@@ -1,8 +1,8 @@
 #include "support/test_platform.h"
 
-#include "outbound/address.h"
+#include "core/address.h"
 #include "outbound/list_display.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace vnk::test {
 

@@ -1,4 +1,4 @@
-#include "shell/help.h"
+#include "core/help.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "shell/messages.h"
+#include "core/messages.h"
 
 #ifndef VNK_HELP_INSTALL_DIR
 #define VNK_HELP_INSTALL_DIR "/usr/local/share/vornak"

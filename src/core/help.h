@@ -4,8 +4,8 @@
 // library "VNK.HLP", looked for in the working directory, then in each
 // directory of the environment variable HELP, then where the program's
 // help is installed.  Without a library help is simply off.
-#ifndef VNK_SHELL_HELP_H_
-#define VNK_SHELL_HELP_H_
+#ifndef VNK_CORE_HELP_H_
+#define VNK_CORE_HELP_H_
 
 #include <string>
 
@@ -46,4 +46,4 @@ void DestroyHelp();
 
 }  // namespace vnk
 
-#endif  // VNK_SHELL_HELP_H_
+#endif  // VNK_CORE_HELP_H_

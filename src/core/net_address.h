@@ -1,8 +1,8 @@
 // A FidoNet address: zone:net/node.point.  Where it is stored in a file it
 // takes 8 bytes, little-endian, in field order.  Arithmetic on the fields is
 // modulo 65536.
-#ifndef VNK_OUTBOUND_NET_ADDRESS_H_
-#define VNK_OUTBOUND_NET_ADDRESS_H_
+#ifndef VNK_CORE_NET_ADDRESS_H_
+#define VNK_CORE_NET_ADDRESS_H_
 
 #include <cstdint>
 
@@ -19,4 +19,4 @@ struct NetAddress {
 
 }  // namespace vnk
 
-#endif  // VNK_OUTBOUND_NET_ADDRESS_H_
+#endif  // VNK_CORE_NET_ADDRESS_H_

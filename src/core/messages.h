@@ -2,8 +2,8 @@
 // from the message table through ShowMessage, except the help "not found"
 // box and the nodelist problem boxes.  This is also where the operator's
 // choice to skip confirmations takes effect.
-#ifndef VNK_SHELL_MESSAGES_H_
-#define VNK_SHELL_MESSAGES_H_
+#ifndef VNK_CORE_MESSAGES_H_
+#define VNK_CORE_MESSAGES_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ int ShowMessage(Window owner, const char* title, int id, uint32_t style);
 
 }  // namespace vnk
 
-#endif  // VNK_SHELL_MESSAGES_H_
+#endif  // VNK_CORE_MESSAGES_H_

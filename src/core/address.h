@@ -11,14 +11,14 @@
 // ArcMail bundles carry, instead of the destination, the difference between
 // the own address and the destination: "%04X%04X" of (own net - net) and
 // (own node - node), modulo 65536, then the bundle's day extension.
-#ifndef VNK_OUTBOUND_ADDRESS_H_
-#define VNK_OUTBOUND_ADDRESS_H_
+#ifndef VNK_CORE_ADDRESS_H_
+#define VNK_CORE_ADDRESS_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 
 namespace vnk {
 
@@ -74,4 +74,4 @@ bool DirectoryExists(const std::string& path);
 
 }  // namespace vnk
 
-#endif  // VNK_OUTBOUND_ADDRESS_H_
+#endif  // VNK_CORE_ADDRESS_H_

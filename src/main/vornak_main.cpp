@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/terminal/terminal_ui.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "shell/program.h"
 
 int main() {

@@ -1,14 +1,14 @@
-#include "outbound/address.h"
+#include "core/address.h"
 
 #include <cstdio>
 
-#include "outbound/entry_types.h"
+#include "core/entry_types.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/ui.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
-#include "shell/messages.h"
+#include "core/config_record.h"
+#include "core/messages.h"
 
 namespace vnk {
 

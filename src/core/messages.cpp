@@ -1,11 +1,11 @@
-#include "shell/messages.h"
+#include "core/messages.h"
 
 #include <string>
 
 #include "platform/platform.h"
 #include "resources/message_table.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 namespace vnk {
 

@@ -1,4 +1,4 @@
-#include "settings/config_record.h"
+#include "core/config_record.h"
 
 #include <gtest/gtest.h>
 

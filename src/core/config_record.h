@@ -27,8 +27,8 @@
 //
 // On the terminal the window position is the terminal's geometry in
 // character cells.
-#ifndef VNK_SETTINGS_CONFIG_RECORD_H_
-#define VNK_SETTINGS_CONFIG_RECORD_H_
+#ifndef VNK_CORE_CONFIG_RECORD_H_
+#define VNK_CORE_CONFIG_RECORD_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@
 #include <string>
 #include <string_view>
 
-#include "outbound/net_address.h"
+#include "core/net_address.h"
 
 namespace vnk {
 
@@ -140,4 +140,4 @@ void SaveWindowPosition(ConfigRecord* record, const WindowPos& current);
 
 }  // namespace vnk
 
-#endif  // VNK_SETTINGS_CONFIG_RECORD_H_
+#endif  // VNK_CORE_CONFIG_RECORD_H_

@@ -1,8 +1,8 @@
 // Type words of outbound entries.  The low 16 bits hold exactly one type
 // bit, the high 16 bits the flavor.  A flavor word is a flavor value times
 // 65536: a crash packet is 0x40020, a hold attach list 0x20002.
-#ifndef VNK_OUTBOUND_ENTRY_TYPES_H_
-#define VNK_OUTBOUND_ENTRY_TYPES_H_
+#ifndef VNK_CORE_ENTRY_TYPES_H_
+#define VNK_CORE_ENTRY_TYPES_H_
 
 #include <cstdint>
 
@@ -38,4 +38,4 @@ inline constexpr uint32_t FlavorWord(uint32_t flavor) { return flavor << 16; }
 
 }  // namespace vnk
 
-#endif  // VNK_OUTBOUND_ENTRY_TYPES_H_
+#endif  // VNK_CORE_ENTRY_TYPES_H_

@@ -1,4 +1,4 @@
-#include "shell/help.h"
+#include "core/help.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "outbound/address.h"
+#include "core/address.h"
 
 #include <gtest/gtest.h>
 
-#include "outbound/entry_types.h"
-#include "settings/config_record.h"
+#include "core/entry_types.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {

@@ -1,8 +1,8 @@
-#include "shell/messages.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/config_record.h"
+#include "core/config_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {
