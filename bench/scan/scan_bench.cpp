@@ -4,7 +4,7 @@
 // attach lists of three lines each, a quarter of them naming a missing
 // file; ticks, most of them named by a list; no-connect counters; requests;
 // bundles, a tenth of them empty; names on disk in both cases), then times
-// ScanOutbound through the whole display pass, with a list view that keeps
+// the rescan (ScanOutbound and the whole display pass), with a list view that keeps
 // its rows as the terminal's does, against the floor measured in the same
 // run: reading the same directory with opendir/readdir and fstatat of every
 // file.  Each is run several times and the best run counts.  The list of
@@ -44,10 +44,14 @@
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "core/config_record.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
-#include "core/config_record.h"
+#include "program/program.h"
+#include "program/reaction.h"
 
 namespace vnk {
 namespace {
@@ -193,9 +197,11 @@ Outbound MakeDirectories(const char* keep) {
   return o;
 }
 
+constexpr NetAddress kOwn{2, 250, 1, 0};
+
 void Build(const Outbound& o) {
   const time_t t0 = 1700000000;
-  const NetAddress own = config.ownAddress;
+  const NetAddress own = kOwn;
   static const char* kDays[] = {".su", ".mo", ".tu", ".we", ".th", ".fr", ".sa"};
   static const char* kListExt[] = {".flo", ".clo", ".dlo", ".hlo", ".nfo"};
   static const char* kPacketExt[] = {".out", ".cut", ".dut", ".hut", ".not"};
@@ -282,8 +288,11 @@ long MaxRssKb() {
 int Run(const char* keep) {
   PosixFileSystem fs;
   BenchUi ui;
-  InstallPlatform({&fs, &ui, nullptr});
-  config.ownAddress = {2, 250, 1, 0};
+  IniProfileStore profile(fs, "/dev/null");  // never written
+  SystemClock clock;
+  Program program(PlatformServices{&fs, &ui, &profile, &clock});
+  ConfigRecord& config = program.config;
+  config.ownAddress = kOwn;
   config.fileFilter = FILTERABLE_TYPES;
 
   // The outbound is built by a child process, so that the memory it takes
@@ -309,9 +318,9 @@ int Run(const char* keep) {
 
   // The first scan, for the memory and for the results.
   long rssBefore = MaxRssKb();
-  ScanOutbound();
+  RescanOutbound(program);
   long rssAfter = MaxRssKb();
-  size_t entries = outboundList.size();
+  size_t entries = program.outboundList.size();
   size_t expected = size_t(kFiles + kListedLines);
   if (entries != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
     fprintf(stderr, "scan made %zu entries and %zu rows (%zu boxes), not %zu\n", entries,
@@ -329,11 +338,11 @@ int Run(const char* keep) {
     if (n != size_t(kFiles)) return 2;
     bestFloor = std::min(bestFloor, Millis(t1 - t0));
 
-    ClearOutboundList();
+    ClearOutboundList(ui.list, program.outboundList);
     auto t2 = std::chrono::steady_clock::now();
-    ScanOutbound();
+    RescanOutbound(program);
     auto t3 = std::chrono::steady_clock::now();
-    if (outboundList.size() != expected) return 2;
+    if (program.outboundList.size() != expected) return 2;
     scans.push_back(Millis(t3 - t2));
     bestScan = std::min(bestScan, scans.back());
   }
@@ -345,7 +354,7 @@ int Run(const char* keep) {
          bestFloor, bestScan, scans[scans.size() / 2], kRuns);
   printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
 
-  ClearOutboundList();
+  ClearOutboundList(ui.list, program.outboundList);
   if (keep == nullptr) {
     std::error_code ec;
     std::filesystem::remove_all(o.base, ec);

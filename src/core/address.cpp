@@ -2,37 +2,17 @@
 
 #include <cstdio>
 
+#include "core/context.h"
 #include "core/entry_types.h"
+#include "core/messages.h"
 #include "platform/file_system.h"
-#include "platform/platform.h"
+#include "platform/hex.h"
 #include "platform/ui.h"
 #include "resources/vnk_rc.h"
-#include "core/config_record.h"
-#include "core/messages.h"
 
 namespace vnk {
 
-uint16_t currentZone = 0;
-
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Leading hex digits of one group of the name, modulo 65536.
-uint16_t HexGroup(std::string_view group) {
-  uint32_t v = 0;
-  for (char c : group) {
-    int h = HexValue(c);
-    if (h < 0) break;
-    v = ((v << 4) | uint32_t(h)) & 0xFFFF;
-  }
-  return uint16_t(v);
-}
 
 // A part of an address: decimal digits only, empty is 0, modulo 65536.
 bool DecimalPart(std::string_view part, uint16_t* value) {
@@ -89,14 +69,14 @@ bool ParseAddress(std::string_view text, NetAddress* address) {
   return true;
 }
 
-NetAddress AddressFromHexName(std::string_view name, uint32_t typeWord) {
-  uint16_t first = HexGroup(name.substr(0, 4));
-  uint16_t second = name.size() > 4 ? HexGroup(name.substr(4, 4)) : 0;
+NetAddress AddressFromHexName(std::string_view name, uint32_t typeWord, const NetAddress& own) {
+  uint16_t first = LeadingHex16(name.substr(0, 4));
+  uint16_t second = name.size() > 4 ? LeadingHex16(name.substr(4, 4)) : 0;
   NetAddress a;
-  a.zone = config.ownAddress.zone;
+  a.zone = own.zone;
   if (TypeBits(typeWord) & TYPE_ARCMAIL) {
-    a.net = uint16_t(config.ownAddress.net - first);
-    a.node = uint16_t(config.ownAddress.node - second);
+    a.net = uint16_t(own.net - first);
+    a.node = uint16_t(own.node - second);
   } else {
     a.net = first;
     a.node = second;
@@ -110,9 +90,10 @@ std::string OutboundFileName(uint16_t net, uint16_t node, std::string_view exten
   return std::string(buf) + std::string(extension);
 }
 
-std::string ArcMailName(const NetAddress& destination, std::string_view extension) {
-  return OutboundFileName(uint16_t(config.ownAddress.net - destination.net),
-                          uint16_t(config.ownAddress.node - destination.node), extension);
+std::string ArcMailName(const NetAddress& destination, std::string_view extension,
+                        const NetAddress& own) {
+  return OutboundFileName(uint16_t(own.net - destination.net),
+                          uint16_t(own.node - destination.node), extension);
 }
 
 std::string BaseOutbound(std::string_view outboundDir) {
@@ -127,38 +108,44 @@ std::string OutboundExtension(std::string_view outboundDir, bool* hasDot) {
   return std::string(outboundDir.substr(dot + 1));
 }
 
-bool ZoneOutboundDir(std::string* dir, uint16_t zone) {
+bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone) {
   std::string result = BaseOutbound(std::string_view(*dir).substr(0, 255));
-  if (zone != config.ownAddress.zone) {
+  if (zone != ownZone) {
     char ext[8];
     snprintf(ext, sizeof ext, ".%03x", zone);
     result += ext;
   }
-  if (!DirectoryExists(result)) return false;
+  if (!fs.DirectoryExists(result)) return false;
   *dir = result;
   return true;
 }
 
-bool SetCurrentZone(std::string_view outboundDir) {
+OutboundZone ZoneOfOutbound(std::string_view outboundDir, uint16_t* zone) {
   bool hasDot = false;
   std::string ext = OutboundExtension(outboundDir, &hasDot);
-  if (!hasDot) {
-    currentZone = config.ownAddress.zone;
-    return true;
-  }
-  for (char c : ext) {
-    if (HexValue(c) < 0) {
-      ShowMessage(HWND_DESKTOP, nullptr, MSG_BAD_OUTBOUND_EXTENSION, MB_OK | MB_ERROR);
-      return false;
-    }
-  }
-  if (ext.empty()) return true;
-  uint32_t v = 0;
-  for (char c : ext) v = ((v << 4) | uint32_t(HexValue(c))) & 0xFFFF;
-  currentZone = uint16_t(v);
-  return true;
+  if (!hasDot) return OutboundZone::kOwnZone;
+  if (!IsHexText(ext)) return OutboundZone::kBadExtension;
+  if (ext.empty()) return OutboundZone::kKeep;
+  *zone = LeadingHex16(ext);  // every character is a digit: the whole extension
+  return OutboundZone::kZone;
 }
 
-bool DirectoryExists(const std::string& path) { return Fs().DirectoryExists(path); }
+bool SetCurrentZone(Context& context, std::string_view outboundDir) {
+  uint16_t zone = 0;
+  switch (ZoneOfOutbound(outboundDir, &zone)) {
+    case OutboundZone::kOwnZone:
+      context.currentZone = context.config.ownAddress.zone;
+      return true;
+    case OutboundZone::kZone:
+      context.currentZone = zone;
+      return true;
+    case OutboundZone::kKeep:
+      return true;
+    case OutboundZone::kBadExtension:
+      break;
+  }
+  ShowMessage(context, HWND_DESKTOP, nullptr, MSG_BAD_OUTBOUND_EXTENSION, MB_OK | MB_ERROR);
+  return false;
+}
 
 }  // namespace vnk

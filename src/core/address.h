@@ -21,10 +21,11 @@
 #include "core/net_address.h"
 
 namespace vnk {
+class FileSystem;
+struct Context;
+}  // namespace vnk
 
-// The zone served by the outbound directory shown.  Starts at 0; keeps its
-// value when SetCurrentZone fails.
-extern uint16_t currentZone;
+namespace vnk {
 
 // "%d:%d/%d" of zone, net and node; empty when all three are 0.  The point
 // is never shown.
@@ -42,14 +43,15 @@ bool ParseAddress(std::string_view text, NetAddress* address);
 // four characters read as hex (leading hex digits, either case; a group that
 // does not start with one gives 0), the own zone, point 0.  For an ArcMail
 // bundle (TYPE_ARCMAIL in typeWord) the groups are the differences from the
-// own address.
-NetAddress AddressFromHexName(std::string_view name, uint32_t typeWord);
+// own address `own`.
+NetAddress AddressFromHexName(std::string_view name, uint32_t typeWord, const NetAddress& own);
 
 // "%04X%04X" of net and node followed by `extension` (".flo", ".REQ", ...).
 std::string OutboundFileName(uint16_t net, uint16_t node, std::string_view extension);
 // "%04X%04X" of (own net - net) and (own node - node), modulo 65536,
 // followed by `extension` (everything from the old name's first ".").
-std::string ArcMailName(const NetAddress& destination, std::string_view extension);
+std::string ArcMailName(const NetAddress& destination, std::string_view extension,
+                        const NetAddress& own);
 
 // The base outbound of an outbound directory: the text up to the first "."
 // of its last path component.
@@ -59,18 +61,24 @@ std::string BaseOutbound(std::string_view outboundDir);
 std::string OutboundExtension(std::string_view outboundDir, bool* hasDot);
 
 // The outbound of zone `zone` beside the outbound `*dir`: the base for the
-// own zone, else "<base>.%03x".  When that directory exists *dir becomes it
-// and the result is true; otherwise *dir is left as it was.
-bool ZoneOutboundDir(std::string* dir, uint16_t zone);
+// own zone `ownZone`, else "<base>.%03x".  When that directory exists *dir
+// becomes it and the result is true; otherwise *dir is left as it was.
+bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone);
 
-// Derives currentZone from an outbound directory: the own zone for the base
-// outbound, the hex extension otherwise.  An extension that is not hex shows
-// 4023 "Outbound dir has invalid extension" and fails, keeping currentZone;
-// an empty extension keeps it without a message.
-bool SetCurrentZone(std::string_view outboundDir);
+// What the extension of an outbound directory says about its zone.
+enum class OutboundZone {
+  kOwnZone,       // no extension: the base outbound, the own zone
+  kZone,          // a hex extension: that zone (modulo 65536)
+  kKeep,          // an empty extension (the text ends with "."): no zone given
+  kBadExtension,  // an extension that is not hex
+};
+OutboundZone ZoneOfOutbound(std::string_view outboundDir, uint16_t* zone);
 
-// True when `path` names an existing directory.
-bool DirectoryExists(const std::string& path);
+// Derives the context's currentZone from an outbound directory: the own
+// zone for the base outbound, the hex extension otherwise.  An extension
+// that is not hex shows 4023 "Outbound dir has invalid extension" and
+// fails, keeping currentZone; an empty extension keeps it without a message.
+bool SetCurrentZone(Context& context, std::string_view outboundDir);
 
 }  // namespace vnk
 

@@ -3,15 +3,10 @@
 #include <string>
 
 #include "platform/byte_order.h"
-#include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 
 namespace vnk {
-
-ConfigRecord config;
-bool firstRun = false;
-bool windowPositionChanged = false;
 
 namespace {
 
@@ -60,27 +55,27 @@ void DecodeConfig(const uint8_t in[CONFIG_RECORD_SIZE], ConfigRecord* r) {
   r->options = in[CFG_OPTIONS];
 }
 
-void LoadConfig(ConfigRecord* record) {
+bool LoadConfig(ProfileStore& profile, ConfigRecord* record) {
   std::string value;
-  if (Profile().Query(kProfileApplication, kProfileKey, &value) &&
+  if (profile.Query(kProfileApplication, kProfileKey, &value) &&
       value.size() == CONFIG_RECORD_SIZE) {
     DecodeConfig(reinterpret_cast<const uint8_t*>(value.data()), record);
-    return;
+    return true;
   }
   ResetConfig(record);
+  return false;
 }
 
 void ResetConfig(ConfigRecord* record) {
   uint8_t zeros[CONFIG_RECORD_SIZE] = {};
   DecodeConfig(zeros, record);
-  firstRun = true;
 }
 
-void SaveConfig(const ConfigRecord& record) {
+bool SaveConfig(ProfileStore& profile, const ConfigRecord& record) {
   uint8_t bytes[CONFIG_RECORD_SIZE];
   EncodeConfig(record, bytes);
-  (void)Profile().Write(kProfileApplication, kProfileKey,
-                        std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  return profile.Write(kProfileApplication, kProfileKey,
+                       std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeight) {
@@ -93,7 +88,8 @@ void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeig
   record->options &= uint8_t(~OPT_NO_CONFIRM);
 }
 
-void SaveWindowPosition(ConfigRecord* record, const WindowPos& current) {
+bool SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
+                        bool firstRun, bool* changed) {
   ConfigWindowPos& w = record->windowPos;
   if (current.fl != w.fl || current.x != w.x || current.y != w.y ||
       current.cx != w.cx || current.cy != w.cy) {
@@ -104,9 +100,10 @@ void SaveWindowPosition(ConfigRecord* record, const WindowPos& current) {
       w.cx = current.cx;
       w.cy = current.cy;
     }
-    windowPositionChanged = true;
+    *changed = true;
   }
-  if (windowPositionChanged && !firstRun) SaveConfig(*record);
+  if (*changed && !firstRun) return SaveConfig(profile, *record);
+  return true;
 }
 
 }  // namespace vnk

@@ -36,9 +36,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/entry_types.h"
 #include "core/net_address.h"
 
 namespace vnk {
+
+class ProfileStore;
+struct WindowPos;
 
 inline constexpr size_t CONFIG_RECORD_SIZE = 619;
 
@@ -66,8 +70,11 @@ inline constexpr size_t CFG_DIR_SIZE = 256;
 // options
 inline constexpr uint8_t OPT_NO_CONFIRM = 0x01;
 
-// fileFilter: the entry types the filter can hide.
-inline constexpr uint32_t FILTERABLE_TYPES = 0x58D;
+// fileFilter: the entry types the filter can hide (0x58D).  Every other
+// type is always shown.
+inline constexpr uint32_t FILTERABLE_TYPES = TYPE_BUSY | TYPE_ATTACHED_FILE | TYPE_ARCMAIL |
+                                             TYPE_REQUESTED_FILE | TYPE_NO_CONNECT | TYPE_OTHER;
+static_assert(FILTERABLE_TYPES == 0x58D);
 
 struct ConfigWindowPos {
   uint32_t fl = 0;
@@ -107,36 +114,30 @@ void SetConfigText(char (&field)[N], std::string_view text) {
   field[n] = '\0';
 }
 
-// ---- The program's one record ------------------------------------------
-
-extern ConfigRecord config;
-// True when the profile held no usable record at the last load.  False at
-// program start.
-extern bool firstRun;
-// Set when SaveWindowPosition stored a new position.
-extern bool windowPositionChanged;
-
 // Profile application and key.
 inline constexpr const char* kProfileApplication = "VNK";
 inline constexpr const char* kProfileKey = "VNK_CONFIG";
 inline constexpr const char* kProfileFileName = "VNK.INI";
 
-// Reads the record from the profile when it holds exactly 619 bytes;
-// otherwise ResetConfig.  Reports nothing.
-void LoadConfig(ConfigRecord* record);
-// All bytes zero, and firstRun set.
+// Reads the record from the profile when it holds exactly 619 bytes and
+// returns true; otherwise ResetConfig and false (the caller then has a
+// first run).  Reports nothing.
+[[nodiscard]] bool LoadConfig(ProfileStore& profile, ConfigRecord* record);
+// All bytes zero.
 void ResetConfig(ConfigRecord* record);
-// Writes the record whole.  The result is not examined.
-void SaveConfig(const ConfigRecord& record);
+// Writes the record whole.  False when the profile could not be written;
+// what is stored is then as it was.
+[[nodiscard]] bool SaveConfig(ProfileStore& profile, const ConfigRecord& record);
 // The first-run values, on a record that ResetConfig has zeroed: the window
 // centred in the maximised frame size, every kind of entry shown.
 void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeight);
 
-struct WindowPos;
 // Stores the frame's current position when it differs from the record (the
-// size and place only while not minimised) and saves the record then,
-// unless this is a first run.
-void SaveWindowPosition(ConfigRecord* record, const WindowPos& current);
+// size and place only while not minimised) and sets *changed then; saves
+// the record when *changed is set, unless this is a first run.  Returns
+// false when that save failed.
+bool SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
+                        bool firstRun, bool* changed);
 
 }  // namespace vnk
 

@@ -4,6 +4,11 @@
 // library "VNK.HLP", looked for in the working directory, then in each
 // directory of the environment variable HELP, then where the program's
 // help is installed.  Without a library help is simply off.
+//
+// Dialog help is routed by the help table and its subtables in the
+// resources (resources/help_tables.h), nowhere else: the control that has
+// the focus finds its panel in the dialog's subtable, the "Help" button the
+// dialog's extended panel.
 #ifndef VNK_CORE_HELP_H_
 #define VNK_CORE_HELP_H_
 
@@ -13,8 +18,8 @@
 
 namespace vnk {
 
-// True only while a help library is loaded.
-extern bool helpEnabled;
+class FileSystem;
+struct Context;
 
 // What the Help menu asks for.
 enum class HelpCommand {
@@ -25,24 +30,29 @@ enum class HelpCommand {
   kKeys,        // "Keys help"
 };
 
-// Finds the help library (see above) and loads it.  Reports nothing.
-void InitHelp();
+// Finds the help library (see above) and loads it; context.help tells
+// whether help is on.  Reports nothing.
+void InitHelp(Context& context);
 // The path InitHelp would load, or empty when there is none.
-std::string FindHelpLibrary();
+std::string FindHelpLibrary(FileSystem& fs);
 // With help on: shows what the command asks for; a refusal shows 4008
 // "Display Help Panel failed".  With help off: nothing.
-void SendHelpCommand(HelpCommand command);
+void SendHelpCommand(Context& context, HelpCommand command);
 // With help on: shows panel `panel`; a refusal shows 4008.
-void DisplayHelpPanel(int panel);
+void DisplayHelpPanel(Context& context, int panel);
 // F1 or a "Help" button in a dialog: shows the panel for the dialog and
 // the control that has the focus, or says that there is none in a box
 // titled "VNK sez I can't help ya because...".
-void RouteDialogHelp(const Dialog& dialog);
+void RouteDialogHelp(Context& context, const Dialog& dialog);
+
 // The panel RouteDialogHelp shows for dialog `dialogId` with the focus on
-// `controlId`: > 0 a panel, 0 "item not found", -1 "dialog not found".
+// `controlId`, from the help tables.
+inline constexpr int HELP_ITEM_NOT_FOUND = 0;     // the dialog has no panel for the item
+inline constexpr int HELP_DIALOG_NOT_FOUND = -1;  // the dialog has no help at all
 int DialogHelpPanel(int dialogId, int controlId);
+
 // At exit.
-void DestroyHelp();
+void DestroyHelp(Context& context);
 
 }  // namespace vnk
 

@@ -11,15 +11,15 @@
 
 namespace vnk {
 
-// The title used when the caller gives none.
-inline constexpr const char* kDefaultMessageTitle = "YO! Vornak sez...";
+struct Context;
 
-// Shows message `id` with `title` (null: the default title) and `style`.
-// Returns the MBID_* of the button pressed.  With OPT_NO_CONFIRM set,
+// Shows message `id` with `title` (null: the default title, "YO! Vornak
+// sez...") and `style` on the context's user interface.  Returns the MBID_*
+// of the button pressed.  With OPT_NO_CONFIRM set in the configuration,
 // message 4017 "ARE YOU SURE?" is answered MBID_YES without a box; no other
 // message is ever suppressed.  An id missing from the table sounds the
 // error alarm and returns -1, which callers take as a No.
-int ShowMessage(Window owner, const char* title, int id, uint32_t style);
+int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
 
 }  // namespace vnk
 

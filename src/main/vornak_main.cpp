@@ -1,31 +1,36 @@
-// Vornak: the program.  It reads no command line; it works in the
-// directory it is started in, where it keeps VNK.INI.
+// Vornak: the program.  It works in the directory it is started in, where
+// it keeps VNK.INI.  main() makes the platform services (the disk, VNK.INI,
+// the clock and the terminal) and the program context, and runs the shell.
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "core/config_record.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/terminal/terminal_ui.h"
-#include "core/config_record.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "resources/string_table.h"
+#include "resources/vnk_rc.h"
+#include "shell/startup.h"
 
 int main() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     // Nothing to show a window on: the terminal is the program's screen.
-    fputs("Vornak needs a terminal to run in\n", stdout);
-    fputc('\a', stdout);
+    fprintf(stderr, "%s\n", vnk::StringResource(IDS_NO_TERMINAL));
+    fputc('\a', stderr);
     return 1;
   }
   vnk::PosixFileSystem fs;
   vnk::IniProfileStore profile(fs, vnk::kProfileFileName);
+  vnk::SystemClock clock;
   int code;
   {
     vnk::TerminalUi ui;
-    vnk::InstallPlatform({&fs, &ui, &profile});
-    code = vnk::RunProgram();
-    vnk::InstallPlatform({});
+    vnk::Program program({&fs, &ui, &profile, &clock});
+    code = vnk::RunProgram(program);
   }
   return code;
 }

@@ -4,15 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/address.h"
+#include "core/context.h"
+#include "core/messages.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
-#include "core/address.h"
 #include "platform/file_system.h"
-#include "platform/platform.h"
 #include "platform/ui.h"
 #include "resources/vnk_rc.h"
-#include "core/config_record.h"
-#include "core/messages.h"
 
 namespace vnk {
 
@@ -38,40 +37,44 @@ void EndEngine(IndexHandle* handle) {
   (void)IndexTerminate();
 }
 
-std::unique_ptr<NodelistCursor> OpenCursor(const CursorKind& kind, const uint8_t* key,
-                                           uint16_t keyLength, NodeRecord* out) {
+std::unique_ptr<NodelistCursor> OpenCursor(Context& context, const CursorKind& kind,
+                                           const uint8_t* key, uint16_t keyLength,
+                                           NodeRecord* out) {
   keyLength = std::min<uint16_t>(keyLength, NODE_CURSOR_KEY_SIZE);
-  const std::string indexPath = NodelistPath(kind.indexName);
-  const std::string datPath = NodelistPath(NODEX_DAT);
+  const std::string dir = context.NodelistDir();
+  const std::string indexPath = NodelistPath(context.fs, dir, kind.indexName);
+  const std::string datPath = NodelistPath(context.fs, dir, NODEX_DAT);
+  Ui& ui = context.ui;
 
   if (IndexInit(0, 0) != INDEX_OK) return nullptr;
   IndexHandle* handle = IndexOpen(indexPath.c_str(), kind.compare);
   if (handle == nullptr) {
-    ReportNodelistProblem(kind.openFailed);
+    ReportNodelistProblem(ui, kind.openFailed);
     EndEngine(nullptr);
     return nullptr;
   }
   int32_t reference = 0;
   if (IndexFind(handle, key, int16_t(keyLength), &reference) != INDEX_FOUND) {
-    ReportNodelistProblem(kind.notFound);
+    ReportNodelistProblem(ui, kind.notFound);
     EndEngine(handle);
     return nullptr;
   }
-  std::unique_ptr<File> dat = Fs().Open(datPath, OpenMode::kRead, Sharing::kDenyNone);
+  std::unique_ptr<File> dat = context.fs.Open(datPath, OpenMode::kRead, Sharing::kDenyNone);
   if (!dat) {
-    ReportNodelistProblem("Open of the Nodelist .DAT failed");
+    ReportNodelistProblem(ui, "Open of the Nodelist .DAT failed");
     EndEngine(handle);
     return nullptr;
   }
 
   auto cursor = std::make_unique<NodelistCursor>();
+  cursor->ui = &ui;
   cursor->index = handle;
   cursor->dataFile = std::move(dat);
   cursor->reference = reference;
   cursor->compare = kind.compare;
   cursor->keyLength = keyLength;
   if (keyLength > 0) memcpy(cursor->key, key, keyLength);
-  if (!ReadNodeRecord(cursor->dataFile.get(), reference, out)) {
+  if (!ReadNodeRecord(ui, cursor->dataFile.get(), reference, out)) {
     CloseNodeCursor(std::move(cursor));
     return nullptr;
   }
@@ -80,13 +83,14 @@ std::unique_ptr<NodelistCursor> OpenCursor(const CursorKind& kind, const uint8_t
 
 }  // namespace
 
-int32_t FindNodeAddress(const NetAddress& address) {
-  const std::string path = NodelistPath(NODEX_NDX);
+int32_t FindNodeAddress(Context& context, const std::string& nodelistDir,
+                        const NetAddress& address) {
+  const std::string path = NodelistPath(context.fs, nodelistDir, NODEX_NDX);
   if (IndexInit(0, 0) != INDEX_OK) return 0;
   IndexHandle* handle = IndexOpen(path.c_str(), AddressKeyCompare);
   int32_t result = FIND_NODE_NOT_LISTED;
   if (handle == nullptr) {
-    ReportNodelistProblem("Open of the nodelist index failed");
+    ReportNodelistProblem(context.ui, "Open of the nodelist index failed");
     result = FIND_NODE_NO_INDEX;
   } else {
     AddressKey key = MakeAddressKey(address.zone, address.net, address.node);
@@ -98,16 +102,18 @@ int32_t FindNodeAddress(const NetAddress& address) {
   return result;
 }
 
-bool CheckOperatorAddress(std::string_view text, NetAddress* address) {
+bool CheckOperatorAddress(Context& context, const ConfigRecord& config, std::string_view text,
+                          NetAddress* address) {
   if (!ParseAddress(text, address)) {
-    ShowMessage(HWND_DESKTOP, nullptr, MSG_INVALID_NODE, MB_ERROR);
+    ShowMessage(context, HWND_DESKTOP, nullptr, MSG_INVALID_NODE, MB_ERROR);
     return false;
   }
   if (address->zone == 0) address->zone = config.ownAddress.zone;
-  int32_t found = FindNodeAddress(*address);
+  int32_t found = FindNodeAddress(context, ConfigText(config.nodelistDir), *address);
   if (found >= 0) return true;
   int id = found == FIND_NODE_NO_INDEX ? MSG_KEEP_NODE : MSG_NODE_NOT_FOUND_KEEP;
-  return ShowMessage(HWND_DESKTOP, nullptr, id, MB_YESNO | MB_ICONQUESTION) == MBID_YES;
+  return ShowMessage(context, HWND_DESKTOP, nullptr, id, MB_YESNO | MB_ICONQUESTION) ==
+         MBID_YES;
 }
 
 NodelistCursor::~NodelistCursor() {
@@ -115,14 +121,15 @@ NodelistCursor::~NodelistCursor() {
   if (index != nullptr) EndEngine(index);
 }
 
-std::unique_ptr<NodelistCursor> OpenAddressCursor(const uint8_t* key, uint16_t keyLength,
-                                                  NodeRecord* out) {
-  return OpenCursor(kAddressCursor, key, keyLength, out);
+std::unique_ptr<NodelistCursor> OpenAddressCursor(Context& context, const uint8_t* key,
+                                                  uint16_t keyLength, NodeRecord* out) {
+  return OpenCursor(context, kAddressCursor, key, keyLength, out);
 }
 
-std::unique_ptr<NodelistCursor> OpenSysopCursor(std::string_view name, NodeRecord* out) {
+std::unique_ptr<NodelistCursor> OpenSysopCursor(Context& context, std::string_view name,
+                                                NodeRecord* out) {
   std::string key = MakeSysopKey(name);
-  return OpenCursor(kSysopCursor, reinterpret_cast<const uint8_t*>(key.data()),
+  return OpenCursor(context, kSysopCursor, reinterpret_cast<const uint8_t*>(key.data()),
                     uint16_t(std::min(key.size(), NODE_CURSOR_KEY_SIZE)), out);
 }
 
@@ -136,7 +143,7 @@ bool NextNodeRecord(NodelistCursor* cursor, NodeRecord* out) {
   storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
   if (cursor->compare(cursor->key, int16_t(cursor->keyLength), stored, storedLength) != 0)
     return false;
-  return ReadNodeRecord(cursor->dataFile.get(), cursor->reference, out);
+  return ReadNodeRecord(*cursor->ui, cursor->dataFile.get(), cursor->reference, out);
 }
 
 void CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { cursor.reset(); }

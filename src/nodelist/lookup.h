@@ -21,12 +21,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "btree/btree.h"
+#include "core/config_record.h"
 #include "nodelist/node_record.h"
 #include "core/net_address.h"
 #include "platform/file_system.h"
+
+namespace vnk {
+struct Context;
+class Ui;
+}  // namespace vnk
 
 namespace vnk {
 
@@ -39,7 +46,8 @@ inline constexpr int32_t FIND_NODE_NO_INDEX = -2;  // NODEX.NDX could not be ope
 // FIND_NODE_NO_INDEX after reporting "Open of the nodelist index failed".
 // 0 also when the engine cannot be initialised: callers take every result
 // of 0 or more as listed.  NODEX.DAT is not touched.
-[[nodiscard]] int32_t FindNodeAddress(const NetAddress& address);
+[[nodiscard]] int32_t FindNodeAddress(Context& context, const std::string& nodelistDir,
+                                      const NetAddress& address);
 
 // Parses an address the operator typed into *address and checks it against
 // the nodelist.  True when the caller is to take the address.
@@ -48,7 +56,10 @@ inline constexpr int32_t FIND_NODE_NO_INDEX = -2;  // NODEX.NDX could not be ope
 //   - listed: true, silently;
 //   - NODEX.NDX unusable: 4035 "Keep node number anyway"; not listed: 4036
 //     "Node not found, keep node number anyway"; true on Yes.
-[[nodiscard]] bool CheckOperatorAddress(std::string_view text, NetAddress* address);
+// `config` gives the own zone and the nodelist directory: the program's
+// record, or the copy a dialog is editing.
+[[nodiscard]] bool CheckOperatorAddress(Context& context, const ConfigRecord& config,
+                                        std::string_view text, NetAddress* address);
 
 inline constexpr size_t NODE_CURSOR_KEY_SIZE = 60;
 
@@ -61,6 +72,7 @@ struct NodelistCursor {
   NodelistCursor(const NodelistCursor&) = delete;
   NodelistCursor& operator=(const NodelistCursor&) = delete;
 
+  Ui* ui = nullptr;              // where problems are reported
   IndexHandle* index = nullptr;  // positioned on the current entry
   std::unique_ptr<File> dataFile;  // NODEX.DAT
   int32_t reference = 0;  // data reference of the current entry
@@ -74,14 +86,16 @@ struct NodelistCursor {
 // matching record into *out.  Null when there is none or on failure
 // ("Open of the nodelist index failed", "Desired Zone:Net not found" for
 // either length, "Open of the Nodelist .DAT failed", or the read's own).
-[[nodiscard]] std::unique_ptr<NodelistCursor> OpenAddressCursor(const uint8_t* key,
+[[nodiscard]] std::unique_ptr<NodelistCursor> OpenAddressCursor(Context& context,
+                                                                const uint8_t* key,
                                                                 uint16_t keyLength,
                                                                 NodeRecord* out);
 // The same on SYSOP.NDX for MakeSysopKey(name) ("Open of the SysOp index
 // failed", "SysOp not found").  One word walks every sysop whose key starts
 // with it; 'John Smith' walks 'Smith, John' and 'Smith, Johnny'.  A key
 // longer than NODE_CURSOR_KEY_SIZE is cut to it.
-[[nodiscard]] std::unique_ptr<NodelistCursor> OpenSysopCursor(std::string_view name,
+[[nodiscard]] std::unique_ptr<NodelistCursor> OpenSysopCursor(Context& context,
+                                                              std::string_view name,
                                                               NodeRecord* out);
 
 // Moves to the next entry; true with its record in *out while the entry

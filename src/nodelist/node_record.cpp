@@ -90,21 +90,21 @@ bool DecodeDatRecord(const uint8_t* bytes, size_t size, NodeRecord* out) {
   return true;
 }
 
-bool ReadNodeRecord(File* file, int32_t offset, NodeRecord* out) {
+bool ReadNodeRecord(Ui& ui, File* file, int32_t offset, NodeRecord* out) {
   if (!file->Seek(offset)) {
-    ReportNodelistProblem(".DAT seek failed");
+    ReportNodelistProblem(ui, ".DAT seek failed");
     return false;
   }
   uint8_t bytes[DAT_FIXED_SIZE + kVariableMax];
   size_t got = 0;
   if (!file->Read(bytes, DAT_FIXED_SIZE, &got) || got < DAT_FIXED_SIZE) {
-    ReportNodelistProblem("Error reading .DAT");
+    ReportNodelistProblem(ui, "Error reading .DAT");
     return false;
   }
   size_t variable = size_t(bytes[DAT_PHONE_LENGTH]) + bytes[DAT_PASSWORD_LENGTH] +
                     bytes[DAT_PACKED_LENGTH];
   if (!file->Read(bytes + DAT_FIXED_SIZE, variable, &got)) {
-    ReportNodelistProblem("Error reading .DAT");
+    ReportNodelistProblem(ui, "Error reading .DAT");
     return false;
   }
   DecodeDatRecord(bytes, DAT_FIXED_SIZE + got, out);

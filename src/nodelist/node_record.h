@@ -54,6 +54,7 @@
 namespace vnk {
 
 class File;
+class Ui;
 
 // Node flag bits (flags).
 enum : uint16_t {
@@ -122,7 +123,7 @@ inline constexpr size_t DAT_RECORD_MAX_SIZE = 127;
 // fixed part that cannot be read whole reports "Error reading .DAT" (as
 // does any read error), both through ReportNodelistProblem; the result is
 // then false and *out is not to be used.
-[[nodiscard]] bool ReadNodeRecord(File* file, int32_t offset, NodeRecord* out);
+[[nodiscard]] bool ReadNodeRecord(Ui& ui, File* file, int32_t offset, NodeRecord* out);
 
 // Lays `record` out in `buffer` and stores its length in bytes in *length.
 // Each text is taken up to its NUL, at most its field size - 1.

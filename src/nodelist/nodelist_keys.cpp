@@ -8,7 +8,6 @@
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
-#include "core/config_record.h"
 
 namespace vnk {
 
@@ -75,10 +74,9 @@ int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key
   return 0;
 }
 
-std::string NodelistPath(std::string_view name) {
-  std::string dir = ConfigText(config.nodelistDir);
+std::string NodelistPath(FileSystem& fs, const std::string& dir, std::string_view name) {
   std::string found;
-  if (Fs().FindNameNoCase(dir, name, &found)) return JoinPath(dir, found);
+  if (fs.FindNameNoCase(dir, name, &found)) return JoinPath(dir, found);
   return JoinPath(dir, name);
 }
 

@@ -1,18 +1,17 @@
 #include "nodelist/nodelist_problem.h"
 
-#include "platform/platform.h"
 #include "platform/ui.h"
 
 namespace vnk {
 
-void ReportNodelistProblem(const std::string& text) {
-  UI().Alarm();
-  UI().MessageBox(HWND_DESKTOP, kNodelistProblemTitle, text, MB_OK | MB_NOICON, 0);
+void ReportNodelistProblem(Ui& ui, const std::string& text) {
+  ui.Alarm();
+  ui.MessageBox(HWND_DESKTOP, kNodelistProblemTitle, text, MB_OK | MB_NOICON, 0);
 }
 
-bool AskNodelistQuestion(const std::string& text) {
-  UI().Alarm();
-  return UI().MessageBox(HWND_DESKTOP, kNodelistProblemTitle, text,
+bool AskNodelistQuestion(Ui& ui, const std::string& text) {
+  ui.Alarm();
+  return ui.MessageBox(HWND_DESKTOP, kNodelistProblemTitle, text,
                          MB_YESNO | MB_ICONQUESTION, 0) == MBID_YES;
 }
 

@@ -8,15 +8,17 @@
 
 namespace vnk {
 
+class Ui;
+
 inline constexpr const char* kNodelistProblemTitle = "VNK sez..., Nodelist Problem";
 
 // Sounds the error alarm and shows `text` owned by the desktop, with an OK
 // button and no icon (MB_OK).
-void ReportNodelistProblem(const std::string& text);
+void ReportNodelistProblem(Ui& ui, const std::string& text);
 
 // The same alarm and title with Yes and No and the question icon
 // (MB_YESNO | MB_ICONQUESTION).  True when the operator chose Yes.
-[[nodiscard]] bool AskNodelistQuestion(const std::string& text);
+[[nodiscard]] bool AskNodelistQuestion(Ui& ui, const std::string& text);
 
 }  // namespace vnk
 

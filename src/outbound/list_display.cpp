@@ -3,22 +3,15 @@
 #include <cstdio>
 #include <string>
 
-#include "core/address.h"
+#include "core/config_record.h"
+#include "core/context.h"
 #include "outbound/column_text.h"
 #include "outbound/outbound_list.h"
-#include "platform/platform.h"
 #include "platform/ui.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "core/config_record.h"
-#include "core/messages.h"
 
 namespace vnk {
-
-const ListColumn kOutboundColumns[6] = {
-    {"Address", ColumnAlign::kRight}, {"Type", ColumnAlign::kLeft},
-    {"Date", ColumnAlign::kCenter},   {"Time", ColumnAlign::kCenter},
-    {"ObjSize", ColumnAlign::kRight}, {"File Name/Path", ColumnAlign::kLeft},
-};
 
 namespace {
 
@@ -30,35 +23,34 @@ void ShowAddressOnce(OutboundEntry* e, const OutboundEntry** lastShown) {
   const OutboundEntry* last = *lastShown;
   if (last != nullptr && last->address.net == e->address.net &&
       last->address.node == e->address.node) {
-    r->cells[COLUMN_ADDRESS] = nullptr;
+    r->addressShown = false;
   } else {
-    r->cells[COLUMN_ADDRESS] = r->addressText;
+    r->addressShown = true;
     *lastShown = e;
   }
 }
 
 }  // namespace
 
-namespace {
-bool listViewCreated = false;
+void InitListColumns(ListView& view) {
+  const ListColumn columns[kListColumnCount] = {
+      {StringResource(IDS_COLUMN_ADDRESS), ColumnAlign::kRight},
+      {StringResource(IDS_COLUMN_TYPE), ColumnAlign::kLeft},
+      {StringResource(IDS_COLUMN_DATE), ColumnAlign::kCenter},
+      {StringResource(IDS_COLUMN_TIME), ColumnAlign::kCenter},
+      {StringResource(IDS_COLUMN_SIZE), ColumnAlign::kRight},
+      {StringResource(IDS_COLUMN_NAME), ColumnAlign::kLeft},
+  };
+  view.SetColumns(columns, kListColumnCount);
 }
 
-void InitListColumns() {
-  UI().List().SetColumns(kOutboundColumns, kListColumnCount);
-  listViewCreated = true;
-}
-
-bool ListViewCreated() { return listViewCreated; }
-
-void ResetListViewCreated() { listViewCreated = false; }
-
-void SetListTitle() {
+void SetListTitle(Context& context) {
+  const ConfigRecord& config = context.config;
   std::string dir = ConfigText(config.outboundDir);
   char title[400];
-  snprintf(title, sizeof title, "Local Address: %u:%u/%u\nOutbound Zone: %u  Dir: %s",
-           config.ownAddress.zone, config.ownAddress.net, config.ownAddress.node, currentZone,
-           dir.c_str());
-  UI().List().SetTitle(title);
+  snprintf(title, sizeof title, StringResource(IDS_LIST_TITLE), config.ownAddress.zone,
+           config.ownAddress.net, config.ownAddress.node, context.currentZone, dir.c_str());
+  context.ui.List().SetTitle(title);
 }
 
 EntryRecord* CreateRecord(OutboundEntry* entry) {
@@ -66,13 +58,7 @@ EntryRecord* CreateRecord(OutboundEntry* entry) {
   entry->record = r;
   r->owner = entry;
   FormatAddressText(entry->address, r->addressText);
-  r->cells[COLUMN_ADDRESS] = r->addressText;
-  r->cells[COLUMN_TYPE] = nullptr;
-  r->cells[COLUMN_DATE] = r->dateText;
-  r->cells[COLUMN_TIME] = r->timeText;
-  r->cells[COLUMN_SIZE] = r->sizeText;
-  r->cells[COLUMN_NAME] =
-      IsListedEntry(*entry) ? entry->listedPath.c_str() : entry->shownName.c_str();
+  r->addressShown = true;
   return r;
 }
 
@@ -80,53 +66,50 @@ void SetAddressText(OutboundEntry* entry) {
   if (entry->record != nullptr) FormatAddressText(entry->address, entry->record->addressText);
 }
 
-bool IsEntryVisible(const OutboundEntry& entry) {
+bool IsEntryVisible(const OutboundEntry& entry, uint32_t fileFilter) {
   uint32_t t = TypeBits(entry.typeWord);
   if ((t & FILTERABLE_TYPES) == 0) return true;
-  if ((t & config.fileFilter) != 0) return true;
+  if ((t & fileFilter) != 0) return true;
   return t == TYPE_ARCMAIL && entry.size > 0;
 }
 
-void ShowOutboundList(std::optional<NetAddress> node) {
-  ListView& view = UI().List();
+size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
+                        std::optional<NetAddress> node) {
   view.RemoveAll();
   const OutboundEntry* lastShown = nullptr;
   ListRecord* picked = nullptr;
-  for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next) {
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
     EntryRecord* r = e->record;
-    if (r == nullptr || !IsEntryVisible(*e)) continue;
+    if (r == nullptr || !IsEntryVisible(*e, fileFilter)) continue;
     ShowAddressOnce(e, &lastShown);
-    r->cells[COLUMN_TYPE] = e->typeName;
     view.InsertAtEnd(r);
     if (node && picked == nullptr && e->address.net == node->net && e->address.node == node->node)
       picked = r;
   }
   if (picked != nullptr) view.Pick(picked);
-  if (view.Count() == 0) {
-    ShowMessage(HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
-  }
+  size_t shown = view.Count();
   view.Invalidate();
   view.Focus();
   view.Show();
+  return shown;
 }
 
-void RecomputeShownAddresses() {
+void RecomputeShownAddresses(const OutboundList& list, uint32_t fileFilter) {
   const OutboundEntry* lastShown = nullptr;
-  for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next) {
-    if (e->record != nullptr && IsEntryVisible(*e)) ShowAddressOnce(e, &lastShown);
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
+    if (e->record != nullptr && IsEntryVisible(*e, fileFilter)) ShowAddressOnce(e, &lastShown);
   }
 }
 
-void RemoveEntry(OutboundEntry* entry) {
-  if (entry->record != nullptr && entry->record->viewSlot != -1) UI().List().Remove(entry->record);
-  outboundList.Unlink(entry);  // freed here, with its row
+void RemoveEntry(ListView& view, OutboundList& list, OutboundEntry* entry) {
+  if (entry->record != nullptr && entry->record->viewSlot != -1) view.Remove(entry->record);
+  list.Unlink(entry);  // freed here, with its row
 }
 
-void ClearOutboundList() {
-  ListView& view = UI().List();
+void ClearOutboundList(ListView& view, OutboundList& list) {
   view.RemoveAll();
   view.Invalidate();
-  outboundList.Clear();
+  list.Clear();
 }
 
 }  // namespace vnk

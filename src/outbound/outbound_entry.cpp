@@ -33,24 +33,34 @@ namespace {
 
 constexpr const OutboundType& kOtherRow = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1];
 
-void PointNameCell(OutboundEntry* entry) {
-  if (entry->record == nullptr) return;
-  EntryRecord* r = entry->record;
-  if (IsListedEntry(*entry)) {
-    r->cells[COLUMN_NAME] = entry->listedPath.c_str();
-  } else if (!r->triesText.empty()) {
-    r->cells[COLUMN_NAME] = r->triesText.c_str();
-  } else {
-    r->cells[COLUMN_NAME] = entry->shownName.c_str();
-  }
-}
-
 void SetShownName(OutboundEntry* entry) {
   entry->shownName.assign(entry->name);
   LowerExtension(&entry->shownName);
 }
 
 }  // namespace
+
+std::string_view EntryRecord::Cell(int column) const {
+  const OutboundEntry* e = entry();
+  switch (column) {
+    case COLUMN_ADDRESS:
+      return addressShown ? std::string_view(addressText) : std::string_view();
+    case COLUMN_TYPE:
+      return e->typeName != nullptr ? std::string_view(e->typeName) : std::string_view();
+    case COLUMN_DATE:
+      return dateText;
+    case COLUMN_TIME:
+      return timeText;
+    case COLUMN_SIZE:
+      return sizeText;
+    case COLUMN_NAME:
+      if (IsListedEntry(*e)) return e->listedPath;
+      if (!triesText.empty()) return triesText;
+      return e->shownName;
+    default:
+      return std::string_view();
+  }
+}
 
 void LowerExtension(std::string* name) {
   size_t dot = name->find('.');
@@ -84,14 +94,12 @@ uint32_t ClassifyName(std::string_view shownName, const char** typeName) {
 
 uint32_t ClassifyFile(OutboundEntry* entry) {
   SetShownName(entry);
-  PointNameCell(entry);
   return ClassifyName(entry->shownName, &entry->typeName);
 }
 
 void SetEntryName(OutboundEntry* entry, std::string_view name) {
   entry->name.assign(name);
   SetShownName(entry);
-  PointNameCell(entry);
 }
 
 const char* ExtensionForType(uint32_t typeWord) {

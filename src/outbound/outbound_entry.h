@@ -14,8 +14,8 @@
 // Names.  `name` is the file's name exactly as it is on disk: every file
 // operation builds its path from it.  `shownName` is the same name with its
 // extension lower-cased; that is what the list shows and what the type is
-// read from.  Change an entry's name only through SetEntryName (or assign
-// `name` and call ClassifyFile), so that the row keeps pointing at the text.
+// read from.  Change an entry's name through SetEntryName (or assign `name`
+// and call ClassifyFile), so that the two stay in step.
 //
 // Every entry carries its row (EntryRecord) with it: the record is created
 // when the list is completed (CreateRecord, outbound/list_display.h) and dies
@@ -47,16 +47,22 @@ enum : int {
 
 struct OutboundEntry;
 
-// The row of one entry.  The texts live here; the cells (ListRecord::cells)
-// point at them, at the entry's names, at its type name, or at nothing (an
-// empty cell).  `owner` points back at the entry.
+// The row of one entry.  The column texts that are the row's own live
+// here; the others are the entry's (its names, its type name).  Cell()
+// builds each cell from them whenever the view draws it, so a row never
+// points into a text that was changed or freed.  An empty text is an empty
+// cell.  `owner` points back at the entry.
 struct EntryRecord : ListRecord {
   char addressText[12] = {};  // "%d/%d" of net and node, or "N/A"
   char dateText[12] = {};     // "%02d%02d%02d" of year - 1900, month, day
   char timeText[6] = {};      // "%02d%02d" of hour and minute
   char sizeText[21] = {};     // "%7d" of the size, or "Missing"
   std::string triesText;      // "%s (%d Tries)": no-connect counters only
+  // The display pass leaves the Address cell empty on every row of a node
+  // after its first.
+  bool addressShown = true;
 
+  std::string_view Cell(int column) const override;
   OutboundEntry* entry() const { return static_cast<OutboundEntry*>(owner); }
 };
 
@@ -114,13 +120,12 @@ uint32_t ClassifyName(std::string_view shownName, const char** typeName);
 
 // Classifies the entry by its name: sets shownName (the name with its
 // extension lower-cased) and typeName and returns the type word, which the
-// caller stores in typeWord.  `name` is left exactly as it is.  When the
-// entry has a row, its File Name/Path cell is pointed at the new shownName.
+// caller stores in typeWord.  `name` is left exactly as it is.
 uint32_t ClassifyFile(OutboundEntry* entry);
 
 // Gives the entry a new on-disk name (after a rename): sets name and
-// shownName and repoints the File Name/Path cell.  The type word is left
-// alone; call ClassifyFile when the type may have changed.
+// shownName.  The type word is left alone; call ClassifyFile when the type
+// may have changed.
 void SetEntryName(OutboundEntry* entry, std::string_view name);
 
 // The extension (lower case, with its dot) of the first table row whose

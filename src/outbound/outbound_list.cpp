@@ -13,7 +13,6 @@ namespace vnk {
 // apart from the entries, so that a descent stays in a few cache lines; node
 // 0 is the empty subtree (greatest key 0) and is never written.
 
-OutboundList outboundList;
 
 OutboundList::OutboundList() = default;
 
@@ -365,14 +364,21 @@ bool OutboundList::CheckIndex() const {
   return e == nullptr && prev == tail_ && seen == count_;
 }
 
-OutboundEntry* InsertSorted(std::unique_ptr<OutboundEntry> entry) {
-  return outboundList.InsertSorted(std::move(entry));
-}
-
-OutboundEntry* FindEntry(uint16_t zone, uint16_t net, uint16_t node, uint32_t typeWord) {
-  for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next) {
+OutboundEntry* FindEntry(const OutboundList& list, uint16_t zone, uint16_t net, uint16_t node,
+                         uint32_t typeWord) {
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
     if (e->address.zone == zone && e->address.net == net && e->address.node == node &&
         (e->typeWord & typeWord) == typeWord)
+      return e;
+  }
+  return nullptr;
+}
+
+OutboundEntry* FindEntryExact(const OutboundList& list, uint16_t zone, uint16_t net,
+                              uint16_t node, uint32_t typeWord) {
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
+    if (e->address.zone == zone && e->address.net == net && e->address.node == node &&
+        e->typeWord == typeWord)
       return e;
   }
   return nullptr;

@@ -111,16 +111,15 @@ class OutboundList {
   uint32_t seed_ = 0x9E3779B9u;
 };
 
-// The program's one list.
-extern OutboundList outboundList;
-
-// outboundList.InsertSorted.
-OutboundEntry* InsertSorted(std::unique_ptr<OutboundEntry> entry);
-
-// The first entry of outboundList whose zone, net and node are the given
-// ones and whose typeWord holds every bit of `typeWord`, or null.  A word
-// of a type bit alone matches that type in any flavor.
-OutboundEntry* FindEntry(uint16_t zone, uint16_t net, uint16_t node, uint32_t typeWord);
+// The first entry of `list` whose zone, net and node are the given ones
+// and whose typeWord holds every bit of `typeWord`, or null.  A word of a
+// type bit alone matches that type in any flavor.
+OutboundEntry* FindEntry(const OutboundList& list, uint16_t zone, uint16_t net, uint16_t node,
+                         uint32_t typeWord);
+// The same for exactly this type and flavor: 0x20 finds only a normal
+// packet, 0x40020 only a crash packet.
+OutboundEntry* FindEntryExact(const OutboundList& list, uint16_t zone, uint16_t net,
+                              uint16_t node, uint32_t typeWord);
 
 }  // namespace vnk
 

@@ -12,27 +12,28 @@
 #include "outbound/outbound_list.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
-#include "platform/platform.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "core/config_record.h"
-#include "core/messages.h"
 
 namespace vnk {
 
 namespace {
 
+template <size_t N>
+void SetFixedText(char (&field)[N], const char* text) {
+  size_t n = strnlen(text, N - 1);
+  memcpy(field, text, n);
+  field[n] = '\0';
+}
+
 constexpr char kEndOfText = 0x1A;
 constexpr size_t kMaxTriesText = 255;
 
-std::string OutboundPath(const OutboundEntry& entry) {
-  return JoinPath(ConfigText(config.outboundDir), entry.name);
-}
-
 // Reads a text file up to its end or its first 0x1A.  False when it cannot
 // be opened.  A read error ends the text after its last complete line.
-bool ReadText(const std::string& path, std::string* text) {
+bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
   text->clear();
-  std::unique_ptr<File> f = Fs().Open(path, OpenMode::kRead);
+  std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead);
   if (!f) return false;
   char buf[4096];
   for (;;) {
@@ -57,9 +58,9 @@ bool ReadText(const std::string& path, std::string* text) {
 // removed; a last line without a line end is taken too unless it is empty.
 // False when the file cannot be opened.
 template <typename LineFn>
-bool ForEachLine(const std::string& path, LineFn line) {
+bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
   std::string text;
-  if (!ReadText(path, &text)) return false;
+  if (!ReadText(fs, path, &text)) return false;
   std::string_view rest(text);
   while (!rest.empty()) {
     size_t nl = rest.find('\n');
@@ -74,14 +75,14 @@ bool ForEachLine(const std::string& path, LineFn line) {
 }
 
 // A listed entry of `list` for one line, linked behind `after`, with its row.
-OutboundEntry* NewListedEntry(OutboundEntry* list, OutboundEntry* after, uint32_t type,
-                              std::string_view line) {
+OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
+                              uint32_t type, std::string_view line) {
   auto e = std::make_unique<OutboundEntry>();
   e->address = list->address;
   e->typeWord = type;
   e->parent = list;
   e->listedPath.assign(line);
-  OutboundEntry* x = outboundList.InsertBehind(after, std::move(e));
+  OutboundEntry* x = entries.InsertBehind(after, std::move(e));
   CreateRecord(x);
   return x;
 }
@@ -111,7 +112,7 @@ std::unique_ptr<OutboundEntry> MakeFileEntry(FoundFile&& f) {
 }
 
 void SetNotApplicable(OutboundEntry* entry) {
-  memcpy(entry->record->addressText, "N/A", 4);
+  SetFixedText(entry->record->addressText, StringResource(IDS_NOT_APPLICABLE));
 }
 
 }  // namespace
@@ -123,57 +124,48 @@ void SetFileTexts(OutboundEntry* entry) {
   FormatSizeText(entry->size, r->sizeText);
 }
 
-void ReadAttachList(OutboundEntry* list) {
+void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
   SetFileTexts(list);
   OutboundEntry* last = list;
   FileInfo info;
-  ForEachLine(OutboundPath(*list), [&](std::string_view line) {
-    OutboundEntry* x = NewListedEntry(list, last, TYPE_ATTACHED_FILE, line);
+  ForEachLine(place.fs, JoinPath(place.dir, list->name), [&](std::string_view line) {
+    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
     last = x;
     std::string_view path = line;
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
-    if (!path.empty() && Fs().GetInfo(std::string(path), &info) && !info.isDirectory) {
+    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) && !info.isDirectory) {
       x->name = std::move(info.name);
       x->lastWrite = info.lastWrite;
       x->size = info.size;
       SetFileTexts(x);
     } else {
-      EntryRecord* r = x->record;
-      r->cells[COLUMN_DATE] = nullptr;
-      r->cells[COLUMN_TIME] = nullptr;
-      memcpy(r->sizeText, "Missing", 8);
+      SetFixedText(x->record->sizeText, StringResource(IDS_MISSING));
     }
   });
 }
 
-void ReadRequestList(OutboundEntry* request) {
+void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
   SetFileTexts(request);
   OutboundEntry* last = request;
-  ForEachLine(OutboundPath(*request), [&](std::string_view line) {
-    OutboundEntry* x = NewListedEntry(request, last, TYPE_REQUESTED_FILE, line);
-    last = x;
-    EntryRecord* r = x->record;
-    r->cells[COLUMN_DATE] = nullptr;
-    r->cells[COLUMN_TIME] = nullptr;
-    r->cells[COLUMN_SIZE] = nullptr;
+  ForEachLine(place.fs, JoinPath(place.dir, request->name), [&](std::string_view line) {
+    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
   });
 }
 
-void ReadNoConnectCount(OutboundEntry* counter) {
+void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   SetFileTexts(counter);
-  std::unique_ptr<File> f = Fs().Open(OutboundPath(*counter), OpenMode::kRead);
+  std::unique_ptr<File> f = place.fs.Open(JoinPath(place.dir, counter->name), OpenMode::kRead);
   if (!f) return;
   uint8_t bytes[NOCONNECT_READ_SIZE];
   size_t got = 0;
   // Fewer than two bytes: no count is known, the row keeps the plain name.
   if (!f->Read(bytes, sizeof bytes, &got) || got < sizeof bytes) return;
   EntryRecord* r = counter->record;
+  char tries[32];
+  snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
   r->triesText = counter->shownName;
-  r->triesText += " (";
-  r->triesText += std::to_string(GetI16(bytes + NOCONNECT_TRIES));
-  r->triesText += " Tries)";
+  r->triesText += tries;
   if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
-  r->cells[COLUMN_NAME] = r->triesText.c_str();
 }
 
 namespace {
@@ -186,7 +178,7 @@ void NoteAttachedFile(const OutboundEntry* e, AttachedNames* attached) {
     attached->try_emplace(ToLowerAscii(e->name), e);
 }
 
-void PlaceTicksBy(const AttachedNames& attached, TickList* ticks) {
+void PlaceTicksBy(OutboundList& entries, const AttachedNames& attached, TickList* ticks) {
   // The tick found last comes first.
   for (auto it = ticks->rbegin(); it != ticks->rend(); ++it) {
     std::unique_ptr<OutboundEntry>& tick = *it;
@@ -194,7 +186,7 @@ void PlaceTicksBy(const AttachedNames& attached, TickList* ticks) {
       auto found = attached.find(ToLowerAscii(tick->name));
       if (found != attached.end()) tick->address = found->second->address;
     }
-    OutboundEntry* x = outboundList.InsertSorted(std::move(tick));
+    OutboundEntry* x = entries.InsertSorted(std::move(tick));
     CreateRecord(x);
     SetFileTexts(x);
     if (x->address.zone == 0 && x->address.net == 0 && x->address.node == 0) SetNotApplicable(x);
@@ -204,20 +196,20 @@ void PlaceTicksBy(const AttachedNames& attached, TickList* ticks) {
 
 }  // namespace
 
-void PlaceTicks(TickList* ticks) {
+void PlaceTicks(OutboundList& entries, TickList* ticks) {
   if (ticks->empty()) return;
   AttachedNames attached;
-  for (const OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next)
+  for (const OutboundEntry* e = entries.front(); e != nullptr; e = e->next)
     NoteAttachedFile(e, &attached);
-  PlaceTicksBy(attached, ticks);
+  PlaceTicksBy(entries, attached, ticks);
 }
 
-void CompleteEntries(std::optional<NetAddress> node, TickList* ticks) {
+void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
   // Listed entries are linked in behind their list while this walk is on it;
   // they come with their rows and are passed over, the attached files noted
   // for the ticks.
   AttachedNames attached;
-  for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next) {
+  for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
     if (e->record != nullptr) {
       NoteAttachedFile(e, &attached);
       continue;
@@ -230,13 +222,13 @@ void CompleteEntries(std::optional<NetAddress> node, TickList* ticks) {
         SetFileTexts(e);
         break;
       case TYPE_ATTACH_LIST:
-        ReadAttachList(e);
+        ReadAttachList(place, entries, e);
         break;
       case TYPE_REQUEST:
-        ReadRequestList(e);
+        ReadRequestList(place, entries, e);
         break;
       case TYPE_NO_CONNECT:
-        ReadNoConnectCount(e);
+        ReadNoConnectCount(place, e);
         break;
       case TYPE_ATTACHED_FILE:
       case TYPE_REQUESTED_FILE:
@@ -247,18 +239,18 @@ void CompleteEntries(std::optional<NetAddress> node, TickList* ticks) {
         break;
     }
   }
-  PlaceTicksBy(attached, ticks);
-  ShowOutboundList(node);
+  PlaceTicksBy(entries, attached, ticks);
 }
 
-void ScanOutbound(std::optional<NetAddress> node) {
+ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   TickList ticks;
-  if (!outboundList.empty()) ClearOutboundList();
+  list->Clear();
 
-  // An empty outboundDir names no outbound (it is not the working directory).
-  std::string dir = ConfigText(config.outboundDir);
+  // An empty directory name names no outbound (it is not the working
+  // directory).
+  const std::string& dir = place.dir;
   std::unique_ptr<DirectorySearch> search;
-  if (!dir.empty()) search = Fs().Search(dir, "*.*", SearchKind::kFiles);
+  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFiles);
   std::vector<FoundFile> found;
   if (search) {
     FileInfo info;
@@ -277,7 +269,8 @@ void ScanOutbound(std::optional<NetAddress> node) {
         continue;
       }
       NetAddress a;
-      if (TypeBits(f.typeWord) != TYPE_OTHER) a = AddressFromHexName(f.name, f.typeWord);
+      if (TypeBits(f.typeWord) != TYPE_OTHER)
+        a = AddressFromHexName(f.name, f.typeWord, place.ownAddress);
       f.key = SortKey(a, f.typeWord);
       found.push_back(std::move(f));
     }
@@ -299,13 +292,11 @@ void ScanOutbound(std::optional<NetAddress> node) {
   }
   std::vector<FoundFile>().swap(found);
   std::vector<std::pair<uint64_t, uint32_t>>().swap(order);
-  outboundList.InsertSortedAll(&entries);
+  list->InsertSortedAll(&entries);
 
-  if (outboundList.empty()) {  // ticks alone do not count; they are dropped
-    ShowMessage(HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
-    return;
-  }
-  CompleteEntries(node, &ticks);
+  if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
+  CompleteEntries(place, *list, &ticks);
+  return ScanStatus::kListed;
 }
 
 }  // namespace vnk

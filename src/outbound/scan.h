@@ -1,8 +1,7 @@
-// The outbound scan: reads the outbound directory shown (outboundDir of the
-// configuration) in one pass, classifies every file and puts it in its
-// place in outboundList, completes every entry with its row and column
-// texts, reads attach lists, file requests and no-connect counters, places
-// the ticks, and hands the list to the display pass.
+// The outbound scan: reads the outbound directory shown in one pass,
+// classifies every file and puts it in its place in the outbound list,
+// completes every entry with its row and column texts, reads attach lists,
+// file requests and no-connect counters, and places the ticks.
 //
 // Attach lists and file requests are text: lines end with LF or CR LF
 // (neither is part of the line), a last line without a line end counts, and
@@ -27,11 +26,16 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/net_address.h"
 #include "outbound/outbound_entry.h"
+
+namespace vnk {
+class FileSystem;
+class OutboundList;
+}  // namespace vnk
 
 namespace vnk {
 
@@ -43,15 +47,30 @@ inline constexpr size_t NOCONNECT_READ_SIZE = 2;  // the bytes read
 // order they were found.
 using TickList = std::vector<std::unique_ptr<OutboundEntry>>;
 
-// Rebuilds outboundList from the outbound directory and shows it.  `node`,
-// when given, is passed to the display pass, which picks that node's first
-// row.  A directory that is missing, unreadable or holds no file but ticks
-// shows message 4013 "Outbound path is empty" and leaves the list empty.
-void ScanOutbound(std::optional<NetAddress> node = std::nullopt);
+// Where a scan reads: the file system, the outbound directory, and the own
+// address (the zone of every entry, and the base of ArcMail bundle names).
+struct ScanPlace {
+  FileSystem& fs;
+  std::string dir;
+  NetAddress ownAddress;
+};
 
-// Completes the entries of outboundList from the front (rows, texts, listed
-// entries), places `ticks` (emptied), then runs the display pass with `node`.
-void CompleteEntries(std::optional<NetAddress> node, TickList* ticks);
+enum class ScanStatus {
+  kListed,  // the list holds the outbound's entries, each with its row and texts
+  kEmpty,   // the directory is missing, unreadable or holds no file but ticks
+};
+
+// Rebuilds `list` from the outbound directory: classifies every file, puts
+// it in its place, and completes every entry with its row, its column texts
+// and the entries of the lines of its attach list or request.  The display
+// pass is the caller's (list_display.h).  An empty outbound leaves the list
+// empty: the caller says so (4013 "Outbound path is empty").
+// REQUIRES: the list view shows none of the list's rows (ClearOutboundList).
+ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list);
+
+// Completes the entries of the list from the front (rows, texts, listed
+// entries) and places `ticks` (emptied).
+void CompleteEntries(const ScanPlace& place, OutboundList& list, TickList* ticks);
 
 // The Date, Time and ObjSize texts from lastWrite and size.
 // REQUIRES: the entry has its row.
@@ -59,15 +78,15 @@ void SetFileTexts(OutboundEntry* entry);
 
 // Each REQUIRES the entry (an attach list, a file request, a no-connect
 // counter) to have its row.
-void ReadAttachList(OutboundEntry* list);
-void ReadRequestList(OutboundEntry* request);
-void ReadNoConnectCount(OutboundEntry* counter);
+void ReadAttachList(const ScanPlace& place, OutboundList& list, OutboundEntry* attachList);
+void ReadRequestList(const ScanPlace& place, OutboundList& list, OutboundEntry* request);
+void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter);
 
 // Gives each tick the address of the first attached file of the same name
-// (letter case ignored), the ticks found last first, and puts it into
-// outboundList by key with its row; a tick no list names shows "N/A".
-// Empties `ticks`.
-void PlaceTicks(TickList* ticks);
+// (letter case ignored), the ticks found last first, and puts it into the
+// list by key with its row; a tick no list names shows "N/A".  Empties
+// `ticks`.
+void PlaceTicks(OutboundList& list, TickList* ticks);
 
 }  // namespace vnk
 

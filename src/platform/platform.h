@@ -1,11 +1,14 @@
-// The program's one set of platform services.  main() installs the real
-// ones (the terminal, the disk, VNK.INI); tests install scripted ones.  The
-// objects are not owned here and must outlive every call.
+// The platform services the program is given: the file system, the user
+// interface, the profile store and the clock.  main() makes the real ones
+// (the disk, the terminal, VNK.INI, the system clock); tests make scripted
+// ones.  The objects are not owned here and must outlive the program
+// context that holds them.
 #ifndef VNK_PLATFORM_PLATFORM_H_
 #define VNK_PLATFORM_PLATFORM_H_
 
 namespace vnk {
 
+class Clock;
 class FileSystem;
 class ProfileStore;
 class Ui;
@@ -14,15 +17,8 @@ struct PlatformServices {
   FileSystem* fs = nullptr;
   Ui* ui = nullptr;
   ProfileStore* profile = nullptr;
+  Clock* clock = nullptr;
 };
-
-// Installs the services; returns the ones installed before.
-PlatformServices InstallPlatform(const PlatformServices& services);
-
-// REQUIRES: InstallPlatform was called with non-null services.
-FileSystem& Fs();
-Ui& UI();
-ProfileStore& Profile();
 
 }  // namespace vnk
 

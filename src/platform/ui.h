@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/resource_types.h"
@@ -99,11 +100,16 @@ struct ListColumn {
   ColumnAlign align;
 };
 
-// One row.  The cells point at texts owned by whoever owns the record (the
-// outbound entry); a null cell shows as empty.  The view never owns or
-// frees records.
+// One row.  The view asks the record for the text of a cell whenever it
+// draws or measures it, so a row always shows what its owner holds now and
+// never points into a text that was rewritten or freed.  An empty text is
+// an empty cell.  The view never owns or frees records.
 struct ListRecord {
-  const char* cells[kListColumnCount] = {};
+  virtual ~ListRecord() = default;
+  // The text of cell `column` (0..kListColumnCount-1), valid until the
+  // record or its owner changes.
+  virtual std::string_view Cell(int column) const = 0;
+
   void* owner = nullptr;  // the object this row shows
   int32_t viewSlot = -1;  // the view's own bookkeeping; -1 while not in the view
 };

@@ -55,7 +55,7 @@ constexpr ControlTemplate Icon(int id, int x, int y, int w, int h) {
 const ControlTemplate kAbout[] = {
     Text("Vornak", 1, 1, 34, CTL_CENTER),
     Icon(IDC_ABOUT_ICON, 15, 2, 6, 2),
-    Text("Version 1.0.0, December 2026", 1, 5, 34, CTL_CENTER),
+    Text("Version " VNK_VERSION ", " VNK_RELEASE_DATE, 1, 5, 34, CTL_CENTER),
     Button(DID_OK, "Ok", 14, 7, 8, CTL_DEFAULT),
 };
 

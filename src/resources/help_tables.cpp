@@ -2,14 +2,21 @@
 
 #include <iterator>
 
+#include "platform/ui.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
 
 namespace {
 
+// Dialog help is routed by these rows alone: a dialog's focus control
+// finds its panel in the dialog's subtable, its "Help" button the extended
+// panel.  The About box has a row without subtable or panel: it has no
+// help, and F1 there names the item.  A dialog without a row has no help
+// at all.
 const HelpTableEntry kHelpTable[] = {
     {ID_RESOURCE, HELP_SUBTABLE_MAIN, HP_MAIN},
+    {DLG_ABOUT, 0, 0},
     {DLG_CONFIG, HELP_SUBTABLE_CONFIG, HP_CONFIG},
     {DLG_NETADDR, HELP_SUBTABLE_NETADDR, HP_NETADDR},
     {DLG_ZONE, HELP_SUBTABLE_ZONE, HP_ZONE},
@@ -118,8 +125,11 @@ const HelpSubtableItem kNodeListItems[] = {
     {IDC_NL_NET_LIST, 11060},    {IDC_NL_SEARCH_LIST, 11060},
 };
 
+// Every control of the search dialog shows its one panel.
 const HelpSubtableItem kNodeSearchItems[] = {
     {IDC_NS_ARGUMENT, 11070},
+    {DID_OK, 11070},
+    {DID_CANCEL, 11070},
 };
 
 const HelpSubtable kSubtables[] = {

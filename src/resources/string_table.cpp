@@ -2,29 +2,56 @@
 
 #include "resources/vnk_rc.h"
 
+#ifndef VNK_VERSION
+#error "VNK_VERSION comes from the build's project version"
+#endif
+
 namespace vnk {
 
 namespace {
 
-struct StringResource {
+struct StringEntry {
   int id;
   const char* text;
 };
 
-const StringResource kStrings[] = {
+const StringEntry kStrings[] = {
     {IDS_CLASS_NAME, "Vornak"},
-    {IDS_WINDOW_TITLE, "Vornak 1.0.0"},
+    {IDS_WINDOW_TITLE, "Vornak " VNK_VERSION},
     {IDS_HELP_LIBRARY, "VNK.HLP"},
     {IDS_HELP_TITLE, "Vornak Help"},
+    {IDS_VERSION, VNK_VERSION},
+    {IDS_DEFAULT_TITLE, "YO! Vornak sez..."},
+    {IDS_NO_HELP_TITLE, "VNK sez I can't help ya because..."},
+    {IDS_HELP_ITEM_NOT_FOUND, "Help for dialog %d, item %d not found"},
+    {IDS_HELP_DIALOG_NOT_FOUND, "Help for dialog %d not found"},
+    {IDS_ZONE_CHANGE_TITLE, "VNK Zone Change"},
+    {IDS_INIT_ERROR_TITLE, "Initialization Error"},
+    {IDS_NO_TERMINAL, "Vornak needs a terminal to run in"},
+    {IDS_LIST_TITLE, "Local Address: %u:%u/%u\nOutbound Zone: %u  Dir: %s"},
+    {IDS_COLUMN_ADDRESS, "Address"},
+    {IDS_COLUMN_TYPE, "Type"},
+    {IDS_COLUMN_DATE, "Date"},
+    {IDS_COLUMN_TIME, "Time"},
+    {IDS_COLUMN_SIZE, "ObjSize"},
+    {IDS_COLUMN_NAME, "File Name/Path"},
+    {IDS_MISSING, "Missing"},
+    {IDS_NOT_APPLICABLE, "N/A"},
+    {IDS_TRIES, " (%d Tries)"},
 };
 
 }  // namespace
 
 const char* LoadStringResource(int id) {
-  for (const StringResource& s : kStrings) {
+  for (const StringEntry& s : kStrings) {
     if (s.id == id) return s.text;
   }
   return nullptr;
+}
+
+const char* StringResource(int id) {
+  const char* text = LoadStringResource(id);
+  return text != nullptr ? text : "";
 }
 
 }  // namespace vnk

@@ -1,5 +1,5 @@
-// The string table (3001..3004): class name, window title, help library
-// file name and help window title.
+// The string table (3001..): the class name, the window title and version,
+// the help library's name, box titles and the fixed texts of the list.
 #ifndef VNK_RESOURCES_STRING_TABLE_H_
 #define VNK_RESOURCES_STRING_TABLE_H_
 
@@ -10,6 +10,11 @@ namespace vnk {
 // sizes they use: the class name and window title fit 60 bytes, the help
 // texts 20.
 const char* LoadStringResource(int id);
+
+// The same for a string the program cannot do without (a title, a column):
+// never null; "" for an id the table lacks (a test of the table catches
+// that).
+const char* StringResource(int id);
 
 }  // namespace vnk
 

@@ -209,6 +209,27 @@
 #define IDS_WINDOW_TITLE 3002  // product name and version
 #define IDS_HELP_LIBRARY 3003  // "VNK.HLP"
 #define IDS_HELP_TITLE 3004    // "Vornak Help"
+#define IDS_VERSION 3005       // the version, from the build's project version
+#define IDS_DEFAULT_TITLE 3006          // "YO! Vornak sez...": message boxes without a title
+#define IDS_NO_HELP_TITLE 3007          // "VNK sez I can't help ya because..."
+#define IDS_HELP_ITEM_NOT_FOUND 3008    // "Help for dialog %d, item %d not found"
+#define IDS_HELP_DIALOG_NOT_FOUND 3009  // "Help for dialog %d not found"
+#define IDS_ZONE_CHANGE_TITLE 3010      // "VNK Zone Change"
+#define IDS_INIT_ERROR_TITLE 3011       // "Initialization Error"
+#define IDS_NO_TERMINAL 3012            // "Vornak needs a terminal to run in"
+#define IDS_LIST_TITLE 3013    // "Local Address: %u:%u/%u\nOutbound Zone: %u  Dir: %s"
+#define IDS_COLUMN_ADDRESS 3014  // the six column titles, from the left
+#define IDS_COLUMN_TYPE 3015
+#define IDS_COLUMN_DATE 3016
+#define IDS_COLUMN_TIME 3017
+#define IDS_COLUMN_SIZE 3018
+#define IDS_COLUMN_NAME 3019
+#define IDS_MISSING 3020         // "Missing": the size of a listed file that is not there
+#define IDS_NOT_APPLICABLE 3021  // "N/A": the address of a file that belongs to no node
+#define IDS_TRIES 3022           // " (%d Tries)" behind a no-connect counter's name
+// 3050..3099: titles and texts of the outbound actions
+// 3100..3149: nodelist problems; 3150..3199: nodelist updates and the editor
+// 3200..3249: the nodelist compiler; 3250..3299: the terminal's own texts
 
 // ---- Messages (message table 4000..4047) -----------------------------------
 #define MSG_FIRST 4000

@@ -1,15 +1,13 @@
 #include "settings/config_dialog.h"
 
-#include "nodelist/lookup.h"
 #include "core/address.h"
-#include "outbound/list_display.h"
-#include "outbound/scan.h"
-#include "platform/file_system.h"
-#include "platform/platform.h"
-#include "resources/dialog_templates.h"
-#include "resources/vnk_rc.h"
 #include "core/help.h"
 #include "core/messages.h"
+#include "core/run_dialog.h"
+#include "nodelist/lookup.h"
+#include "platform/file_system.h"
+#include "program/program.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -44,30 +42,28 @@ bool DialogConfig::Handle(Dialog& dialog, const DialogEvent& event) {
       if (event.id == DID_OK) {
         Ok(dialog);
       } else if (event.id == DID_CANCEL) {
-        // The fields went straight into the record while they were checked:
-        // bring back what is stored.
-        LoadConfig(&config);
+        // Nothing was committed: the program's record is as it was.
         dialog.Dismiss(DID_CANCEL);
       }
       return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(dialog);
+      RouteDialogHelp(program_, dialog);
       return true;
   }
   return false;
 }
 
 void DialogConfig::Init(Dialog& dialog) {
-  changed_ = false;
-  outboundChanged_ = false;
-  startAddress_ = FormatAddress(config.ownAddress);
+  reaction_ = Reaction::None();
+  edit_ = program_.config;
+  startAddress_ = FormatAddress(edit_.ownAddress);
 
-  dialog.SetCheck(IDC_CFG_NO_CONFIRM, (config.options & OPT_NO_CONFIRM) != 0);
+  dialog.SetCheck(IDC_CFG_NO_CONFIRM, (edit_.options & OPT_NO_CONFIRM) != 0);
   dialog.SetText(IDC_CFG_ADDRESS, startAddress_);
-  dialog.SetText(IDC_CFG_BBS_NAME, ConfigText(config.bbsName));
-  dialog.SetText(IDC_CFG_SYSOP_NAME, ConfigText(config.sysopName));
-  dialog.SetText(IDC_CFG_NODELIST_DIR, ConfigText(config.nodelistDir));
-  dialog.SetText(IDC_CFG_OUTBOUND_DIR, ConfigText(config.outboundDir));
+  dialog.SetText(IDC_CFG_BBS_NAME, ConfigText(edit_.bbsName));
+  dialog.SetText(IDC_CFG_SYSOP_NAME, ConfigText(edit_.sysopName));
+  dialog.SetText(IDC_CFG_NODELIST_DIR, ConfigText(edit_.nodelistDir));
+  dialog.SetText(IDC_CFG_OUTBOUND_DIR, ConfigText(edit_.outboundDir));
   dialog.SetTextLimit(IDC_CFG_ADDRESS, kAddressLength);
   dialog.SetTextLimit(IDC_CFG_BBS_NAME, kNameLength);
   dialog.SetTextLimit(IDC_CFG_SYSOP_NAME, kNameLength);
@@ -83,76 +79,89 @@ void DialogConfig::Init(Dialog& dialog) {
     }
   }
   dialog.SetFocus(focus);
-  start_ = config;
 }
 
 void DialogConfig::Ok(Dialog& dialog) {
+  const ConfigRecord& start = program_.config;
+  FileSystem& fs = program_.fs;
   // The address is checked against the nodelist directory the dialog
   // shows when that exists (on a first run there is no other); the
   // directory itself is checked after the address.
   std::string typedNodelistDir =
       WithoutTrailingSlash(dialog.GetText(IDC_CFG_NODELIST_DIR, kDirLength));
-  if (!typedNodelistDir.empty() && DirectoryExists(typedNodelistDir))
-    SetConfigText(config.nodelistDir, typedNodelistDir);
+  if (!typedNodelistDir.empty() && fs.DirectoryExists(typedNodelistDir))
+    SetConfigText(edit_.nodelistDir, typedNodelistDir);
   std::string addressText = dialog.GetText(IDC_CFG_ADDRESS, kAddressLength);
   NetAddress address;
-  if (!CheckOperatorAddress(addressText, &address)) {
+  if (!CheckOperatorAddress(program_, edit_, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }
 
-  // These texts stay in the record even when a later test fails; Cancel
-  // brings back the stored record.
-  SetConfigText(config.bbsName, dialog.GetText(IDC_CFG_BBS_NAME, kNameLength));
-  SetConfigText(config.sysopName, dialog.GetText(IDC_CFG_SYSOP_NAME, kNameLength));
-  SetConfigText(config.nodelistDir, typedNodelistDir);
-  std::string nodelistDir = ConfigText(config.nodelistDir);
-  if (nodelistDir.empty() || !DirectoryExists(nodelistDir)) {
-    ShowMessage(HWND_DESKTOP, nullptr, MSG_NO_NODELIST_PATH, MB_OK | MB_ERROR);
+  SetConfigText(edit_.bbsName, dialog.GetText(IDC_CFG_BBS_NAME, kNameLength));
+  SetConfigText(edit_.sysopName, dialog.GetText(IDC_CFG_SYSOP_NAME, kNameLength));
+  SetConfigText(edit_.nodelistDir, typedNodelistDir);
+  std::string nodelistDir = ConfigText(edit_.nodelistDir);
+  if (nodelistDir.empty() || !fs.DirectoryExists(nodelistDir)) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_NO_NODELIST_PATH, MB_OK | MB_ERROR);
     dialog.SetFocus(IDC_CFG_NODELIST_DIR);
     return;
   }
 
-  SetConfigText(config.outboundDir,
+  SetConfigText(edit_.outboundDir,
                 WithoutTrailingSlash(dialog.GetText(IDC_CFG_OUTBOUND_DIR, kDirLength)));
-  std::string outboundDir = ConfigText(config.outboundDir);
-  if (outboundDir.empty() || !DirectoryExists(outboundDir)) {
-    ShowMessage(HWND_DESKTOP, nullptr, MSG_NO_OUTBOUND_PATH, MB_OK | MB_ERROR);
+  std::string outboundDir = ConfigText(edit_.outboundDir);
+  if (outboundDir.empty() || !fs.DirectoryExists(outboundDir)) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_NO_OUTBOUND_PATH, MB_OK | MB_ERROR);
     dialog.SetFocus(IDC_CFG_OUTBOUND_DIR);
     return;
   }
-  // The own address first: the base outbound serves the own zone, so the
-  // zone of the outbound follows from the address being set.
-  config.ownAddress = address;
-  if (!SetCurrentZone(outboundDir)) {
-    dialog.SetFocus(IDC_CFG_OUTBOUND_DIR);
-    return;
+  // The zone of the outbound follows from the own address being set: the
+  // base outbound serves the own zone.
+  edit_.ownAddress = address;
+  uint16_t zone = program_.currentZone;
+  switch (ZoneOfOutbound(outboundDir, &zone)) {
+    case OutboundZone::kOwnZone:
+      zone = address.zone;
+      break;
+    case OutboundZone::kZone:
+    case OutboundZone::kKeep:
+      break;
+    case OutboundZone::kBadExtension:
+      ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_BAD_OUTBOUND_EXTENSION, MB_OK | MB_ERROR);
+      dialog.SetFocus(IDC_CFG_OUTBOUND_DIR);
+      return;
   }
-  outboundChanged_ =
-      !EqualsNoCase(outboundDir, ConfigText(start_.outboundDir)) && ListViewCreated();
-  changed_ = !EqualsNoCase(addressText, startAddress_) ||
-             !EqualsNoCase(outboundDir, ConfigText(start_.outboundDir)) ||
-             !EqualsNoCase(nodelistDir, ConfigText(start_.nodelistDir)) ||
-             !EqualsNoCase(ConfigText(config.bbsName), ConfigText(start_.bbsName)) ||
-             !EqualsNoCase(ConfigText(config.sysopName), ConfigText(start_.sysopName));
+
+  // Directories name different places when only their letter case differs;
+  // the names are compared as the operator sees them.
+  const bool outboundChanged = outboundDir != ConfigText(start.outboundDir);
+  bool changed = !EqualsNoCase(addressText, startAddress_) || outboundChanged ||
+                 nodelistDir != ConfigText(start.nodelistDir) ||
+                 !EqualsNoCase(ConfigText(edit_.bbsName), ConfigText(start.bbsName)) ||
+                 !EqualsNoCase(ConfigText(edit_.sysopName), ConfigText(start.sysopName));
   bool noConfirm = dialog.GetCheck(IDC_CFG_NO_CONFIRM);
-  if (noConfirm != ((config.options & OPT_NO_CONFIRM) != 0)) {
-    if (noConfirm) config.options |= OPT_NO_CONFIRM;
-    else config.options &= uint8_t(~OPT_NO_CONFIRM);
-    changed_ = true;
+  if (noConfirm != ((edit_.options & OPT_NO_CONFIRM) != 0)) {
+    if (noConfirm) edit_.options |= OPT_NO_CONFIRM;
+    else edit_.options &= uint8_t(~OPT_NO_CONFIRM);
+    changed = true;
   }
 
   dialog.Dismiss(DID_OK);
-  if (changed_) SaveConfig(config);
-  if (outboundChanged_) {
-    SetListTitle();
-    ScanOutbound();
+  program_.config = edit_;
+  program_.currentZone = zone;
+  if (changed) (void)SaveConfig(program_.profile, program_.config);
+  if (program_.listCreated) {
+    reaction_.Retitled();
+    if (outboundChanged) reaction_.And(Reaction::Rescan());
   }
 }
 
-int RunConfigDialog(Window owner) {
-  DialogConfig procedure;
-  return UI().RunDialog(owner, *FindDialogTemplate(DLG_CONFIG), procedure);
+Reaction RunConfigDialog(Program& program, Window owner, int* result) {
+  DialogConfig procedure(program);
+  int r = RunDialog(program, owner, DLG_CONFIG, procedure);
+  if (result != nullptr) *result = r;
+  return procedure.reaction();
 }
 
 }  // namespace vnk

@@ -1,11 +1,11 @@
 #include "settings/filter_dialog.h"
 
-#include "outbound/list_display.h"
-#include "platform/platform.h"
-#include "resources/dialog_templates.h"
-#include "resources/vnk_rc.h"
 #include "core/config_record.h"
+#include "core/entry_types.h"
 #include "core/help.h"
+#include "core/run_dialog.h"
+#include "program/program.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -17,15 +17,18 @@ struct FilterBox {
 };
 
 constexpr FilterBox kBoxes[] = {
-    {IDC_FILTER_BUSY, 0x001},     {IDC_FILTER_NO_CONNECT, 0x100}, {IDC_FILTER_OTHER, 0x400},
-    {IDC_FILTER_REQUESTED, 0x080}, {IDC_FILTER_ATTACHED, 0x004},   {IDC_FILTER_TRUNC, 0x008},
+    {IDC_FILTER_BUSY, TYPE_BUSY},           {IDC_FILTER_NO_CONNECT, TYPE_NO_CONNECT},
+    {IDC_FILTER_OTHER, TYPE_OTHER},         {IDC_FILTER_REQUESTED, TYPE_REQUESTED_FILE},
+    {IDC_FILTER_ATTACHED, TYPE_ATTACHED_FILE}, {IDC_FILTER_TRUNC, TYPE_ARCMAIL},
 };
 
 }  // namespace
 
 bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
+  ConfigRecord& config = program_.config;
   switch (event.message) {
     case DialogMessage::WM_INITDLG:
+      reaction_ = Reaction::None();
       for (const FilterBox& b : kBoxes) dialog.SetCheck(b.id, (config.fileFilter & b.bit) != 0);
       return true;
     case DialogMessage::WM_COMMAND:
@@ -36,9 +39,8 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
           if (dialog.GetCheck(b.id)) filter |= b.bit;
         if (filter != config.fileFilter) {
           config.fileFilter = filter;
-          SaveConfig(config);
-          UI().List().RemoveAll();
-          ShowOutboundList();
+          (void)SaveConfig(program_.profile, config);
+          reaction_ = Reaction::Redisplay();
         }
         dialog.Dismiss(DID_OK);
       } else if (event.id == DID_CANCEL) {
@@ -46,7 +48,7 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(dialog);
+      RouteDialogHelp(program_, dialog);
       return true;
     case DialogMessage::WM_CONTROL:
       return true;
@@ -54,9 +56,10 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
   return false;
 }
 
-int RunFilterDialog(Window owner) {
-  DialogFileFiltering procedure;
-  return UI().RunDialog(owner, *FindDialogTemplate(DLG_FILE_FILTER), procedure);
+Reaction RunFilterDialog(Program& program, Window owner) {
+  DialogFileFiltering procedure(program);
+  RunDialog(program, owner, DLG_FILE_FILTER, procedure);
+  return procedure.reaction();
 }
 
 }  // namespace vnk

@@ -3,54 +3,35 @@
 #include <algorithm>
 
 #include "core/address.h"
-#include "outbound/list_display.h"
-#include "outbound/scan.h"
-#include "platform/file_system.h"
-#include "platform/platform.h"
-#include "resources/dialog_templates.h"
-#include "resources/vnk_rc.h"
 #include "core/config_record.h"
 #include "core/help.h"
 #include "core/messages.h"
+#include "core/run_dialog.h"
+#include "platform/file_system.h"
+#include "platform/hex.h"
+#include "program/program.h"
+#include "resources/string_table.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
 namespace {
-
-inline constexpr const char* kZoneChangeTitle = "VNK Zone Change";
-
-bool IsHex(std::string_view s) {
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
-
-// The zone a hex extension stands for, modulo 65536 as the current zone
-// takes it (an extension of any length).
-uint32_t ZoneOf(std::string_view hex) {
-  uint32_t v = 0;
-  for (char c : hex) {
-    int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    v = ((v << 4) | uint32_t(d)) & 0xFFFF;
-  }
-  return v;
-}
 
 // Orders the base outbound first, then the zones by number.
 bool ZoneOrder(const std::string& a, const std::string& b) {
   size_t da = a.find('.'), db = b.find('.');
   if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
   if (da == std::string::npos) return a < b;
-  uint32_t za = ZoneOf(std::string_view(a).substr(da + 1));
-  uint32_t zb = ZoneOf(std::string_view(b).substr(db + 1));
+  uint32_t za = LeadingHex16(std::string_view(a).substr(da + 1));
+  uint32_t zb = LeadingHex16(std::string_view(b).substr(db + 1));
   if (za != zb) return za < zb;
   return a < b;
 }
 
 }  // namespace
 
-std::vector<ZoneOutbound> FindZoneOutboundDirs() {
-  std::string base = BaseOutbound(ConfigText(config.outboundDir));
+std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir) {
+  std::string base = BaseOutbound(outboundDir);
   size_t slash = base.find_last_of('/');
   // A relative outbound keeps relative paths: the parent is then the
   // working directory.
@@ -59,7 +40,7 @@ std::vector<ZoneOutbound> FindZoneOutboundDirs() {
   if (slash == 0) parent = "/";
 
   std::vector<std::string> names;
-  if (auto search = Fs().Search(parent, baseName + "*", SearchKind::kDirectories)) {
+  if (auto search = fs.Search(parent, baseName + "*", SearchKind::kDirectories)) {
     FileInfo info;
     while (search->Next(&info)) {
       const std::string& name = info.name;
@@ -67,7 +48,7 @@ std::vector<ZoneOutbound> FindZoneOutboundDirs() {
         names.push_back(name);
       } else if (name.size() > baseName.size() + 1 && name[baseName.size()] == '.' &&
                  EqualsNoCase(name.substr(0, baseName.size()), baseName) &&
-                 IsHex(name.substr(baseName.size() + 1)) &&
+                 IsHexText(name.substr(baseName.size() + 1)) &&
                  name.find('.', baseName.size() + 1) == std::string::npos) {
         names.push_back(name);
       }
@@ -81,7 +62,7 @@ std::vector<ZoneOutbound> FindZoneOutboundDirs() {
 }
 
 void DialogZoneNumber::FindZoneOutbounds(Dialog& dialog) {
-  outbounds_ = FindZoneOutboundDirs();
+  outbounds_ = FindZoneOutboundDirs(program_.fs, program_.OutboundDir());
   for (ZoneOutbound& z : outbounds_) z.listIndex = dialog.ListInsert(IDC_ZONE_LIST, z.path);
 }
 
@@ -93,21 +74,22 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
     return;
   }
   dialog.Dismiss(DID_OK);
-  SetConfigText(config.outboundDir, chosen->path);
-  SaveConfig(config);
-  SetCurrentZone(ConfigText(config.outboundDir));
-  SetListTitle();
-  ScanOutbound();
+  SetConfigText(program_.config.outboundDir, chosen->path);
+  (void)SaveConfig(program_.profile, program_.config);
+  SetCurrentZone(program_, program_.OutboundDir());
+  reaction_ = Reaction::Rescan().Retitled();
   outbounds_.clear();
 }
 
 bool DialogZoneNumber::Handle(Dialog& dialog, const DialogEvent& event) {
   switch (event.message) {
     case DialogMessage::WM_INITDLG:
+      reaction_ = Reaction::None();
       FindZoneOutbounds(dialog);
       selection_ = -1;
       if (outbounds_.empty()) {
-        ShowMessage(HWND_DESKTOP, kZoneChangeTitle, MSG_ONLY_ONE_OUTBOUND, MB_OK | MB_INFORMATION);
+        ShowMessage(program_, HWND_DESKTOP, StringResource(IDS_ZONE_CHANGE_TITLE),
+                    MSG_ONLY_ONE_OUTBOUND, MB_OK | MB_INFORMATION);
         dialog.Dismiss(DID_CANCEL);
       }
       return true;
@@ -127,15 +109,16 @@ bool DialogZoneNumber::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(dialog);
+      RouteDialogHelp(program_, dialog);
       return true;
   }
   return false;
 }
 
-int RunZoneDialog(Window owner) {
-  DialogZoneNumber procedure;
-  return UI().RunDialog(owner, *FindDialogTemplate(DLG_ZONE), procedure);
+Reaction RunZoneDialog(Program& program, Window owner) {
+  DialogZoneNumber procedure(program);
+  RunDialog(program, owner, DLG_ZONE, procedure);
+  return procedure.reaction();
 }
 
 }  // namespace vnk

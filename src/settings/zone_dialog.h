@@ -1,6 +1,7 @@
 // The zone change dialog (1400, "VNK Change Zone"): lists the outbounds of
 // all zones (the base outbound and its siblings with a hex zone extension)
-// and makes the chosen one the outbound shown.
+// and makes the chosen one the outbound shown (saved, a new title and a
+// rescan follow).
 #ifndef VNK_SETTINGS_ZONE_DIALOG_H_
 #define VNK_SETTINGS_ZONE_DIALOG_H_
 
@@ -8,6 +9,12 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "program/reaction.h"
+
+namespace vnk {
+class FileSystem;
+struct Program;
+}  // namespace vnk
 
 namespace vnk {
 
@@ -16,25 +23,29 @@ struct ZoneOutbound {
   std::string path;  // the directory
 };
 
-// The zone outbounds beside the configured outbound, sorted by name: the
-// base outbound itself and every sibling directory whose extension is a
-// hex number.  Empty when there are fewer than two.
-std::vector<ZoneOutbound> FindZoneOutboundDirs();
+// The zone outbounds beside the outbound `outboundDir`, sorted: the base
+// outbound itself first, then every sibling directory whose extension is a
+// hex number, by zone.  Empty when there are fewer than two.
+std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir);
 
 class DialogZoneNumber : public DialogProcedure {
  public:
+  explicit DialogZoneNumber(Program& program) : program_(program) {}
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
+  const Reaction& reaction() const { return reaction_; }
 
  private:
   // Builds the zone outbound list and fills list box 1401.
   void FindZoneOutbounds(Dialog& dialog);
   void Ok(Dialog& dialog);
 
+  Program& program_;
   std::vector<ZoneOutbound> outbounds_;
   int selection_ = -1;
+  Reaction reaction_;
 };
 
-int RunZoneDialog(Window owner);
+Reaction RunZoneDialog(Program& program, Window owner);
 
 }  // namespace vnk
 

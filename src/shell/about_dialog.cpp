@@ -1,9 +1,9 @@
 #include "shell/about_dialog.h"
 
-#include "platform/platform.h"
-#include "resources/dialog_templates.h"
-#include "resources/vnk_rc.h"
 #include "core/help.h"
+#include "core/run_dialog.h"
+#include "program/program.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -13,16 +13,17 @@ bool DialogAbout::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.Dismiss(1);
       return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(dialog);
+      RouteDialogHelp(program_, dialog);
       return true;
     default:
       return false;
   }
 }
 
-int RunAboutDialog(Window owner) {
-  DialogAbout procedure;
-  return UI().RunDialog(owner, *FindDialogTemplate(DLG_ABOUT), procedure);
+Reaction RunAboutDialog(Program& program, Window owner) {
+  DialogAbout procedure(program);
+  RunDialog(program, owner, DLG_ABOUT, procedure);
+  return Reaction::None();
 }
 
 }  // namespace vnk

@@ -3,16 +3,23 @@
 #define VNK_SHELL_ABOUT_DIALOG_H_
 
 #include "platform/ui.h"
+#include "program/reaction.h"
 
 namespace vnk {
+
+struct Program;
 
 // Any button ends the box with 1; F1 answers that the box has no help.
 class DialogAbout : public DialogProcedure {
  public:
+  explicit DialogAbout(Program& program) : program_(program) {}
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
+
+ private:
+  Program& program_;
 };
 
-int RunAboutDialog(Window owner);
+Reaction RunAboutDialog(Program& program, Window owner);
 
 }  // namespace vnk
 

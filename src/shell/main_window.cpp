@@ -4,18 +4,18 @@
 #include <iterator>
 
 #include "core/address.h"
+#include "core/config_record.h"
+#include "core/help.h"
 #include "outbound/list_display.h"
-#include "outbound/scan.h"
-#include "platform/platform.h"
+#include "outbound/outbound_entry.h"
+#include "program/program.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
-#include "core/config_record.h"
 #include "settings/filter_dialog.h"
 #include "settings/zone_dialog.h"
 #include "shell/about_dialog.h"
-#include "core/help.h"
 
 namespace vnk {
 
@@ -23,23 +23,35 @@ namespace {
 
 struct Binding {
   int id;
-  void (*run)();
+  CommandHandler run;
 };
+
+Reaction Help(Program& p, HelpCommand command) {
+  SendHelpCommand(p, command);
+  return Reaction::None();
+}
 
 // Every command the main window carries out, by id.
 constexpr Binding kBindings[] = {
-    {IDM_ABOUT, [] { RunAboutDialog(kClientWindow); }},
-    {IDM_CONFIG, [] { RunConfigDialog(kClientWindow); }},
-    {IDM_EXIT, [] { UI().PostQuit(); }},
-    {IDM_HELP_INDEX, [] { SendHelpCommand(HelpCommand::kIndex); }},
-    {IDM_HELP_GENERAL, [] { SendHelpCommand(HelpCommand::kGeneral); }},
-    {IDM_HELP_CONTENTS, [] { SendHelpCommand(HelpCommand::kContents); }},
-    {IDM_HELP_USING, [] { SendHelpCommand(HelpCommand::kUsingHelp); }},
-    {IDM_HELP_KEYS, [] { SendHelpCommand(HelpCommand::kKeys); }},
-    {IDM_RESCAN_NO_MENU, [] { ScanOutbound(); }},
-    {IDM_RESCAN, [] { ScanOutbound(); }},
-    {IDM_FILE_FILTER, [] { RunFilterDialog(kClientWindow); }},
-    {IDM_ZONE_CHANGE, [] { RunZoneDialog(kContainerWindow); }},
+    {IDM_ABOUT, [](Program& p, OutboundEntry*) { return RunAboutDialog(p, kClientWindow); }},
+    {IDM_CONFIG, [](Program& p, OutboundEntry*) { return RunConfigDialog(p, kClientWindow); }},
+    {IDM_EXIT,
+     [](Program& p, OutboundEntry*) {
+       p.ui.PostQuit();
+       return Reaction::None();
+     }},
+    {IDM_HELP_INDEX, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kIndex); }},
+    {IDM_HELP_GENERAL, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kGeneral); }},
+    {IDM_HELP_CONTENTS,
+     [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kContents); }},
+    {IDM_HELP_USING, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kUsingHelp); }},
+    {IDM_HELP_KEYS, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kKeys); }},
+    {IDM_RESCAN_NO_MENU, [](Program&, OutboundEntry*) { return Reaction::Rescan(); }},
+    {IDM_RESCAN, [](Program&, OutboundEntry*) { return Reaction::Rescan(); }},
+    {IDM_FILE_FILTER,
+     [](Program& p, OutboundEntry*) { return RunFilterDialog(p, kClientWindow); }},
+    {IDM_ZONE_CHANGE,
+     [](Program& p, OutboundEntry*) { return RunZoneDialog(p, kContainerWindow); }},
 };
 
 // Commands whose operations the program does not carry out yet: shown
@@ -52,13 +64,15 @@ constexpr int kNotYetAvailable[] = {
     IDM_POLL, IDM_REQUEST, IDM_SEND, IDM_UPDATE_REQUEST,
 };
 
-inline constexpr int kMainHelpSubtable = 2000;
+// The pop-up's actions work on the entry of its row.
+bool IsPopupCommand(int id) { return id >= IDM_READDRESS && id <= IDM_UNORPHAN; }
 
 }  // namespace
 
-bool MainWindow::IsBound(int id) {
-  return std::any_of(std::begin(kBindings), std::end(kBindings),
-                     [id](const Binding& b) { return b.id == id; });
+CommandHandler MainWindow::HandlerFor(int id) {
+  for (const Binding& b : kBindings)
+    if (b.id == id) return b.run;
+  return nullptr;
 }
 
 bool MainWindow::IsDisabled(int id) {
@@ -67,50 +81,62 @@ bool MainWindow::IsDisabled(int id) {
 }
 
 bool MainWindow::OnCreate() {
-  LoadConfig(&config);
-  if (firstRun) {
-    WindowPos max = UI().MaxFramePosition();
-    SetFirstRunDefaults(&config, max.cx, max.cy);
-    if (RunConfigDialog(kClientWindow) == DID_CANCEL) {
+  Program& p = program_;
+  p.firstRun = !LoadConfig(p.profile, &p.config);
+  if (p.firstRun) {
+    WindowPos max = p.ui.MaxFramePosition();
+    SetFirstRunDefaults(&p.config, max.cx, max.cy);
+    int result = DID_CANCEL;
+    RunConfigDialog(p, kClientWindow, &result);
+    if (result != DID_OK) {
       firstRunCancelled_ = true;
       return false;
     }
-    firstRun = false;
+    p.firstRun = false;
   } else {
-    SetCurrentZone(ConfigText(config.outboundDir));
+    SetCurrentZone(p, p.OutboundDir());
   }
-  const ConfigWindowPos& w = config.windowPos;
-  UI().PlaceFrame(WindowPos{w.fl, w.cy, w.cx, w.y, w.x});
-  SetListTitle();
-  InitListColumns();
-  for (int id : kNotYetAvailable) UI().SetCommandEnabled(id, false);
+  const ConfigWindowPos& w = p.config.windowPos;
+  p.ui.PlaceFrame(WindowPos{w.fl, w.cy, w.cx, w.y, w.x});
+  SetListTitle(p);
+  InitListColumns(p.ui.List());
+  p.listCreated = true;
+  for (int id : kNotYetAvailable) p.ui.SetCommandEnabled(id, false);
   return true;
 }
 
 void MainWindow::OnCommand(int id) {
-  for (const Binding& b : kBindings) {
-    if (b.id == id) {
-      b.run();
-      return;
-    }
+  CommandHandler run = HandlerFor(id);
+  if (run == nullptr) return;
+  OutboundEntry* entry = nullptr;
+  if (IsPopupCommand(id)) {
+    if (selectedRecord_ == nullptr) return;
+    entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
   }
+  Reaction reaction = run(program_, entry);
+  // A new display pass or scan replaces the rows the pop-up knew.
+  if (reaction.kind == Reaction::Kind::kRedisplay || reaction.kind == Reaction::Kind::kRescan)
+    selectedRecord_ = nullptr;
+  CarryOut(program_, reaction);
 }
 
 void MainWindow::OnControl(int notify, ListRecord* record) {
   if (notify == CN_HELP) {
-    DisplayHelpPanel(ExtendedHelpPanel(ID_RESOURCE));
+    DisplayHelpPanel(program_, ExtendedHelpPanel(ID_RESOURCE));
   } else if (notify == CN_ENTER && record != nullptr) {
+    const MenuTemplate* popup = FindMenu(ID_POPUP_MENU);
+    if (popup == nullptr) return;  // checked at start-up
     selectedRecord_ = record;
-    UI().ShowPopupMenu(*FindMenu(ID_POPUP_MENU), IDM_READDRESS);
+    program_.ui.ShowPopupMenu(*popup, IDM_READDRESS);
   }
 }
 
-void MainWindow::OnClose() { UI().PostQuit(); }
+void MainWindow::OnClose() { program_.ui.PostQuit(); }
 
 void MainWindow::OnHelp(int menuItem) {
-  int panel = menuItem != 0 ? HelpSubtablePanel(kMainHelpSubtable, menuItem) : 0;
+  int panel = menuItem != 0 ? HelpSubtablePanel(HELP_SUBTABLE_MAIN, menuItem) : 0;
   if (panel == 0) panel = ExtendedHelpPanel(ID_RESOURCE);
-  DisplayHelpPanel(panel);
+  DisplayHelpPanel(program_, panel);
 }
 
 }  // namespace vnk

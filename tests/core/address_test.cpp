@@ -11,7 +11,8 @@ namespace {
 
 class AddressTest : public test::PlatformTest {
  protected:
-  AddressTest() { config.ownAddress = {1, 120, 45, 0}; }
+  AddressTest() { program.config.ownAddress = own; }
+  const NetAddress own{1, 120, 45, 0};
 };
 
 TEST_F(AddressTest, FormatShowsNoPointAndNothingForTheNullAddress) {
@@ -52,23 +53,23 @@ TEST_F(AddressTest, ParseAddressTable) {
 }
 
 TEST_F(AddressTest, HexNamesAndBundleNames) {
-  EXPECT_EQ(AddressFromHexName("0078002D.OUT", TYPE_PACKET), (NetAddress{1, 120, 45, 0}));
-  EXPECT_EQ(AddressFromHexName("00000005.su0", TYPE_ARCMAIL), (NetAddress{1, 120, 40, 0}));
-  EXPECT_EQ(AddressFromHexName("FFFF0000.mo1", TYPE_ARCMAIL), (NetAddress{1, 121, 45, 0}));
-  EXPECT_EQ(AddressFromHexName("00fa0007.flo", TYPE_ATTACH_LIST), (NetAddress{1, 250, 7, 0}));
+  EXPECT_EQ(AddressFromHexName("0078002D.OUT", TYPE_PACKET, own), (NetAddress{1, 120, 45, 0}));
+  EXPECT_EQ(AddressFromHexName("00000005.su0", TYPE_ARCMAIL, own), (NetAddress{1, 120, 40, 0}));
+  EXPECT_EQ(AddressFromHexName("FFFF0000.mo1", TYPE_ARCMAIL, own), (NetAddress{1, 121, 45, 0}));
+  EXPECT_EQ(AddressFromHexName("00fa0007.flo", TYPE_ATTACH_LIST, own), (NetAddress{1, 250, 7, 0}));
   // Short and odd names: the groups end at the first non-hex character.
-  EXPECT_EQ(AddressFromHexName("AB.flo", TYPE_ATTACH_LIST), (NetAddress{1, 0xAB, 0, 0}));
-  EXPECT_EQ(AddressFromHexName("12345", TYPE_PACKET), (NetAddress{1, 0x1234, 5, 0}));
-  EXPECT_EQ(AddressFromHexName("XYZ", TYPE_PACKET), (NetAddress{1, 0, 0, 0}));
+  EXPECT_EQ(AddressFromHexName("AB.flo", TYPE_ATTACH_LIST, own), (NetAddress{1, 0xAB, 0, 0}));
+  EXPECT_EQ(AddressFromHexName("12345", TYPE_PACKET, own), (NetAddress{1, 0x1234, 5, 0}));
+  EXPECT_EQ(AddressFromHexName("XYZ", TYPE_PACKET, own), (NetAddress{1, 0, 0, 0}));
 
   EXPECT_EQ(OutboundFileName(250, 7, ".cut"), "00FA0007.cut");
-  EXPECT_EQ(ArcMailName({1, 120, 45, 0}, ".su0"), "00000000.su0");
-  EXPECT_EQ(ArcMailName({1, 121, 45, 0}, ".mo1"), "FFFF0000.mo1");
-  EXPECT_EQ(ArcMailName({1, 120, 40, 0}, ".su0"), "00000005.su0");
+  EXPECT_EQ(ArcMailName({1, 120, 45, 0}, ".su0", own), "00000000.su0");
+  EXPECT_EQ(ArcMailName({1, 121, 45, 0}, ".mo1", own), "FFFF0000.mo1");
+  EXPECT_EQ(ArcMailName({1, 120, 40, 0}, ".su0", own), "00000005.su0");
   // Both directions agree, wrap-around included.
   for (NetAddress a : {NetAddress{1, 1, 65535, 0}, NetAddress{1, 65535, 1, 0}}) {
-    std::string name = ArcMailName(a, ".we3");
-    EXPECT_EQ(AddressFromHexName(name, TYPE_ARCMAIL), a) << name;
+    std::string name = ArcMailName(a, ".we3", own);
+    EXPECT_EQ(AddressFromHexName(name, TYPE_ARCMAIL, own), a) << name;
   }
 }
 
@@ -88,10 +89,11 @@ TEST_F(AddressTest, SetCurrentZoneFromTheOutboundDirectory) {
       {"/srv/bt.os2/outbound.003", true, 3},
   };
   for (const Case& c : cases) {
-    currentZone = 77;
+    program.currentZone = 77;
     ui.boxes.clear();
-    EXPECT_EQ(SetCurrentZone(c.dir), c.ok) << c.dir;
-    EXPECT_EQ(currentZone, c.zone) << c.dir;
+    if (!c.ok) ui.ExpectBox(4023);
+    EXPECT_EQ(SetCurrentZone(program, c.dir), c.ok) << c.dir;
+    EXPECT_EQ(program.currentZone, c.zone) << c.dir;
     if (c.ok) {
       EXPECT_TRUE(ui.boxes.empty()) << c.dir;
     } else {
@@ -110,16 +112,16 @@ TEST_F(AddressTest, ZoneOutboundDirNeedsAnExistingDirectory) {
   dir.MakeDir("out.002");
   dir.MakeDir("out.1000");
   std::string d = dir.Path("out.002");
-  EXPECT_TRUE(ZoneOutboundDir(&d, 1));
+  EXPECT_TRUE(ZoneOutboundDir(fs, &d, 1, 1));
   EXPECT_EQ(d, dir.Path("out"));
-  EXPECT_TRUE(ZoneOutboundDir(&d, 2));
+  EXPECT_TRUE(ZoneOutboundDir(fs, &d, 2, 1));
   EXPECT_EQ(d, dir.Path("out.002"));
-  EXPECT_TRUE(ZoneOutboundDir(&d, 4096));
+  EXPECT_TRUE(ZoneOutboundDir(fs, &d, 4096, 1));
   EXPECT_EQ(d, dir.Path("out.1000"));
-  EXPECT_FALSE(ZoneOutboundDir(&d, 3));
+  EXPECT_FALSE(ZoneOutboundDir(fs, &d, 3, 1));
   EXPECT_EQ(d, dir.Path("out.1000"));
   dir.Write("out.004", "a plain file");
-  EXPECT_FALSE(ZoneOutboundDir(&d, 4));
+  EXPECT_FALSE(ZoneOutboundDir(fs, &d, 4, 1));
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ class ConfigRecordTest : public test::PlatformTest {
     return value;
   }
   void Store(const std::string& bytes) { ASSERT_TRUE(profile.Write("VNK", "VNK_CONFIG", bytes)); }
+  bool Load(ConfigRecord* record) { return LoadConfig(profile, record); }
+  void Save() { ASSERT_TRUE(SaveConfig(profile, config)); }
+  void SavePosition(const WindowPos& pos, bool firstRun = false) {
+    EXPECT_TRUE(SaveWindowPosition(profile, &config, pos, firstRun, &changed));
+  }
+
+  ConfigRecord config;
+  bool changed = false;
 };
 
 TEST_F(ConfigRecordTest, FieldsLieAtTheirOffsets) {
@@ -27,7 +35,7 @@ TEST_F(ConfigRecordTest, FieldsLieAtTheirOffsets) {
   SetConfigText(config.nodelistDir, "/var/lib/nodelist");
   SetConfigText(config.outboundDir, "/var/spool/ftn/out.002");
   config.options = 0x81;
-  SaveConfig(config);
+  Save();
 
   std::string s = StoredBytes();
   ASSERT_EQ(s.size(), 619u);
@@ -50,8 +58,7 @@ TEST_F(ConfigRecordTest, FieldsLieAtTheirOffsets) {
   EXPECT_EQ(b[618], 0x81);
 
   ConfigRecord loaded;
-  LoadConfig(&loaded);
-  EXPECT_FALSE(firstRun);
+  EXPECT_TRUE(Load(&loaded));
   EXPECT_EQ(loaded.ownAddress, (NetAddress{2, 250, 7, 3}));
   EXPECT_EQ(ConfigText(loaded.outboundDir), "/var/spool/ftn/out.002");
   EXPECT_EQ(loaded.options, 0x81);
@@ -63,27 +70,23 @@ TEST_F(ConfigRecordTest, TextsWithoutTheirNulEndAtTheFieldAndBytesBehindTheNulSu
   memcpy(&bytes[77], "BBS\0junk", 8);
   Store(bytes);
 
-  LoadConfig(&config);
+  EXPECT_TRUE(Load(&config));
   EXPECT_EQ(ConfigText(config.sysopName), std::string(29, 'S'));
   EXPECT_EQ(ConfigText(config.bbsName), "BBS");
-  SaveConfig(config);
+  Save();
   EXPECT_EQ(StoredBytes(), bytes);
 }
 
 TEST_F(ConfigRecordTest, AValueOfAnyOtherSizeIsAFirstRun) {
   for (size_t size : {size_t(618), size_t(620), size_t(0)}) {
     Store(std::string(size, 'x'));
-    firstRun = false;
     config.fileFilter = 7;
-    LoadConfig(&config);
-    EXPECT_TRUE(firstRun) << size;
+    EXPECT_FALSE(Load(&config)) << size;
     EXPECT_EQ(config.fileFilter, 0u) << size;
     EXPECT_EQ(ConfigText(config.outboundDir), "") << size;
   }
-  firstRun = false;
   dir.Write("VNK.INI", "");
-  LoadConfig(&config);
-  EXPECT_TRUE(firstRun);
+  EXPECT_FALSE(Load(&config));
 }
 
 TEST_F(ConfigRecordTest, FirstRunValuesCentreTheWindow) {
@@ -104,22 +107,24 @@ TEST_F(ConfigRecordTest, FirstRunValuesCentreTheWindow) {
 
 TEST_F(ConfigRecordTest, WindowPositionIsSavedOnlyWhenItChanged) {
   config.windowPos = {0x8F, 24, 80, 0, 0, {}};
-  SaveWindowPosition(&config, WindowPos{0x8F, 24, 80, 0, 0});
+  SavePosition(WindowPos{0x8F, 24, 80, 0, 0});
+  EXPECT_FALSE(changed);
   EXPECT_FALSE(dir.Exists("VNK.INI"));
 
-  SaveWindowPosition(&config, WindowPos{0x8F, 40, 120, 0, 0});
+  SavePosition(WindowPos{0x8F, 40, 120, 0, 0});
+  EXPECT_TRUE(changed);
   EXPECT_EQ(config.windowPos.cx, 120);
   ConfigRecord loaded;
-  LoadConfig(&loaded);
+  EXPECT_TRUE(Load(&loaded));
   EXPECT_EQ(loaded.windowPos.cx, 120);
   EXPECT_EQ(loaded.windowPos.cy, 40);
 }
 
 TEST_F(ConfigRecordTest, AMinimisedWindowKeepsTheLastNormalPlace) {
   config.windowPos = {0x8F, 298, 614, 10, 20, {}};
-  SaveWindowPosition(&config, WindowPos{0x8F | SWP_MINIMIZE, 30, 40, 1, 2});
+  SavePosition(WindowPos{0x8F | SWP_MINIMIZE, 30, 40, 1, 2});
   ConfigRecord loaded;
-  LoadConfig(&loaded);
+  EXPECT_TRUE(Load(&loaded));
   EXPECT_EQ(loaded.windowPos.fl, 0x8Fu | SWP_MINIMIZE);
   EXPECT_EQ(loaded.windowPos.cx, 614);
   EXPECT_EQ(loaded.windowPos.cy, 298);
@@ -129,7 +134,8 @@ TEST_F(ConfigRecordTest, AMinimisedWindowKeepsTheLastNormalPlace) {
 
 TEST_F(ConfigRecordTest, AFirstRunSavesNoWindowPosition) {
   ResetConfig(&config);
-  SaveWindowPosition(&config, WindowPos{0x8F, 24, 80, 0, 0});
+  SavePosition(WindowPos{0x8F, 24, 80, 0, 0}, /*firstRun=*/true);
+  EXPECT_TRUE(changed);
   EXPECT_FALSE(dir.Exists("VNK.INI"));
 }
 

@@ -11,9 +11,10 @@ namespace {
 class MessagesTest : public test::PlatformTest {};
 
 TEST_F(MessagesTest, ShowsTheTextOfTheIdWithTheCallersTitleOrTheDefault) {
-  ui.QueueAnswer(MBID_NO);
-  EXPECT_EQ(ShowMessage(kClientWindow, "Flavor Change Error", 4038, MB_YESNO | MB_ICONQUESTION), MBID_NO);
-  EXPECT_EQ(ShowMessage(HWND_DESKTOP, nullptr, 4013, MB_OK | MB_INFORMATION), MBID_OK);
+  ui.ExpectBox(4038, MBID_NO);
+  EXPECT_EQ(ShowMessage(program, kClientWindow, "Flavor Change Error", 4038, MB_YESNO | MB_ICONQUESTION), MBID_NO);
+  ui.ExpectBox(4013);
+  EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, 4013, MB_OK | MB_INFORMATION), MBID_OK);
   ASSERT_EQ(ui.boxes.size(), 2u);
   EXPECT_EQ(ui.boxes[0].text, "New type exists, merge into it?");
   EXPECT_EQ(ui.boxes[0].title, "Flavor Change Error");
@@ -25,24 +26,24 @@ TEST_F(MessagesTest, ShowsTheTextOfTheIdWithTheCallersTitleOrTheDefault) {
 }
 
 TEST_F(MessagesTest, NoConfirmAnswersOnlyAreYouSure) {
-  config.options = OPT_NO_CONFIRM;
-  EXPECT_EQ(ShowMessage(HWND_DESKTOP, nullptr, 4017, MB_YESNO | MB_ICONQUESTION), MBID_YES);
+  program.config.options = OPT_NO_CONFIRM;
+  EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, 4017, MB_YESNO | MB_ICONQUESTION), MBID_YES);
   EXPECT_TRUE(ui.boxes.empty());
   for (int id : {4035, 4036, 4038, 4018}) {
     ui.QueueAnswer(MBID_NO);
-    EXPECT_EQ(ShowMessage(HWND_DESKTOP, nullptr, id, MB_YESNO | MB_ICONQUESTION), MBID_NO) << id;
+    EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, id, MB_YESNO | MB_ICONQUESTION), MBID_NO) << id;
   }
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4035, 4036, 4038, 4018}));
 
-  config.options = 0;
+  program.config.options = 0;
   ui.QueueAnswer(MBID_NO);
-  EXPECT_EQ(ShowMessage(HWND_DESKTOP, "DELETE SELECTED FILES", 4017, MB_YESNO | MB_ICONQUESTION), MBID_NO);
+  EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, "DELETE SELECTED FILES", 4017, MB_YESNO | MB_ICONQUESTION), MBID_NO);
   EXPECT_EQ(ui.boxes.back().text, "ARE YOU SURE?");
 }
 
 TEST_F(MessagesTest, AnIdMissingFromTheTableSoundsTheAlarm) {
-  EXPECT_EQ(ShowMessage(HWND_DESKTOP, nullptr, 4100, MB_OK), -1);
-  EXPECT_EQ(ShowMessage(HWND_DESKTOP, nullptr, 3999, MB_OK), -1);
+  EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, 4100, MB_OK), -1);
+  EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, 3999, MB_OK), -1);
   EXPECT_EQ(ui.alarms, 2);
   EXPECT_TRUE(ui.boxes.empty());
 }

@@ -200,8 +200,8 @@ class Handler : public MainWindowHandler {
       texts_[size_t(i)] = {std::to_string(i) + "/1", i % 2 ? "Packet" : "Attach List", "Dec 22", "0212",
                            std::to_string(i * 10), "row" + std::to_string(i) + ".pkt"};
       auto& r = records_[size_t(i)];
-      r = std::make_unique<ListRecord>();
-      for (int c = 0; c < kListColumnCount; ++c) r->cells[c] = texts_[size_t(i)][size_t(c)].c_str();
+      r = std::make_unique<TextRecord>();
+      r->texts = &texts_[size_t(i)];
       r->owner = reinterpret_cast<void*>(intptr_t(i));
       ui_.List().InsertAtEnd(r.get());
     }
@@ -243,7 +243,7 @@ class Handler : public MainWindowHandler {
         if (ListRecord* r = ui_.List().Selected()) {
           ui_.List().Remove(r);
           ui_.List().Invalidate();
-          Log("removed " + std::string(r->cells[5]) + " count " + std::to_string(ui_.List().Count()));
+          Log("removed " + std::string(r->Cell(5)) + " count " + std::to_string(ui_.List().Count()));
         }
         break;
       case 609:
@@ -259,7 +259,7 @@ class Handler : public MainWindowHandler {
       Log("list help");
       return;
     }
-    Log(std::string("enter ") + (record ? record->cells[5] : "empty"));
+    Log(std::string("enter ") + (record ? std::string(record->Cell(5)) : std::string("empty")));
     if (record) ui_.ShowPopupMenu(kPopup, 702);
   }
 
@@ -273,7 +273,12 @@ class Handler : public MainWindowHandler {
  private:
   TerminalUi& ui_;
   std::vector<std::array<std::string, kListColumnCount>> texts_;
-  std::vector<std::unique_ptr<ListRecord>> records_;
+  // A row over six texts of the driver's.
+  struct TextRecord : ListRecord {
+    std::string_view Cell(int column) const override { return (*texts)[size_t(column)]; }
+    const std::array<std::string, kListColumnCount>* texts = nullptr;
+  };
+  std::vector<std::unique_ptr<TextRecord>> records_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/address.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "program/reaction.h"
 #include "core/config_record.h"
 #include "support/test_platform.h"
 
@@ -17,12 +18,11 @@ namespace {
 class ListDisplayTest : public test::PlatformTest {
  protected:
   ListDisplayTest() {
-    config.ownAddress = {1, 120, 45, 0};
-    config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(config.outboundDir, dir.Path("out"));
+    program.config.ownAddress = {1, 120, 45, 0};
+    program.config.fileFilter = FILTERABLE_TYPES;
+    SetConfigText(program.config.outboundDir, dir.Path("out"));
     dir.MakeDir("out");
   }
-  ~ListDisplayTest() override { ClearOutboundList(); }
 
   void Put(const std::string& name, std::string_view bytes) {
     dir.Write("out/" + name, bytes);
@@ -39,13 +39,12 @@ class ListDisplayTest : public test::PlatformTest {
 
   // The filter dialog's refill: every row out, the pass again.
   void Refilter(uint32_t filter) {
-    config.fileFilter = filter;
-    ui.list.RemoveAll();
-    ShowOutboundList();
+    program.config.fileFilter = filter;
+    RedisplayOutbound(program);
   }
 
   OutboundEntry* Entry(const std::string& shownName) {
-    for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next)
+    for (OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
       if (e->shownName == shownName || e->listedPath == shownName) return e;
     ADD_FAILURE() << "no entry " << shownName;
     return nullptr;
@@ -53,7 +52,7 @@ class ListDisplayTest : public test::PlatformTest {
 };
 
 TEST_F(ListDisplayTest, ColumnsAndTitle) {
-  InitListColumns();
+  InitListColumns(ui.List());
   ASSERT_EQ(ui.list.columns.size(), 6u);
   const char* titles[] = {"Address", "Type", "Date", "Time", "ObjSize", "File Name/Path"};
   ColumnAlign aligns[] = {ColumnAlign::kRight,  ColumnAlign::kLeft,  ColumnAlign::kCenter,
@@ -62,10 +61,10 @@ TEST_F(ListDisplayTest, ColumnsAndTitle) {
     EXPECT_STREQ(ui.list.columns[i].title, titles[i]);
     EXPECT_EQ(ui.list.columns[i].align, aligns[i]);
   }
-  config.ownAddress = {2, 250, 7, 3};
-  currentZone = 26;
-  SetConfigText(config.outboundDir, "/var/spool/ftn/out.01a");
-  SetListTitle();
+  program.config.ownAddress = {2, 250, 7, 3};
+  program.currentZone = 26;
+  SetConfigText(program.config.outboundDir, "/var/spool/ftn/out.01a");
+  SetListTitle(program);
   EXPECT_EQ(ui.list.title,
             "Local Address: 2:250/7\nOutbound Zone: 26  Dir: /var/spool/ftn/out.01a");
 }
@@ -80,7 +79,7 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
   Put("00FA0009.REQ", "FILE\n");
   Put("README", "r");
   Put("TK000001.TIC", "t");
-  ScanOutbound();
+  RescanOutbound(program);
   struct Case {
     uint32_t filter;
     std::vector<std::string> rows;
@@ -126,8 +125,9 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
 TEST_F(ListDisplayTest, NothingVisibleShows4014) {
   Put("0078002D.BSY", "");
   Put("0078002E.BSY", "");
-  config.fileFilter = 0;
-  ScanOutbound();
+  program.config.fileFilter = 0;
+  ui.ExpectBox(4014);
+  RescanOutbound(program);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].messageId, 4014);
   EXPECT_EQ(ui.boxes[0].text, "No matching files found");
@@ -136,7 +136,7 @@ TEST_F(ListDisplayTest, NothingVisibleShows4014) {
   EXPECT_EQ(ui.boxes[0].owner, HWND_DESKTOP);
   EXPECT_EQ(ui.list.Count(), 0u);
   EXPECT_TRUE(ui.list.visible);
-  EXPECT_EQ(outboundList.size(), 2u);  // hidden, not gone
+  EXPECT_EQ(program.outboundList.size(), 2u);  // hidden, not gone
   Refilter(TYPE_BUSY);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.bsy",
                                                "120/46|NodeBusy|0078002E.bsy"}));
@@ -148,36 +148,36 @@ TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
   Put("0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
   Put("0078002D.OUT", "p");
   Put("0078002E.OUT", "p");
-  ScanOutbound();
+  RescanOutbound(program);
   // The first row of the node goes: the next one shows the address.
-  RemoveEntry(Entry("0078002D.bsy"));
-  RecomputeShownAddresses();
+  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.bsy"));
+  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|FiAt Norm|0078002D.flo", "||/nowhere/one",
                                                "||/nowhere/two", "|Poll Norm|0078002D.out",
                                                "120/46|Poll Norm|0078002E.out"}));
   // A list that goes leaves its lines, which no longer name it.
   OutboundEntry* one = Entry("/nowhere/one");
-  RemoveEntry(Entry("0078002D.flo"));
+  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.flo"));
   EXPECT_EQ(one->parent, nullptr);
-  RecomputeShownAddresses();
+  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45||/nowhere/one", "||/nowhere/two",
                                                "|Poll Norm|0078002D.out",
                                                "120/46|Poll Norm|0078002E.out"}));
   // Hidden entries have no row in the view and go all the same.
   Refilter(FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE);
-  RemoveEntry(Entry("/nowhere/two"));
-  RemoveEntry(Entry("/nowhere/one"));
-  EXPECT_EQ(outboundList.size(), 2u);
+  RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/two"));
+  RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/one"));
+  EXPECT_EQ(program.outboundList.size(), 2u);
   // A re-addressed entry shows its new address where the rule puts it.
   OutboundEntry* out = Entry("0078002E.out");
-  outboundList.SetAddress(out, {1, 120, 45, 0});
+  program.outboundList.SetAddress(out, {1, 120, 45, 0});
   SetAddressText(out);
-  RecomputeShownAddresses();
+  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
                                                "|Poll Norm|0078002E.out"}));
-  outboundList.SetAddress(out, {2, 250, 7, 0});
+  program.outboundList.SetAddress(out, {2, 250, 7, 0});
   SetAddressText(out);
-  RecomputeShownAddresses();
+  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
                                                "250/7|Poll Norm|0078002E.out"}));
 }
@@ -186,10 +186,10 @@ TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
   Put("0078002D.BSY", "");
   Put("0078002D.OUT", "p");
   Put("0078002D.CUT", "p");
-  config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
-  ScanOutbound();
-  RemoveEntry(Entry(FindEntry(1, 120, 45, TYPE_PACKET)->shownName));
-  RecomputeShownAddresses();
+  program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
+  RescanOutbound(program);
+  RemoveEntry(ui.List(), program.outboundList, Entry(FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET)->shownName));
+  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "120/45");
 }
@@ -197,13 +197,13 @@ TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
 TEST_F(ListDisplayTest, ClearOutboundListEmptiesViewAndList) {
   Put("0078002D.FLO", "/nowhere/one\n");
   Put("0078002D.OUT", "p");
-  config.fileFilter = 0;  // the listed file is hidden: its row is not in the view
-  ScanOutbound();
+  program.config.fileFilter = 0;  // the listed file is hidden: its row is not in the view
+  RescanOutbound(program);
   EXPECT_EQ(ui.list.Count(), 2u);
-  ClearOutboundList();
+  ClearOutboundList(ui.List(), program.outboundList);
   EXPECT_EQ(ui.list.Count(), 0u);
-  EXPECT_TRUE(outboundList.empty());
-  EXPECT_EQ(outboundList.front(), nullptr);
+  EXPECT_TRUE(program.outboundList.empty());
+  EXPECT_EQ(program.outboundList.front(), nullptr);
 }
 
 }  // namespace

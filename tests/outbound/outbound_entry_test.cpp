@@ -17,8 +17,7 @@ namespace {
 
 class OutboundEntryTest : public test::PlatformTest {
  protected:
-  OutboundEntryTest() { config.ownAddress = {1, 120, 45, 0}; }
-  ~OutboundEntryTest() override { ClearOutboundList(); }
+  ~OutboundEntryTest() override { ClearOutboundList(ui.List(), list); }
 
   // An entry for a file found in the outbound, classified and put in by key
   // as the scan does.
@@ -26,16 +25,19 @@ class OutboundEntryTest : public test::PlatformTest {
     auto e = std::make_unique<OutboundEntry>();
     e->name = name;
     e->typeWord = ClassifyFile(e.get());
-    if (TypeBits(e->typeWord) != TYPE_OTHER) e->address = AddressFromHexName(e->name, e->typeWord);
-    return InsertSorted(std::move(e));
+    if (TypeBits(e->typeWord) != TYPE_OTHER)
+      e->address = AddressFromHexName(e->name, e->typeWord, own);
+    return list.InsertSorted(std::move(e));
   }
 
-  static std::vector<std::string> Order() {
+  std::vector<std::string> Order() const {
     std::vector<std::string> names;
-    for (OutboundEntry* e = outboundList.front(); e != nullptr; e = e->next)
-      names.push_back(e->name);
+    for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) names.push_back(e->name);
     return names;
   }
+
+  const NetAddress own{1, 120, 45, 0};
+  OutboundList list;
 };
 
 TEST_F(OutboundEntryTest, ClassifyFileTable) {
@@ -136,37 +138,45 @@ TEST_F(OutboundEntryTest, OneNodesFilesStandTogetherInTypeOrder) {
                          "0078002D.FLO", "00000000.SU0", "0078002D.TIC", "0078002D.OUT",
                          "0078002D.REQ", "0078002D.$$1", "0078002D.Z", "FFFF0000.MO1",
                          "007A0001.OUT"}));
-  OutboundEntry* z = outboundList.front()->next;
+  OutboundEntry* z = list.front()->next;
   EXPECT_EQ(z->name, "0078002D.ZIP");
   EXPECT_EQ(z->address, (NetAddress{0, 0, 0, 0}));
-  EXPECT_EQ(FindEntry(1, 120, 45, TYPE_BAD_ZONE)->address, (NetAddress{1, 120, 45, 0}));
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, TYPE_BAD_ZONE)->address, (NetAddress{1, 120, 45, 0}));
 }
 
 TEST_F(OutboundEntryTest, FindEntryMatchesEveryBitOfTheWord) {
   OutboundEntry* crash = Found("0078002D.CUT");
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x20), crash);
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x40020), crash);
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x20020), nullptr);
-  EXPECT_EQ(FindEntry(2, 120, 45, 0x20), nullptr);
-  EXPECT_EQ(FindEntry(1, 120, 46, 0x20), nullptr);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20), crash);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x40020), crash);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20020), nullptr);
+  EXPECT_EQ(FindEntry(list, 2, 120, 45, 0x20), nullptr);
+  EXPECT_EQ(FindEntry(list, 1, 120, 46, 0x20), nullptr);
   OutboundEntry* normal = Found("0078002D.OUT");
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x20), crash);  // the first in list order
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x40020), crash);
-  RemoveEntry(crash);
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x20), normal);
-  EXPECT_EQ(FindEntry(1, 120, 45, 0x40020), nullptr);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20), crash);  // the first in list order
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x40020), crash);
+  EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20), normal);  // exactly Normal
+  EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), crash);
+  EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20020), nullptr);
+  RemoveEntry(ui.List(), list, crash);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20), normal);
+  EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x40020), nullptr);
+  EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), nullptr);
 }
 
 TEST_F(OutboundEntryTest, RenamingKeepsTheRowOnTheNewName) {
   OutboundEntry* e = Found("0078002D.OUT");
   CreateRecord(e);
+  // The row reads the entry's texts when drawn: a name that grows (and
+  // moves in memory) shows as it is now.
+  std::string_view before = e->record->Cell(COLUMN_NAME);
+  EXPECT_EQ(before, "0078002D.out");
   SetEntryName(e, "0078002D.a-much-longer-name-than-before.CUT");
-  EXPECT_STREQ(e->record->cells[COLUMN_NAME], "0078002D.a-much-longer-name-than-before.cut");
+  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.a-much-longer-name-than-before.cut");
   e->name = "0078002D.HUT";
   e->typeWord = ClassifyFile(e);
   EXPECT_EQ(e->typeWord, 0x20020u);
-  EXPECT_STREQ(e->record->cells[COLUMN_NAME], "0078002D.hut");
-  EXPECT_STREQ(e->typeName, "Poll Hold");
+  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.hut");
+  EXPECT_EQ(e->record->Cell(COLUMN_TYPE), "Poll Hold");
 }
 
 }  // namespace

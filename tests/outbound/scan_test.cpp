@@ -7,6 +7,7 @@
 
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
+#include "program/reaction.h"
 #include "core/config_record.h"
 #include "support/test_platform.h"
 
@@ -16,13 +17,12 @@ namespace {
 class ScanTest : public test::PlatformTest {
  protected:
   ScanTest() {
-    config.ownAddress = {1, 120, 45, 0};
-    config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(config.outboundDir, dir.Path("out"));
+    program.config.ownAddress = {1, 120, 45, 0};
+    program.config.fileFilter = FILTERABLE_TYPES;
+    SetConfigText(program.config.outboundDir, dir.Path("out"));
     dir.MakeDir("out");
     dir.MakeDir("files");
   }
-  ~ScanTest() override { ClearOutboundList(); }
 
   // A file with its bytes, last written on 22 November 1994 at 10:05
   // unless told otherwise.
@@ -95,7 +95,7 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   dir.MakeDir("out/subdir.flo");  // directories are not files of the outbound
   Put("out/.hidden.out", "hidden");
 
-  ScanOutbound();
+  RescanOutbound(program);
 
   const std::string d = "941122|1005|";
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
@@ -128,13 +128,13 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   EXPECT_GE(ui.list.focusCalls, 1);
 
   // The entries keep the names as they are on disk.
-  EXPECT_NE(FindEntry(1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH)), nullptr);
-  EXPECT_EQ(FindEntry(1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH))->name,
+  EXPECT_NE(FindEntry(program.outboundList, 1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH)), nullptr);
+  EXPECT_EQ(FindEntry(program.outboundList, 1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH))->name,
             "0078002D.CLO");
-  EXPECT_EQ(FindEntry(1, 120, 45, TYPE_BAD_ZONE)->name, "0078002D.Z");
+  EXPECT_EQ(FindEntry(program.outboundList, 1, 120, 45, TYPE_BAD_ZONE)->name, "0078002D.Z");
   // Listed entries: the line with its prefix, the found file's own name,
   // the list as parent; the missing one has no name.
-  OutboundEntry* clo = FindEntry(1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH));
+  OutboundEntry* clo = FindEntry(program.outboundList, 1, 120, 45, TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH));
   ASSERT_NE(clo->next, nullptr);
   EXPECT_EQ(clo->next->name, "00000005.SU0");
   EXPECT_EQ(clo->next->parent, clo);
@@ -142,7 +142,7 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   EXPECT_EQ(clo->next->next->next->name, "");
   EXPECT_EQ(clo->next->next->next->listedPath, files + "/GONE.TXT");
   // The tick named by the list of 120/45 has its address.
-  EXPECT_EQ(FindEntry(1, 120, 45, TYPE_TICK)->name, "TK000001.TIC");
+  EXPECT_EQ(FindEntry(program.outboundList, 1, 120, 45, TYPE_TICK)->name, "TK000001.TIC");
 }
 
 TEST_F(ScanTest, AttachListLinesWhateverTheirEnds) {
@@ -165,7 +165,7 @@ TEST_F(ScanTest, AttachListLinesWhateverTheirEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
     Put("out/0078002D.FLO", c.text);
-    ScanOutbound();
+    RescanOutbound(program);
     EXPECT_EQ(LinesShown(), c.lines);
     // Every line names a file that is not there.
     for (size_t i = 1; i < ui.list.Count(); ++i)
@@ -178,7 +178,7 @@ TEST_F(ScanTest, ListedPathsAreLookedUpExactlyAsWritten) {
   Put("files/Exact.TXT", "12");
   Put("out/0078002D.FLO", dir.Path("files/Exact.TXT") + "\n" + dir.Path("files/exact.txt") +
                               "\n" + dir.Path("files/adir") + "\n^files/Exact.TXT\n");
-  ScanOutbound();
+  RescanOutbound(program);
   auto rows = ui.list.Rows();
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1][COLUMN_SIZE], "      2");
@@ -194,13 +194,13 @@ TEST_F(ScanTest, ListsThatCannotBeReadShowThemselvesOnly) {
   const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.flo",
                                           "|FileReq|941122|1005|      5|0078002D.req"};
   fs.Fail(test::FsOp::kOpenRead, "0078002D");
-  ScanOutbound();
+  RescanOutbound(program);
   EXPECT_EQ(RowTexts(), alone);
   EXPECT_TRUE(ui.boxes.empty());
   // A read that fails makes up no line.
   fs.Clear();
   fs.Fail(test::FsOp::kRead, "0078002D");
-  ScanOutbound();
+  RescanOutbound(program);
   EXPECT_EQ(RowTexts(), alone);
   EXPECT_TRUE(ui.boxes.empty());
 }
@@ -219,14 +219,14 @@ TEST_F(ScanTest, NoConnectCounterShowsItsTries) {
   };
   for (const Case& c : cases) {
     Put("out/0078002D.$$1", c.bytes);
-    ScanOutbound();
+    RescanOutbound(program);
     ASSERT_EQ(ui.list.Count(), 1u);
     EXPECT_EQ(ui.list.Rows()[0][COLUMN_NAME], c.shown);
     EXPECT_EQ(ui.list.Rows()[0][COLUMN_TYPE], "NoConnect");
   }
   fs.Fail(test::FsOp::kOpenRead, "$$1");
   Put("out/0078002D.$$1", test::Bytes({0x03, 0x00}));
-  ScanOutbound();
+  RescanOutbound(program);
   EXPECT_EQ(ui.list.RowText(0), "120/45|NoConnect|941122|1005|      2|0078002D.$$1");
 }
 
@@ -237,7 +237,7 @@ TEST_F(ScanTest, TicksTakeTheNodeOfTheFirstListThatNamesThem) {
   Put("out/00FA0008.FLO", dir.Path("files/b/tk000001.TIC") + "\n");
   Put("out/TK000001.tic", "tick");
   Put("out/tk000009.tic", "unnamed");
-  ScanOutbound();
+  RescanOutbound(program);
   std::vector<std::string> rows = RowTexts();
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0], "N/A|Tick|941122|1005|      7|tk000009.tic");
@@ -249,9 +249,10 @@ TEST_F(ScanTest, TicksTakeTheNodeOfTheFirstListThatNamesThem) {
 TEST_F(ScanTest, NothingButTicksIsAnEmptyOutbound) {
   Put("out/TK000001.TIC", "t");
   Put("out/TK000002.TIC", "t");
-  ScanOutbound();
+  ui.ExpectBox(4013);
+  RescanOutbound(program);
   ExpectOneBox(4013, "Outbound path is empty");
-  EXPECT_TRUE(outboundList.empty());
+  EXPECT_TRUE(program.outboundList.empty());
   EXPECT_EQ(ui.list.Count(), 0u);
   EXPECT_FALSE(ui.list.visible);
 }
@@ -260,47 +261,49 @@ TEST_F(ScanTest, AMissingOrEmptyDirectoryIsAnEmptyOutbound) {
   for (const std::string& where : {dir.Path("nowhere"), dir.Path("out"), std::string()}) {
     SCOPED_TRACE(where);
     ui.boxes.clear();
-    SetConfigText(config.outboundDir, where);
-    ScanOutbound();
+    SetConfigText(program.config.outboundDir, where);
+    ui.ExpectBox(4013);
+    RescanOutbound(program);
     ExpectOneBox(4013, "Outbound path is empty");
-    EXPECT_TRUE(outboundList.empty());
+    EXPECT_TRUE(program.outboundList.empty());
   }
   // A search that fails is the same; the list shown before is gone.
   Put("out/0078002D.OUT", "p");
-  SetConfigText(config.outboundDir, dir.Path("out"));
-  ScanOutbound();
+  SetConfigText(program.config.outboundDir, dir.Path("out"));
+  RescanOutbound(program);
   ASSERT_EQ(ui.list.Count(), 1u);
   ui.boxes.clear();
   fs.Fail(test::FsOp::kSearch);
-  ScanOutbound();
+  ui.ExpectBox(4013);
+  RescanOutbound(program);
   ExpectOneBox(4013, "Outbound path is empty");
   EXPECT_EQ(ui.list.Count(), 0u);
-  EXPECT_TRUE(outboundList.empty());
+  EXPECT_TRUE(program.outboundList.empty());
 }
 
 TEST_F(ScanTest, RescanShowsTheFilesAsTheyAreNow) {
   Put("out/0078002D.FLO", "/nowhere/one\n");
-  ScanOutbound();
+  RescanOutbound(program);
   EXPECT_EQ(LinesShown(), (std::vector<std::string>{"/nowhere/one"}));
   Put("out/0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
   Put("out/00FA0007.OUT", "p");
-  ScanOutbound();
+  RescanOutbound(program);
   EXPECT_EQ(LinesShown(),
             (std::vector<std::string>{"/nowhere/one", "/nowhere/two", "00FA0007.out"}));
-  EXPECT_EQ(outboundList.size(), 4u);
+  EXPECT_EQ(program.outboundList.size(), 4u);
 }
 
 TEST_F(ScanTest, TheScanPicksTheFirstVisibleRowOfTheNodeActedOn) {
   Put("out/00FA0007.BSY", "");
   Put("out/00FA0007.OUT", "p");
   Put("out/0078002D.OUT", "p");
-  ScanOutbound(NetAddress{3, 250, 7, 0});  // the zone is not compared
+  RescanOutbound(program, NetAddress{3, 250, 7, 0});  // the zone is not compared
   ASSERT_NE(ui.list.picked, nullptr);
-  EXPECT_EQ(ui.list.picked, FindEntry(1, 250, 7, TYPE_BUSY)->record);
-  config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
-  ScanOutbound(NetAddress{1, 250, 7, 0});
-  EXPECT_EQ(ui.list.picked, FindEntry(1, 250, 7, TYPE_PACKET)->record);
-  ScanOutbound(NetAddress{1, 250, 8, 0});
+  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_BUSY)->record);
+  program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
+  RescanOutbound(program, NetAddress{1, 250, 7, 0});
+  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_PACKET)->record);
+  RescanOutbound(program, NetAddress{1, 250, 8, 0});
   EXPECT_EQ(ui.list.picked, nullptr);
 }
 

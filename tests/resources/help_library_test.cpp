@@ -148,7 +148,8 @@ std::vector<int> Links(const std::string& text) {
 
 std::set<int> TablePanels() {
   std::set<int> panels;
-  for (const HelpTableEntry& e : HelpTable()) panels.insert(e.extendedPanel);
+  for (const HelpTableEntry& e : HelpTable())
+    if (e.extendedPanel != 0) panels.insert(e.extendedPanel);  // 0: a dialog without help
   for (const HelpSubtable& s : HelpSubtables()) {
     for (size_t i = 0; i < s.count; ++i) panels.insert(s.items[i].panel);
   }

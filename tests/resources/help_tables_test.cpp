@@ -15,6 +15,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
       {100, 2000, 2100},   {1200, 3000, 3010},   {1300, 4000, 4010}, {1400, 5000, 5010},
       {1500, 6000, 6010},  {1700, 7000, 7010},   {1800, 8000, 8010}, {1810, 9000, 9010},
       {2000, 11000, 11010}, {2200, 11001, 11070},
+      {1100, 0, 0},  // the About box: known, without help
   };
   EXPECT_EQ(HelpTable().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -22,7 +23,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
     ASSERT_NE(e, nullptr) << r.window;
     EXPECT_EQ(e->subtableId, r.subtable) << r.window;
     EXPECT_EQ(ExtendedHelpPanel(r.window), r.panel) << r.window;
-    EXPECT_NE(FindHelpSubtable(r.subtable), nullptr) << r.subtable;
+    if (r.subtable != 0) EXPECT_NE(FindHelpSubtable(r.subtable), nullptr) << r.subtable;
   }
   EXPECT_EQ(ExtendedHelpPanel(1100), 0);
   EXPECT_EQ(ExtendedHelpPanel(1900), 0);
@@ -56,7 +57,7 @@ TEST(HelpSubtables, MapItemsToPanels) {
       {8000, 1802, 8060}, {8000, 1808, 8070},
       {9000, 1812, 9020}, {9000, 1813, 9030}, {9000, 1814, 9040}, {9000, 1816, 9050},
       {9000, 1815, 9060},
-      {11001, 2204, 11070},
+      {11001, 2204, 11070}, {11001, 1, 11070}, {11001, 2, 11070},
   };
   size_t count = 0;
   for (const Item& i : items) {

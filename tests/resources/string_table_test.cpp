@@ -29,7 +29,8 @@ TEST(StringTable, TextsFitTheBuffersTheyAreLoadedInto) {
 
 TEST(StringTable, UnknownIdGivesNull) {
   EXPECT_EQ(LoadStringResource(3000), nullptr);
-  EXPECT_EQ(LoadStringResource(3005), nullptr);
+  EXPECT_EQ(LoadStringResource(3049), nullptr);
+  EXPECT_STREQ(StringResource(3049), "");
   EXPECT_EQ(LoadStringResource(4001), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "program/reaction.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
 #include "core/config_record.h"
@@ -31,8 +32,6 @@ class SettingsDialogTest : public test::PlatformTest {
                                               test::Node(2, 250, 8, "Mary Jones")};
     EXPECT_TRUE(test::WriteNodelist(dir.Path("nodelist"), nodes));
   }
-  ~SettingsDialogTest() override { ClearOutboundList(); }
-
   // A stored configuration, as a program that ran before left it.
   void StoreConfig() {
     config.ownAddress = {2, 250, 7, 0};
@@ -41,15 +40,39 @@ class SettingsDialogTest : public test::PlatformTest {
     SetConfigText(config.bbsName, "The Board");
     SetConfigText(config.nodelistDir, dir.Path("nodelist"));
     SetConfigText(config.outboundDir, dir.Path("out"));
-    SaveConfig(config);
-    currentZone = 2;
+    ASSERT_TRUE(SaveConfig(profile, config));
+    program.currentZone = 2;
   }
   std::string Stored() const { return dir.Read("VNK.INI"); }
+  ConfigRecord StoredRecord() {
+    ConfigRecord stored;
+    EXPECT_TRUE(LoadConfig(profile, &stored));
+    return stored;
+  }
   // The main window exists: its list has columns and a title.
   void MainWindowUp() {
-    InitListColumns();
-    SetListTitle();
+    InitListColumns(ui.List());
+    SetListTitle(program);
+    program.listCreated = true;
   }
+  // Each dialog as the main window runs it: its reaction is carried out.
+  int Config() {
+    int result = 0;
+    reaction = RunConfigDialog(program, kClientWindow, &result);
+    CarryOut(program, reaction);
+    return result;
+  }
+  void Filter() {
+    reaction = RunFilterDialog(program, kClientWindow);
+    CarryOut(program, reaction);
+  }
+  void Zone() {
+    reaction = RunZoneDialog(program, kContainerWindow);
+    CarryOut(program, reaction);
+  }
+
+  ConfigRecord& config = program.config;
+  Reaction reaction;
 };
 
 // ---- Configuration ------------------------------------------------------------
@@ -65,16 +88,14 @@ TEST_F(SettingsDialogTest, FirstRunOpensEmptyOnTheAddressAndSavesWithoutRescanni
                         Type(1201, "2:250/7"), Type(1203, "John Smith"),
                         Type(1204, dir.Path("nodelist")), Type(1205, dir.Path("out") + "/"),
                         Click(1)});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(reaction, Reaction::None());  // no list yet: start-up scans afterwards
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
   EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out"));  // stored without its "/"
-  EXPECT_EQ(currentZone, 2);
+  EXPECT_EQ(program.currentZone, 2);
 
-  ConfigRecord stored;
-  firstRun = false;
-  LoadConfig(&stored);
-  EXPECT_FALSE(firstRun);
+  ConfigRecord stored = StoredRecord();
   EXPECT_EQ(ConfigText(stored.sysopName), "John Smith");
   EXPECT_EQ(stored.fileFilter, FILTERABLE_TYPES);
   EXPECT_EQ(stored.windowPos.cx, 614);
@@ -100,10 +121,11 @@ TEST_F(SettingsDialogTest, EachFailureKeepsTheDialogOpenOnItsField) {
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
+    ui.ExpectBox(c.message);
     ui.QueueDialog(1200, {Type(c.field, c.text), Click(1),
                           Call([&](Dialog& d) { EXPECT_EQ(d.FocusId(), c.focus) << c.text; }),
                           Click(2)});
-    EXPECT_EQ(RunConfigDialog(kClientWindow), 2) << c.text;
+    EXPECT_EQ(Config(), 2) << c.text;
     ASSERT_EQ(ui.BoxIds(), std::vector<int>{c.message}) << c.text;
     EXPECT_EQ(ui.boxes[0].title, "YO! Vornak sez...");
     EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_ERROR);
@@ -111,13 +133,19 @@ TEST_F(SettingsDialogTest, EachFailureKeepsTheDialogOpenOnItsField) {
   }
 }
 
-TEST_F(SettingsDialogTest, CancelAfterAFailedOkRestoresTheRecord) {
+TEST_F(SettingsDialogTest, TheDialogEditsACopyThatOnlyOkCommits) {
   StoreConfig();
   ConfigRecord before = config;
+  ui.ExpectBox(4011);
   ui.QueueDialog(1200, {Type(1202, "Another Board"), Type(1204, dir.Path("missing")), Click(1),
-                        Call([](Dialog&) { EXPECT_EQ(ConfigText(config.bbsName), "Another Board"); }),
+                        Call([&](Dialog&) {
+                          // A failed OK left the program's record alone.
+                          EXPECT_EQ(ConfigText(config.bbsName), "The Board");
+                          EXPECT_EQ(ConfigText(config.nodelistDir), dir.Path("nodelist"));
+                        }),
                         Escape()});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 2);
+  EXPECT_EQ(Config(), 2);
+  EXPECT_EQ(reaction, Reaction::None());
   EXPECT_EQ(ConfigText(config.bbsName), ConfigText(before.bbsName));
   EXPECT_EQ(ConfigText(config.nodelistDir), ConfigText(before.nodelistDir));
 }
@@ -126,34 +154,50 @@ TEST_F(SettingsDialogTest, ACaseOnlyChangeIsNotSavedButStaysInMemory) {
   StoreConfig();
   std::string before = Stored();
   ui.QueueDialog(1200, {Type(1203, "JOHN SMITH"), Type(1202, "the board"), Click(1)});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(Config(), 1);
   EXPECT_EQ(Stored(), before);
   EXPECT_EQ(ConfigText(config.sysopName), "JOHN SMITH");
+}
+
+TEST_F(SettingsDialogTest, DirectoriesThatDifferInCaseAreDifferentDirectories) {
+  StoreConfig();
+  dir.Write("OUT/00FA0008.out", "x");
+  dir.MakeDir("NodeList");
+  std::vector<test::NodelistEntry> nodes = {test::Node(2, 250, 7, "John Smith")};
+  ASSERT_TRUE(test::WriteNodelist(dir.Path("NodeList"), nodes));
+  MainWindowUp();
+  ui.QueueDialog(1200, {Type(1205, dir.Path("OUT")), Type(1204, dir.Path("NodeList")), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  ConfigRecord stored = StoredRecord();
+  EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("OUT"));
+  EXPECT_EQ(ConfigText(stored.nodelistDir), dir.Path("NodeList"));
+  EXPECT_EQ(reaction, Reaction::Rescan().Retitled());
+  ASSERT_EQ(ui.list.Count(), 1u);
+  EXPECT_EQ(ui.list.Rows()[0][COLUMN_NAME], "00FA0008.out");
 }
 
 TEST_F(SettingsDialogTest, TheCheckBoxOrAnAddressWithoutZoneIsAChange) {
   StoreConfig();
   ui.QueueDialog(1200, {Click(1207), Click(1)});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
-  ConfigRecord stored;
-  LoadConfig(&stored);
+  EXPECT_EQ(Config(), 1);
+  ConfigRecord stored = StoredRecord();
   EXPECT_EQ(stored.options & OPT_NO_CONFIRM, OPT_NO_CONFIRM);
 
   ui.QueueDialog(1200, {Type(1201, "250/7"), Click(1)});
   config.options = 0;  // differs from what is stored: a save shows
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
-  LoadConfig(&stored);
+  EXPECT_EQ(Config(), 1);
+  stored = StoredRecord();
   EXPECT_EQ(stored.options & OPT_NO_CONFIRM, 0);
   EXPECT_EQ(stored.ownAddress, (NetAddress{2, 250, 7, 0}));
 }
 
 TEST_F(SettingsDialogTest, AnUnlistedAddressIsKeptOnlyOnYes) {
   StoreConfig();
-  ui.QueueAnswer(MBID_NO);
-  ui.QueueAnswer(MBID_YES);
+  ui.ExpectBox(4036, MBID_NO);
+  ui.ExpectBox(4036, MBID_YES);
   ui.QueueDialog(1200, {Type(1201, "2:250/99.4"), Click(1),
                         Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), 1201); }), Click(1)});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
+  EXPECT_EQ(Config(), 1);
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4036, 4036}));
   EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 99, 4}));
 }
@@ -163,8 +207,9 @@ TEST_F(SettingsDialogTest, ANewOutboundRetitlesAndRescansTheList) {
   dir.Write("out.003/00FA0007.out", "x");
   MainWindowUp();
   ui.QueueDialog(1200, {Type(1205, dir.Path("out.003")), Click(1)});
-  EXPECT_EQ(RunConfigDialog(kClientWindow), 1);
-  EXPECT_EQ(currentZone, 3);
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(reaction, Reaction::Rescan().Retitled());
+  EXPECT_EQ(program.currentZone, 3);
   EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 3  Dir: " + dir.Path("out.003"));
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_NE(ui.list.RowText(0).find("00FA0007.out"), std::string::npos);
@@ -175,26 +220,31 @@ TEST_F(SettingsDialogTest, ANewOutboundRetitlesAndRescansTheList) {
 TEST_F(SettingsDialogTest, FilterKeepsOnlyItsSixBitsAndSavesOnlyAChange) {
   StoreConfig();
   config.fileFilter = FILTERABLE_TYPES | 0x10000;
-  SaveConfig(config);
+  ASSERT_TRUE(SaveConfig(profile, config));
   std::string before = Stored();
 
   ui.QueueDialog(1800, {Call([](Dialog& d) {
                           for (int id : {1802, 1803, 1805, 1806, 1807, 1808}) EXPECT_TRUE(d.GetCheck(id));
                         }),
                         Click(1)});
-  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  MainWindowUp();
+  ui.ExpectBox(4014);  // the list has no entries to show
+  Filter();
+  EXPECT_EQ(ui.dialogs.back().result, 1);
+  EXPECT_EQ(reaction, Reaction::Redisplay());
   EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES);  // the stray bit is dropped
-  ConfigRecord stored;
-  LoadConfig(&stored);
-  EXPECT_EQ(stored.fileFilter, FILTERABLE_TYPES);
+  EXPECT_EQ(StoredRecord().fileFilter, FILTERABLE_TYPES);
 
   before = Stored();
   ui.QueueDialog(1800, {Click(1)});
-  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  Filter();
+  EXPECT_EQ(reaction, Reaction::None());
   EXPECT_EQ(Stored(), before);  // nothing changed, nothing written
 
   ui.QueueDialog(1800, {Click(1805), Click(2)});
-  EXPECT_EQ(RunFilterDialog(kClientWindow), 2);
+  Filter();
+  EXPECT_EQ(ui.dialogs.back().result, 2);
+  EXPECT_EQ(reaction, Reaction::None());
   EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES);
 }
 
@@ -203,10 +253,10 @@ TEST_F(SettingsDialogTest, FilterChangeRefillsTheList) {
   dir.Write("out/00FA0007.bsy", "");
   dir.Write("out/00FA0007.out", "pkt");
   MainWindowUp();
-  ScanOutbound();
+  RescanOutbound(program);
   ASSERT_EQ(ui.list.Count(), 2u);
   ui.QueueDialog(1800, {Click(1805), Click(1)});
-  EXPECT_EQ(RunFilterDialog(kClientWindow), 1);
+  Filter();
   EXPECT_EQ(config.fileFilter, FILTERABLE_TYPES & ~0x001u);
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][0], "250/7");  // the packet now shows the address
@@ -219,8 +269,11 @@ TEST_F(SettingsDialogTest, OnlyOneOutboundSays4044) {
   StoreConfig();
   dir.MakeDir("out.old");
   dir.MakeDir("outgoing");
+  ui.ExpectBox(4044);
   ui.QueueDialog(1400, {});
-  EXPECT_EQ(RunZoneDialog(kContainerWindow), 2);
+  Zone();
+  EXPECT_EQ(ui.dialogs.back().result, 2);
+  EXPECT_EQ(reaction, Reaction::None());
   ASSERT_EQ(ui.BoxIds(), std::vector<int>{4044});
   EXPECT_EQ(ui.boxes[0].title, "VNK Zone Change");
   EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_INFORMATION);
@@ -240,12 +293,12 @@ TEST_F(SettingsDialogTest, ZoneChoiceSavesRetitlesAndRescans) {
                           EXPECT_EQ(d.ListItemText(1401, 2), dir.Path("out.01a"));
                         }),
                         Select(1401, {2}), Click(1)});
-  EXPECT_EQ(RunZoneDialog(kContainerWindow), 1);
+  Zone();
+  EXPECT_EQ(ui.dialogs.back().result, 1);
+  EXPECT_EQ(reaction, Reaction::Rescan().Retitled());
   EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.01a"));
-  EXPECT_EQ(currentZone, 26);
-  ConfigRecord stored;
-  LoadConfig(&stored);
-  EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("out.01a"));
+  EXPECT_EQ(program.currentZone, 26);
+  EXPECT_EQ(ConfigText(StoredRecord().outboundDir), dir.Path("out.01a"));
   EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 26  Dir: " + dir.Path("out.01a"));
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][1], "Poll Crsh");
@@ -257,11 +310,14 @@ TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {
   MainWindowUp();
   std::string before = Stored();
   ui.QueueDialog(1400, {Click(1)});
-  EXPECT_EQ(RunZoneDialog(kContainerWindow), 2);
+  Zone();
+  EXPECT_EQ(ui.dialogs.back().result, 2);
   EXPECT_EQ(Stored(), before);
 
+  ui.ExpectBox(4013);
   ui.QueueDialog(1400, {Enter(1401, 1)});
-  EXPECT_EQ(RunZoneDialog(kContainerWindow), 1);
+  Zone();
+  EXPECT_EQ(ui.dialogs.back().result, 1);
   EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.002"));
   EXPECT_EQ(ui.BoxIds(), std::vector<int>{4013});  // the zone's outbound is empty
 }
@@ -271,7 +327,7 @@ TEST_F(SettingsDialogTest, ZoneOutboundsSortByZoneWhateverTheExtensionsLength) {
   dir.MakeDir("out.01a");
   dir.MakeDir("out.002");
   dir.MakeDir("out.fffffffffffffffffffff");  // far beyond 16 bits: zone 0xffff
-  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs();
+  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs(fs, program.OutboundDir());
   ASSERT_EQ(zones.size(), 4u);
   EXPECT_EQ(zones[0].path, dir.Path("out"));
   EXPECT_EQ(zones[1].path, dir.Path("out.002"));
@@ -283,7 +339,7 @@ TEST_F(SettingsDialogTest, ARelativeOutboundListsRelativePaths) {
   StoreConfig();
   SetConfigText(config.outboundDir, "out");
   dir.MakeDir("out.003");
-  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs();
+  std::vector<ZoneOutbound> zones = FindZoneOutboundDirs(fs, program.OutboundDir());
   ASSERT_EQ(zones.size(), 2u);
   EXPECT_EQ(zones[0].path, "out");
   EXPECT_EQ(zones[1].path, "out.003");

@@ -8,7 +8,7 @@
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
 #include "core/help.h"
-#include "shell/program.h"
+#include "shell/startup.h"
 #include "support/test_platform.h"
 
 namespace vnk {
@@ -34,23 +34,37 @@ class MainWindowTest : public test::PlatformTest {
     dir.Write("out/00FA0008.clo", "");
     dir.Write("VNK.HLP", ".panel 2100 The outbound list\ntext\n");
   }
-  ~MainWindowTest() override { ClearOutboundList(); }
-
   void StoreConfig() {
+    ConfigRecord config;
     config.windowPos = {0x8F, 40, 120, 0, 0, {}};
     config.ownAddress = {2, 250, 7, 0};
     config.fileFilter = FILTERABLE_TYPES;
     SetConfigText(config.nodelistDir, dir.Path("nodelist"));
     SetConfigText(config.outboundDir, dir.Path("out"));
-    SaveConfig(config);
-    config = ConfigRecord{};
+    ASSERT_TRUE(SaveConfig(profile, config));
   }
+  ConfigRecord StoredRecord() {
+    ConfigRecord stored;
+    EXPECT_TRUE(LoadConfig(profile, &stored));
+    return stored;
+  }
+  // One run of the program, on a context of its own as main() makes it.
+  // The context lives on until the next run, so that the rows it showed
+  // can be looked at.
+  int Run() {
+    ui.list.RemoveAll();
+    run_ = std::make_unique<Program>(PlatformServices{&fs, &ui, &profile, &clock});
+    return RunProgram(*run_);
+  }
+
+ private:
+  std::unique_ptr<Program> run_;
 };
 
 TEST_F(MainWindowTest, StartsFromTheStoredConfigurationAndShowsTheOutbound) {
   StoreConfig();
   ui.QueueMain({Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.frameTitle, "Vornak 1.0.0");
   EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 2  Dir: " + dir.Path("out"));
   ASSERT_EQ(ui.list.columns.size(), 6u);
@@ -69,21 +83,20 @@ TEST_F(MainWindowTest, TheExitRoutineSavesAMovedWindowOnly) {
   std::string before = dir.Read("VNK.INI");
   ui.framePosition = {0x8F, 40, 120, 0, 0};
   ui.QueueMain({Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(dir.Read("VNK.INI"), before);
 
   ui.framePosition = {0x8F, 24, 80, 0, 0};
   ui.QueueMain({test::CloseWindow()});  // closing the window ends the program like Exit
-  EXPECT_EQ(RunProgram(), 0);
-  ConfigRecord stored;
-  LoadConfig(&stored);
+  EXPECT_EQ(Run(), 0);
+  ConfigRecord stored = StoredRecord();
   EXPECT_EQ(stored.windowPos.cx, 80);
   EXPECT_EQ(stored.windowPos.cy, 24);
 }
 
 TEST_F(MainWindowTest, AFirstRunCancelledEndsWithOneAndLeavesNoProfile) {
   ui.QueueDialog(1200, {Click(2)});
-  EXPECT_EQ(RunProgram(), 1);
+  EXPECT_EQ(Run(), 1);
   EXPECT_FALSE(dir.Exists("VNK.INI"));
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(ui.list.Count(), 0u);
@@ -94,11 +107,9 @@ TEST_F(MainWindowTest, AFirstRunAsksForTheConfigurationThenScans) {
   ui.QueueDialog(1200, {Type(1201, "2:250/7"), Type(1204, dir.Path("nodelist")),
                         Type(1205, dir.Path("out")), Click(1)});
   ui.QueueMain({Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.list.Count(), 3u);
-  ConfigRecord stored;
-  LoadConfig(&stored);
-  EXPECT_FALSE(firstRun);
+  ConfigRecord stored = StoredRecord();
   EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("out"));
   EXPECT_EQ(stored.windowPos.cx, 120);  // the terminal's size, saved at exit
 }
@@ -109,12 +120,13 @@ TEST_F(MainWindowTest, CommandsReachTheirDialogsAndHelp) {
   ui.QueueDialog(1800, {Click(2)});
   ui.QueueDialog(1200, {Click(2)});
   ui.QueueDialog(1400, {});
+  ui.ExpectBox(4044);
   ui.QueueMain({Command(IDM_ABOUT), Command(IDM_FILE_FILTER), Command(IDM_CONFIG),
                 Command(IDM_ZONE_CHANGE), Command(IDM_HELP_INDEX), Command(IDM_HELP_GENERAL),
                 Command(IDM_HELP_CONTENTS), Command(IDM_HELP_USING), Command(IDM_HELP_KEYS),
                 ListHelp(), MenuHelp(IDM_RESCAN), MenuHelp(IDM_HELP_CONTENTS), MenuHelp(0),
                 Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   ASSERT_EQ(ui.dialogs.size(), 4u);
   EXPECT_EQ(ui.dialogs[0].id, 1100);
   EXPECT_EQ(ui.dialogs[0].result, 1);
@@ -142,45 +154,47 @@ TEST_F(MainWindowTest, RescanReadsTheDirectoryAgain) {
                 MainCall([&] { EXPECT_EQ(ui.list.Count(), 4u); }),
                 MainCall([&] { dir.Write("out/00FA000A.hut", "x"); }), Command(IDM_RESCAN_NO_MENU),
                 Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.list.Count(), 5u);
 }
 
 TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
   StoreConfig();
   ui.QueueMain({EnterEmpty(), EnterRow(1), Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.popups, std::vector<int>{101});
   for (int id : {IDM_NODELIST, IDM_READDRESS, IDM_CRASH, IDM_ERASE, IDM_UNORPHAN,
                  IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_POLL, IDM_REQUEST, IDM_SEND,
                  IDM_UPDATE_REQUEST}) {
     ASSERT_EQ(ui.commandEnabled.count(id), 1u) << id;
     EXPECT_FALSE(ui.commandEnabled[id]) << id;
-    EXPECT_FALSE(MainWindow::IsBound(id)) << id;
+    EXPECT_EQ(MainWindow::HandlerFor(id), nullptr) << id;
   }
   for (int id : {IDM_ABOUT, IDM_CONFIG, IDM_EXIT, IDM_FILE_FILTER, IDM_RESCAN, IDM_ZONE_CHANGE,
                  IDM_HELP_INDEX, IDM_HELP_KEYS}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
-    EXPECT_TRUE(MainWindow::IsBound(id)) << id;
+    EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
   }
 }
 
 TEST_F(MainWindowTest, AnInvalidOutboundExtensionIsShownAndStartGoesOn) {
   StoreConfig();
-  ConfigRecord r;
-  LoadConfig(&r);
+  ConfigRecord r = StoredRecord();
   dir.MakeDir("out.xyz");
   SetConfigText(r.outboundDir, dir.Path("out.xyz"));
-  SaveConfig(r);
+  ASSERT_TRUE(SaveConfig(profile, r));
+  ui.ExpectBox(4023);
+  ui.ExpectBox(4013);
   ui.QueueMain({Command(IDM_EXIT)});
-  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4023, 4013}));
 }
 
 TEST_F(MainWindowTest, AFailedMainWindowSays4002) {
   StoreConfig();
   ui.failMainWindow = true;
-  EXPECT_EQ(RunProgram(), 1);
+  ui.ExpectBox(4002);
+  EXPECT_EQ(Run(), 1);
   EXPECT_EQ(ui.BoxIds(), std::vector<int>{4002});
 }
 

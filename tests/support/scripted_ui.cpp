@@ -76,7 +76,7 @@ std::vector<std::array<std::string, kListColumnCount>> ScriptedListView::Rows() 
   std::vector<std::array<std::string, kListColumnCount>> rows;
   for (ListRecord* r : records) {
     std::array<std::string, kListColumnCount> row;
-    for (int c = 0; c < kListColumnCount; ++c) row[c] = r->cells[c] ? r->cells[c] : "";
+    for (int c = 0; c < kListColumnCount; ++c) row[c] = std::string(r->Cell(c));
     rows.push_back(row);
   }
   return rows;
@@ -87,7 +87,7 @@ std::string ScriptedListView::RowText(size_t index) const {
   ListRecord* r = records.at(index);
   for (int c = 0; c < kListColumnCount; ++c) {
     if (c) s += "|";
-    if (r->cells[c]) s += r->cells[c];
+    s += r->Cell(c);
   }
   return s;
 }
@@ -401,7 +401,9 @@ ScriptedUi::~ScriptedUi() {
   if (!answers_.empty()) ADD_FAILURE() << answers_.size() << " message-box answer(s) never used";
 }
 
-void ScriptedUi::QueueAnswer(int mbid) { answers_.push_back(mbid); }
+void ScriptedUi::QueueAnswer(int mbid) { answers_.push_back({kAnyMessage, mbid}); }
+
+void ScriptedUi::ExpectBox(int messageId, int mbid) { answers_.push_back({messageId, mbid}); }
 
 void ScriptedUi::QueueDialog(int dialogId, std::vector<Step> steps) {
   dialogScripts_.emplace_back(dialogId, std::move(steps));
@@ -419,19 +421,25 @@ int ScriptedUi::MessageBox(Window owner, const std::string& title, const std::st
                            uint32_t style, int messageId) {
   boxes.push_back({owner, title, text, style, messageId});
   if (!answers_.empty()) {
-    int a = answers_.front();
+    Answer a = answers_.front();
     answers_.pop_front();
-    return a;
+    if (a.messageId != kAnyMessage && a.messageId != messageId)
+      ADD_FAILURE() << "message box " << messageId << " \"" << text << "\" (title \"" << title
+                    << "\") came where box " << a.messageId << " was expected";
+    return a.mbid;
   }
-  // Unanswered: the first button of the style.
+  // Nothing in the script answers it: the test did not expect this box.
+  // The answer given is the one that changes least.
+  ADD_FAILURE() << "unexpected message box " << messageId << " \"" << text << "\" (title \""
+                << title << "\")";
   switch (style & MB_BUTTONS) {
     case MB_YESNO:
     case MB_YESNOCANCEL:
-      return MBID_YES;
+      return MBID_NO;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL:
     case MB_CANCEL:
       return MBID_CANCEL;
-    case MB_RETRYCANCEL:
-      return MBID_RETRY;
     case MB_ABORTRETRYIGNORE:
       return MBID_ABORT;
     case MB_ENTER:

@@ -9,7 +9,7 @@
 //
 //   ScriptedUi ui;
 //   ui.QueueDialog(1300, {Type(1301, "250/7"), Click(1)});
-//   ui.QueueAnswer(MBID_YES);
+//   ui.ExpectBox(4036, MBID_YES);
 //   ... run the command ...
 //   EXPECT_EQ(ui.boxes.at(0).messageId, 4036);
 #ifndef VNK_TESTS_SUPPORT_SCRIPTED_UI_H_
@@ -149,8 +149,14 @@ class ScriptedUi : public Ui {
   ScriptedUi();
   ~ScriptedUi() override;
 
-  // What the operator will do.
-  void QueueAnswer(int mbid);  // the next message box returns this
+  // What the operator will do.  Every message box the program shows must be
+  // answered by the script: a box nothing answers fails the test (and gets
+  // the answer that changes least), and so does an answer never used.
+  // The next message box, whatever it is, returns `mbid`.
+  void QueueAnswer(int mbid);
+  // The next message box must be message `messageId` (0: a text not from
+  // the message table); it returns `mbid`.
+  void ExpectBox(int messageId, int mbid = MBID_OK);
   void QueueDialog(int dialogId, std::vector<Step> steps);
   void QueueFiles(std::vector<std::string> paths);  // the next file chooser (empty: cancelled)
   void QueueMain(std::vector<MainEvent> events);
@@ -215,7 +221,12 @@ class ScriptedUi : public Ui {
  private:
   class RunningDialog;
 
-  std::deque<int> answers_;
+  static constexpr int kAnyMessage = -1;
+  struct Answer {
+    int messageId;
+    int mbid;
+  };
+  std::deque<Answer> answers_;
   std::deque<std::pair<int, std::vector<Step>>> dialogScripts_;
   std::deque<std::vector<std::string>> files_;
   std::deque<MainEvent> mainEvents_;

@@ -20,14 +20,12 @@ constexpr wchar_t kCross = L'\u253C';       // ┼
 // Column widths never grow past these (the last column takes the rest).
 constexpr int kMaxWidth[kListColumnCount] = {11, 16, 8, 8, 11, 0};
 
-int CellWidth(const char* s) {
-  if (s == nullptr) return 0;
+int CellWidth(std::string_view s) {
   bool ascii = true;
-  size_t n = 0;
-  for (const char* p = s; *p; ++p, ++n)
-    if (static_cast<unsigned char>(*p) >= 0x80) ascii = false;
-  if (ascii) return int(n);
-  return int(TextWidth(s));
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  if (ascii) return int(s.size());
+  return int(TextWidth(std::string(s)));
 }
 
 // `text` aligned in `width` columns, cut when longer.
@@ -135,7 +133,7 @@ void RecordList::Compact() const {
 
 void RecordList::MeasureRecord(const ListRecord* r) {
   for (int c = 0; c < kListColumnCount - 1; ++c)
-    measured_[size_t(c)] = std::max(measured_[size_t(c)], CellWidth(r->cells[c]));
+    measured_[size_t(c)] = std::max(measured_[size_t(c)], CellWidth(r->Cell(c)));
 }
 
 void RecordList::MeasureAll() {
@@ -301,9 +299,10 @@ void RecordList::draw() {
     if (index < long(records_.size())) {
       const ListRecord* rec = records_[size_t(index)];
       for (int c = 0; c < kListColumnCount; ++c) {
-        const char* cell = rec->cells[c];
+        std::string_view cell = rec->Cell(c);
         text += L' ';
-        text += Aligned(cell ? ToF(cell) : FString(), widths[size_t(c)], columns_[size_t(c)].align);
+        text += Aligned(cell.empty() ? FString() : ToF(std::string(cell)), widths[size_t(c)],
+                        columns_[size_t(c)].align);
         if (c < kListColumnCount - 1) {
           text += L' ';
           text += kVertical;

@@ -1,0 +1,23 @@
+#include "core/context.h"
+
+#include <cassert>
+
+namespace vnk {
+
+namespace {
+
+template <typename T>
+T& Given(T* service) {
+  assert(service != nullptr);
+  return *service;
+}
+
+}  // namespace
+
+Context::Context(const PlatformServices& services)
+    : ui(Given(services.ui)),
+      fs(Given(services.fs)),
+      profile(Given(services.profile)),
+      clock(Given(services.clock)) {}
+
+}  // namespace vnk

@@ -1,0 +1,57 @@
+// The program context as the core layer knows it: the platform services the
+// program was given, its configuration record with the state of its
+// storage, the zone of the outbound shown and the help state.  The program
+// context (program/program.h) extends it with the outbound list and the
+// nodelist session.  Exactly one exists for the run; start-up owns it, and
+// every command, dialog and operation receives it (or the part it needs).
+#ifndef VNK_CORE_CONTEXT_H_
+#define VNK_CORE_CONTEXT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "core/config_record.h"
+#include "platform/platform.h"
+
+namespace vnk {
+
+class Clock;
+class FileSystem;
+class ProfileStore;
+class Ui;
+
+struct HelpState {
+  // True only while a help library is loaded.
+  bool helpEnabled = false;
+};
+
+struct Context {
+  // REQUIRES: every service is given and outlives the context.
+  explicit Context(const PlatformServices& services);
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  Ui& ui;
+  FileSystem& fs;
+  ProfileStore& profile;
+  Clock& clock;
+
+  // The configuration record, loaded at start-up.
+  ConfigRecord config;
+  // True when the profile held no usable record at the last load; false at
+  // start.  While it is set nothing saves the window position.
+  bool firstRun = false;
+  // Set when the window position was stored since the last load.
+  bool windowPositionChanged = false;
+  // The zone served by the outbound shown.  Starts at 0; keeps its value
+  // when SetCurrentZone fails.
+  uint16_t currentZone = 0;
+  HelpState help;
+
+  std::string OutboundDir() const { return ConfigText(config.outboundDir); }
+  std::string NodelistDir() const { return ConfigText(config.nodelistDir); }
+};
+
+}  // namespace vnk
+
+#endif  // VNK_CORE_CONTEXT_H_
