@@ -23,7 +23,9 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
     ASSERT_NE(e, nullptr) << r.window;
     EXPECT_EQ(e->subtableId, r.subtable) << r.window;
     EXPECT_EQ(ExtendedHelpPanel(r.window), r.panel) << r.window;
-    if (r.subtable != 0) EXPECT_NE(FindHelpSubtable(r.subtable), nullptr) << r.subtable;
+    if (r.subtable != 0) {
+      EXPECT_NE(FindHelpSubtable(r.subtable), nullptr) << r.subtable;
+    }
   }
   EXPECT_EQ(ExtendedHelpPanel(1100), 0);
   EXPECT_EQ(ExtendedHelpPanel(1900), 0);
