@@ -2,6 +2,7 @@
 # No mutable global state in the program's libraries: no object in a
 # writable data section (.data, .bss, thread-local, or writable data with
 # relocations; read-only data and constants are fine) in any library given.
+# What the compiler and the sanitizers add on their own is not counted.
 #
 #   globals_check.sh <library.a>...
 #
@@ -16,7 +17,8 @@ for lib in "$@"; do
       sec = $(i + 1); name = ""
       for (j = i + 3; j <= NF; j++) name = name " " $j
       if (sec ~ /^\.(bss|data|tbss|tdata)(\.|$)/ && sec !~ /^\.data\.rel\.ro/ &&
-          name !~ /DW\.ref\./ && name !~ /guard variable/ && name !~ /__ioinit/)
+          name !~ /DW\.ref\./ && name !~ /guard variable/ && name !~ /__ioinit/ &&
+          name !~ /__odr_asan|__asan_/)
         print sec name
       break
     }
