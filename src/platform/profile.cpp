@@ -130,7 +130,7 @@ bool IniProfileStore::Write(std::string_view app, std::string_view key,
     }
     out += entry + "\n";
   }
-  return fs_.ReplaceContents(path_, out);
+  return fs_.ReplaceContents(path_, out).ok();
 }
 
 }  // namespace vnk
