@@ -347,6 +347,16 @@ TEST(ProfileTest, ValuesRoundTripEveryByteAndKeepOtherValues) {
   EXPECT_NE(dir.Read("VNK.INI").find("[VNK]\nVNK_CONFIG=73686f7274\n"), std::string::npos);
 }
 
+TEST(ProfileTest, AProfileThatCannotBeReadIsNotOverwritten) {
+  TempDir dir;
+  test::FaultyFileSystem fs;
+  dir.Write("VNK.INI", "[VNK]\nVNK_CONFIG=78\n[OTHER]\nKEY=79\n");
+  IniProfileStore store(fs, dir.Path("VNK.INI"));
+  fs.Fail(test::FsOp::kRead, "VNK.INI");
+  EXPECT_FALSE(store.Write("VNK", "VNK_CONFIG", "z"));
+  EXPECT_EQ(dir.Read("VNK.INI"), "[VNK]\nVNK_CONFIG=78\n[OTHER]\nKEY=79\n");
+}
+
 TEST(ProfileTest, ALineThatIsNotHexIsNoValue) {
   TempDir dir;
   PosixFileSystem fs;
