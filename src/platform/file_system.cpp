@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 
 namespace vnk {
 
@@ -38,7 +40,10 @@ void FillInfo(const struct stat& st, FileInfo* info) {
   info->lastAccess = BreakDown(st.st_atim.tv_sec);
   info->lastAccessSeconds = st.st_atim.tv_sec;
   info->creation = FileDateTime{};
-  info->isDirectory = S_ISDIR(st.st_mode);
+  info->kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
+               : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                                     : FileKind::kOther;
+  info->isDirectory = info->kind == FileKind::kDirectory;
   info->isReadOnly = (st.st_mode & 0222) == 0;
 }
 
@@ -90,94 +95,241 @@ class PosixSearch : public DirectorySearch {
 class PosixFile : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { Close(); }
+  ~PosixFile() override { static_cast<void>(Close()); }
 
-  bool Read(void* buf, size_t n, size_t* got) override {
+  FsStatus Read(void* buf, size_t n, size_t* got) override {
     size_t total = 0;
     while (total < n) {
       ssize_t r = ::read(fd_, static_cast<char*>(buf) + total, n - total);
       if (r < 0) {
         if (errno == EINTR) continue;
         *got = total;
-        return false;
+        return FsStatus::FromErrno(errno);
       }
       if (r == 0) break;
       total += size_t(r);
     }
     *got = total;
-    return true;
+    return FsStatus();
   }
-  bool Write(const void* buf, size_t n) override {
+  FsStatus Write(const void* buf, size_t n) override {
     size_t total = 0;
     while (total < n) {
       ssize_t r = ::write(fd_, static_cast<const char*>(buf) + total, n - total);
       if (r < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return FsStatus::FromErrno(errno);
       }
       total += size_t(r);
     }
-    return true;
+    return FsStatus();
   }
-  bool Seek(int64_t offset) override {
-    return offset >= 0 && lseek(fd_, off_t(offset), SEEK_SET) >= 0;
+  FsStatus Seek(int64_t offset) override {
+    if (offset < 0) return FsStatus(FsCode::kIoError, EINVAL);
+    return Result(lseek(fd_, off_t(offset), SEEK_SET) >= 0);
   }
-  bool SeekFromEnd(int64_t offset) override {
-    return lseek(fd_, off_t(offset), SEEK_END) >= 0;
+  FsStatus SeekFromEnd(int64_t offset) override {
+    return Result(lseek(fd_, off_t(offset), SEEK_END) >= 0);
   }
-  bool Tell(int64_t* pos) override {
+  FsStatus Tell(int64_t* pos) override {
     off_t p = lseek(fd_, 0, SEEK_CUR);
-    if (p < 0) return false;
+    if (p < 0) return FsStatus::FromErrno(errno);
     *pos = p;
-    return true;
+    return FsStatus();
   }
-  bool Size(int64_t* size) override {
+  FsStatus Size(int64_t* size) override {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return false;
+    if (fstat(fd_, &st) != 0) return FsStatus::FromErrno(errno);
     *size = st.st_size;
-    return true;
+    return FsStatus();
   }
-  bool Flush() override { return fsync(fd_) == 0 || errno == EINVAL; }
-  bool Close() override {
-    if (fd_ < 0) return true;
+  FsStatus Flush() override {
+    // EINVAL: the object cannot be synchronised (nothing to force).
+    return Result(fsync(fd_) == 0 || errno == EINVAL);
+  }
+  FsStatus Close() override {
+    if (fd_ < 0) return FsStatus();
     int r = ::close(fd_);
     fd_ = -1;
-    return r == 0;
+    return Result(r == 0);
   }
 
  private:
+  static FsStatus Result(bool ok) { return ok ? FsStatus() : FsStatus::FromErrno(errno); }
   int fd_;
 };
 
-bool RenameNoReplace(const char* from, const char* to) {
+// Directory and last component of a path ("." for a bare name).
+void SplitPath(const std::string& path, std::string* dir, std::string* base) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    dir->assign(".");
+    base->assign(path);
+  } else {
+    dir->assign(slash == 0 ? "/" : path.substr(0, slash));
+    base->assign(path.substr(slash + 1));
+  }
+}
+
+// kExists when directory `dir` holds an entry whose name equals `name`
+// ignoring ASCII case (the exact name included), unless that entry is the
+// object `self` (when given).  Every kind of entry counts, hidden ones too.
+FsStatus CheckNoNameInAnyCase(const std::string& dir, const std::string& name,
+                              const struct stat* self) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return FsStatus::FromErrno(errno);
+  FsStatus result;
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) result = FsStatus::FromErrno(errno);
+      break;
+    }
+    if (!EqualsNoCase(e->d_name, name)) continue;
+    if (self != nullptr) {
+      struct stat st;
+      if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone meanwhile
+        result = FsStatus::FromErrno(errno);
+        break;
+      }
+      if (st.st_dev == self->st_dev && st.st_ino == self->st_ino) continue;
+    }
+    result = FsStatus(FsCode::kExists, EEXIST);
+    break;
+  }
+  closedir(d);
+  return result;
+}
+
+FsStatus RenameNoReplace(const char* from, const char* to) {
 #ifdef SYS_renameat2
   long r = syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */);
-  if (r == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  if (r == 0) return FsStatus();
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    return FsStatus::FromErrno(errno);
 #endif
   // The file system refuses renameat2: link then unlink never replaces either.
-  if (link(from, to) != 0) return false;
+  if (link(from, to) != 0) return FsStatus::FromErrno(errno);
   if (unlink(from) != 0) {
     int saved = errno;
     unlink(to);
-    errno = saved;
-    return false;
+    return FsStatus::FromErrno(saved);
   }
-  return true;
+  return FsStatus();
+}
+
+// Follows symbolic links from `path` to the object they end at (which may
+// not exist yet).  Relative link texts are relative to the link's directory.
+FsStatus ResolveLinks(const std::string& path, std::string* out) {
+  std::string p = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      if (errno != ENOENT) return FsStatus::FromErrno(errno);
+      *out = p;
+      return FsStatus();
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *out = p;
+      return FsStatus();
+    }
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = readlink(p.c_str(), target.data(), target.size());
+    if (n < 0) return FsStatus::FromErrno(errno);
+    target.resize(size_t(n));
+    if (target.empty()) return FsStatus::FromErrno(ENOENT);
+    if (target[0] == '/') {
+      p = target;
+    } else {
+      size_t slash = p.find_last_of('/');
+      p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+    }
+  }
+  return FsStatus::FromErrno(ELOOP);
+}
+
+FsStatus SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FsStatus::FromErrno(errno);
+  int r = fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  if (r != 0 && saved != EINVAL) return FsStatus::FromErrno(saved);
+  return FsStatus();
 }
 
 }  // namespace
 
-bool FileSystem::ReadAll(const std::string& path, std::string* bytes) {
+FsStatus FsStatus::FromErrno(int osError) {
+  switch (osError) {
+    case 0: return FsStatus(FsCode::kIoError, 0);
+    case EEXIST:
+    case ENOTEMPTY: return FsStatus(FsCode::kExists, osError);
+    case ENOENT:
+    case ENOTDIR: return FsStatus(FsCode::kNotFound, osError);
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY: return FsStatus(FsCode::kBusy, osError);
+    case EISDIR: return FsStatus(FsCode::kNotRegularFile, osError);
+    case EFBIG: return FsStatus(FsCode::kTooLarge, osError);
+    default: return FsStatus(FsCode::kIoError, osError);
+  }
+}
+
+std::string FsStatus::Describe() const {
+  if (osError_ != 0) return std::error_code(osError_, std::generic_category()).message();
+  switch (code_) {
+    case FsCode::kOk: return "Success";
+    case FsCode::kExists: return "File exists";
+    case FsCode::kNotFound: return "No such file or directory";
+    case FsCode::kBusy: return "In use by another program";
+    case FsCode::kIoError: return "Input/output error";
+    case FsCode::kNotRegularFile: return "Not a regular file";
+    case FsCode::kTooLarge: return "File too large";
+  }
+  return "Unknown error";
+}
+
+const char* FsCodeName(FsCode code) {
+  switch (code) {
+    case FsCode::kOk: return "ok";
+    case FsCode::kExists: return "exists";
+    case FsCode::kNotFound: return "not found";
+    case FsCode::kBusy: return "busy";
+    case FsCode::kIoError: return "I/O error";
+    case FsCode::kNotRegularFile: return "not a regular file";
+    case FsCode::kTooLarge: return "too large";
+  }
+  return "?";
+}
+
+FsStatus FileSystem::ReadAll(const std::string& path, std::string* bytes,
+                             uint64_t limit) {
   bytes->clear();
-  auto f = Open(path, OpenMode::kRead);
-  if (!f) return false;
+  FsStatus st;
+  auto f = Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
+  if (!f) return st;
+  if (limit != READ_NO_LIMIT) {
+    int64_t size = 0;
+    if (!(st = f->Size(&size))) return st;
+    if (uint64_t(size) > limit) return FsStatus(FsCode::kTooLarge);
+  }
   char buf[65536];
   for (;;) {
     size_t got = 0;
-    if (!f->Read(buf, sizeof buf, &got)) return false;
+    st = f->Read(buf, sizeof buf, &got);
+    if (!st) {
+      bytes->clear();
+      return st;
+    }
+    if (got > limit - bytes->size()) {  // grew since it was measured
+      bytes->clear();
+      return FsStatus(FsCode::kTooLarge);
+    }
     bytes->append(buf, got);
-    if (got < sizeof buf) return true;
+    if (got < sizeof buf) return FsStatus();
   }
 }
 
@@ -209,13 +361,13 @@ std::unique_ptr<DirectorySearch> PosixFileSystem::Search(const std::string& dir,
   return std::make_unique<PosixSearch>(d, std::string(pattern), kind);
 }
 
-bool PosixFileSystem::GetInfo(const std::string& path, FileInfo* info) {
+FsStatus PosixFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
+  if (stat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
   size_t slash = path.find_last_of('/');
   info->name = slash == std::string::npos ? path : path.substr(slash + 1);
   FillInfo(st, info);
-  return true;
+  return FsStatus();
 }
 
 bool PosixFileSystem::DirectoryExists(const std::string& path) {
@@ -228,34 +380,103 @@ bool PosixFileSystem::FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+FsStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  struct stat self;
+  if (lstat(from.c_str(), &self) != 0) return FsStatus::FromErrno(errno);
+  std::string dir, base;
+  SplitPath(to, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kIoError, EINVAL);
+  // Another letter case of the target is the same object to a mailer; the
+  // source itself (a change of case only) is not in the way.
+  FsStatus st = CheckNoNameInAnyCase(dir, base, &self);
+  if (!st) return st;
   return RenameNoReplace(from.c_str(), to.c_str());
 }
 
-bool PosixFileSystem::Remove(const std::string& path) {
-  return unlink(path.c_str()) == 0;
+FsStatus PosixFileSystem::Remove(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return FsStatus::FromErrno(errno);
+  return FsStatus();
 }
 
-bool PosixFileSystem::ReplaceContents(const std::string& path,
-                                      std::string_view bytes) {
-  std::string tmp = path + ".vnk-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  // Keep the old file's permissions where there is one.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644);
+FsStatus PosixFileSystem::ReplaceContents(const std::string& path,
+                                          std::string_view bytes) {
+  std::string target;
+  FsStatus st = ResolveLinks(path, &target);
+  if (!st) return st;
+  struct stat old;
+  bool hasOld = lstat(target.c_str(), &old) == 0;
+  if (!hasOld && errno != ENOENT) return FsStatus::FromErrno(errno);
+  if (hasOld && !S_ISREG(old.st_mode)) return FsStatus(FsCode::kNotRegularFile);
+
+  std::string dir, base;
+  SplitPath(target, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  // A leading dot: no directory search reports it, so a crash before the
+  // rename leaves nothing a scan would classify.
+  std::string tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return FsStatus::FromErrno(errno);
   PosixFile f(fd);
-  bool ok = f.Write(bytes.data(), bytes.size()) && f.Flush();
-  ok = f.Close() && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
+  auto fail = [&](FsStatus why) {
+    static_cast<void>(f.Close());
+    unlink(tmp.c_str());
+    return why;
+  };
+  if (hasOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    // Keep the owner where we may (as root, or a group we belong to); a
+    // file we cannot give away stays ours.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+      // Neither: the new file keeps our owner and group.
+    }
+  }
+  if (fchmod(fd, hasOld ? (old.st_mode & 07777) : 0644) != 0)
+    return fail(FsStatus::FromErrno(errno));
+  if (!(st = Step(FsStep::kReplaceWrite, path))) return fail(st);
+  if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
+  if (!(st = Step(FsStep::kReplaceSync, path))) return fail(st);
+  if (!(st = f.Flush())) return fail(st);
+  if (!(st = f.Close())) return fail(st);
+  if (!(st = Step(FsStep::kReplaceRename, path))) return fail(st);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(FsStatus::FromErrno(errno));
+  if (!(st = Step(FsStep::kReplaceSyncDir, path))) return st;
+  return SyncDirectory(dir);
+}
+
+FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
+                                          std::string_view bytes) {
+  std::string dir, base;
+  SplitPath(path, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
+  if (!st) return st;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return FsStatus::FromErrno(errno);
+  PosixFile f(fd);
+  auto fail = [&](FsStatus why) {
+    static_cast<void>(f.Close());
+    unlink(path.c_str());
+    return why;
+  };
+  if (!(st = Step(FsStep::kCreateWrite, path))) return fail(st);
+  if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
+  if (!(st = Step(FsStep::kCreateSync, path))) return fail(st);
+  if (!(st = f.Flush())) return fail(st);
+  if (!(st = f.Close())) return fail(st);
+  return FsStatus();
 }
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode,
-                                            Sharing sharing) {
-  int flags = O_CLOEXEC;
+                                            Sharing sharing, FsStatus* status) {
+  FsStatus ignored;
+  FsStatus& result = status != nullptr ? *status : ignored;
+  auto fail = [&](int fd, FsStatus why) -> std::unique_ptr<File> {
+    if (fd >= 0) ::close(fd);
+    result = why;
+    return nullptr;
+  };
+  // O_NONBLOCK: an open of a FIFO or a device returns at once instead of
+  // waiting for the other end; the fstat below then refuses it.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::kRead: flags |= O_RDONLY; break;
     case OpenMode::kReadWrite: flags |= O_RDWR; break;
@@ -265,18 +486,24 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
     case OpenMode::kCreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
   }
   int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    // ENXIO: a FIFO without a reader, opened for writing.
+    if (errno == ENXIO) return fail(-1, FsStatus(FsCode::kNotRegularFile));
+    return fail(-1, FsStatus::FromErrno(errno));
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  if (sharing == Sharing::kDenyWrite && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (fstat(fd, &st) != 0) return fail(fd, FsStatus::FromErrno(errno));
+  if (!S_ISREG(st.st_mode)) return fail(fd, FsStatus(FsCode::kNotRegularFile));
+  int fl = fcntl(fd, F_GETFL);
+  if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+    return fail(fd, FsStatus::FromErrno(errno));
+  if (sharing == Sharing::kDenyWrite && flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return fail(fd, FsStatus::FromErrno(errno));
+  result = FsStatus();
   return std::make_unique<PosixFile>(fd);
 }
+
+int64_t CurrentProcessId() { return int64_t(getpid()); }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string p(dir);

@@ -1,11 +1,26 @@
 // The file system as the program sees it: directory searches in the manner of
-// find-first/find-next, file information, a rename that never replaces, atomic
-// replacement of a file's contents, and open files for the few places that
-// read or write at offsets.
+// find-first/find-next, file information, a rename that never replaces, an
+// exclusive create, atomic replacement of a file's contents, and open files
+// for the few places that read or write at offsets.
 //
 // Everything goes through the abstract FileSystem so that tests can make any
 // single operation fail on demand (see tests/support/faulty_file_system.h).
 // PosixFileSystem is the real one.
+//
+// Every operation that can fail returns an FsStatus: what went wrong as a
+// code the program acts on (the file exists, is missing, is busy, ...) and
+// the operating system's error number for the message the operator reads.
+//
+// The outbound is shared with a running mailer, so the contract is:
+//   - A name that exists in another letter case is the same file.  Rename
+//     and CreateExclusive treat such a name as existing.
+//   - Rename never replaces.  ReplaceContents is the one way to rewrite a
+//     file whole, and it is atomic: another program sees the old bytes or the
+//     new ones, never a mixture, and a crash leaves no file a scan would
+//     classify.
+//   - Opens never block on a FIFO or a device and refuse what is not a
+//     regular file.
+//   - A failure is reported; nothing is passed off as done.
 //
 // Paths are joined with "/" (JoinPath).  Names looked up inside an outbound
 // directory match whatever their letter case (FindNameNoCase): the outbound
@@ -15,11 +30,56 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace vnk {
+
+// What an operation's failure means to its caller.
+enum class FsCode : uint8_t {
+  kOk,
+  kExists,          // the target name exists (in any letter case, where that counts)
+  kNotFound,        // the path, or a directory on it, does not exist
+  kBusy,            // in use by another program: a lock or a busy flag is held
+  kIoError,         // anything else the system refused (permissions, full disk, EIO, ...)
+  kNotRegularFile,  // a directory, FIFO, device or socket where a file was wanted
+  kTooLarge,        // larger than the caller's limit (ReadAll)
+};
+
+// The result of a file-system operation.  Converts to true only when ok, so
+// `if (!fs.Rename(a, b))` reads as it always has.  osError() is the errno
+// behind the failure, 0 when there is none (a limit, a refused kind).
+class [[nodiscard]] FsStatus {
+ public:
+  constexpr FsStatus() = default;  // ok
+  constexpr explicit FsStatus(FsCode code, int osError = 0)
+      : code_(code), osError_(osError) {}
+
+  // The status for an errno: EEXIST and ENOTEMPTY are kExists, ENOENT and
+  // ENOTDIR kNotFound, EWOULDBLOCK, EBUSY and ETXTBSY kBusy, EISDIR
+  // kNotRegularFile, EFBIG kTooLarge, every other number kIoError.
+  static FsStatus FromErrno(int osError);
+
+  constexpr explicit operator bool() const { return code_ == FsCode::kOk; }
+  constexpr bool ok() const { return code_ == FsCode::kOk; }
+  constexpr FsCode code() const { return code_; }
+  constexpr int osError() const { return osError_; }
+
+  // A short text for a message: the system's text for osError() when there
+  // is one ("No space left on device"), otherwise one for the code
+  // ("Not a regular file").
+  std::string Describe() const;
+
+ private:
+  FsCode code_ = FsCode::kOk;
+  int osError_ = 0;
+};
+
+// The name of a code, for test output and logs: "ok", "exists", ...
+const char* FsCodeName(FsCode code);
 
 // A broken-down local date and time as the directory search reports it.
 struct FileDateTime {
@@ -33,7 +93,14 @@ struct FileDateTime {
   bool IsZero() const { return year == 0 && month == 0 && day == 0; }
 };
 
-// What one search step returns for a file or directory.
+// What kind of object a path names (after following symbolic links).
+enum class FileKind : uint8_t {
+  kRegular,
+  kDirectory,
+  kOther,  // FIFO, device, socket
+};
+
+// What one search step or GetInfo returns for a file or directory.
 struct FileInfo {
   std::string name;  // without directory, as it is on disk
   uint64_t size = 0;
@@ -42,7 +109,8 @@ struct FileInfo {
   FileDateTime creation;    // zero when the file system keeps none
   int64_t lastWriteSeconds = 0;   // seconds since 1970-01-01 UTC
   int64_t lastAccessSeconds = 0;  // 0 when the file system keeps none
-  bool isDirectory = false;
+  FileKind kind = FileKind::kRegular;
+  bool isDirectory = false;  // kind == FileKind::kDirectory
   bool isReadOnly = false;
 };
 
@@ -61,20 +129,24 @@ class DirectorySearch {
   virtual bool Next(FileInfo* info) = 0;
 };
 
-// An open file.  Closed when destroyed.  All results: true on success.
+// An open file.  Closed when destroyed (an error of that close is lost: call
+// Close() where it matters, after writing).
 class File {
  public:
   virtual ~File() = default;
-  // Reads up to n bytes at the current position; *got receives the count.
-  virtual bool Read(void* buf, size_t n, size_t* got) = 0;
+  // Reads up to n bytes at the current position; *got receives the count,
+  // which is less than n only at the end of the file or on an error.
+  virtual FsStatus Read(void* buf, size_t n, size_t* got) = 0;
   // Writes all n bytes at the current position (or at the end for append).
-  virtual bool Write(const void* buf, size_t n) = 0;
-  virtual bool Seek(int64_t offset) = 0;  // from the start
-  virtual bool SeekFromEnd(int64_t offset) = 0;  // offset <= 0
-  virtual bool Tell(int64_t* pos) = 0;
-  virtual bool Size(int64_t* size) = 0;
-  virtual bool Flush() = 0;
-  virtual bool Close() = 0;  // also done by the destructor; reports errors
+  virtual FsStatus Write(const void* buf, size_t n) = 0;
+  virtual FsStatus Seek(int64_t offset) = 0;         // from the start
+  virtual FsStatus SeekFromEnd(int64_t offset) = 0;  // offset <= 0
+  virtual FsStatus Tell(int64_t* pos) = 0;
+  virtual FsStatus Size(int64_t* size) = 0;
+  // Forces written bytes to the disk (fsync).
+  virtual FsStatus Flush() = 0;
+  // Closes the file and reports a late write error.  Closing twice is ok.
+  virtual FsStatus Close() = 0;
 };
 
 enum class OpenMode {
@@ -83,7 +155,9 @@ enum class OpenMode {
   kWrite,       // existing file, write only, no truncation, not created
   kTruncate,    // create or empty, write only ("w")
   kAppend,      // create when missing, every write at the end ("a")
-  kCreateNew,   // create; fails when the file exists (O_EXCL)
+  kCreateNew,   // create; fails when this exact name exists (O_EXCL).  For
+                // names in an outbound use CreateExclusive, which also sees
+                // the other letter cases.
 };
 
 // What other processes may do while we hold the file open.  On POSIX the
@@ -96,6 +170,8 @@ enum class Sharing {
 
 class FileSystem {
  public:
+  static constexpr uint64_t READ_NO_LIMIT = std::numeric_limits<uint64_t>::max();
+
   virtual ~FileSystem() = default;
 
   // Searches directory `dir` for names matching `pattern` (wildcards "*" and
@@ -107,8 +183,9 @@ class FileSystem {
                                                   std::string_view pattern,
                                                   SearchKind kind) = 0;
 
-  // Information about one path; false when it does not exist.
-  virtual bool GetInfo(const std::string& path, FileInfo* info) = 0;
+  // Information about one path, following symbolic links; kNotFound when
+  // it does not exist.  info->kind tells a file from anything else.
+  virtual FsStatus GetInfo(const std::string& path, FileInfo* info) = 0;
 
   // True when `path` names an existing directory (never a plain file).
   virtual bool DirectoryExists(const std::string& path) = 0;
@@ -116,25 +193,51 @@ class FileSystem {
   // True when `path` names an existing ordinary file.
   virtual bool FileExists(const std::string& path) = 0;
 
-  // Renames `from` to `to`.  Never replaces: when `to` exists the rename
-  // fails and both files stay as they are.
-  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to`.  Never replaces: kExists when `to` exists, or a
+  // name equal to it in another letter case exists in its directory, and
+  // both files stay as they are.  A variant that is `from` itself (a rename
+  // that only changes the case) does not count.  The exact name is checked
+  // by the system inside the rename, so a file that appears meanwhile is
+  // never replaced; the other cases are checked just before it.
+  virtual FsStatus Rename(const std::string& from, const std::string& to) = 0;
 
   // Deletes a file.
-  virtual bool Remove(const std::string& path) = 0;
+  virtual FsStatus Remove(const std::string& path) = 0;
 
-  // Replaces the contents of `path` atomically: a temporary file in the same
-  // directory is written, flushed and renamed over the old one.  The file
-  // is created when missing.
-  virtual bool ReplaceContents(const std::string& path,
-                               std::string_view bytes) = 0;
+  // Replaces the contents of `path` atomically.  A temporary file named
+  // ".vnk-<name>-XXXXXX" (hidden from every search, so a scan never sees
+  // it) is written in the same directory, forced to disk, given the old
+  // file's permission bits, renamed over the old file, and the directory
+  // is forced to disk.  The file is created (mode 0644) when missing.  A
+  // symbolic link is written through: the file it names is replaced, the
+  // link stays.  `path` is used as given: resolve the on-disk letter case
+  // first (FindNameNoCase).  On a failure before the rename the temporary
+  // is removed and the old file is untouched; kNotRegularFile when `path`
+  // names something else than a file.  A failure to force the directory
+  // after the rename is reported although the new contents are in place.
+  virtual FsStatus ReplaceContents(const std::string& path,
+                                   std::string_view bytes) = 0;
 
-  // Opens a file.  Returns null on failure.
+  // Creates `path` with `bytes` as its contents, forced to disk.  kExists
+  // when a name equal to its name in any letter case exists in its
+  // directory (checked first; the create itself is O_EXCL, so a writer of
+  // the exact name racing with us is kept out too).  A file that could not
+  // be written whole is removed again.
+  virtual FsStatus CreateExclusive(const std::string& path,
+                                   std::string_view bytes) = 0;
+
+  // Opens a file.  Returns null on failure and then sets *status (when
+  // given) to the reason; on success *status is ok.  Never blocks: a FIFO,
+  // device, socket or directory is refused with kNotRegularFile.  With
+  // Sharing::kDenyWrite a lock held by another program gives kBusy.
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
-                                     Sharing sharing = Sharing::kDenyNone) = 0;
+                                     Sharing sharing = Sharing::kDenyNone,
+                                     FsStatus* status = nullptr) = 0;
 
-  // Reads a whole file into *bytes.
-  bool ReadAll(const std::string& path, std::string* bytes);
+  // Reads a whole file into *bytes (emptied on a failure).  kTooLarge, with
+  // nothing read, when the file holds more than `limit` bytes.
+  FsStatus ReadAll(const std::string& path, std::string* bytes,
+                   uint64_t limit = READ_NO_LIMIT);
 
   // The name of the entry of directory `dir` that equals `name` ignoring
   // ASCII letter case, preferring an exact match.  Returns false when there
@@ -144,22 +247,51 @@ class FileSystem {
                       std::string* found);
 };
 
+// The inner steps of ReplaceContents and CreateExclusive, for tests that
+// make one of them fail or stop the process there (see StepHook).
+enum class FsStep {
+  kReplaceWrite,    // the temporary file exists, nothing written yet
+  kReplaceSync,     // the bytes are written, not yet forced to disk
+  kReplaceRename,   // the temporary is complete, the old file untouched
+  kReplaceSyncDir,  // renamed: the new contents are in place
+  kCreateWrite,     // the new file exists, empty
+  kCreateSync,      // the bytes are written, not yet forced to disk
+};
+
 // The real file system.
 class PosixFileSystem : public FileSystem {
  public:
+  // Called before each step with the path the caller gave; a status other
+  // than ok makes that step fail with it (and the usual clean-up runs).
+  // Tests only; the program installs none.
+  using StepHook = std::function<FsStatus(FsStep step, const std::string& path)>;
+  void SetStepHook(StepHook hook) { hook_ = std::move(hook); }
+
   std::unique_ptr<DirectorySearch> Search(const std::string& dir,
                                           std::string_view pattern,
                                           SearchKind kind) override;
-  bool GetInfo(const std::string& path, FileInfo* info) override;
+  FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
-  bool Rename(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override;
-  bool ReplaceContents(const std::string& path,
-                       std::string_view bytes) override;
+  FsStatus Rename(const std::string& from, const std::string& to) override;
+  FsStatus Remove(const std::string& path) override;
+  FsStatus ReplaceContents(const std::string& path,
+                           std::string_view bytes) override;
+  FsStatus CreateExclusive(const std::string& path,
+                           std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
-                             Sharing sharing = Sharing::kDenyNone) override;
+                             Sharing sharing = Sharing::kDenyNone,
+                             FsStatus* status = nullptr) override;
+
+ private:
+  FsStatus Step(FsStep step, const std::string& path) const {
+    return hook_ ? hook_(step, path) : FsStatus();
+  }
+  StepHook hook_;
 };
+
+// The id of this process as other programs see it (written into busy flags).
+int64_t CurrentProcessId();
 
 // "dir/name"; a directory that ends in "/" gets no second one.  An empty
 // directory gives the bare name (relative to the working directory).

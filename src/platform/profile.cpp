@@ -95,7 +95,10 @@ bool IniProfileStore::Query(std::string_view app, std::string_view key,
 bool IniProfileStore::Write(std::string_view app, std::string_view key,
                             std::string_view value) {
   std::string text;
-  if (!fs_.ReadAll(path_, &text)) text.clear();
+  // A profile that exists but cannot be read is not overwritten: the other
+  // values in it would be lost.
+  FsStatus read = fs_.ReadAll(path_, &text);
+  if (!read && read.code() != FsCode::kNotFound) return false;
   std::string entry = std::string(key) + "=" + HexEncode(value);
 
   std::string out;
@@ -124,7 +127,7 @@ bool IniProfileStore::Write(std::string_view app, std::string_view key,
     }
     out += entry + "\n";
   }
-  return fs_.ReplaceContents(path_, out);
+  return fs_.ReplaceContents(path_, out).ok();
 }
 
 }  // namespace vnk

@@ -22,7 +22,8 @@ class ProfileStore {
   virtual bool Query(std::string_view app, std::string_view key,
                      std::string* value) = 0;
   // Stores `value` under app/key, replacing what was there and keeping every
-  // other value of the file.  False when the file could not be written; the
+  // other value of the file.  False when the file could not be read or
+  // written (a profile that cannot be read is never overwritten); the
   // stored values are then as they were.
   virtual bool Write(std::string_view app, std::string_view key,
                      std::string_view value) = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -75,20 +76,20 @@ std::string RawRecord(const std::string& phone, const std::string& password,
 class SecondReadFails : public File {
  public:
   explicit SecondReadFails(std::unique_ptr<File> real) : real_(std::move(real)) {}
-  bool Read(void* buf, size_t n, size_t* got) override {
+  FsStatus Read(void* buf, size_t n, size_t* got) override {
     if (++reads_ == 2) {
       *got = 0;
-      return false;
+      return FsStatus(FsCode::kIoError, EIO);
     }
     return real_->Read(buf, n, got);
   }
-  bool Write(const void* buf, size_t n) override { return real_->Write(buf, n); }
-  bool Seek(int64_t offset) override { return real_->Seek(offset); }
-  bool SeekFromEnd(int64_t offset) override { return real_->SeekFromEnd(offset); }
-  bool Tell(int64_t* pos) override { return real_->Tell(pos); }
-  bool Size(int64_t* size) override { return real_->Size(size); }
-  bool Flush() override { return real_->Flush(); }
-  bool Close() override { return real_->Close(); }
+  FsStatus Write(const void* buf, size_t n) override { return real_->Write(buf, n); }
+  FsStatus Seek(int64_t offset) override { return real_->Seek(offset); }
+  FsStatus SeekFromEnd(int64_t offset) override { return real_->SeekFromEnd(offset); }
+  FsStatus Tell(int64_t* pos) override { return real_->Tell(pos); }
+  FsStatus Size(int64_t* size) override { return real_->Size(size); }
+  FsStatus Flush() override { return real_->Flush(); }
+  FsStatus Close() override { return real_->Close(); }
 
  private:
   std::unique_ptr<File> real_;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/profile.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
 namespace vnk {
@@ -23,18 +29,40 @@ std::vector<std::string> SearchNames(FileSystem& fs, const std::string& dir,
   return names;
 }
 
-TEST(FileSystemTest, RenameNeverReplacesAnExistingFile) {
+TEST(FileSystemTest, RenameNeverReplacesAFileOfTheNameInAnyCase) {
+  // Two crash lists for one node are what a rename onto another case makes.
+  struct Case {
+    const char* existing;  // holds "other"
+    const char* to;
+  } cases[] = {
+      {"00FA0007.clo", "00FA0007.clo"},
+      {"00FA0007.CLO", "00FA0007.clo"},
+      {"00fa0007.Clo", "00FA0007.clo"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    PosixFileSystem fs;
+    dir.Write("00FA0007.flo", "mine");
+    dir.Write(c.existing, "other");
+    FsStatus st = fs.Rename(dir.Path("00FA0007.flo"), dir.Path(c.to));
+    EXPECT_EQ(st.code(), FsCode::kExists) << c.existing << ": " << st.Describe();
+    EXPECT_EQ(st.osError(), EEXIST);
+    EXPECT_EQ(dir.Read("00FA0007.flo"), "mine");
+    EXPECT_EQ(dir.Read(c.existing), "other");
+    EXPECT_EQ(dir.List().size(), 2u) << c.existing;
+  }
+}
+
+TEST(FileSystemTest, RenameMovesTheFileAndMayChangeOnlyTheCase) {
   TempDir dir;
   PosixFileSystem fs;
-  dir.Write("00FA0007.out", "packet one");
-  dir.Write("00FA0007.cut", "packet two");
-  EXPECT_FALSE(fs.Rename(dir.Path("00FA0007.out"), dir.Path("00FA0007.cut")));
-  EXPECT_EQ(dir.Read("00FA0007.out"), "packet one");
-  EXPECT_EQ(dir.Read("00FA0007.cut"), "packet two");
-
-  EXPECT_TRUE(fs.Rename(dir.Path("00FA0007.out"), dir.Path("00FA0007.hut")));
-  EXPECT_FALSE(dir.Exists("00FA0007.out"));
-  EXPECT_EQ(dir.Read("00FA0007.hut"), "packet one");
+  dir.Write("00fa0007.flo", "list");
+  ASSERT_TRUE(fs.Rename(dir.Path("00fa0007.flo"), dir.Path("00FA0007.FLO")));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"00FA0007.FLO"}));
+  ASSERT_TRUE(fs.Rename(dir.Path("00FA0007.FLO"), dir.Path("00FA0007.hlo")));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"00FA0007.hlo"}));
+  EXPECT_EQ(dir.Read("00FA0007.hlo"), "list");
+  EXPECT_EQ(fs.Rename(dir.Path("gone.out"), dir.Path("x.out")).code(), FsCode::kNotFound);
 }
 
 TEST(FileSystemTest, SearchReportsOrdinaryFilesOrDirectoriesOnly) {
@@ -89,7 +117,157 @@ TEST(FileSystemTest, ReplaceContentsIsWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(dir.Read("list.flo"), "new\r\n");
   ASSERT_TRUE(fs.ReplaceContents(dir.Path("fresh.flo"), ""));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"fresh.flo", "list.flo"}));
-  EXPECT_FALSE(fs.ReplaceContents(dir.Path("missing/x.flo"), "y"));
+  EXPECT_EQ(fs.ReplaceContents(dir.Path("missing/x.flo"), "y").code(), FsCode::kNotFound);
+  dir.MakeDir("sub.flo");
+  EXPECT_EQ(fs.ReplaceContents(dir.Path("sub.flo"), "y").code(), FsCode::kNotRegularFile);
+}
+
+TEST(FileSystemTest, ReplaceContentsKeepsPermissionsAndWritesThroughALink) {
+  TempDir dir;
+  PosixFileSystem fs;
+  dir.Write("real/00FA0007.flo", "old\r\n");
+  ASSERT_EQ(chmod(dir.Path("real/00FA0007.flo").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real/00FA0007.flo", dir.Path("00FA0007.flo").c_str()), 0);
+
+  ASSERT_TRUE(fs.ReplaceContents(dir.Path("00FA0007.flo"), "new\r\n"));
+  struct stat link, real;
+  ASSERT_EQ(lstat(dir.Path("00FA0007.flo").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(stat(dir.Path("real/00FA0007.flo").c_str(), &real), 0);
+  EXPECT_EQ(real.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("real/00FA0007.flo"), "new\r\n");
+  EXPECT_EQ(dir.List("real"), (std::vector<std::string>{"00FA0007.flo"}));
+}
+
+TEST(FileSystemTest, AFailingStepOfReplaceContentsLeavesTheOldFileAlone) {
+  struct Case {
+    test::FsOp op;
+    int osError;
+  } cases[] = {
+      {test::FsOp::kReplaceWrite, ENOSPC},
+      {test::FsOp::kReplaceSync, EIO},
+      {test::FsOp::kReplaceRename, EACCES},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    test::FaultyFileSystem fs;
+    dir.Write("00FA0007.flo", "old\r\n");
+    fs.Fail(c.op, "00FA0007");
+    FsStatus st = fs.ReplaceContents(dir.Path("00FA0007.flo"), "new\r\n");
+    EXPECT_EQ(st.code(), FsCode::kIoError) << int(c.op);
+    EXPECT_EQ(st.osError(), c.osError) << int(c.op);
+    EXPECT_EQ(dir.Read("00FA0007.flo"), "old\r\n");
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"00FA0007.flo"})) << int(c.op);
+  }
+}
+
+// A child process rewrites an attach list and dies at one step; what it
+// leaves must never look like another outbound object to a scan.
+TEST(FileSystemTest, AReplaceCutShortByACrashLeavesNothingAScanSees) {
+  struct Case {
+    FsStep step;
+    const char* contents;  // of the list afterwards
+    bool temporaryLeft;
+  } cases[] = {
+      {FsStep::kReplaceWrite, "old\r\n", true},
+      {FsStep::kReplaceSync, "old\r\n", true},
+      {FsStep::kReplaceRename, "old\r\n", true},
+      {FsStep::kReplaceSyncDir, "new\r\n", false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("00FA0007.flo", "old\r\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem fs;
+      fs.SetStepHook([&](FsStep step, const std::string&) {
+        if (step == c.step) _exit(0);
+        return FsStatus();
+      });
+      static_cast<void>(fs.ReplaceContents(dir.Path("00FA0007.flo"), "new\r\n"));
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(c.step);
+
+    PosixFileSystem fs;
+    EXPECT_EQ(dir.Read("00FA0007.flo"), c.contents) << int(c.step);
+    EXPECT_EQ(SearchNames(fs, dir.path(), "*.*", SearchKind::kFiles),
+              (std::vector<std::string>{"00FA0007.flo"}))
+        << int(c.step);
+    std::vector<std::string> all = dir.List();
+    ASSERT_EQ(all.size(), c.temporaryLeft ? 2u : 1u) << int(c.step);
+    if (c.temporaryLeft) {
+      EXPECT_EQ(all[0].rfind(".vnk-00FA0007.flo-", 0), 0u) << all[0];
+    }
+  }
+}
+
+TEST(FileSystemTest, CreateExclusiveRefusesANameThatExistsInAnyCase) {
+  TempDir dir;
+  PosixFileSystem fs;
+  dir.Write("00FA0007.OUT", "theirs");
+  for (const char* name : {"00FA0007.OUT", "00fa0007.out"}) {
+    FsStatus st = fs.CreateExclusive(dir.Path(name), "mine");
+    EXPECT_EQ(st.code(), FsCode::kExists) << name;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"00FA0007.OUT"})) << name;
+    EXPECT_EQ(dir.Read("00FA0007.OUT"), "theirs");
+  }
+  ASSERT_TRUE(fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll"));
+  EXPECT_EQ(dir.Read("00fa0007.cut"), "poll");
+  EXPECT_EQ(fs.CreateExclusive(dir.Path("none/x.cut"), "").code(), FsCode::kNotFound);
+}
+
+TEST(FileSystemTest, ACreateThatCannotBeWrittenLeavesNoFile) {
+  TempDir dir;
+  test::FaultyFileSystem fs;
+  fs.Fail(test::FsOp::kCreateWrite, "00fa0007");
+  FsStatus st = fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll");
+  EXPECT_EQ(st.code(), FsCode::kIoError);
+  EXPECT_EQ(st.osError(), ENOSPC);
+  EXPECT_EQ(st.Describe(), "No space left on device");
+  EXPECT_TRUE(dir.List().empty());
+}
+
+// A list swapped for a FIFO must neither hang the program nor be read.
+TEST(FileSystemTest, OpeningSomethingOtherThanAFileNeitherBlocksNorSucceeds) {
+  TempDir dir;
+  PosixFileSystem fs;
+  ASSERT_EQ(mkfifo(dir.Path("00FA0007.flo").c_str(), 0644), 0);
+  dir.MakeDir("00FA0007.pnt");
+  alarm(10);  // a blocking open ends the test run instead of hanging it
+  for (const char* name : {"00FA0007.flo", "00FA0007.pnt"}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kAppend, OpenMode::kReadWrite}) {
+      FsStatus st;
+      EXPECT_EQ(fs.Open(dir.Path(name), mode, Sharing::kDenyNone, &st), nullptr) << name;
+      EXPECT_EQ(st.code(), FsCode::kNotRegularFile) << name << " " << int(mode);
+    }
+    std::string bytes;
+    EXPECT_EQ(fs.ReadAll(dir.Path(name), &bytes).code(), FsCode::kNotRegularFile) << name;
+  }
+  EXPECT_EQ(fs.ReplaceContents(dir.Path("00FA0007.flo"), "x").code(), FsCode::kNotRegularFile);
+  alarm(0);
+
+  FileInfo info;
+  ASSERT_TRUE(fs.GetInfo(dir.Path("00FA0007.flo"), &info));
+  EXPECT_EQ(info.kind, FileKind::kOther);
+  ASSERT_TRUE(fs.GetInfo(dir.Path("00FA0007.pnt"), &info));
+  EXPECT_EQ(info.kind, FileKind::kDirectory);
+  EXPECT_EQ(fs.GetInfo(dir.Path("none"), &info).code(), FsCode::kNotFound);
+}
+
+TEST(FileSystemTest, ReadAllStopsAtItsLimit) {
+  TempDir dir;
+  PosixFileSystem fs;
+  dir.Write("00FA0007.bsy", "1234567890");
+  std::string bytes = "stale";
+  EXPECT_EQ(fs.ReadAll(dir.Path("00FA0007.bsy"), &bytes, 9).code(), FsCode::kTooLarge);
+  EXPECT_EQ(bytes, "");
+  ASSERT_TRUE(fs.ReadAll(dir.Path("00FA0007.bsy"), &bytes, 10));
+  EXPECT_EQ(bytes, "1234567890");
+  EXPECT_EQ(fs.ReadAll(dir.Path("none"), &bytes).code(), FsCode::kNotFound);
 }
 
 TEST(FileSystemTest, FindNameNoCasePrefersTheExactName) {
@@ -138,7 +316,9 @@ TEST(FileSystemTest, OpenModes) {
   EXPECT_EQ(fs.Open(dir.Path("a.flo"), OpenMode::kCreateNew), nullptr);
   auto locked = fs.Open(dir.Path("a.flo"), OpenMode::kReadWrite, Sharing::kDenyWrite);
   ASSERT_NE(locked, nullptr);
-  EXPECT_EQ(fs.Open(dir.Path("a.flo"), OpenMode::kReadWrite, Sharing::kDenyWrite), nullptr);
+  FsStatus st;
+  EXPECT_EQ(fs.Open(dir.Path("a.flo"), OpenMode::kReadWrite, Sharing::kDenyWrite, &st), nullptr);
+  EXPECT_EQ(st.code(), FsCode::kBusy);
 }
 
 TEST(ProfileTest, ValuesRoundTripEveryByteAndKeepOtherValues) {
@@ -165,6 +345,16 @@ TEST(ProfileTest, ValuesRoundTripEveryByteAndKeepOtherValues) {
   EXPECT_EQ(value, "y");
   // One line per value: the file stays readable.
   EXPECT_NE(dir.Read("VNK.INI").find("[VNK]\nVNK_CONFIG=73686f7274\n"), std::string::npos);
+}
+
+TEST(ProfileTest, AProfileThatCannotBeReadIsNotOverwritten) {
+  TempDir dir;
+  test::FaultyFileSystem fs;
+  dir.Write("VNK.INI", "[VNK]\nVNK_CONFIG=78\n[OTHER]\nKEY=79\n");
+  IniProfileStore store(fs, dir.Path("VNK.INI"));
+  fs.Fail(test::FsOp::kRead, "VNK.INI");
+  EXPECT_FALSE(store.Write("VNK", "VNK_CONFIG", "z"));
+  EXPECT_EQ(dir.Read("VNK.INI"), "[VNK]\nVNK_CONFIG=78\n[OTHER]\nKEY=79\n");
 }
 
 TEST(ProfileTest, ALineThatIsNotHexIsNoValue) {

@@ -1,5 +1,7 @@
 #include "support/faulty_file_system.h"
 
+#include <cerrno>
+
 namespace vnk::test {
 
 namespace {
@@ -8,57 +10,119 @@ class FaultyFile : public File {
  public:
   FaultyFile(std::unique_ptr<File> real, FaultyFileSystem* fs, std::string path)
       : real_(std::move(real)), fs_(fs), path_(std::move(path)) {}
-  bool Read(void* buf, size_t n, size_t* got) override {
-    if (fs_->ShouldFail(FsOp::kRead, path_)) {
+  FsStatus Read(void* buf, size_t n, size_t* got) override {
+    if (FsStatus st = fs_->Injected(FsOp::kRead, path_); !st) {
       *got = 0;
-      return false;
+      return st;
     }
     return real_->Read(buf, n, got);
   }
-  bool Write(const void* buf, size_t n) override {
-    if (fs_->ShouldFail(FsOp::kWrite, path_)) return false;
+  FsStatus Write(const void* buf, size_t n) override {
+    if (FsStatus st = fs_->Injected(FsOp::kWrite, path_); !st) return st;
     return real_->Write(buf, n);
   }
-  bool Seek(int64_t offset) override {
-    if (fs_->ShouldFail(FsOp::kSeek, path_)) return false;
+  FsStatus Seek(int64_t offset) override {
+    if (FsStatus st = fs_->Injected(FsOp::kSeek, path_); !st) return st;
     return real_->Seek(offset);
   }
-  bool SeekFromEnd(int64_t offset) override {
-    if (fs_->ShouldFail(FsOp::kSeek, path_)) return false;
+  FsStatus SeekFromEnd(int64_t offset) override {
+    if (FsStatus st = fs_->Injected(FsOp::kSeek, path_); !st) return st;
     return real_->SeekFromEnd(offset);
   }
-  bool Tell(int64_t* pos) override { return real_->Tell(pos); }
-  bool Size(int64_t* size) override { return real_->Size(size); }
-  bool Flush() override { return real_->Flush(); }
-  bool Close() override { return real_->Close(); }
+  FsStatus Tell(int64_t* pos) override {
+    if (FsStatus st = fs_->Injected(FsOp::kTell, path_); !st) return st;
+    return real_->Tell(pos);
+  }
+  FsStatus Size(int64_t* size) override {
+    if (FsStatus st = fs_->Injected(FsOp::kSize, path_); !st) return st;
+    return real_->Size(size);
+  }
+  FsStatus Flush() override {
+    if (FsStatus st = fs_->Injected(FsOp::kFlush, path_); !st) return st;
+    return real_->Flush();
+  }
+  FsStatus Close() override {
+    // A failing close has closed the file all the same, as close(2) does.
+    FsStatus real = real_->Close();
+    if (closed_) return real;
+    closed_ = true;
+    if (FsStatus st = fs_->Injected(FsOp::kClose, path_); !st) return st;
+    return real;
+  }
 
  private:
   std::unique_ptr<File> real_;
   FaultyFileSystem* fs_;
   std::string path_;
+  bool closed_ = false;
 };
 
 }  // namespace
 
+FaultyFileSystem::FaultyFileSystem() {
+  // The inner steps of the real ReplaceContents and CreateExclusive fail
+  // where a rule says so, and the real clean-up runs.
+  real_.SetStepHook([this](FsStep step, const std::string& path) {
+    switch (step) {
+      case FsStep::kReplaceWrite: return Injected(FsOp::kReplaceWrite, path);
+      case FsStep::kReplaceSync: return Injected(FsOp::kReplaceSync, path);
+      case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
+      case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
+      case FsStep::kReplaceSyncDir:
+      case FsStep::kCreateSync: break;
+    }
+    return FsStatus();
+  });
+}
+
 void FaultyFileSystem::Fail(FsOp op, std::string pathPart) {
-  rules_.push_back({op, std::move(pathPart), false});
+  rules_.push_back({op, std::move(pathPart), false, std::nullopt});
+}
+
+void FaultyFileSystem::Fail(FsOp op, std::string pathPart, FsStatus status) {
+  rules_.push_back({op, std::move(pathPart), false, status});
 }
 
 void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart) {
-  rules_.push_back({op, std::move(pathPart), true});
+  rules_.push_back({op, std::move(pathPart), true, std::nullopt});
+}
+
+void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) {
+  rules_.push_back({op, std::move(pathPart), true, status});
 }
 
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
 
-bool FaultyFileSystem::ShouldFail(FsOp op, const std::string& path) {
+FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
+  switch (op) {
+    case FsOp::kReplaceContents:
+    case FsOp::kReplaceWrite:
+    case FsOp::kCreateExclusive:
+    case FsOp::kCreateWrite:
+    case FsOp::kWrite:
+    case FsOp::kClose:  // a late write error, as on a full network disk
+      return FsStatus(FsCode::kIoError, ENOSPC);
+    case FsOp::kRemove:
+    case FsOp::kOpenRead:
+    case FsOp::kOpenWrite:
+    case FsOp::kReplaceRename:
+    case FsOp::kRename:
+      return FsStatus(FsCode::kIoError, EACCES);
+    default:
+      return FsStatus(FsCode::kIoError, EIO);
+  }
+}
+
+FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
+      FsStatus st = it->status.value_or(RealisticStatus(op));
       if (it->once) rules_.erase(it);
-      return true;
+      return st;
     }
   }
-  return false;
+  return FsStatus();
 }
 
 std::unique_ptr<DirectorySearch> FaultyFileSystem::Search(const std::string& dir,
@@ -68,8 +132,8 @@ std::unique_ptr<DirectorySearch> FaultyFileSystem::Search(const std::string& dir
   return real_.Search(dir, pattern, kind);
 }
 
-bool FaultyFileSystem::GetInfo(const std::string& path, FileInfo* info) {
-  if (ShouldFail(FsOp::kGetInfo, path)) return false;
+FsStatus FaultyFileSystem::GetInfo(const std::string& path, FileInfo* info) {
+  if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
   return real_.GetInfo(path, info);
 }
 
@@ -83,27 +147,38 @@ bool FaultyFileSystem::FileExists(const std::string& path) {
   return real_.FileExists(path);
 }
 
-bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (ShouldFail(FsOp::kRename, from)) return false;
+FsStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (FsStatus st = Injected(FsOp::kRename, from); !st) return st;
   return real_.Rename(from, to);
 }
 
-bool FaultyFileSystem::Remove(const std::string& path) {
-  if (ShouldFail(FsOp::kRemove, path)) return false;
+FsStatus FaultyFileSystem::Remove(const std::string& path) {
+  if (FsStatus st = Injected(FsOp::kRemove, path); !st) return st;
   return real_.Remove(path);
 }
 
-bool FaultyFileSystem::ReplaceContents(const std::string& path, std::string_view bytes) {
-  if (ShouldFail(FsOp::kReplaceContents, path)) return false;
+FsStatus FaultyFileSystem::ReplaceContents(const std::string& path, std::string_view bytes) {
+  if (FsStatus st = Injected(FsOp::kReplaceContents, path); !st) return st;
   return real_.ReplaceContents(path, bytes);
 }
 
+FsStatus FaultyFileSystem::CreateExclusive(const std::string& path, std::string_view bytes) {
+  if (FsStatus st = Injected(FsOp::kCreateExclusive, path); !st) return st;
+  return real_.CreateExclusive(path, bytes);
+}
+
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode mode,
-                                             Sharing sharing) {
-  if (ShouldFail(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path)) return nullptr;
-  auto f = real_.Open(path, mode, sharing);
-  if (!f) return nullptr;
-  return std::make_unique<FaultyFile>(std::move(f), this, path);
+                                             Sharing sharing, FsStatus* status) {
+  FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);
+  if (st) {
+    auto f = real_.Open(path, mode, sharing, &st);
+    if (f) {
+      if (status != nullptr) *status = st;
+      return std::make_unique<FaultyFile>(std::move(f), this, path);
+    }
+  }
+  if (status != nullptr) *status = st;
+  return nullptr;
 }
 
 }  // namespace vnk::test

@@ -1,13 +1,21 @@
 // A file system that passes every call to the real one unless a test told
 // it to fail: an operation, on any path or on paths containing a text,
-// once or from now on.
+// once or from now on.  A failure carries the status the real system would
+// give for it (ENOSPC for a write, EIO for a read, EACCES for an open...),
+// or the one the test names.
 //
 //   FaultyFileSystem fs;
 //   fs.Fail(FsOp::kRename, "00FA0007");      // every rename of that file
 //   fs.FailOnce(FsOp::kOpenWrite);           // the next open for writing
+//   fs.Fail(FsOp::kOpenRead, ".flo",         // the list is a FIFO now
+//           FsStatus(FsCode::kNotRegularFile));
+//   fs.Fail(FsOp::kReplaceRename, "x.flo");  // ReplaceContents stops before
+//                                            // its rename, cleaning up as
+//                                            // the real one does
 #ifndef VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 #define VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,46 +30,72 @@ enum class FsOp {
   kFileExists,
   kRename,
   kRemove,
-  kReplaceContents,
+  kReplaceContents,  // the whole call, before anything is done
+  kReplaceWrite,     // ReplaceContents: writing the temporary file
+  kReplaceSync,      // ReplaceContents: forcing it to disk
+  kReplaceRename,    // ReplaceContents: renaming it over the old file
+  kCreateExclusive,  // the whole call, before anything is done
+  kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
   kOpenRead,   // Open with kRead
   kOpenWrite,  // Open with any other mode
   kRead,       // File::Read
   kWrite,      // File::Write
   kSeek,       // File::Seek / SeekFromEnd
+  kTell,       // File::Tell
+  kSize,       // File::Size
+  kFlush,      // File::Flush
+  kClose,      // File::Close (the file is closed all the same)
+  kCount
 };
 
 class FaultyFileSystem : public FileSystem {
  public:
-  // Fails `op` on every path containing `pathPart` (empty: every path).
+  FaultyFileSystem();
+  FaultyFileSystem(const FaultyFileSystem&) = delete;
+  FaultyFileSystem& operator=(const FaultyFileSystem&) = delete;
+
+  // Fails `op` on every path containing `pathPart` (empty: every path),
+  // with the status the real system would give, or with `status`.
   void Fail(FsOp op, std::string pathPart = "");
+  void Fail(FsOp op, std::string pathPart, FsStatus status);
   // Fails `op` once, on the next path containing `pathPart`.
   void FailOnce(FsOp op, std::string pathPart = "");
+  void FailOnce(FsOp op, std::string pathPart, FsStatus status);
   void Clear() { rules_.clear(); }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
 
   std::unique_ptr<DirectorySearch> Search(const std::string& dir, std::string_view pattern,
                                           SearchKind kind) override;
-  bool GetInfo(const std::string& path, FileInfo* info) override;
+  FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
-  bool Rename(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override;
-  bool ReplaceContents(const std::string& path, std::string_view bytes) override;
+  FsStatus Rename(const std::string& from, const std::string& to) override;
+  FsStatus Remove(const std::string& path) override;
+  FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
+  FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
-                             Sharing sharing = Sharing::kDenyNone) override;
+                             Sharing sharing = Sharing::kDenyNone,
+                             FsStatus* status = nullptr) override;
 
+  // The status a rule gives `op` on `path` now (ok when none applies; uses
+  // up a once-rule), counting the call.
+  FsStatus Injected(FsOp op, const std::string& path);
   // True when a rule says `op` on `path` fails now (and uses up a once-rule).
-  bool ShouldFail(FsOp op, const std::string& path);
+  bool ShouldFail(FsOp op, const std::string& path) { return !Injected(op, path); }
+
+  // The status a failure of `op` gets when the test names none.
+  static FsStatus RealisticStatus(FsOp op);
 
  private:
   struct Rule {
     FsOp op;
     std::string pathPart;
     bool once;
+    std::optional<FsStatus> status;
   };
   std::vector<Rule> rules_;
-  int calls_[16] = {};
+  int calls_[int(FsOp::kCount)] = {};
   PosixFileSystem real_;
 };
 
