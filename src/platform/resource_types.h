@@ -77,6 +77,8 @@ enum : uint32_t {
   CTL_HELP = 0x0040,        // push button with the help style: sends help, not a command
   CTL_CENTER = 0x0080,      // static text centred in its width
   CTL_NOTABSTOP = 0x0100,
+  CTL_CHECKED = 0x0200,     // check box: starts ticked; radio button: starts checked
+                            // (the first one so marked in its group)
 };
 
 struct ControlTemplate {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
+
+#include "platform/dialog_state.h"
 
 namespace vnk::test {
 
@@ -94,303 +97,204 @@ std::string ScriptedListView::RowText(size_t index) const {
 
 // ---- Dialogs ---------------------------------------------------------------------
 
+// The dialog's state and every decision about it are the DialogState's,
+// as in the terminal backend; this class adds the log of what the procedure
+// did and the checks that a step is one the operator could take.
 class ScriptedUi::RunningDialog : public Dialog {
  public:
   RunningDialog(const DialogTemplate& t, DialogProcedure& proc, DialogRun* run)
-      : template_(t), proc_(proc), run_(run) {
-    int group = 0;
-    bool inRadios = false;
-    for (size_t i = 0; i < t.count; ++i) {
-      const ControlTemplate& c = t.controls[i];
-      ControlState s{c.kind};
-      s.text = c.text ? c.text : "";
-      s.limit = c.kind == ControlKind::kEntry ? (c.textLimit > 0 ? c.textLimit : 32) : 0;
-      s.enabled = (c.style & CTL_DISABLED) == 0;
-      s.shown = (c.style & CTL_HIDDEN) == 0;
-      if (c.kind == ControlKind::kRadioButton) {
-        if (!inRadios || (c.style & CTL_GROUP)) ++group;
-        s.group = group;
-        inRadios = true;
-      } else if (c.kind != ControlKind::kGroupBox && c.kind != ControlKind::kFrame) {
-        inRadios = false;
-      }
-      if (c.kind == ControlKind::kEntry && int(s.text.size()) > s.limit) s.text.resize(size_t(s.limit));
-      run_->controls[c.id] = s;
-      order_.push_back(c.id);
-      if (c.style & CTL_DEFAULT) defaultButton_ = c.id;
-    }
+      : state_(t), proc_(proc), run_(run) {
     run_->id = t.id;
-    run_->title = t.title ? t.title : "";
-    // The first control that can take the focus has it.
-    for (int id : order_) {
-      const ControlState& s = run_->controls[id];
-      if (Focusable(s)) {
-        run_->focus = id;
-        break;
-      }
-    }
   }
 
-  int id() const override { return template_.id; }
-  Window window() const override { return template_.id; }
+  int id() const override { return state_.id(); }
+  Window window() const override { return state_.id(); }
 
   void SetTitle(const std::string& title) override {
-    run_->title = title;
     Log("SetTitle '" + title + "'");
+    state_.SetTitle(title);
   }
   void SetText(int cid, const std::string& text) override {
-    ControlState* s = Find(cid);
     Log("SetText " + std::to_string(cid) + " '" + text + "'");
-    if (!s) return;
-    s->text = text;
-    if (s->kind == ControlKind::kEntry && int(s->text.size()) > s->limit) s->text.resize(size_t(s->limit));
+    state_.SetText(cid, text);
   }
-  std::string GetText(int cid, int bufferSize) const override {
-    const ControlState* s = Find(cid);
-    if (!s || bufferSize <= 0) return std::string();
-    return s->text.substr(0, size_t(bufferSize - 1));
-  }
+  std::string GetText(int cid, int bufferSize) const override { return state_.GetText(cid, bufferSize); }
   void SetTextLimit(int cid, int limit) override {
-    ControlState* s = Find(cid);
     Log("SetTextLimit " + std::to_string(cid) + " " + std::to_string(limit));
-    if (!s) return;
-    s->limit = limit;
-    if (int(s->text.size()) > limit) s->text.resize(size_t(limit));
+    state_.SetTextLimit(cid, limit);
   }
   void SelectText(int cid, int first, int last) override {
     Log("SelectText " + std::to_string(cid) + " " + std::to_string(first) + " " + std::to_string(last));
   }
   void SetCheck(int cid, bool checked) override {
-    ControlState* s = Find(cid);
     Log("SetCheck " + std::to_string(cid) + " " + (checked ? "1" : "0"));
-    if (s) s->checked = checked;
+    state_.SetCheck(cid, checked);
   }
-  bool GetCheck(int cid) const override {
-    const ControlState* s = Find(cid);
-    return s && s->checked;
-  }
+  bool GetCheck(int cid) const override { return state_.GetCheck(cid); }
   void Enable(int cid, bool enabled) override {
-    ControlState* s = Find(cid);
     Log("Enable " + std::to_string(cid) + " " + (enabled ? "1" : "0"));
-    if (s) s->enabled = enabled;
+    state_.Enable(cid, enabled);
   }
-  bool IsEnabled(int cid) const override {
-    const ControlState* s = Find(cid);
-    return s && s->enabled;
-  }
+  bool IsEnabled(int cid) const override { return state_.IsEnabled(cid); }
   void Show(int cid, bool visible) override {
-    ControlState* s = Find(cid);
     Log("Show " + std::to_string(cid) + " " + (visible ? "1" : "0"));
-    if (s) s->shown = visible;
+    state_.Show(cid, visible);
   }
-  bool IsShown(int cid) const override {
-    const ControlState* s = Find(cid);
-    return s && s->shown;
-  }
+  bool IsShown(int cid) const override { return state_.IsShown(cid); }
   void SetFocus(int cid) override {
     Log("SetFocus " + std::to_string(cid));
-    if (Find(cid)) run_->focus = cid;
+    state_.SetFocus(cid);
   }
-  int FocusId() const override { return run_->focus; }
+  int FocusId() const override { return state_.focus(); }
 
   int ListInsert(int cid, const std::string& text) override {
-    ControlState* s = Find(cid);
     Log("ListInsert " + std::to_string(cid) + " '" + text + "'");
-    if (!s) return -1;
-    s->items.push_back(text);
-    return int(s->items.size()) - 1;
+    return state_.ListInsert(cid, text);
   }
   void ListDelete(int cid, int index) override {
-    ControlState* s = Find(cid);
     Log("ListDelete " + std::to_string(cid) + " " + std::to_string(index));
-    if (!s || index < 0 || index >= int(s->items.size())) return;
-    s->items.erase(s->items.begin() + index);
-    std::set<int> sel;
-    for (int i : s->selection) {
-      if (i < index) sel.insert(i);
-      else if (i > index) sel.insert(i - 1);
-    }
-    s->selection = sel;
+    state_.ListDelete(cid, index);
   }
   void ListDeleteAll(int cid) override {
-    ControlState* s = Find(cid);
     Log("ListDeleteAll " + std::to_string(cid));
-    if (!s) return;
-    s->items.clear();
-    s->selection.clear();
+    state_.ListDeleteAll(cid);
   }
-  int ListCount(int cid) const override {
-    const ControlState* s = Find(cid);
-    return s ? int(s->items.size()) : 0;
-  }
-  std::string ListItemText(int cid, int index) const override {
-    const ControlState* s = Find(cid);
-    if (!s || index < 0 || index >= int(s->items.size())) return std::string();
-    return s->items[size_t(index)];
-  }
+  int ListCount(int cid) const override { return state_.ListCount(cid); }
+  std::string ListItemText(int cid, int index) const override { return state_.ListItemText(cid, index); }
   void ListSelect(int cid, int index, bool selected) override {
-    ControlState* s = Find(cid);
     Log("ListSelect " + std::to_string(cid) + " " + std::to_string(index) + " " + (selected ? "1" : "0"));
-    if (!s || index < 0 || index >= int(s->items.size())) return;
-    if (selected) s->selection.insert(index);
-    else s->selection.erase(index);
+    state_.ListSelect(cid, index, selected);
   }
-  std::vector<int> ListSelection(int cid) const override {
-    const ControlState* s = Find(cid);
-    if (!s) return {};
-    return std::vector<int>(s->selection.begin(), s->selection.end());
-  }
+  std::vector<int> ListSelection(int cid) const override { return state_.ListSelection(cid); }
 
   void Dismiss(int result) override {
     Log("Dismiss " + std::to_string(result));
-    if (!dismissed_) {
-      dismissed_ = true;
-      run_->result = result;
-    }
+    state_.Dismiss(result);
   }
 
-  bool dismissed() const { return dismissed_; }
+  bool dismissed() const { return state_.dismissed(); }
 
   void Send(const DialogEvent& e) {
-    if (dismissed_) return;
+    if (state_.dismissed()) return;
     if (!proc_.Handle(*this, e)) DefaultDialogHandling(*this, e);
+  }
+  void SendIf(const std::optional<DialogEvent>& e) {
+    if (e) Send(*e);
   }
 
   void Perform(const Step& step) {
-    if (dismissed_) {
-      ADD_FAILURE() << "dialog " << template_.id << " already ended; step on control " << step.id << " not done";
+    if (state_.dismissed()) {
+      ADD_FAILURE() << "dialog " << state_.id() << " already ended; step on control " << step.id << " not done";
       return;
     }
     switch (step.kind) {
-      case Step::Kind::kType: {
-        ControlState* s = Operable(step.id);
-        if (!s) return;
-        OperatorFocus(step.id);
-        s->text = step.text;
-        if (s->kind == ControlKind::kEntry && int(s->text.size()) > s->limit) s->text.resize(size_t(s->limit));
-        Send({DialogMessage::WM_CONTROL, step.id, EN_CHANGE});
+      case Step::Kind::kType:
+        if (!Operable(step.id, {ControlKind::kEntry}, "typed into")) return;
+        SendIf(state_.OperatorFocus(step.id));
+        SendIf(state_.Type(step.id, step.text));
         break;
-      }
-      case Step::Kind::kClick: {
-        ControlState* s = Operable(step.id);
-        if (!s) return;
-        if (s->kind == ControlKind::kPushButton) {
-          OperatorFocus(step.id);
-          if (IsHelpButton(step.id)) Send({DialogMessage::WM_HELP, step.id, 0});
-          else Send({DialogMessage::WM_COMMAND, step.id, 0});
-        } else if (s->kind == ControlKind::kRadioButton) {
-          for (auto& [cid, other] : run_->controls)
-            if (other.kind == ControlKind::kRadioButton && other.group == s->group) other.checked = false;
-          s->checked = true;
-          OperatorFocus(step.id);
-          Send({DialogMessage::WM_CONTROL, step.id, BN_CLICKED});
-        } else if (s->kind == ControlKind::kCheckBox) {
-          s->checked = !s->checked;
-          OperatorFocus(step.id);
-          Send({DialogMessage::WM_CONTROL, step.id, BN_CLICKED});
-        } else {
-          ADD_FAILURE() << "control " << step.id << " cannot be clicked";
-        }
+      case Step::Kind::kClick:
+        if (!Operable(step.id, {ControlKind::kPushButton, ControlKind::kRadioButton, ControlKind::kCheckBox},
+                      "clicked"))
+          return;
+        SendIf(state_.OperatorFocus(step.id));
+        SendIf(state_.Click(step.id));
         break;
-      }
       case Step::Kind::kSelect:
       case Step::Kind::kEnter: {
-        ControlState* s = Operable(step.id);
-        if (!s) return;
-        OperatorFocus(step.id);
-        s->selection.clear();
-        for (int i : step.items) {
-          if (i < 0 || i >= int(s->items.size())) {
-            ADD_FAILURE() << "list " << step.id << " has no item " << i;
-            return;
-          }
-          s->selection.insert(i);
+        if (!Operable(step.id, {ControlKind::kListBox}, "selected in")) return;
+        SendIf(state_.OperatorFocus(step.id));
+        std::optional<DialogEvent> e = state_.Select(step.id, std::set<int>(step.items.begin(), step.items.end()));
+        if (!e) {
+          ADD_FAILURE() << "list " << step.id << " of dialog " << state_.id() << " cannot select these "
+                        << step.items.size() << " item(s): one is not there, or the list takes one only";
+          return;
         }
-        Send({DialogMessage::WM_CONTROL, step.id, LN_SELECT});
-        if (step.kind == Step::Kind::kEnter) Send({DialogMessage::WM_CONTROL, step.id, LN_ENTER});
+        Send(*e);
+        if (step.kind == Step::Kind::kEnter) SendIf(state_.Enter());
         break;
       }
       case Step::Kind::kHelp:
-        if (Find(step.id)) OperatorFocus(step.id);
-        Send({DialogMessage::WM_HELP, run_->focus, 0});
+        if (!Operable(step.id, FocusKinds(), "focused")) return;
+        SendIf(state_.OperatorFocus(step.id));
+        Send(state_.Help());
         break;
       case Step::Kind::kFocus:
-        if (Operable(step.id)) OperatorFocus(step.id);
+        if (!Operable(step.id, FocusKinds(), "focused")) return;
+        SendIf(state_.OperatorFocus(step.id));
         break;
       case Step::Kind::kEscape:
-        Send({DialogMessage::WM_COMMAND, DID_CANCEL, 0});
+        Send(state_.Escape());
         break;
-      case Step::Kind::kEnterKey:
-        if (defaultButton_ == 0) {
-          ADD_FAILURE() << "dialog " << template_.id << " has no default button";
+      case Step::Kind::kEnterKey: {
+        std::optional<DialogEvent> e = state_.Enter();
+        if (!e) {
+          ADD_FAILURE() << "Enter does nothing in dialog " << state_.id() << " with the focus on "
+                        << state_.focus() << ": no usable default button";
           return;
         }
-        Send({DialogMessage::WM_COMMAND, defaultButton_, 0});
+        Send(*e);
         break;
+      }
       case Step::Kind::kCall:
         step.call(*this);
         break;
     }
   }
 
+  // Writes the final states into the run.
+  void Record() const {
+    run_->result = state_.result();
+    run_->title = state_.title();
+    run_->focus = state_.focus();
+    run_->controls.clear();
+    for (size_t i = 0; i < state_.size(); ++i) {
+      const DialogControl& c = state_.at(i);
+      ControlState s{c.kind};
+      s.text = c.text;
+      s.limit = c.limit;
+      s.checked = c.checked;
+      s.enabled = c.enabled;
+      s.shown = c.shown;
+      s.items = c.items;
+      s.selection = c.selection;
+      s.group = c.group;
+      run_->controls[c.id] = std::move(s);  // the last control of a shared id
+    }
+  }
+
  private:
-  static bool Focusable(const ControlState& s) {
-    switch (s.kind) {
-      case ControlKind::kEntry:
-      case ControlKind::kPushButton:
-      case ControlKind::kRadioButton:
-      case ControlKind::kCheckBox:
-      case ControlKind::kListBox:
-        return s.enabled && s.shown;
-      default:
-        return false;
+  // The kinds that can take the focus.
+  static std::vector<ControlKind> FocusKinds() {
+    return {ControlKind::kEntry, ControlKind::kPushButton, ControlKind::kRadioButton, ControlKind::kCheckBox,
+            ControlKind::kListBox};
+  }
+
+  // True when the operator can do `what` to the control: it exists, is of
+  // one of the kinds, enabled and shown.  Otherwise the test fails.
+  bool Operable(int cid, const std::vector<ControlKind>& kinds, const char* what) {
+    const DialogControl* c = state_.Find(cid);
+    if (!c) {
+      ADD_FAILURE() << "dialog " << state_.id() << " has no control " << cid;
+      return false;
     }
-  }
-
-  bool IsHelpButton(int cid) const {
-    for (size_t i = 0; i < template_.count; ++i)
-      if (template_.controls[i].id == cid) return (template_.controls[i].style & CTL_HELP) != 0;
-    return false;
-  }
-
-  ControlState* Find(int cid) {
-    auto it = run_->controls.find(cid);
-    return it == run_->controls.end() ? nullptr : &it->second;
-  }
-  const ControlState* Find(int cid) const {
-    auto it = run_->controls.find(cid);
-    return it == run_->controls.end() ? nullptr : &it->second;
-  }
-
-  ControlState* Operable(int cid) {
-    ControlState* s = Find(cid);
-    if (!s) {
-      ADD_FAILURE() << "dialog " << template_.id << " has no control " << cid;
-      return nullptr;
+    if (std::find(kinds.begin(), kinds.end(), c->kind) == kinds.end()) {
+      ADD_FAILURE() << "control " << cid << " of dialog " << state_.id() << " cannot be " << what;
+      return false;
     }
-    if (!s->enabled || !s->shown) {
-      ADD_FAILURE() << "control " << cid << " of dialog " << template_.id
-                    << " is " << (!s->enabled ? "disabled" : "hidden") << "; the operator cannot use it";
-      return nullptr;
+    if (!c->enabled || !c->shown) {
+      ADD_FAILURE() << "control " << cid << " of dialog " << state_.id() << " is "
+                    << (!c->enabled ? "disabled" : "hidden") << "; the operator cannot use it";
+      return false;
     }
-    return s;
-  }
-
-  void OperatorFocus(int cid) {
-    if (run_->focus == cid) return;
-    run_->focus = cid;
-    const ControlState* s = Find(cid);
-    if (s && s->kind == ControlKind::kEntry) Send({DialogMessage::WM_CONTROL, cid, EN_SETFOCUS});
+    return true;
   }
 
   void Log(const std::string& line) { run_->log.push_back(line); }
 
-  const DialogTemplate& template_;
+  DialogState state_;
   DialogProcedure& proc_;
   DialogRun* run_;
-  std::vector<int> order_;
-  int defaultButton_ = 0;
-  bool dismissed_ = false;
 };
 
 ScriptedUi::ScriptedUi() = default;
@@ -479,6 +383,7 @@ int ScriptedUi::RunDialog(Window owner, const DialogTemplate& dialog, DialogProc
       d.Dismiss(DID_CANCEL);
     }
   }
+  d.Record();
   int result = run.result;
   dialogs.push_back(std::move(run));
   return result;

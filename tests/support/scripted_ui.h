@@ -28,6 +28,11 @@
 namespace vnk::test {
 
 // ---- Operator steps in a dialog ---------------------------------------------
+//
+// The dialog's state and what each step does to it and sends are decided by
+// platform/dialog_state.h, as in the terminal.  A step the operator could not
+// take (on a control that does not exist, is of another kind, disabled or
+// hidden) fails the test.
 
 struct Step {
   enum class Kind { kType, kClick, kSelect, kEnter, kHelp, kFocus, kEscape, kEnterKey, kCall };
@@ -45,14 +50,18 @@ Step Type(int id, std::string text);
 // checked (the others of its group cleared) and a check box toggled, each
 // notifying BN_CLICKED.  Clicking a disabled or hidden control fails the test.
 Step Click(int id);
-// Selects exactly these items of a list box and notifies LN_SELECT.
+// Selects exactly these items of a list box (one at most in a
+// single-selection list) and notifies LN_SELECT.
 Step Select(int id, std::vector<int> items);
 // Selects one item and presses Enter on it: LN_SELECT, then LN_ENTER.
 Step Enter(int id, int item);
 // Focuses the control and presses F1: WM_HELP with that control's id.
 Step Help(int id);
 Step Focus(int id);
-// Escape: WM_COMMAND DID_CANCEL.  Enter: WM_COMMAND of the default button.
+// Escape: WM_COMMAND DID_CANCEL.  Enter: what Enter does where the focus is
+// (DialogState::Enter): a focused push button is pressed, a focused list
+// box gets LN_ENTER, anywhere else the default button is pressed.  Enter
+// that does nothing (no default button, or a disabled one) fails the test.
 Step Escape();
 Step EnterKey();
 // Runs `call` on the dialog between two steps (to look at its state).

@@ -4,18 +4,23 @@
 //   Tab / Shift+Tab   next / previous control (one stop per radio group)
 //   arrows            within a radio group: check the next or previous one
 //   Enter             WM_COMMAND of the focused push button, LN_ENTER in a
-//                     list box, else WM_COMMAND of the default button
+//                     list box, else WM_COMMAND of the default button (when
+//                     there is one, enabled and shown)
 //   Escape            WM_COMMAND DID_CANCEL
 //   F1                WM_HELP with the id of the control that has the focus
 //   typing            EN_CHANGE; moving the focus to an entry field EN_SETFOCUS
 //   Space, clicks     BN_CLICKED on radio buttons and check boxes; LN_SELECT
 //
+// What each key and click does to the dialog's state, and which event
+// follows, is decided by the dialog's DialogState (platform/dialog_state.h),
+// as in the scripted backend of the tests; this file draws and forwards.
 // A procedure that leaves an event alone gets DefaultDialogHandling.
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <optional>
 #include <set>
 
+#include "platform/dialog_state.h"
 #include "platform/terminal/session.h"
 
 namespace vnk::terminal {
@@ -77,266 +82,174 @@ class Hooked final : public W {
   size_t index_;
 };
 
-struct Control {
-  const ControlTemplate* t = nullptr;
-  finalcut::FWidget* widget = nullptr;
-  std::string text;  // what GetText reads for controls other than entry fields
-  int limit = 0;
-  int group = -1;
-  bool enabled = true;
-  bool shown = true;
-  std::set<int> selection;  // single-selection list boxes
-
-  ControlKind kind() const { return t->kind; }
-  int id() const { return t->id; }
-  bool Focusable() const {
-    switch (t->kind) {
-      case ControlKind::kEntry:
-      case ControlKind::kPushButton:
-      case ControlKind::kRadioButton:
-      case ControlKind::kCheckBox:
-      case ControlKind::kListBox:
-        return enabled && shown;
-      default:
-        return false;
-    }
-  }
-  finalcut::FLineEdit* Entry() const { return static_cast<finalcut::FLineEdit*>(widget); }
-  finalcut::FToggleButton* Toggle() const { return static_cast<finalcut::FToggleButton*>(widget); }
-  finalcut::FListBox* List() const { return static_cast<finalcut::FListBox*>(widget); }
-  bool Multi() const { return (t->style & CTL_MULTISEL) != 0; }
-};
-
+// The dialog: its DialogState holds every control's state and decides;
+// the widgets (one per control, in template order) show it.  After every
+// change of the state the widgets concerned are brought in line with it
+// (Mirror...); what the operator does to a widget goes into the state,
+// and the event the state answers with goes to the procedure.
 class TemplateDialog final : public ModalDialog, public Dialog {
  public:
   TemplateDialog(const DialogTemplate& t, DialogProcedure& proc)
-      : ModalDialog(Session::Get().owner), template_(t), proc_(proc) {
-    setText(ToF(t.title ? t.title : ""));
+      : ModalDialog(Session::Get().owner), state_(t), proc_(proc) {
+    setText(ToF(state_.title()));
     Build();
   }
 
   int Run() {
     ModalScope scope;
     Send({DialogMessage::WM_INITDLG, 0, 0});
-    if (!dismissed_ && !Session::Get().terminating) {
+    if (!state_.dismissed() && !Session::Get().terminating) {
       running_ = true;
       exec();
       running_ = false;
     }
-    if (!dismissed_) result_ = DID_CANCEL;
-    return result_;
+    return state_.result();  // DID_CANCEL unless dismissed
   }
 
   // ---- Dialog ----------------------------------------------------------------
-  int id() const override { return template_.id; }
-  Window window() const override { return template_.id; }
+  int id() const override { return state_.id(); }
+  Window window() const override { return state_.id(); }
 
   void SetTitle(const std::string& title) override {
+    state_.SetTitle(title);
     setText(ToF(title));
     if (running_) redraw();
   }
 
   void SetText(int cid, const std::string& text) override {
-    Control* c = Find(cid);
-    if (!c) return;
-    ++programmatic_;
-    switch (c->kind()) {
-      case ControlKind::kEntry:
-        c->Entry()->setText(ToF(Cut(text, c->limit)));
-        break;
-      case ControlKind::kStatic:
-        c->text = text;
-        static_cast<finalcut::FLabel*>(c->widget)->setText(StaticText(*c));
-        break;
-      case ControlKind::kPushButton:
-        c->text = text;
-        static_cast<finalcut::FButton*>(c->widget)->setText(MnemonicText(text));
-        break;
-      case ControlKind::kRadioButton:
-      case ControlKind::kCheckBox:
-        c->text = text;
-        c->Toggle()->setText(MnemonicText(text));
-        break;
-      case ControlKind::kGroupBox:
-        c->text = text;
-        static_cast<Box*>(c->widget)->SetTitle(MnemonicText(text));
-        break;
-      default:
-        c->text = text;
-        break;
-    }
-    --programmatic_;
-    Redraw(*c);
+    state_.SetText(cid, text);
+    if (int i = state_.IndexOf(cid); i >= 0) MirrorText(size_t(i));
   }
 
-  std::string GetText(int cid, int bufferSize) const override {
-    const Control* c = Find(cid);
-    if (!c || bufferSize <= 0) return std::string();
-    std::string text = c->kind() == ControlKind::kEntry ? FromF(c->Entry()->getText()) : c->text;
-    return text.substr(0, size_t(bufferSize - 1));
-  }
+  std::string GetText(int cid, int bufferSize) const override { return state_.GetText(cid, bufferSize); }
 
   void SetTextLimit(int cid, int limit) override {
-    Control* c = Find(cid);
-    if (!c || c->kind() != ControlKind::kEntry) return;
-    c->limit = std::max(limit, 0);
+    state_.SetTextLimit(cid, limit);
+    int i = state_.IndexOf(cid);
+    if (i < 0 || Control(size_t(i)).kind != ControlKind::kEntry) return;
     ++programmatic_;
-    c->Entry()->setMaxLength(std::size_t(c->limit));
-    std::string text = FromF(c->Entry()->getText());
-    if (text.size() > size_t(c->limit)) c->Entry()->setText(ToF(Cut(text, c->limit)));
+    Entry(size_t(i))->setMaxLength(std::size_t(Control(size_t(i)).limit));
     --programmatic_;
-    Redraw(*c);
+    MirrorText(size_t(i));
   }
 
   void SelectText(int cid, int, int last) override {
     // The entry field has no selection: the cursor goes to the end of the range.
-    Control* c = Find(cid);
-    if (!c || c->kind() != ControlKind::kEntry) return;
-    std::size_t len = c->Entry()->getText().getLength();
-    c->Entry()->setCursorPosition(std::min(std::size_t(std::max(last, 0)), len));
-    Redraw(*c);
+    int i = state_.IndexOf(cid);
+    if (i < 0 || Control(size_t(i)).kind != ControlKind::kEntry) return;
+    std::size_t len = Entry(size_t(i))->getText().getLength();
+    Entry(size_t(i))->setCursorPosition(std::min(std::size_t(std::max(last, 0)), len));
+    Redraw(size_t(i));
   }
 
   void SetCheck(int cid, bool checked) override {
-    Control* c = Find(cid);
-    if (!c || (c->kind() != ControlKind::kRadioButton && c->kind() != ControlKind::kCheckBox)) return;
-    ++programmatic_;
-    c->Toggle()->setChecked(checked);
-    --programmatic_;
-    Redraw(*c);
+    state_.SetCheck(cid, checked);
+    if (int i = state_.IndexOf(cid); i >= 0) MirrorCheck(size_t(i));
   }
 
-  bool GetCheck(int cid) const override {
-    const Control* c = Find(cid);
-    if (!c || (c->kind() != ControlKind::kRadioButton && c->kind() != ControlKind::kCheckBox)) return false;
-    return c->Toggle()->isChecked();
-  }
+  bool GetCheck(int cid) const override { return state_.GetCheck(cid); }
 
   void Enable(int cid, bool enabled) override {
-    Control* c = Find(cid);
-    if (!c) return;
-    c->enabled = enabled;
+    state_.Enable(cid, enabled);
+    int i = state_.IndexOf(cid);
+    if (i < 0) return;
     ++programmatic_;
-    c->widget->setEnable(enabled);
+    widgets_[size_t(i)]->setEnable(Control(size_t(i)).enabled);
     --programmatic_;
-    if (!enabled) LeaveIfFocused(*c);
-    Redraw(*c);
+    MirrorFocus();
+    Redraw(size_t(i));
   }
 
-  bool IsEnabled(int cid) const override {
-    const Control* c = Find(cid);
-    return c && c->enabled;
-  }
+  bool IsEnabled(int cid) const override { return state_.IsEnabled(cid); }
 
   void Show(int cid, bool visible) override {
-    Control* c = Find(cid);
-    if (!c) return;
-    c->shown = visible;
+    state_.Show(cid, visible);
+    int i = state_.IndexOf(cid);
+    if (i < 0) return;
+    finalcut::FWidget* w = widgets_[size_t(i)];
     ++programmatic_;
-    if (visible) {
-      c->widget->setFlags().hidden = false;
-      if (running_) c->widget->show();
+    if (Control(size_t(i)).shown) {
+      w->setFlags().hidden = false;
+      if (running_) w->show();
     } else {
-      c->widget->hide();
+      w->hide();
     }
     --programmatic_;
-    if (!visible) LeaveIfFocused(*c);
+    MirrorFocus();
     if (running_) redraw();
   }
 
-  bool IsShown(int cid) const override {
-    const Control* c = Find(cid);
-    return c && c->shown;
-  }
+  bool IsShown(int cid) const override { return state_.IsShown(cid); }
 
   void SetFocus(int cid) override {
-    Control* c = Find(cid);
-    if (!c) return;
-    focusId_ = cid;
-    if (c->Focusable()) FocusWidget(*c);
+    state_.SetFocus(cid);
+    MirrorFocus();
   }
 
-  int FocusId() const override { return focusId_; }
+  int FocusId() const override { return state_.focus(); }
 
   int ListInsert(int cid, const std::string& text) override {
-    Control* c = FindList(cid);
-    if (!c) return -1;
-    c->List()->insert(ToF(text));
-    Redraw(*c);
-    return int(c->List()->getCount()) - 1;
+    int index = state_.ListInsert(cid, text);
+    if (index < 0) return -1;
+    size_t i = size_t(state_.IndexOf(cid));
+    ++programmatic_;
+    List(i)->insert(ToF(text));
+    --programmatic_;
+    Redraw(i);
+    return index;
   }
 
   void ListDelete(int cid, int index) override {
-    Control* c = FindList(cid);
-    if (!c || index < 0 || index >= int(c->List()->getCount())) return;
-    c->List()->remove(std::size_t(index) + 1);
-    std::set<int> sel;
-    for (int i : c->selection) {
-      if (i < index) sel.insert(i);
-      else if (i > index) sel.insert(i - 1);
-    }
-    c->selection = sel;
-    Redraw(*c);
+    if (index < 0 || index >= state_.ListCount(cid)) return;
+    state_.ListDelete(cid, index);
+    size_t i = size_t(state_.IndexOf(cid));
+    ++programmatic_;
+    List(i)->remove(std::size_t(index) + 1);  // multiple selections move up with their items
+    --programmatic_;
+    MirrorCurrentItem(i);
+    Redraw(i);
   }
 
   void ListDeleteAll(int cid) override {
-    Control* c = FindList(cid);
-    if (!c) return;
-    c->List()->clear();
-    c->selection.clear();
-    Redraw(*c);
+    int found = state_.IndexOf(cid);
+    if (found < 0 || Control(size_t(found)).kind != ControlKind::kListBox) return;
+    state_.ListDeleteAll(cid);
+    size_t i = size_t(found);
+    ++programmatic_;
+    List(i)->clear();
+    --programmatic_;
+    Redraw(i);
   }
 
-  int ListCount(int cid) const override {
-    const Control* c = FindList(cid);
-    return c ? int(c->List()->getCount()) : 0;
-  }
+  int ListCount(int cid) const override { return state_.ListCount(cid); }
 
-  std::string ListItemText(int cid, int index) const override {
-    const Control* c = FindList(cid);
-    if (!c || index < 0 || index >= int(c->List()->getCount())) return std::string();
-    return FromF(c->List()->getItem(std::size_t(index) + 1).getText());
-  }
+  std::string ListItemText(int cid, int index) const override { return state_.ListItemText(cid, index); }
 
   void ListSelect(int cid, int index, bool selected) override {
-    Control* c = FindList(cid);
-    if (!c || index < 0 || index >= int(c->List()->getCount())) return;
-    auto item = std::size_t(index) + 1;
-    if (c->Multi()) {
-      if (selected) c->List()->selectItem(item);
-      else c->List()->unselectItem(item);
-    } else if (selected) {
-      c->selection = {index};
-      c->List()->setCurrentItem(item);
+    if (index < 0 || index >= state_.ListCount(cid)) return;
+    state_.ListSelect(cid, index, selected);
+    size_t i = size_t(state_.IndexOf(cid));
+    if (Control(i).MultipleSelection()) {
+      auto item = std::size_t(index) + 1;
+      ++programmatic_;
+      if (Control(i).selection.count(index)) List(i)->selectItem(item);
+      else List(i)->unselectItem(item);
+      --programmatic_;
     } else {
-      c->selection.erase(index);
+      MirrorCurrentItem(i);
     }
-    Redraw(*c);
+    Redraw(i);
   }
 
-  std::vector<int> ListSelection(int cid) const override {
-    const Control* c = FindList(cid);
-    if (!c) return {};
-    if (!c->Multi()) return std::vector<int>(c->selection.begin(), c->selection.end());
-    std::vector<int> sel;
-    for (std::size_t i = 1; i <= c->List()->getCount(); ++i)
-      if (c->List()->isSelected(i)) sel.push_back(int(i) - 1);
-    return sel;
-  }
+  std::vector<int> ListSelection(int cid) const override { return state_.ListSelection(cid); }
 
   void Dismiss(int result) override {
-    if (!dismissed_) {
-      dismissed_ = true;
-      result_ = result;
-    }
+    state_.Dismiss(result);
     if (handling_ == 0) Close();
   }
 
   void Terminate() override {
-    if (!dismissed_) {
-      dismissed_ = true;
-      result_ = DID_CANCEL;
-    }
+    state_.Dismiss(DID_CANCEL);
     Close();
   }
 
@@ -345,12 +258,11 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   // Keys that the dialog handles before the control does; true when the
   // control must not see the key.
   bool PreKey(size_t index, finalcut::FKeyEvent* ev) {
-    Control& c = controls_[index];
     const FKey key = ev->key();
     if (CommonKey(ev)) return true;
     const bool back = key == FKey::Up || key == FKey::Left;
     const bool ahead = key == FKey::Down || key == FKey::Right;
-    switch (c.kind()) {
+    switch (Control(index).kind) {
       case ControlKind::kPushButton:
         if (back || ahead) {
           ev->accept();
@@ -393,7 +305,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     }
     if (finalcut::isEnterKey(key)) {
       ev->accept();
-      PressDefault();
+      SendIf(state_.Enter());
       return true;
     }
     return false;
@@ -401,55 +313,53 @@ class TemplateDialog final : public ModalDialog, public Dialog {
 
   void FocusIn(size_t index) {
     if (programmatic_ > 0 || !running_) return;
-    NoteOperatorFocus(index);
+    SendIf(state_.OperatorFocus(Control(index).id));
   }
 
   void Pushed(size_t index) {
-    Control& c = controls_[index];
     OperatorFocus(index);
-    if (c.t->style & CTL_HELP) Send({DialogMessage::WM_HELP, focusId_, 0});
-    else Send({DialogMessage::WM_COMMAND, c.id(), 0});
+    SendIf(state_.Click(Control(index).id));
   }
 
+  // A radio button or check box was clicked; the widget has toggled itself.
   void Toggled(size_t index) {
     if (programmatic_ > 0) return;
-    Control& c = controls_[index];
-    if (c.kind() == ControlKind::kRadioButton) CheckInGroup(index);
     OperatorFocus(index);
-    Send({DialogMessage::WM_CONTROL, c.id(), BN_CLICKED});
+    std::optional<DialogEvent> e = state_.Click(Control(index).id);
+    MirrorChecks();
+    SendIf(e);
   }
 
   void Changed(size_t index) {
     if (programmatic_ > 0 || !running_) return;
     OperatorFocus(index);
-    Send({DialogMessage::WM_CONTROL, controls_[index].id(), EN_CHANGE});
+    std::optional<DialogEvent> e = state_.Type(Control(index).id, FromF(Entry(index)->getText()));
+    MirrorText(index);
+    SendIf(e);
   }
 
   // The cursor of a list box moved (keys, clicks, wheel).
   void ListMoved(size_t index) {
-    Control& c = controls_[index];
-    if (c.Multi() || programmatic_ > 0 || !running_) return;
+    if (Control(index).MultipleSelection() || programmatic_ > 0 || !running_) return;
     SelectCurrent(index);
   }
 
   // A multiple-selection list box changed its selection, or a
   // single-selection one was clicked.
   void ListSelected(size_t index) {
-    Control& c = controls_[index];
     if (programmatic_ > 0 || !running_) return;
-    if (!c.Multi()) {
+    if (!Control(index).MultipleSelection()) {
       SelectCurrent(index);
       return;
     }
     OperatorFocus(index);
-    Send({DialogMessage::WM_CONTROL, c.id(), LN_SELECT});
+    SendIf(state_.Select(Control(index).id, WidgetSelection(index)));
   }
 
   // A left click on an item of a multiple-selection list toggles it.
   void ListClicked(size_t index, finalcut::FMouseEvent* ev) {
-    Control& c = controls_[index];
-    if (!c.Multi() || ev->getButton() != finalcut::MouseButton::Left) return;
-    auto list = c.List();
+    if (!Control(index).MultipleSelection() || ev->getButton() != finalcut::MouseButton::Left) return;
+    auto list = List(index);
     int row = ev->getY() - 1;  // inside the border
     if (row < 1 || row > int(list->getHeight()) - 2 || list->getCount() == 0) return;
     std::size_t item = list->currentItem();
@@ -458,14 +368,14 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     else list->selectItem(item);
     list->redraw();
     OperatorFocus(index);
-    Send({DialogMessage::WM_CONTROL, c.id(), LN_SELECT});
+    SendIf(state_.Select(Control(index).id, WidgetSelection(index)));
   }
 
+  // Enter or a double click in a list box.
   void ListEnter(size_t index) {
-    Control& c = controls_[index];
     OperatorFocus(index);
-    if (!c.Multi() && c.List()->getCount() > 0) SelectCurrent(index);
-    Send({DialogMessage::WM_CONTROL, c.id(), LN_ENTER});
+    if (!Control(index).MultipleSelection() && List(index)->getCount() > 0) SelectCurrent(index);
+    SendIf(state_.Enter());
   }
 
  protected:
@@ -475,18 +385,21 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     if (IsMeta(ev->key()) && StaticMnemonic(ev)) return;
     if (finalcut::isEnterKey(ev->key())) {
       ev->accept();
-      PressDefault();
+      SendIf(state_.Enter());
     }
   }
 
  private:
-  static std::string Cut(const std::string& text, int limit) {
-    return text.size() > size_t(std::max(limit, 0)) ? text.substr(0, size_t(std::max(limit, 0))) : text;
+  const DialogControl& Control(size_t index) const { return state_.at(index); }
+  finalcut::FLineEdit* Entry(size_t index) const { return static_cast<finalcut::FLineEdit*>(widgets_[index]); }
+  finalcut::FToggleButton* Toggle(size_t index) const {
+    return static_cast<finalcut::FToggleButton*>(widgets_[index]);
   }
+  finalcut::FListBox* List(size_t index) const { return static_cast<finalcut::FListBox*>(widgets_[index]); }
 
-  FString StaticText(const Control& c) const {
-    const int w = std::max(c.t->width, 1);
-    if (c.t->height <= 1) return MnemonicText(c.text);
+  FString StaticText(const DialogControl& c) const {
+    const int w = std::max(c.source->width, 1);
+    if (c.source->height <= 1) return MnemonicText(c.text);
     std::string joined;
     for (const std::string& line : WrapText(c.text, size_t(w))) {
       if (!joined.empty()) joined += '\n';
@@ -498,34 +411,23 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   // Alt with a static's mnemonic letter focuses the control after it.
   bool StaticMnemonic(finalcut::FKeyEvent* ev) {
     const auto letter = char(std::tolower(int(uInt32(ev->key()) - 0x020000E0u)));
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      const Control& c = controls_[i];
-      if (c.kind() != ControlKind::kStatic || !c.shown) continue;
-      size_t at = c.text.find('~');
-      if (at == std::string::npos || at + 1 >= c.text.size() ||
-          char(std::tolower(static_cast<unsigned char>(c.text[at + 1]))) != letter)
-        continue;
-      for (size_t j = i + 1; j < controls_.size(); ++j) {
-        if (controls_[j].Focusable()) {
-          ev->accept();
-          OperatorFocus(j);
-          return true;
-        }
-      }
-    }
-    return false;
+    int target = state_.MnemonicTarget(letter);
+    if (target == 0) return false;
+    ev->accept();
+    OperatorFocus(size_t(state_.IndexOf(target)));
+    return true;
   }
 
   bool CommonKey(finalcut::FKeyEvent* ev) {
     const FKey key = ev->key();
     if (key == FKey::F1) {
       ev->accept();
-      Send({DialogMessage::WM_HELP, focusId_, 0});
+      Send(state_.Help());
       return true;
     }
     if (finalcut::isEscapeKey(key)) {
       ev->accept();
-      Send({DialogMessage::WM_COMMAND, DID_CANCEL, 0});
+      Send(state_.Escape());
       return true;
     }
     if (key == FKey::Tab || key == FKey::Back_tab) {
@@ -537,8 +439,9 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   }
 
   void Build() {
-    const int w = std::max(template_.width, 1);
-    const int h = std::max(template_.height, 1);
+    const DialogTemplate& t = state_.source();
+    const int w = std::max(t.width, 1);
+    const int h = std::max(t.height, 1);
     const int termW = int(ScreenArea().getWidth());
     const int termH = int(ScreenArea().getHeight());
     const int outerW = std::min(w + 2, std::max(termW, 10));
@@ -557,48 +460,21 @@ class TemplateDialog final : public ModalDialog, public Dialog {
       view_ = view;
     }
 
-    int group = 0;
-    bool inRadios = false;
-    controls_.resize(template_.count);
-    for (size_t i = 0; i < template_.count; ++i) {
-      const ControlTemplate& t = template_.controls[i];
-      Control& c = controls_[i];
-      c.t = &t;
-      c.text = t.text ? t.text : "";
-      c.enabled = (t.style & CTL_DISABLED) == 0;
-      c.shown = (t.style & CTL_HIDDEN) == 0;
-      if (t.kind == ControlKind::kEntry) {
-        c.limit = t.textLimit > 0 ? t.textLimit : 32;
-        c.text = Cut(c.text, c.limit);
-      }
-      if (t.kind == ControlKind::kRadioButton) {
-        if (!inRadios || (t.style & CTL_GROUP)) ++group;
-        c.group = group;
-        inRadios = true;
-      } else if (t.kind != ControlKind::kGroupBox && t.kind != ControlKind::kFrame) {
-        inRadios = false;
-      }
-      if ((t.style & CTL_DEFAULT) && t.kind == ControlKind::kPushButton && default_ < 0) default_ = long(i);
-      byId_[t.id] = i;  // the last control of a shared id
-    }
+    widgets_.assign(state_.size(), nullptr);
+    auto decoration = [this](size_t i) {
+      return Control(i).kind == ControlKind::kGroupBox || Control(i).kind == ControlKind::kFrame;
+    };
     // Decoration first, so that it lies under the controls it surrounds.
-    for (size_t i = 0; i < controls_.size(); ++i)
-      if (controls_[i].kind() == ControlKind::kGroupBox || controls_[i].kind() == ControlKind::kFrame) Create(i, parent);
-    for (size_t i = 0; i < controls_.size(); ++i)
-      if (controls_[i].kind() != ControlKind::kGroupBox && controls_[i].kind() != ControlKind::kFrame) Create(i, parent);
-    // The first control that can take the focus has it.
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      if (controls_[i].Focusable()) {
-        focusId_ = controls_[i].id();
-        FocusWidget(controls_[i]);
-        break;
-      }
-    }
+    for (size_t i = 0; i < state_.size(); ++i)
+      if (decoration(i)) Create(i, parent);
+    for (size_t i = 0; i < state_.size(); ++i)
+      if (!decoration(i)) Create(i, parent);
+    MirrorFocus();
   }
 
   void Create(size_t i, finalcut::FWidget* parent) {
-    Control& c = controls_[i];
-    const ControlTemplate& t = *c.t;
+    const DialogControl& c = Control(i);
+    const ControlTemplate& t = *c.source;
     finalcut::FWidget* w = nullptr;
     switch (t.kind) {
       case ControlKind::kStatic: {
@@ -634,19 +510,21 @@ class TemplateDialog final : public ModalDialog, public Dialog {
       }
       case ControlKind::kRadioButton: {
         auto radio = new Hooked<finalcut::FRadioButton>(this, i, MnemonicText(c.text), parent);
+        radio->setChecked(c.checked);
         radio->addCallback("clicked", [this, i] { Toggled(i); });
         w = radio;
         break;
       }
       case ControlKind::kCheckBox: {
         auto box = new Hooked<finalcut::FCheckBox>(this, i, MnemonicText(c.text), parent);
+        box->setChecked(c.checked);
         box->addCallback("clicked", [this, i] { Toggled(i); });
         w = box;
         break;
       }
       case ControlKind::kListBox: {
         auto list = new Hooked<finalcut::FListBox>(this, i, parent);
-        if (c.Multi()) list->setMultiSelection();
+        if (c.MultipleSelection()) list->setMultiSelection();
         list->addCallback("row-changed", [this, i] { ListMoved(i); });
         list->addCallback("row-selected", [this, i] { ListSelected(i); });
         list->addCallback("clicked", [this, i] { ListEnter(i); });
@@ -654,202 +532,166 @@ class TemplateDialog final : public ModalDialog, public Dialog {
         break;
       }
     }
-    c.widget = w;
+    widgets_[i] = w;
     w->setGeometry(FPoint{t.x + 1, t.y + 1}, FSize{std::size_t(std::max(t.width, 1)), std::size_t(std::max(t.height, 1))});
     if (t.kind == ControlKind::kStatic) static_cast<finalcut::FLabel*>(w)->setText(StaticText(c));
     if (!c.enabled) w->setDisable();
     if (!c.shown) w->hide();
   }
 
-  Control* Find(int cid) {
-    auto it = byId_.find(cid);
-    return it == byId_.end() ? nullptr : &controls_[it->second];
-  }
-  const Control* Find(int cid) const {
-    auto it = byId_.find(cid);
-    return it == byId_.end() ? nullptr : &controls_[it->second];
-  }
-  Control* FindList(int cid) {
-    Control* c = Find(cid);
-    return c && c->kind() == ControlKind::kListBox ? c : nullptr;
-  }
-  const Control* FindList(int cid) const {
-    const Control* c = Find(cid);
-    return c && c->kind() == ControlKind::kListBox ? c : nullptr;
+  // ---- The widgets follow the state ----------------------------------------------
+
+  void Redraw(size_t i) {
+    if (running_ && widgets_[i]->isShown()) widgets_[i]->redraw();
   }
 
-  void Redraw(const Control& c) {
-    if (running_ && c.widget->isShown()) c.widget->redraw();
+  void MirrorText(size_t i) {
+    const DialogControl& c = Control(i);
+    finalcut::FWidget* w = widgets_[i];
+    ++programmatic_;
+    switch (c.kind) {
+      case ControlKind::kEntry:
+        if (FromF(Entry(i)->getText()) != c.text) Entry(i)->setText(ToF(c.text));
+        break;
+      case ControlKind::kStatic:
+        static_cast<finalcut::FLabel*>(w)->setText(StaticText(c));
+        break;
+      case ControlKind::kPushButton:
+        static_cast<finalcut::FButton*>(w)->setText(MnemonicText(c.text));
+        break;
+      case ControlKind::kRadioButton:
+      case ControlKind::kCheckBox:
+        Toggle(i)->setText(MnemonicText(c.text));
+        break;
+      case ControlKind::kGroupBox:
+        static_cast<Box*>(w)->SetTitle(MnemonicText(c.text));
+        break;
+      default:
+        break;
+    }
+    --programmatic_;
+    Redraw(i);
   }
+
+  void MirrorCheck(size_t i) {
+    const DialogControl& c = Control(i);
+    if (c.kind != ControlKind::kRadioButton && c.kind != ControlKind::kCheckBox) return;
+    if (Toggle(i)->isChecked() == c.checked) return;
+    ++programmatic_;
+    Toggle(i)->setChecked(c.checked);
+    --programmatic_;
+    Redraw(i);
+  }
+
+  // After an operator's click: the clicked control and the rest of its group.
+  void MirrorChecks() {
+    for (size_t i = 0; i < state_.size(); ++i) MirrorCheck(i);
+  }
+
+  // A single-selection list box shows its selected item as its current one.
+  void MirrorCurrentItem(size_t i) {
+    const DialogControl& c = Control(i);
+    if (c.MultipleSelection() || c.selection.empty()) return;
+    auto item = std::size_t(*c.selection.begin()) + 1;
+    if (List(i)->currentItem() == item) return;
+    ++programmatic_;
+    List(i)->setCurrentItem(item);
+    --programmatic_;
+  }
+
+  // The widget of the state's focus takes the focus, when it can.
+  void MirrorFocus() {
+    int i = state_.IndexOf(state_.focus());
+    if (i < 0 || !Control(size_t(i)).CanFocus()) return;
+    if (widgets_[size_t(i)] != getFocusWidget()) FocusWidget(size_t(i));
+  }
+
+  std::set<int> WidgetSelection(size_t i) const {
+    std::set<int> selection;
+    for (std::size_t item = 1; item <= List(i)->getCount(); ++item)
+      if (List(i)->isSelected(item)) selection.insert(int(item) - 1);
+    return selection;
+  }
+
+  // ---- Events --------------------------------------------------------------------
 
   void Send(const DialogEvent& e) {
-    if (dismissed_) return;
+    if (state_.dismissed()) return;
     ++handling_;
     if (!proc_.Handle(*this, e)) DefaultDialogHandling(*this, e);
     --handling_;
-    if (dismissed_ && handling_ == 0) Close();
+    if (state_.dismissed() && handling_ == 0) Close();
+  }
+
+  void SendIf(const std::optional<DialogEvent>& e) {
+    if (e) Send(*e);
   }
 
   // Scrolls a dialog larger than the terminal so that the control shows.
-  void ScrollIntoView(const Control& c) {
+  void ScrollIntoView(size_t i) {
     if (view_ == nullptr) return;
     const int vw = int(view_->getViewportWidth());
     const int vh = int(view_->getViewportHeight());
     int x = view_->getScrollX();
     int y = view_->getScrollY();
-    const ControlTemplate& t = *c.t;
+    const ControlTemplate& t = *Control(i).source;
     // A control out of view comes to the middle of it.
     if (t.x < x || t.x + t.width > x + vw) x = std::max(t.x + t.width / 2 - vw / 2, 0);
     if (t.y < y || t.y + t.height > y + vh) y = std::max(t.y + t.height / 2 - vh / 2, 0);
     view_->scrollTo(x, y);
   }
 
-  // The focus goes to a control by the program's wish: no notification.
-  void FocusWidget(Control& c) {
-    ScrollIntoView(c);
+  // The focus goes to a control's widget by the program's wish: no notification.
+  void FocusWidget(size_t i) {
+    ScrollIntoView(i);
     ++programmatic_;
     finalcut::FWidget* old = getFocusWidget();
-    c.widget->setFocus();
+    widgets_[i]->setFocus();
     if (running_) {
-      if (old && old != c.widget && old->isShown()) old->redraw();
-      c.widget->redraw();
+      if (old && old != widgets_[i] && old->isShown()) old->redraw();
+      widgets_[i]->redraw();
     }
     --programmatic_;
   }
 
-  // The operator moved the focus to a control: EN_SETFOCUS for an entry field.
+  // The operator moved the focus to a control: its widget takes it, and the
+  // state says what follows (EN_SETFOCUS for an entry field).
   void OperatorFocus(size_t index) {
-    Control& c = controls_[index];
-    if (c.widget != getFocusWidget() && c.Focusable()) FocusWidget(c);
-    NoteOperatorFocus(index);
-  }
-
-  void NoteOperatorFocus(size_t index) {
-    Control& c = controls_[index];
-    if (focusId_ == c.id()) return;
-    focusId_ = c.id();
-    if (c.kind() == ControlKind::kEntry) Send({DialogMessage::WM_CONTROL, c.id(), EN_SETFOCUS});
-  }
-
-  // Tab stops in template order: focusable controls without CTL_NOTABSTOP,
-  // and of each radio group only its checked button (or its first).
-  std::vector<size_t> TabStops() const {
-    std::vector<size_t> stops;
-    std::set<int> groupsDone;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      const Control& c = controls_[i];
-      if (!c.Focusable()) continue;
-      if (c.kind() == ControlKind::kRadioButton) {
-        if (!groupsDone.insert(c.group).second) continue;
-        // The group's stop: its focused button, else its checked one, else its first.
-        size_t stop = i;
-        bool focused = false;
-        for (size_t j = i; j < controls_.size(); ++j) {
-          const Control& r = controls_[j];
-          if (r.kind() != ControlKind::kRadioButton || r.group != c.group || !r.Focusable()) continue;
-          if (r.id() == focusId_ && r.widget == getFocusWidget()) {
-            stop = j;
-            focused = true;
-          } else if (!focused && r.Toggle()->isChecked() && !controls_[stop].Toggle()->isChecked()) {
-            stop = j;
-          }
-        }
-        stops.push_back(stop);
-        continue;
-      }
-      if ((c.t->style & CTL_NOTABSTOP) && c.id() != focusId_) continue;
-      stops.push_back(i);
-    }
-    return stops;
+    if (widgets_[index] != getFocusWidget() && Control(index).CanFocus()) FocusWidget(index);
+    SendIf(state_.OperatorFocus(Control(index).id));
   }
 
   void MoveFocus(int dir) {
-    std::vector<size_t> stops = TabStops();
-    if (stops.empty()) return;
-    long at = -1;
-    for (size_t k = 0; k < stops.size(); ++k)
-      if (controls_[stops[k]].id() == focusId_ && controls_[stops[k]].widget == getFocusWidget()) at = long(k);
-    if (at < 0)
-      for (size_t k = 0; k < stops.size(); ++k)
-        if (controls_[stops[k]].id() == focusId_) at = long(k);
-    long n = long(stops.size());
-    long next = at < 0 ? (dir > 0 ? 0 : n - 1) : ((at + dir) % n + n) % n;
-    OperatorFocus(stops[size_t(next)]);
+    int next = state_.NextTabStop(dir);
+    if (next != 0) OperatorFocus(size_t(state_.IndexOf(next)));
   }
 
+  // The arrow keys in a radio group check the next or previous button.
   void StepRadio(size_t index, int dir) {
-    std::vector<size_t> members;
-    for (size_t i = 0; i < controls_.size(); ++i)
-      if (controls_[i].kind() == ControlKind::kRadioButton && controls_[i].group == controls_[index].group &&
-          controls_[i].Focusable())
-        members.push_back(i);
-    auto it = std::find(members.begin(), members.end(), index);
-    if (members.size() < 2 || it == members.end()) return;
-    long n = long(members.size());
-    long at = long(it - members.begin());
-    size_t next = members[size_t(((at + dir) % n + n) % n)];
-    ++programmatic_;
-    controls_[next].Toggle()->setChecked(true);
-    --programmatic_;
-    CheckInGroup(next);
-    OperatorFocus(next);
-    Send({DialogMessage::WM_CONTROL, controls_[next].id(), BN_CLICKED});
+    int next = state_.RadioNeighbour(Control(index).id, dir);
+    if (next == 0) return;
+    size_t n = size_t(state_.IndexOf(next));
+    OperatorFocus(n);
+    std::optional<DialogEvent> e = state_.Click(next);
+    MirrorChecks();
+    SendIf(e);
   }
 
-  // An auto radio button clears the others of its group.
-  void CheckInGroup(size_t index) {
-    ++programmatic_;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      Control& o = controls_[i];
-      if (i != index && o.kind() == ControlKind::kRadioButton && o.group == controls_[index].group &&
-          o.Toggle()->isChecked()) {
-        o.Toggle()->setChecked(false);
-        Redraw(o);
-      }
-    }
-    --programmatic_;
-    Redraw(controls_[index]);
-  }
-
+  // A single-selection list box selects the item under its cursor.
   void SelectCurrent(size_t index) {
-    Control& c = controls_[index];
-    std::size_t cur = c.List()->currentItem();
-    if (cur < 1 || cur > c.List()->getCount()) return;
-    std::set<int> sel{int(cur) - 1};
+    std::size_t cur = List(index)->currentItem();
+    if (cur < 1 || cur > List(index)->getCount()) return;
     OperatorFocus(index);
-    if (sel == c.selection) return;
-    c.selection = sel;
-    Send({DialogMessage::WM_CONTROL, c.id(), LN_SELECT});
+    const std::set<int> selection{int(cur) - 1};
+    if (selection == Control(index).selection) return;
+    SendIf(state_.Select(Control(index).id, selection));
   }
 
-  void PressDefault() {
-    if (default_ < 0) return;
-    Control& c = controls_[size_t(default_)];
-    if (!c.enabled || !c.shown) return;
-    Send({DialogMessage::WM_COMMAND, c.id(), 0});
-  }
-
-  void LeaveIfFocused(const Control& c) {
-    if (!running_ || getFocusWidget() != c.widget) return;
-    for (size_t i = 0; i < controls_.size(); ++i) {
-      if (controls_[i].Focusable()) {
-        focusId_ = controls_[i].id();
-        FocusWidget(controls_[i]);
-        return;
-      }
-    }
-  }
-
-  const DialogTemplate& template_;
+  DialogState state_;
   DialogProcedure& proc_;
-  std::vector<Control> controls_;
-  std::map<int, size_t> byId_;
-  long default_ = -1;
-  int focusId_ = 0;
-  int result_ = DID_CANCEL;
+  std::vector<finalcut::FWidget*> widgets_;  // parallel to the state's controls
   int handling_ = 0;
   int programmatic_ = 0;
-  bool dismissed_ = false;
   bool running_ = false;
   finalcut::FScrollView* view_ = nullptr;  // when the dialog is larger than the terminal
 };
