@@ -1,5 +1,8 @@
 #include "nodelist/compile/nodelist_compiler.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -92,6 +95,67 @@ class NodelistReader {
 IndexCheckReport Check(const std::string& path, IndexCompare compare) {
   return IndexCheckFile(path.c_str(), compare);
 }
+
+// The real file system, ending the process at its Nth change of the disk
+// (a write, flush, rename, removal or replacement), as a crash would.
+class DyingFileSystem : public PosixFileSystem {
+ public:
+  explicit DyingFileSystem(int dieAt) : dieAt_(dieAt) {}
+
+  bool Rename(const std::string& from, const std::string& to) override {
+    Step();
+    return PosixFileSystem::Rename(from, to);
+  }
+  bool Remove(const std::string& path) override {
+    Step();
+    return PosixFileSystem::Remove(path);
+  }
+  bool ReplaceContents(const std::string& path, std::string_view bytes) override {
+    Step();
+    return PosixFileSystem::ReplaceContents(path, bytes);
+  }
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode, Sharing sharing) override {
+    std::unique_ptr<File> f = PosixFileSystem::Open(path, mode, sharing);
+    if (!f || mode == OpenMode::kRead) return f;
+    return std::make_unique<DyingFile>(std::move(f), this);
+  }
+
+ private:
+  class DyingFile : public File {
+   public:
+    DyingFile(std::unique_ptr<File> inner, DyingFileSystem* fs) : inner_(std::move(inner)), fs_(fs) {}
+    bool Read(void* buf, size_t n, size_t* got) override { return inner_->Read(buf, n, got); }
+    bool Write(const void* buf, size_t n) override {
+      // Half the bytes reach the file before the end comes.
+      if (fs_->Step(true)) (void)inner_->Write(buf, n / 2), _exit(0);
+      return inner_->Write(buf, n);
+    }
+    bool Seek(int64_t offset) override { return inner_->Seek(offset); }
+    bool SeekFromEnd(int64_t offset) override { return inner_->SeekFromEnd(offset); }
+    bool Tell(int64_t* pos) override { return inner_->Tell(pos); }
+    bool Size(int64_t* size) override { return inner_->Size(size); }
+    bool Flush() override {
+      fs_->Step();
+      return inner_->Flush();
+    }
+    bool Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    DyingFileSystem* fs_;
+  };
+
+  // Counts a change; ends the process at the chosen one (or, with `ask`,
+  // says so and lets the caller end it).
+  bool Step(bool ask = false) {
+    if (++steps_ != dieAt_) return false;
+    if (ask) return true;
+    _exit(0);
+  }
+
+  int dieAt_;
+  int steps_ = 0;
+};
 
 class CompilerTest : public test::PlatformTest {
  protected:
@@ -309,6 +373,52 @@ TEST_F(CompilerTest, AnInstallCutOffIsUndoneOrFinished) {
   ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error));
   EXPECT_EQ(Files(), before);
   EXPECT_FALSE(dir.Exists("nl/.SYSOP.NDX.vnk-old"));
+}
+
+// A compile killed at each of its changes of the disk in turn leaves the
+// old nodelist or the new one, never a mixture, once the next compile has
+// finished or undone what was cut off.
+TEST_F(CompilerTest, ACompileKilledAtAnyWriteLeavesTheOldOrTheNewNodelist) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  Put("NODELIST.010", Data("testnet/expected-NODELIST.010"));
+  ASSERT_TRUE(Compile("NODELIST.010"));
+  const auto newer = Files();
+  ASSERT_TRUE(Compile("NODELIST.003"));
+  const auto older = Files();
+  bool finished = false;
+  int cuts = 0;
+  for (int dieAt = 1; !finished && dieAt < 100; ++dieAt) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      DyingFileSystem dying(dieAt);
+      CompileNodelistRequest request;
+      request.nodelist = In("NODELIST.010");
+      request.outDir = dir.Path("nl");
+      CompileNodelistSummary ignored;
+      _exit(CompileNodelist(dying, request, &ignored) ? 3 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    finished = WEXITSTATUS(status) == 3;
+    if (!finished) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "cut at change " << dieAt;
+      ++cuts;
+    }
+    std::string error;
+    ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error)) << error;
+    auto now = Files();
+    for (auto it = now.begin(); it != now.end();)  // unfinished new files harm nothing
+      it = it->first.ends_with(".vnk-new") ? now.erase(it) : std::next(it);
+    EXPECT_TRUE(now == older || now == newer) << "cut at change " << dieAt;
+    if (now == newer) {
+      ASSERT_TRUE(Compile("NODELIST.003"));  // back to the old list for the next cut
+      ASSERT_EQ(Files(), older);
+    }
+  }
+  EXPECT_TRUE(finished);
+  EXPECT_GE(cuts, 10);
 }
 
 TEST_F(CompilerTest, TheFilesKeepTheNamesTheDirectoryUses) {

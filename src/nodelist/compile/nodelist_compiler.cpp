@@ -79,16 +79,9 @@ uint64_t AddressOrder(const CompiledNode& n) {
 
 uint8_t Fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; }
 
-// DefaultCompare's order over whole keys (letters folded, shorter first),
-// which SysopKeyCompare searches correctly.
-bool FoldedLess(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t x = Fold(uint8_t(a[i])), y = Fold(uint8_t(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
+// Sysop keys are ordered as DefaultCompare orders them (letters folded,
+// bytes unsigned, the shorter of two otherwise equal keys first), which
+// SysopKeyCompare searches correctly.
 
 bool WriteWhole(FileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
   if (fs.FileExists(path) && !fs.Remove(path)) return false;
@@ -159,11 +152,20 @@ std::string FormatIssue(const CompileIssue& issue) {
 }
 
 std::string ReadBackText(std::string_view text) {
+  struct Table {
+    char to[256] = {};
+    constexpr Table() {
+      for (int c = 0; c < 256; ++c) to[c] = ' ';
+      for (int i = 0; i < PACK_RADIX - 1; ++i) {
+        const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
+        to[c] = PackAlphabet[i];
+        if (c >= 'A' && c <= 'Z') to[c + 32] = PackAlphabet[i];
+      }
+    }
+  };
+  static constexpr Table kTable;
   std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-    if (c == '\0' || strchr(PackAlphabet, c) == nullptr) c = ' ';
-  }
+  for (char& c : s) c = kTable.to[static_cast<unsigned char>(c)];
   CapitalizeWords(s.data());
   return s;
 }
@@ -327,6 +329,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
   keyOffsets.reserve(all.size());
   std::string sysopText;  // every sysop key, one after the other
   struct SysopSlot {
+    uint64_t prefix;  // the first 8 bytes of the folded key, big-endian, zero-filled
     uint32_t offset;
     uint16_t length;
     int32_t ref;
@@ -338,16 +341,18 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
   uint64_t lastNode = ~uint64_t(0);       // address of the last node kept (point 0)
   for (const Slot& s : slots) {
     CompiledNode& n = all[s.index];
-    const std::string address = AddressText(n.record.zone, n.record.net, n.record.node, n.point);
+    auto address = [&n] {
+      return AddressText(n.record.zone, n.record.net, n.record.node, n.point);
+    };
     if (kept != nullptr && AddressOrder(*kept) == s.address) {
       Fault(parsed, SourceName(*parsed, n), n.line,
-            "duplicate of " + address + " (" + SourceName(*parsed, *kept) + " line " +
+            "duplicate of " + address() + " (" + SourceName(*parsed, *kept) + " line " +
                 std::to_string(kept->line) + ")");
       continue;
     }
     if (n.point != 0 && (s.address & ~uint64_t(0xFFFF)) != lastNode) {
       Fault(parsed, SourceName(*parsed, n), n.line,
-            "the boss of " + address + " is not in the nodelist");
+            "the boss of " + address() + " is not in the nodelist");
       continue;
     }
     if (images->dat.size() > size_t(std::numeric_limits<int32_t>::max()) - DAT_RECORD_MAX_SIZE) {
@@ -371,7 +376,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
 
     if (n.record.sysopName[0] != '\0') {
       const std::string text = MakeSysopKey(ReadBackText(n.record.sysopName));
-      sysops.push_back({uint32_t(sysopText.size()), uint16_t(text.size()), n.record.datOffset});
+      sysops.push_back({0, uint32_t(sysopText.size()), uint16_t(text.size()), n.record.datOffset});
       sysopText += text;
     }
     if (n.point != 0)
@@ -384,13 +389,31 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
   for (size_t i = 0; i < addressEntries.size(); ++i)
     addressEntries[i].key = addressKeys.data() + keyOffsets[i];
 
+  // The keys folded once, so that the sort compares plain bytes (the
+  // order of DefaultCompare), most often only their first eight.  Keys hold
+  // no zero byte, so the zero-filled prefix of a shorter key sorts first.
+  std::string folded = sysopText;
+  for (char& c : folded) c = char(Fold(uint8_t(c)));
+  for (SysopSlot& slot : sysops) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+      prefix = (prefix << 8) | (i < slot.length ? uint8_t(folded[slot.offset + i]) : 0);
+    slot.prefix = prefix;
+  }
   std::sort(sysops.begin(), sysops.end(), [&](const SysopSlot& a, const SysopSlot& b) {
-    const std::string_view x(sysopText.data() + a.offset, a.length);
-    const std::string_view y(sysopText.data() + b.offset, b.length);
-    if (FoldedLess(x, y)) return true;
-    if (FoldedLess(y, x)) return false;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.length > 8 || b.length > 8) {
+      const std::string_view x(folded.data() + a.offset, a.length);
+      const std::string_view y(folded.data() + b.offset, b.length);
+      const int c = x.compare(y);
+      if (c != 0) return c < 0;
+    } else if (a.length != b.length) {
+      return a.length < b.length;
+    }
     return a.ref < b.ref;
   });
+  folded.clear();
+  folded.shrink_to_fit();
   std::vector<IndexBulkEntry> sysopEntries;
   sysopEntries.reserve(sysops.size());
   for (const SysopSlot& s : sysops)

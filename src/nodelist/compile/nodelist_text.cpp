@@ -6,17 +6,23 @@ namespace vnk {
 
 namespace {
 
-constexpr std::array<uint16_t, 256> MakeCrcTable() {
-  std::array<uint16_t, 256> table{};
+// Table k gives the CRC of a byte followed by k zero bytes, so that eight
+// bytes are taken in one step (slicing by eight).
+using CrcTables = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+  CrcTables t{};
   for (int i = 0; i < 256; ++i) {
     uint16_t crc = uint16_t(i << 8);
     for (int bit = 0; bit < 8; ++bit)
       crc = (crc & 0x8000) != 0 ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-    table[size_t(i)] = crc;
+    t[0][size_t(i)] = crc;
   }
-  return table;
+  for (size_t k = 1; k < 8; ++k)
+    for (size_t i = 0; i < 256; ++i)
+      t[k][i] = uint16_t((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
+  return t;
 }
-constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrc = MakeCrcTables();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -37,11 +43,10 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Blanks(std::string_view field) {
-  std::string s(field);
-  for (char& c : s)
+void AssignBlanks(std::string_view field, std::string* to) {
+  to->assign(field);
+  for (char& c : *to)
     if (c == '_') c = ' ';
-  return s;
 }
 
 struct KeywordName {
@@ -98,7 +103,14 @@ std::vector<std::string_view> SplitNodelistLines(std::string_view bytes) {
 }
 
 uint16_t NodelistCrc16(std::string_view bytes, uint16_t crc) {
-  for (unsigned char c : bytes) crc = uint16_t((crc << 8) ^ kCrcTable[((crc >> 8) ^ c) & 0xFF]);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    crc = uint16_t(kCrc[7][(crc >> 8) ^ p[0]] ^ kCrc[6][(crc & 0xFF) ^ p[1]] ^ kCrc[5][p[2]] ^
+                   kCrc[4][p[3]] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^
+                   kCrc[0][p[7]]);
+  }
+  for (; n > 0; --n, ++p) crc = uint16_t((crc << 8) ^ kCrc[0][((crc >> 8) ^ *p) & 0xFF]);
   return crc;
 }
 
@@ -130,13 +142,15 @@ CrcCheck CheckNodelistCrc(std::string_view bytes) {
   // over CR LF.
   uint16_t crc = 0;
   bool bareLf = false;
-  for (size_t i = 0; i < region.size(); ++i) {
-    if (region[i] == '\n' && (i == 0 || region[i - 1] != '\r')) {
-      crc = NodelistCrc16("\r", crc);
-      bareLf = true;
-    }
-    crc = NodelistCrc16(region.substr(i, 1), crc);
+  size_t start = 0;
+  for (size_t lf = region.find('\n'); lf != std::string_view::npos; lf = region.find('\n', lf + 1)) {
+    if (lf > 0 && region[lf - 1] == '\r') continue;
+    crc = NodelistCrc16(region.substr(start, lf - start), crc);
+    crc = NodelistCrc16("\r\n", crc);
+    start = lf + 1;
+    bareLf = true;
   }
+  crc = NodelistCrc16(region.substr(start), crc);
   check.status = bareLf && crc == check.stated ? CrcStatus::kMatchesAsCrLf : CrcStatus::kMismatch;
   return check;
 }
@@ -170,7 +184,17 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
   std::string_view trimmed = Trim(line);
   if (trimmed.empty()) return LineKind::kBlank;
   if (trimmed.front() == ';') return LineKind::kComment;
-  *out = EntryLine();
+  // Cleared field by field: the texts keep their buffers from line to line.
+  out->keyword = EntryKeyword::kNone;
+  out->number = 0;
+  out->baud = 0;
+  out->baudValid = true;
+  out->continuousMail = false;
+  out->bossZone = out->bossNet = out->bossNode = 0;
+  out->systemName.clear();
+  out->location.clear();
+  out->sysopName.clear();
+  out->phone.clear();
   std::string_view fields[8];
   size_t count = 0, start = 0;
   std::string_view rest;  // the flags
@@ -222,10 +246,10 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
     return LineKind::kFault;
   }
   out->number = uint16_t(number);
-  out->systemName = Blanks(fields[2]);
-  out->location = Blanks(fields[3]);
-  out->sysopName = Blanks(fields[4]);
-  out->phone = std::string(fields[5]);
+  AssignBlanks(fields[2], &out->systemName);
+  AssignBlanks(fields[3], &out->location);
+  AssignBlanks(fields[4], &out->sysopName);
+  out->phone.assign(fields[5]);
   uint32_t baud = 0;
   out->baudValid = ParseDecimal(Trim(fields[6]), 0xFFFFFFFFu, &baud);
   out->baud = out->baudValid ? baud : 0;
