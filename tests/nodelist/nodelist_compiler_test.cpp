@@ -294,6 +294,28 @@ TEST_F(CompilerTest, ANodediffWritesTheNewListBesideTheOldOneAndItIsCompiled) {
   EXPECT_GE(reader.Find(2, 2401, 9), 0);
 }
 
+TEST_F(CompilerTest, SeveralNodediffsAreAppliedInTurn) {
+  Put("nodelist.003", Data("testnet/NODELIST.003"));
+  Put("nodediff.010", Data("testnet/NODEDIFF.010"));
+  // The week after: 2:2401/9 leaves again.
+  const std::string week2 = Data("testnet/expected-NODELIST.010");
+  const std::string first = week2.substr(0, week2.find("\r\n"));
+  std::string body = week2.substr(first.size() + 2);
+  body = body.substr(0, body.find(",9,Newcomer")) + "\x1a";
+  const std::string header = ";A Testnet Nodelist for Friday, January 17, 2025 -- Day number 017 : " +
+                             std::to_string(NodelistCrc16(body.substr(0, body.size() - 1)));
+  Put("nodediff.017", first + "\r\nD 1\r\nA 1\r\n" + header + "\r\nC 13\r\nD 1\r\n\x1a");
+  ASSERT_TRUE(Compile("nodelist.003", {"nodediff.010", "nodediff.017"})) << summary.failure;
+  EXPECT_EQ(summary.listsWritten,
+            (std::vector<std::string>{In("nodelist.010"), In("nodelist.017")}));
+  EXPECT_EQ(dir.Read("in/nodelist.017"), header + "\r\n" + body);
+  EXPECT_EQ(summary.listCompiled, "nodelist.017");
+  EXPECT_EQ(summary.nodes, 11u);
+  NodelistReader reader(dir.Path("nl"));
+  EXPECT_EQ(reader.Find(2, 2401, 9), FIND_NODE_NOT_LISTED);
+  EXPECT_EQ(std::string(reader.Records(2, 2400, 1).at(0).phone), "49-30-555-0199");
+}
+
 TEST_F(CompilerTest, ABadNodediffOrCrcLeavesTheOldNodelistUntouched) {
   Put("NODELIST.003", Data("testnet/NODELIST.003"));
   ASSERT_TRUE(Compile("NODELIST.003"));
