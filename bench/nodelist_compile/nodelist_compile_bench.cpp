@@ -8,7 +8,7 @@
 // plain write calls.  The compile is timed whole (CompileNodelist: reading,
 // checking the CRC, parsing, laying out NODEX.DAT, building both indexes,
 // writing and installing the three files).  Each figure is the best of
-// three runs, each run in a child process of its own, which also gives the
+// five runs, each run in a child process of its own, which also gives the
 // compile's peak resident size (getrusage ru_maxrss of the child).
 //
 //   BENCH nodelist_compile_35k <ms> ms ratio=<compile / floor> target=3
@@ -39,6 +39,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Runs of each figure; the best counts (the machine may be busy).
+constexpr int kRuns = 5;
 
 const char* const kFirst[] = {"John", "Mary", "Hans", "Pierre", "Olga",  "Ivan",  "Anna",
                               "Peter", "Maria", "Jan",  "Lars",  "Mario", "Sven",  "Kurt",
@@ -194,7 +197,7 @@ SizeResult Measure(const std::string& dir, size_t entries) {
   long long outputBytes = 0;
   double bestCompile = 1e300, bestFloor = 1e300;
   long peak = 0;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     RunResult c = InChild([&](long long* written) {
       vnk::PosixFileSystem fs;
       vnk::CompileNodelistRequest request;
@@ -218,7 +221,7 @@ SizeResult Measure(const std::string& dir, size_t entries) {
     vnk::FileInfo info;
     if (fs.GetInfo(out + "/" + name, &info)) outputBytes += (long long)info.size;
   }
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     RunResult f = InChild([&](long long*) {
       vnk::PosixFileSystem pfs;
       std::string bytes;

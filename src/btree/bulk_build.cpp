@@ -152,6 +152,13 @@ int16_t IndexBulkBuild(const IndexBulkEntry* entries, size_t count, int16_t bloc
       worst * uint64_t(bs) > std::numeric_limits<size_t>::max() / 2)
     return bad(INDEX_BULK_TOO_LARGE, 0);
 
+  // Room for the whole file at once (only the bytes used are touched): the
+  // leaves hold at least (bs - 16) / 2 bytes of entries and keys each
+  // (one entry of any size fits), the index levels less than half as much.
+  size_t leafBytes = 0;
+  for (const LevelItem& it : items) leafBytes += size_t(LEAF_ENTRY_BYTES + it.length);
+  const size_t leaves = leafBytes / size_t((bs - BLOCK_HEADER_BYTES) / 2) + 1;
+  image->reserve((leaves * 2 + 2) * size_t(bs));
   Image out(image, bs);
   ControlFields control;
   control.blockSize = blockSize;

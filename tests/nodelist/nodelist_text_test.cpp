@@ -139,9 +139,9 @@ TEST(EntryLineTest, FieldsOfEachKindOfLine) {
     if (c.kind != LineKind::kEntry) continue;
     EXPECT_EQ(e.keyword, c.keyword);
     EXPECT_EQ(e.number, c.number);
-    EXPECT_EQ(e.systemName, c.system);
-    EXPECT_EQ(e.location, c.location);
-    EXPECT_EQ(e.sysopName, c.sysop);
+    EXPECT_EQ(NodelistName(e.systemName), c.system);
+    EXPECT_EQ(NodelistName(e.location), c.location);
+    EXPECT_EQ(NodelistName(e.sysopName), c.sysop);
     EXPECT_EQ(e.phone, c.phone);
     EXPECT_EQ(e.baud, c.baud);
     EXPECT_EQ(e.continuousMail, c.cm);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <limits>
 
 #include "btree/bulk_build.h"
@@ -27,13 +28,13 @@ std::string AddressText(uint16_t zone, uint16_t net, uint16_t node, uint16_t poi
   return s;
 }
 
-// Copies `text` into a record field of N bytes (N - 1 characters), noting
-// a cut.
+// Copies `text` into a record field of N bytes (N - 1 characters), each
+// "_" of a name as a blank, noting a cut.
 template <size_t N>
-void SetField(char (&field)[N], const std::string& text, const char* what,
+void SetField(char (&field)[N], std::string_view text, bool name, const char* what,
               std::string_view fileName, size_t line, std::vector<CompileIssue>* issues) {
   const size_t n = std::min(text.size(), N - 1);
-  memcpy(field, text.data(), n);
+  for (size_t i = 0; i < n; ++i) field[i] = name && text[i] == '_' ? ' ' : text[i];
   field[n] = '\0';
   if (text.size() > N - 1)
     issues->push_back({std::string(fileName), line,
@@ -44,10 +45,10 @@ void SetField(char (&field)[N], const std::string& text, const char* what,
 // The fields every record takes from its entry line.
 void FillRecord(const EntryLine& e, std::string_view fileName, size_t line, NodeRecord* r,
                 std::vector<CompileIssue>* issues) {
-  SetField(r->systemName, e.systemName, "system name", fileName, line, issues);
-  SetField(r->location, e.location, "location", fileName, line, issues);
-  SetField(r->sysopName, e.sysopName, "sysop name", fileName, line, issues);
-  SetField(r->phone, e.phone, "phone", fileName, line, issues);
+  SetField(r->systemName, e.systemName, true, "system name", fileName, line, issues);
+  SetField(r->location, e.location, true, "location", fileName, line, issues);
+  SetField(r->sysopName, e.sysopName, true, "sysop name", fileName, line, issues);
+  SetField(r->phone, e.phone, false, "phone", fileName, line, issues);
   uint32_t baud = e.baud;
   if (!e.baudValid) {
     issues->push_back({std::string(fileName), line, "the baud rate is not a number; 0 stored", false});
@@ -120,7 +121,9 @@ bool ReadJournal(FileSystem& fs, const std::string& dir, std::string names[3]) {
     const size_t lf = text.find('\n', start);
     if (lf == std::string::npos) return false;
     names[i] = text.substr(start, lf - start);
-    if (names[i].empty() || names[i].find('/') != std::string::npos) return false;
+    if (names[i].empty() || names[i] == "." || names[i] == ".." ||
+        names[i].find('/') != std::string::npos)
+      return false;
     start = lf + 1;
   }
   return true;
@@ -151,21 +154,57 @@ std::string FormatIssue(const CompileIssue& issue) {
   return s;
 }
 
-std::string ReadBackText(std::string_view text) {
-  struct Table {
-    char to[256] = {};
-    constexpr Table() {
-      for (int c = 0; c < 256; ++c) to[c] = ' ';
-      for (int i = 0; i < PACK_RADIX - 1; ++i) {
-        const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
-        to[c] = PackAlphabet[i];
-        if (c >= 'A' && c <= 'Z') to[c + 32] = PackAlphabet[i];
-      }
+namespace {
+
+// What the packed text makes of each byte: itself when the alphabet has it
+// (a lower-case letter as its capital), else a blank.
+struct ReadBackTable {
+  char to[256] = {};
+  constexpr ReadBackTable() {
+    for (int c = 0; c < 256; ++c) to[c] = ' ';
+    for (int i = 0; i < PACK_RADIX - 1; ++i) {
+      const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
+      to[c] = PackAlphabet[i];
+      if (c >= 'A' && c <= 'Z') to[c + 32] = PackAlphabet[i];
     }
-  };
-  static constexpr Table kTable;
+  }
+};
+constexpr ReadBackTable kReadBack;
+
+// Appends MakeSysopKey(ReadBackText(name)) to *arena without a string of
+// its own: the name (at most NODE_SYSOP_NAME_SIZE - 1 characters) through
+// the alphabet, the words around its last blank swapped, capitalised.
+// (Capitalising the name first changes nothing: the key is capitalised
+// whole.)
+void AppendSysopKey(const char* name, std::string* arena) {
+  char text[NODE_SYSOP_NAME_SIZE];
+  const size_t n = strnlen(name, NODE_SYSOP_NAME_SIZE - 1);
+  for (size_t i = 0; i < n; ++i) text[i] = kReadBack.to[static_cast<unsigned char>(name[i])];
+  char key[NODE_SYSOP_NAME_SIZE + 2];
+  size_t length = 0;
+  size_t space = n;
+  while (space > 0 && text[space - 1] != ' ') --space;
+  if (space == 0) {
+    memcpy(key, text, n);
+    length = n;
+  } else {  // text[space - 1] is the last blank
+    memcpy(key, text + space, n - space);
+    length = n - space;
+    key[length++] = ',';
+    key[length++] = ' ';
+    memcpy(key + length, text, space - 1);
+    length += space - 1;
+  }
+  key[length] = '\0';
+  CapitalizeWords(key);
+  arena->append(key, length);
+}
+
+}  // namespace
+
+std::string ReadBackText(std::string_view text) {
   std::string s(text);
-  for (char& c : s) c = kTable.to[static_cast<unsigned char>(c)];
+  for (char& c : s) c = kReadBack.to[static_cast<unsigned char>(c)];
   CapitalizeWords(s.data());
   return s;
 }
@@ -319,7 +358,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
 
   // The records kept, in address order, with their offsets.
   images->dat.clear();
-  images->dat.reserve(all.size() * 64);
+  images->dat.reserve(all.size() * DAT_RECORD_MAX_SIZE);  // untouched room costs nothing
   images->nodes = images->points = 0;
   std::vector<uint8_t> addressKeys;
   addressKeys.reserve(all.size() * kPointKeyLength);
@@ -328,6 +367,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
   std::vector<size_t> keyOffsets;
   keyOffsets.reserve(all.size());
   std::string sysopText;  // every sysop key, one after the other
+  sysopText.reserve(all.size() * (NODE_SYSOP_NAME_SIZE + 1));
   struct SysopSlot {
     uint64_t prefix;  // the first 8 bytes of the folded key, big-endian, zero-filled
     uint32_t offset;
@@ -375,9 +415,9 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
         {nullptr, int16_t(n.point != 0 ? kPointKeyLength : ADDRESS_KEY_LENGTH), n.record.datOffset});
 
     if (n.record.sysopName[0] != '\0') {
-      const std::string text = MakeSysopKey(ReadBackText(n.record.sysopName));
-      sysops.push_back({0, uint32_t(sysopText.size()), uint16_t(text.size()), n.record.datOffset});
-      sysopText += text;
+      const size_t at = sysopText.size();
+      AppendSysopKey(n.record.sysopName, &sysopText);
+      sysops.push_back({0, uint32_t(at), uint16_t(sysopText.size() - at), n.record.datOffset});
     }
     if (n.point != 0)
       ++images->points;

@@ -43,11 +43,6 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
-void AssignBlanks(std::string_view field, std::string* to) {
-  to->assign(field);
-  for (char& c : *to)
-    if (c == '_') c = ' ';
-}
 
 struct KeywordName {
   const char* name;
@@ -168,6 +163,13 @@ std::string DescribeCrc(const CrcCheck& check) {
   return "";
 }
 
+std::string NodelistName(std::string_view field) {
+  std::string s(field);
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
+
 bool ParseDecimal(std::string_view text, uint32_t max, uint32_t* value) {
   if (text.empty() || text.size() > 10) return false;
   uint64_t v = 0;
@@ -184,17 +186,7 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
   std::string_view trimmed = Trim(line);
   if (trimmed.empty()) return LineKind::kBlank;
   if (trimmed.front() == ';') return LineKind::kComment;
-  // Cleared field by field: the texts keep their buffers from line to line.
-  out->keyword = EntryKeyword::kNone;
-  out->number = 0;
-  out->baud = 0;
-  out->baudValid = true;
-  out->continuousMail = false;
-  out->bossZone = out->bossNet = out->bossNode = 0;
-  out->systemName.clear();
-  out->location.clear();
-  out->sysopName.clear();
-  out->phone.clear();
+  *out = EntryLine();
   std::string_view fields[8];
   size_t count = 0, start = 0;
   std::string_view rest;  // the flags
@@ -246,10 +238,10 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
     return LineKind::kFault;
   }
   out->number = uint16_t(number);
-  AssignBlanks(fields[2], &out->systemName);
-  AssignBlanks(fields[3], &out->location);
-  AssignBlanks(fields[4], &out->sysopName);
-  out->phone.assign(fields[5]);
+  out->systemName = fields[2];
+  out->location = fields[3];
+  out->sysopName = fields[4];
+  out->phone = fields[5];
   uint32_t baud = 0;
   out->baudValid = ParseDecimal(Trim(fields[6]), 0xFFFFFFFFu, &baud);
   out->baud = out->baudValid ? baud : 0;

@@ -68,15 +68,15 @@ std::string DescribeCrc(const CrcCheck& check);
 
 enum class EntryKeyword { kNone, kZone, kRegion, kHost, kHub, kPvt, kHold, kDown, kPoint, kBoss };
 
-// The fields of one entry line.  Names have their underscores turned into
-// blanks and are not cut here.
+// The fields of one entry line, as views into the line: the names still
+// with their underscores (NodelistName gives them with blanks), nothing cut.
 struct EntryLine {
   EntryKeyword keyword = EntryKeyword::kNone;
   uint16_t number = 0;
-  std::string systemName;
-  std::string location;
-  std::string sysopName;
-  std::string phone;
+  std::string_view systemName;
+  std::string_view location;
+  std::string_view sysopName;
+  std::string_view phone;
   uint32_t baud = 0;
   bool baudValid = true;  // false: the field is not a number
   bool continuousMail = false;  // a "CM" flag
@@ -97,6 +97,9 @@ enum class LineKind {
 // bad number are faults.  A baud field that is not a number is not a fault
 // (baudValid false, baud 0).
 LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* problem);
+
+// A name field as it is meant: each "_" a blank.
+std::string NodelistName(std::string_view field);
 
 // A decimal number of 1 to 10 digits with no sign or blanks; false when the
 // text is not one or exceeds `max`.
