@@ -68,9 +68,9 @@ void Fault(ParsedNodelist* parsed, std::string_view fileName, size_t line, std::
   ++parsed->skipped;
 }
 
-const std::string& SourceName(const ParsedNodelist& parsed, const CompiledNode& n) {
-  static const std::string kNone;
-  return n.source < parsed.sources.size() ? parsed.sources[n.source] : kNone;
+std::string_view SourceName(const ParsedNodelist& parsed, const CompiledNode& n) {
+  return n.source < parsed.sources.size() ? std::string_view(parsed.sources[n.source])
+                                          : std::string_view();
 }
 
 uint64_t AddressOrder(const CompiledNode& n) {
@@ -386,7 +386,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
     };
     if (kept != nullptr && AddressOrder(*kept) == s.address) {
       Fault(parsed, SourceName(*parsed, n), n.line,
-            "duplicate of " + address() + " (" + SourceName(*parsed, *kept) + " line " +
+            "duplicate of " + address() + " (" + std::string(SourceName(*parsed, *kept)) + " line " +
                 std::to_string(kept->line) + ")");
       continue;
     }
