@@ -40,6 +40,9 @@ void FillInfo(const struct stat& st, FileInfo* info) {
   info->creation = FileDateTime{};
   info->isDirectory = S_ISDIR(st.st_mode);
   info->isReadOnly = (st.st_mode & 0222) == 0;
+  info->device = uint64_t(st.st_dev);
+  info->inode = uint64_t(st.st_ino);
+  info->lastWriteNanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 class PosixSearch : public DirectorySearch {
@@ -138,6 +141,35 @@ class PosixFile : public File {
     return true;
   }
   bool Flush() override { return fsync(fd_) == 0 || errno == EINVAL; }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    size_t total = 0;
+    while (total < n) {
+      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + total));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = total;
+        return false;
+      }
+      if (r == 0) break;
+      total += size_t(r);
+    }
+    *got = total;
+    return true;
+  }
+  bool WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    size_t total = 0;
+    while (total < n) {
+      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + total, n - total,
+                           off_t(offset + total));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (r == 0) return false;
+      total += size_t(r);
+    }
+    return true;
+  }
   bool Close() override {
     if (fd_ < 0) return true;
     int r = ::close(fd_);
@@ -276,6 +308,48 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
     return nullptr;
   }
   return std::make_unique<PosixFile>(fd);
+}
+
+// ---- Positioned transfers and locked opens (index files) ----
+
+bool File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  return offset <= uint64_t(INT64_MAX) && Seek(int64_t(offset)) && Read(buf, n, got);
+}
+
+bool File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  return offset <= uint64_t(INT64_MAX) && Seek(int64_t(offset)) && Write(buf, n);
+}
+
+std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                             FileLock lock, LockedOpenResult* result) {
+  auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone);
+  *result = f ? LockedOpenResult::kOpened
+              : FileExists(path) ? LockedOpenResult::kFailed : LockedOpenResult::kMissing;
+  return f;
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                                  FileLock lock, LockedOpenResult* result) {
+  *result = LockedOpenResult::kFailed;
+  if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return nullptr;
+  int fd = ::open(path.c_str(), (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) *result = LockedOpenResult::kMissing;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (flock(fd, (lock == FileLock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) *result = LockedOpenResult::kBusy;
+    ::close(fd);
+    return nullptr;
+  }
+  *result = LockedOpenResult::kOpened;
+  return std::make_unique<PosixFile>(fd);  // the lock goes with the descriptor
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

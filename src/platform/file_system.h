@@ -44,6 +44,15 @@ struct FileInfo {
   int64_t lastAccessSeconds = 0;  // 0 when the file system keeps none
   bool isDirectory = false;
   bool isReadOnly = false;
+
+  // ---- Identity (index files) ----
+  // Which file this is, whatever path reached it (0 and 0 when the file
+  // system keeps no such numbers), and its last-write time to the
+  // nanosecond: what tells a reader whether a file it read is still the
+  // same.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t lastWriteNanoseconds = 0;  // nanoseconds since 1970-01-01 UTC
 };
 
 enum class SearchKind {
@@ -75,6 +84,14 @@ class File {
   virtual bool Size(int64_t* size) = 0;
   virtual bool Flush() = 0;
   virtual bool Close() = 0;  // also done by the destructor; reports errors
+
+  // ---- Positioned transfers (index files) ----
+  // Read up to n bytes at `offset` (*got receives the count, less at the end
+  // of the file) or write all n bytes at `offset`.  The default seeks and
+  // transfers; a real file does it in one call and need not move the
+  // position.
+  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
+  virtual bool WriteAt(uint64_t offset, const void* buf, size_t n);
 };
 
 enum class OpenMode {
@@ -92,6 +109,23 @@ enum class OpenMode {
 enum class Sharing {
   kDenyNone,
   kDenyWrite,
+};
+
+// ---- Locked opens (index files) ----
+// An advisory whole-file lock taken when a file is opened, without waiting:
+// shared for a reader (other readers may hold it too, a writer's exclusive
+// lock is refused meanwhile), exclusive for a writer (no other lock).
+enum class FileLock {
+  kShared,
+  kExclusive,
+};
+
+// Why a locked open gave no file.
+enum class LockedOpenResult {
+  kOpened,
+  kMissing,  // no such file
+  kBusy,     // another holder's lock stands against ours
+  kFailed,   // anything else (no permission, a directory, ...)
 };
 
 class FileSystem {
@@ -133,6 +167,14 @@ class FileSystem {
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                                      Sharing sharing = Sharing::kDenyNone) = 0;
 
+  // ---- Locked opens (index files) ----
+  // Opens an existing file (kRead or kReadWrite) holding `lock` until it is
+  // closed.  Null on failure, with the reason in *result.  The default opens
+  // with Open (an exclusive lock as kDenyWrite, a shared one as no lock) and
+  // cannot tell a busy file from another failure.
+  virtual std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                           LockedOpenResult* result);
+
   // Reads a whole file into *bytes.
   bool ReadAll(const std::string& path, std::string* bytes);
 
@@ -159,6 +201,8 @@ class PosixFileSystem : public FileSystem {
                        std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone) override;
+  std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                   LockedOpenResult* result) override;
 };
 
 // "dir/name"; a directory that ends in "/" gets no second one.  An empty

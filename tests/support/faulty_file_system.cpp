@@ -27,6 +27,17 @@ class FaultyFile : public File {
     if (fs_->ShouldFail(FsOp::kSeek, path_)) return false;
     return real_->SeekFromEnd(offset);
   }
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (fs_->ShouldFail(FsOp::kRead, path_)) {
+      *got = 0;
+      return false;
+    }
+    return real_->ReadAt(offset, buf, n, got);
+  }
+  bool WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    if (fs_->ShouldFail(FsOp::kWrite, path_)) return false;
+    return real_->WriteAt(offset, buf, n);
+  }
   bool Tell(int64_t* pos) override { return real_->Tell(pos); }
   bool Size(int64_t* size) override { return real_->Size(size); }
   bool Flush() override { return real_->Flush(); }
@@ -102,6 +113,17 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode m
                                              Sharing sharing) {
   if (ShouldFail(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path)) return nullptr;
   auto f = real_.Open(path, mode, sharing);
+  if (!f) return nullptr;
+  return std::make_unique<FaultyFile>(std::move(f), this, path);
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                                   FileLock lock, LockedOpenResult* result) {
+  if (ShouldFail(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path)) {
+    *result = LockedOpenResult::kFailed;
+    return nullptr;
+  }
+  auto f = real_.OpenLocked(path, mode, lock, result);
   if (!f) return nullptr;
   return std::make_unique<FaultyFile>(std::move(f), this, path);
 }

@@ -23,10 +23,10 @@ enum class FsOp {
   kRename,
   kRemove,
   kReplaceContents,
-  kOpenRead,   // Open with kRead
-  kOpenWrite,  // Open with any other mode
-  kRead,       // File::Read
-  kWrite,      // File::Write
+  kOpenRead,   // Open or OpenLocked with kRead
+  kOpenWrite,  // Open or OpenLocked with any other mode
+  kRead,       // File::Read / ReadAt
+  kWrite,      // File::Write / WriteAt
   kSeek,       // File::Seek / SeekFromEnd
 };
 
@@ -50,6 +50,9 @@ class FaultyFileSystem : public FileSystem {
   bool ReplaceContents(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone) override;
+  // A failed open gives LockedOpenResult::kFailed.
+  std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                   LockedOpenResult* result) override;
 
   // True when a rule says `op` on `path` fails now (and uses up a once-rule).
   bool ShouldFail(FsOp op, const std::string& path);
