@@ -10,16 +10,20 @@
 namespace vnk {
 
 int ShowMessage(Window owner, const char* title, int id, uint32_t style) {
-  if ((config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
+  return ShowMessage(UI(), config, owner, title, id, style);
+}
+
+int ShowMessage(Ui& ui, const ConfigRecord& record, Window owner, const char* title, int id,
+                uint32_t style) {
+  if ((record.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
   const char* text = LoadMessageText(id);
   if (text == nullptr) {
-    UI().Alarm();
+    ui.Alarm();
     return MBID_ERROR;
   }
   std::string shown(text);
   if (shown.size() > 255) shown.resize(255);
-  return UI().MessageBox(owner, title != nullptr ? title : kDefaultMessageTitle, shown,
-                         style, id);
+  return ui.MessageBox(owner, title != nullptr ? title : kDefaultMessageTitle, shown, style, id);
 }
 
 }  // namespace vnk

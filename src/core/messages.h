@@ -21,6 +21,13 @@ inline constexpr const char* kDefaultMessageTitle = "YO! Vornak sez...";
 // error alarm and returns -1, which callers take as a No.
 int ShowMessage(Window owner, const char* title, int id, uint32_t style);
 
+struct ConfigRecord;
+
+// The same on the given user interface, with the options of `config`
+// (OPT_NO_CONFIRM); the one above uses the program's.
+int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
+                uint32_t style);
+
 }  // namespace vnk
 
 #endif  // VNK_CORE_MESSAGES_H_
