@@ -96,7 +96,9 @@ void DialogConfig::Ok(Dialog& dialog) {
     SetConfigText(config.nodelistDir, typedNodelistDir);
   std::string addressText = dialog.GetText(IDC_CFG_ADDRESS, kAddressLength);
   NetAddress address;
-  if (!CheckOperatorAddress(addressText, &address)) {
+  // A session of its own for this one check, until the program's is passed in.
+  NodelistSession nodelist(Fs());
+  if (!CheckOperatorAddress(nodelist, UI(), config, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }
