@@ -11,14 +11,18 @@
 
 namespace vnk {
 
+struct ConfigRecord;
 struct Context;
 
 // Shows message `id` with `title` (null: the default title, "YO! Vornak
-// sez...") and `style` on the context's user interface.  Returns the MBID_*
-// of the button pressed.  With OPT_NO_CONFIRM set in the configuration,
-// message 4017 "ARE YOU SURE?" is answered MBID_YES without a box; no other
-// message is ever suppressed.  An id missing from the table sounds the
-// error alarm and returns -1, which callers take as a No.
+// sez...") and `style` on `ui`.  Returns the MBID_* of the button pressed.
+// With OPT_NO_CONFIRM set in `config`, message 4017 "ARE YOU SURE?" is
+// answered MBID_YES without a box; no other message is ever suppressed.  An
+// id missing from the table sounds the error alarm and returns -1, which
+// callers take as a No.
+int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
+                uint32_t style);
+// The same on the context's user interface with its configuration.
 int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
 
 }  // namespace vnk

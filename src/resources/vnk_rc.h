@@ -231,6 +231,22 @@
 // 3100..3149: nodelist problems; 3150..3199: nodelist updates and the editor
 // 3200..3249: the nodelist compiler; 3250..3299: the terminal's own texts
 
+// ---- Nodelist strings (3100..3149) -------------------------------------------
+// The title and texts of the nodelist problem boxes.  %1, %2, %3 stand for
+// what NodelistProblemText puts in: the index file's name, the engine's
+// error code, its site.
+#define IDS_NL_PROBLEM_TITLE 3100    // "VNK sez..., Nodelist Problem"
+#define IDS_NL_OPEN_INDEX 3101       // "Open of the nodelist index failed"
+#define IDS_NL_OPEN_SYSOP_INDEX 3102 // "Open of the SysOp index failed"
+#define IDS_NL_NET_NOT_FOUND 3103    // "Desired Zone:Net not found"
+#define IDS_NL_SYSOP_NOT_FOUND 3104  // "SysOp not found"
+#define IDS_NL_OPEN_DAT 3105         // "Open of the Nodelist .DAT failed"
+#define IDS_NL_DAT_SEEK 3106         // ".DAT seek failed"
+#define IDS_NL_DAT_READ 3107         // "Error reading .DAT"
+#define IDS_NL_INDEX_DAMAGED 3108    // the index is damaged: %1 file, %2 code, %3 site
+#define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
+#define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
+
 // ---- Messages (message table 4000..4047) -----------------------------------
 #define MSG_FIRST 4000
 #define MSG_INIT_FAILED 4001

@@ -93,7 +93,7 @@ void DialogConfig::Ok(Dialog& dialog) {
     SetConfigText(edit_.nodelistDir, typedNodelistDir);
   std::string addressText = dialog.GetText(IDC_CFG_ADDRESS, kAddressLength);
   NetAddress address;
-  if (!CheckOperatorAddress(program_, edit_, addressText, &address)) {
+  if (!CheckOperatorAddress(program_.nodelist, program_.ui, edit_, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }

@@ -17,6 +17,7 @@
 #include "nodelist/compile/archive_input.h"
 #include "nodelist/compile/nodelist_text.h"
 #include "nodelist/lookup.h"
+#include "nodelist/session.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_writer.h"
 #include "nodelist/packed_text.h"
@@ -55,38 +56,46 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& file
 }
 
 // The lookups a test reads a compiled nodelist back through; kept here in
-// one place.
+// one place.  Each call has a nodelist session of its own, so that the
+// engine is free again between calls (the tests use it directly too).
 class NodelistReader {
  public:
-  NodelistReader(Context& context, const std::string& dir) : context_(context), dir_(dir) {
-    SetConfigText(context.config.nodelistDir, dir);
-  }
+  NodelistReader(Program& program, const std::string& dir) : fs_(program.fs), dir_(dir) {}
 
+  // The data reference of the address, or kNotFound.
+  static constexpr int32_t kNotFound = -1;
   int32_t Find(uint16_t zone, uint16_t net, uint16_t node) {
-    return FindNodeAddress(context_, dir_, NetAddress{zone, net, node, 0});
+    NodelistSession session_(fs_);
+    NodelistResult r = session_.FindNodeAddress(dir_, NetAddress{zone, net, node, 0});
+    EXPECT_TRUE(r.status == NodelistStatus::kListed || r.status == NodelistStatus::kNotListed);
+    return r.status == NodelistStatus::kListed ? r.reference : kNotFound;
   }
   // The records a walk by sysop name gives, as "zone:net/node@offset".
   std::vector<std::string> WalkSysop(const std::string& name) {
     std::vector<std::string> walk;
+    NodelistSession session_(fs_);
     NodeRecord r;
-    std::unique_ptr<NodelistCursor> cursor = OpenSysopCursor(context_, name, &r);
-    if (!cursor) return walk;
+    std::unique_ptr<NodelistCursor> cursor;
+    if (session_.OpenSysopCursor(dir_, name, &r, &cursor).status != NodelistStatus::kListed)
+      return walk;
     do walk.push_back(Describe(r));
-    while (NextNodeRecord(cursor.get(), &r));
-    CloseNodeCursor(std::move(cursor));
+    while (session_.NextNodeRecord(*cursor, &r).status == NodelistStatus::kListed);
+    session_.CloseNodeCursor(std::move(cursor));
     return walk;
   }
   // Every record of one address, in index order.
   std::vector<NodeRecord> Records(uint16_t zone, uint16_t net, uint16_t node) {
     std::vector<NodeRecord> records;
+    NodelistSession session_(fs_);
     AddressKey key = MakeAddressKey(zone, net, node);
     NodeRecord r;
-    std::unique_ptr<NodelistCursor> cursor =
-        OpenAddressCursor(context_, key.data(), ADDRESS_KEY_LENGTH, &r);
-    if (!cursor) return records;
+    std::unique_ptr<NodelistCursor> cursor;
+    if (session_.OpenAddressCursor(dir_, key.data(), ADDRESS_KEY_LENGTH, &r, &cursor).status !=
+        NodelistStatus::kListed)
+      return records;
     do records.push_back(r);
-    while (NextNodeRecord(cursor.get(), &r));
-    CloseNodeCursor(std::move(cursor));
+    while (session_.NextNodeRecord(*cursor, &r).status == NodelistStatus::kListed);
+    session_.CloseNodeCursor(std::move(cursor));
     return records;
   }
   static std::string Describe(const NodeRecord& r) {
@@ -95,7 +104,7 @@ class NodelistReader {
   }
 
  private:
-  Context& context_;
+  FileSystem& fs_;
   std::string dir_;
 };
 
@@ -239,7 +248,7 @@ TEST_F(CompilerTest, EachKindOfEntryGivesItsRecord) {
     EXPECT_EQ(d.substr(0, d.rfind(" at ")), c.fields);
     EXPECT_EQ(reader.Find(c.zone, c.net, c.node), records[0].datOffset);
   }
-  EXPECT_EQ(reader.Find(2, 2400, 104), FIND_NODE_NOT_LISTED);  // Down
+  EXPECT_EQ(reader.Find(2, 2400, 104), NodelistReader::kNotFound);  // Down
   EXPECT_EQ(reader.WalkSysop("John Smith"),
             (std::vector<std::string>{NodelistReader::Describe(reader.Records(2, 2401, 7)[0]),
                                       NodelistReader::Describe(reader.Records(2, 2401, 8)[0])}));
@@ -320,7 +329,7 @@ TEST_F(CompilerTest, SeveralNodediffsAreAppliedInTurn) {
   EXPECT_EQ(summary.listCompiled, "nodelist.017");
   EXPECT_EQ(summary.nodes, 11u);
   NodelistReader reader(program, dir.Path("nl"));
-  EXPECT_EQ(reader.Find(2, 2401, 9), FIND_NODE_NOT_LISTED);
+  EXPECT_EQ(reader.Find(2, 2401, 9), NodelistReader::kNotFound);
   EXPECT_EQ(std::string(reader.Records(2, 2400, 1).at(0).phone), "49-30-555-0199");
 }
 
