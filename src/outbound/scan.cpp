@@ -9,6 +9,7 @@
 #include "core/address.h"
 #include "outbound/column_text.h"
 #include "outbound/list_display.h"
+#include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
@@ -26,7 +27,6 @@ void SetFixedText(char (&field)[N], const char* text) {
   field[n] = '\0';
 }
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kMaxTriesText = 255;
 
 // Reads a text file up to its end or its first 0x1A.  False when it cannot
@@ -43,7 +43,7 @@ bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
       text->resize(keep == std::string::npos ? 0 : keep + 1);
       break;
     }
-    const void* end = memchr(buf, kEndOfText, got);
+    const void* end = memchr(buf, LIST_END_OF_TEXT, got);
     if (end != nullptr) {
       text->append(buf, size_t(static_cast<const char*>(end) - buf));
       break;
@@ -54,34 +54,25 @@ bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
   return true;
 }
 
-// Calls line(text) for every line of the file, line end (LF or CR LF)
-// removed; a last line without a line end is taken too unless it is empty.
-// False when the file cannot be opened.
+// Calls line(content, lineEnd) for every line of the file (outbound/
+// list_text.h).  False when the file cannot be opened.
 template <typename LineFn>
 bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
   std::string text;
   if (!ReadText(fs, path, &text)) return false;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t nl = rest.find('\n');
-    bool ended = nl != std::string_view::npos;
-    std::string_view l = rest.substr(0, ended ? nl : rest.size());
-    rest.remove_prefix(ended ? nl + 1 : rest.size());
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (!ended && l.empty()) break;
-    line(l);
-  }
+  for (const ListLine& l : SplitListText(text).lines) line(l.Content(text), l.LineEnd(text));
   return true;
 }
 
 // A listed entry of `list` for one line, linked behind `after`, with its row.
 OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
-                              uint32_t type, std::string_view line) {
+                              uint32_t type, std::string_view line, std::string_view lineEnd) {
   auto e = std::make_unique<OutboundEntry>();
   e->address = list->address;
   e->typeWord = type;
   e->parent = list;
   e->listedPath.assign(line);
+  e->lineEnd.assign(lineEnd);
   OutboundEntry* x = entries.InsertBehind(after, std::move(e));
   CreateRecord(x);
   return x;
@@ -128,8 +119,9 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
   SetFileTexts(list);
   OutboundEntry* last = list;
   FileInfo info;
-  ForEachLine(place.fs, JoinPath(place.dir, list->name), [&](std::string_view line) {
-    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
+  ForEachLine(place.fs, JoinPath(place.dir, list->name),
+              [&](std::string_view line, std::string_view lineEnd) {
+    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line, lineEnd);
     last = x;
     std::string_view path = line;
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
@@ -147,8 +139,9 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
   SetFileTexts(request);
   OutboundEntry* last = request;
-  ForEachLine(place.fs, JoinPath(place.dir, request->name), [&](std::string_view line) {
-    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
+  ForEachLine(place.fs, JoinPath(place.dir, request->name),
+              [&](std::string_view line, std::string_view lineEnd) {
+    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line, lineEnd);
   });
 }
 

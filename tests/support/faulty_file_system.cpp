@@ -102,6 +102,10 @@ void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) 
   rules_.push_back({op, std::move(pathPart), true, status});
 }
 
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
+  rules_.push_back({op, std::move(pathPart), true, std::nullopt, n - 1});
+}
+
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
 
 FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
@@ -128,6 +132,10 @@ FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
+      if (it->skip > 0) {
+        --it->skip;
+        continue;
+      }
       FsStatus st = it->status.value_or(RealisticStatus(op));
       if (it->once) rules_.erase(it);
       return st;
