@@ -8,6 +8,7 @@
 #include "core/address.h"
 #include "core/config_record.h"
 #include "core/help.h"
+#include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "program/program.h"
@@ -64,6 +65,13 @@ constexpr Binding kBindings[] = {
     {IDM_ERASE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_ERASE, e); }},
     {IDM_UNORPHAN, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_UNORPHAN, e); }},
     {IDM_POLL, [](Program& p, OutboundEntry*) { return RunPollDialog(p, kClientWindow); }},
+    // The nodelist compiler: the nodelist files change, the outbound list
+    // does not.
+    {IDM_COMPILE_NODELIST,
+     [](Program& p, OutboundEntry*) {
+       RunCompileNodelistDialog(p, kClientWindow);
+       return Reaction::None();
+     }},
 };
 
 // Commands whose operations the program does not carry out yet: shown
