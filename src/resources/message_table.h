@@ -1,9 +1,5 @@
-<<<<<<< HEAD
-// The message table: the texts shown by message id (4000..4059).
-=======
-// The message table: the texts shown by message id (4000..4047, and the
+// The message table: the texts shown by message id (4000..4059, and the
 // nodelist compiler's 4080..4086).
->>>>>>> main
 #ifndef VNK_RESOURCES_MESSAGE_TABLE_H_
 #define VNK_RESOURCES_MESSAGE_TABLE_H_
 
