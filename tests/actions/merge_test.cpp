@@ -97,14 +97,15 @@ TEST_F(MergeTest, TheSourceIsMergedByItsSizeNowNotTheScans) {
 
 TEST_F(MergeTest, APacketWithoutItsClosingWordIsNotMergedNorDamaged) {
   const std::string good = test::PacketOfSize(250, 8, 300);
-  std::string cut = good.substr(0, good.size() - 1);  // the last byte is missing
+  // Cut short inside the last message's text: no closing word at its end.
+  std::string cut = good.substr(0, good.size() - 3);
   struct Case {
     std::string target, source;
     int message;
   } cases[] = {
       {cut, good, MSG_MERGE_OUTPUT_DAMAGED},
       {good, cut, MSG_MERGE_INPUT_DAMAGED},
-      {good.substr(0, 40) + "\0\0", good, MSG_MERGE_OUTPUT_DAMAGED},  // shorter than a header
+      {good.substr(0, 40) + std::string(2, '\0'), good, MSG_MERGE_OUTPUT_DAMAGED},  // shorter than a header
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
@@ -230,8 +231,12 @@ TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
     if (c.op == FsOp::kRemove && std::string(c.path) == ".bsy") {
       // The merge is done; only the flag stayed, as the box said.
       EXPECT_EQ(after.erase("out/00fa0008.bsy"), 1u);
-      EXPECT_EQ(after.size(), 1u);
       EXPECT_EQ(after["out/00FA0008.cut"].size(), 1240u);
+      EXPECT_EQ(after.erase("out/00FA0008.cut"), 1u);
+      auto rest = before;
+      rest.erase("out/00FA0008.cut");
+      rest.erase("out/00FA0008.out");
+      EXPECT_EQ(after, rest);
     } else {
       EXPECT_EQ(after, before);
     }
