@@ -71,6 +71,21 @@ TEST_F(MergeTest, NoLeavesBothFilesAndTheList) {
   EXPECT_EQ(Rows(), rows);
 }
 
+TEST_F(MergeTest, TheFlagIsGivenBackWhileTheOperatorAnswers) {
+  Put("00FA0008.cut", test::PacketOfSize(250, 8, 1000));
+  Put("00FA0008.out", test::PacketOfSize(250, 8, 300));
+  Scan();
+  const auto before = Snapshot();
+  // The mailer takes the node while the question is up.
+  fs.FailNth(FsOp::kCreateExclusive, ".bsy", 2, FsStatus(FsCode::kExists));
+  ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
+  ui.ExpectBox(MSG_NODE_BUSY);
+  EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.out")), Reaction::None());
+  ExpectBoxes({kMergeQuestion, {MSG_NODE_BUSY, kFlavor, MB_OK | MB_ERROR}});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(fs.Calls(FsOp::kRemove), 1);  // the first flag, before the question
+}
+
 TEST_F(MergeTest, AnEmptyPollChangesNoFileAndIsErased) {
   const std::string target = test::PacketOfSize(250, 8, 1000);
   Put("00fa0008.CUT", target);  // the target in another letter case
@@ -233,7 +248,8 @@ TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
       Scan();
       const auto before = Snapshot();
       ui.boxes.clear();
-      fs.FailOnce(c.op, path);
+      // The flag is taken twice: for the rename, and for the merge.
+      fs.FailNth(c.op, path, c.side == kFlag ? 2 : 1);
       ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
       for (const Box& b : c.boxes) ui.ExpectBox(b.id);
       Run(IDM_CRASH, Entry(k.source));
