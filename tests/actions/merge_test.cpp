@@ -1,5 +1,5 @@
 // The merge of a flavor change: two packets into one, two attach lists into
-// one, with the sizes of the design's examples, real packets walked
+// one, with sizes worked out by hand, real packets walked
 // message by message, and a fault at every read, write, flush, rename and
 // delete.
 #include <gtest/gtest.h>
