@@ -173,6 +173,7 @@ TEST_F(MergeTest, AttachListsJoinLineByLineAndNeverRunTwoLinesTogether) {
   } cases[] = {
       {"A\r\nB\r\n", "B\r\nC\n", "A\r\nB\r\nB\r\nC\n"},  // order and duplicates kept
       {"A\r\nB", "C\r\n", "A\r\nB\r\nC\r\n"},           // the target's last line ends now
+      {"A\r", "C\r\n", "A\r\nC\r\n"},  // a lone CR gets its LF
       {"", "C", "C"},
       {"A\r\n\x1a", "C\r\n\x1a tail", "A\r\nC\r\n\x1a"},
   };
