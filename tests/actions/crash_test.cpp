@@ -183,7 +183,7 @@ TEST_F(CrashTest, AnEraseLeavesTheOldOrTheNewList) {
     ASSERT_EQ(files.size(), 1u);
     const std::string& list = files.at("00FA0008.flo");
     EXPECT_TRUE(list == before || list == after) << list;
-    if (done) EXPECT_EQ(list, after);
+    if (done) { EXPECT_EQ(list, after); }
   });
   EXPECT_GE(kills, 7);  // the flag (3), the rewrite (4), the flag again
 
@@ -195,8 +195,8 @@ TEST_F(CrashTest, AnEraseLeavesTheOldOrTheNewList) {
                  }};
   KillEverywhere(whole, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.flo"), before);
-    if (files.count("00FA0008.out")) EXPECT_EQ(files.at("00FA0008.out"), test::PacketBytes(250, 8));
-    if (done) EXPECT_EQ(files.count("00FA0008.out"), 0u);
+    if (files.count("00FA0008.out")) { EXPECT_EQ(files.at("00FA0008.out"), test::PacketBytes(250, 8)); }
+    if (done) { EXPECT_EQ(files.count("00FA0008.out"), 0u); }
   });
 }
 
@@ -218,7 +218,7 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
     } else {
       EXPECT_EQ(t, merged);  // the source goes only once the target holds it
     }
-    if (done) EXPECT_EQ(files.size(), 1u);
+    if (done) { EXPECT_EQ(files.size(), 1u); }
   });
   EXPECT_GE(kills, 9);
 
@@ -233,9 +233,9 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
   KillEverywhere(lists, [&](const auto& files, bool done) {
     const std::string& t = files.at("00FA0008.clo");
     EXPECT_TRUE(t == lines || t == lines + more) << t;
-    if (!files.count("00FA0008.flo")) EXPECT_EQ(t, lines + more);
+    if (!files.count("00FA0008.flo")) { EXPECT_EQ(t, lines + more); }
     EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (done) EXPECT_EQ(files.count("00FA0008.flo"), 0u);
+    if (done) { EXPECT_EQ(files.count("00FA0008.flo"), 0u); }
   });
 }
 
