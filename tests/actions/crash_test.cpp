@@ -98,6 +98,7 @@ OutboundEntry* Named(Program& p, const std::string& name) {
 
 class CrashTest : public ::testing::Test {
  protected:
+  CrashTest() { dir_.MakeDir("out"); }
   void Prepare(const Scenario& s) {
     for (const std::string& name : dir_.List("out")) std::remove(dir_.Path("out/" + name).c_str());
     for (const auto& [name, bytes] : s.files) dir_.Write("out/" + name, bytes);
@@ -139,7 +140,9 @@ class CrashTest : public ::testing::Test {
       }
       std::string bytes = dir_.Read("out/" + name);
       if (name == "00fa0008.bsy") {
-        EXPECT_EQ(bytes.back(), '\n');  // ours: a process id
+        // Ours: a process id, or nothing yet when the kill came between
+        // its create and its write.
+        EXPECT_TRUE(bytes.empty() || bytes.back() == '\n') << bytes;
         continue;
       }
       files[name] = bytes;

@@ -97,14 +97,15 @@ TEST_F(MergeTest, TheSourceIsMergedByItsSizeNowNotTheScans) {
 
 TEST_F(MergeTest, APacketWithoutItsClosingWordIsNotMergedNorDamaged) {
   const std::string good = test::PacketOfSize(250, 8, 300);
-  std::string cut = good.substr(0, good.size() - 1);  // the last byte is missing
+  // Cut short inside the last message's text: no closing word at its end.
+  std::string cut = good.substr(0, good.size() - 3);
   struct Case {
     std::string target, source;
     int message;
   } cases[] = {
       {cut, good, MSG_MERGE_OUTPUT_DAMAGED},
       {good, cut, MSG_MERGE_INPUT_DAMAGED},
-      {good.substr(0, 40) + "\0\0", good, MSG_MERGE_OUTPUT_DAMAGED},  // shorter than a header
+      {good.substr(0, 40) + std::string(2, '\0'), good, MSG_MERGE_OUTPUT_DAMAGED},  // shorter than a header
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
@@ -192,50 +193,67 @@ TEST_F(MergeTest, MismatchedTypesAreRefused) {
 }
 
 TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
+  enum Side { kSource, kTarget, kFlag };
   struct Case {
     FsOp op;
-    const char* path;
-    int nth;
+    Side side;
     std::vector<Box> boxes;  // after the question
   } cases[] = {
-      {FsOp::kOpenRead, ".out", 1, {{MSG_MERGE_INPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kRead, ".out", 1, {{MSG_MERGE_INPUT_READ, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kOpenRead, ".cut", 1, {{MSG_MERGE_OUTPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kRead, ".cut", 1, {{MSG_MERGE_OUTPUT_READ, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceContents, ".cut", 1, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceWrite, ".cut", 1, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceSync, ".cut", 1, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceRename, ".cut", 1, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kOpenRead, kSource, {{MSG_MERGE_INPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kRead, kSource, {{MSG_MERGE_INPUT_READ, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kOpenRead, kTarget, {{MSG_MERGE_OUTPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kRead, kTarget, {{MSG_MERGE_OUTPUT_READ, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kReplaceContents, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kReplaceWrite, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kReplaceSync, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
+      {FsOp::kReplaceRename, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
       // The source cannot be erased: the target is put back.
-      {FsOp::kRemove, ".out", 1, {{MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR}}},
+      {FsOp::kRemove, kSource, {{MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR}}},
       // The merge is done, but the node's flag cannot be removed at the end.
-      {FsOp::kRemove, ".bsy", 1, {{MSG_BUSY_FLAG_LEFT, kFlavor, MB_OK | MB_ERROR}}},
+      {FsOp::kRemove, kFlag, {{MSG_BUSY_FLAG_LEFT, kFlavor, MB_OK | MB_ERROR}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.path) + " op " + std::to_string(int(c.op)));
-    for (const std::string& name : dir.List("out")) std::remove(dir.Path("out/" + name).c_str());
-    Put("00FA0008.cut", test::PacketOfSize(250, 8, 1000));
-    Put("00FA0008.out", test::PacketOfSize(250, 8, 300));
-    Scan();
-    const auto before = Snapshot();
-    ui.boxes.clear();
-    fs.FailNth(c.op, c.path, c.nth);
-    ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
-    for (const Box& b : c.boxes) ui.ExpectBox(b.id);
-    Run(IDM_CRASH, Entry("00FA0008.out"));
-    std::vector<Box> all = {kMergeQuestion};
-    all.insert(all.end(), c.boxes.begin(), c.boxes.end());
-    ExpectBoxes(all);
-    auto after = Snapshot();
-    if (c.op == FsOp::kRemove && std::string(c.path) == ".bsy") {
-      // The merge is done; only the flag stayed, as the box said.
-      EXPECT_EQ(after.erase("out/00fa0008.bsy"), 1u);
-      EXPECT_EQ(after.size(), 1u);
-      EXPECT_EQ(after["out/00FA0008.cut"].size(), 1240u);
-    } else {
-      EXPECT_EQ(after, before);
+  struct Kind {
+    const char* source;
+    const char* target;
+    std::string sourceBytes, targetBytes, merged;
+  } kinds[] = {
+      {"00FA0008.out", "00FA0008.cut", test::PacketOfSize(250, 8, 300),
+       test::PacketOfSize(250, 8, 1000), ""},
+      {"00FA0008.flo", "00FA0008.clo", "C:\\C\r\n", "A\r\nB\n", "A\r\nB\nC:\\C\r\n"},
+  };
+  Kind& packets = kinds[0];
+  packets.merged = packets.targetBytes.substr(0, 998) + packets.sourceBytes.substr(58);
+  for (const Kind& k : kinds) {
+    for (const Case& c : cases) {
+      const char* path = c.side == kSource ? k.source : c.side == kTarget ? k.target : ".bsy";
+      SCOPED_TRACE(std::string(path) + " op " + std::to_string(int(c.op)));
+      for (const std::string& name : dir.List("out")) std::remove(dir.Path("out/" + name).c_str());
+      Put(k.target, k.targetBytes);
+      Put(k.source, k.sourceBytes);
+      Scan();
+      const auto before = Snapshot();
+      ui.boxes.clear();
+      fs.FailOnce(c.op, path);
+      ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
+      for (const Box& b : c.boxes) ui.ExpectBox(b.id);
+      Run(IDM_CRASH, Entry(k.source));
+      std::vector<Box> all = {kMergeQuestion};
+      all.insert(all.end(), c.boxes.begin(), c.boxes.end());
+      ExpectBoxes(all);
+      auto after = Snapshot();
+      if (c.side == kFlag) {
+        // The merge is done; only the flag stayed, as the box said.
+        EXPECT_EQ(after.erase("out/00fa0008.bsy"), 1u);
+        EXPECT_EQ(after["out/" + std::string(k.target)], k.merged);
+        auto done = before;
+        done.erase("out/" + std::string(k.source));
+        done["out/" + std::string(k.target)] = k.merged;
+        EXPECT_EQ(after, done);
+      } else {
+        EXPECT_EQ(after, before);
+      }
+      fs.Clear();
     }
-    fs.Clear();
   }
 }
 

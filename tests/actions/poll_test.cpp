@@ -195,7 +195,8 @@ TEST_F(PollTest, ABusyNodeIsRefusedAndAFailedWriteIsReported) {
     std::remove(dir.Path("out/" + std::string(flag)).c_str());
   }
   before = Snapshot();
-  for (test::FsOp op : {test::FsOp::kCreateExclusive, test::FsOp::kCreateWrite}) {
+  for (test::FsOp op :
+       {test::FsOp::kCreateExclusive, test::FsOp::kCreateWrite, test::FsOp::kCreateSync}) {
     fs.FailOnce(op, "000C.out");
     ui.boxes.clear();
     ui.ExpectBox(MSG_POLL_CREATE_FAILED);

@@ -79,8 +79,8 @@ FaultyFileSystem::FaultyFileSystem() {
       case FsStep::kReplaceSync: return Injected(FsOp::kReplaceSync, path);
       case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
       case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
-      case FsStep::kReplaceSyncDir:
-      case FsStep::kCreateSync: break;
+      case FsStep::kCreateSync: return Injected(FsOp::kCreateSync, path);
+      case FsStep::kReplaceSyncDir: break;
     }
     return FsStatus();
   });

@@ -36,6 +36,7 @@ enum class FsOp {
   kReplaceRename,    // ReplaceContents: renaming it over the old file
   kCreateExclusive,  // the whole call, before anything is done
   kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
+  kCreateSync,       // CreateExclusive: forcing it to disk (it is removed)
   kOpenRead,   // Open or OpenLocked with kRead
   kOpenWrite,  // Open or OpenLocked with any other mode
   kRead,       // File::Read / ReadAt
