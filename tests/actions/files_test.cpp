@@ -92,6 +92,7 @@ TEST_F(FilesTest, EachPriorityWritesItsAttachList) {
 
 TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile) {
   Put("00fa000c.req", "OLD\n");
+  Put("00fb0001.HUT", "mail");  // 251/1's poll, in another letter case
   EXPECT_EQ(RunFiles(DLG_FILES_REQUEST,
                      {Call([](Dialog& d) {
                         EXPECT_TRUE(d.IsShown(IDC_FILES_PASSWORD));
@@ -100,6 +101,7 @@ TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile)
                       }),
                       Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
                       Type(IDC_FILES_NODE, "250/12"), Click(IDC_FILES_ACCEPT_NODE),
+                      Type(IDC_FILES_NODE, "251/1"), Click(IDC_FILES_ACCEPT_NODE),
                       // No prefix in this mode: "#" is part of the name.
                       Type(IDC_FILES_FILE, "#nodelist.zip"), Type(IDC_FILES_PASSWORD, "secret"),
                       Click(IDC_FILES_ACCEPT_FILE), Type(IDC_FILES_FILE, "files"),
@@ -112,8 +114,11 @@ TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile)
   const std::string lines = "#NODELIST.ZIP !SECRET\r\nFILES \r\n";
   EXPECT_EQ(Get("00FA0008.REQ"), lines);
   EXPECT_EQ(Get("00fa000c.req"), "OLD\n" + lines);
-  EXPECT_EQ(dir.List("out"),
-            (std::vector<std::string>{"00FA0008.REQ", "00FA0008.hut", "00fa000c.req"}));
+  EXPECT_EQ(Get("00FB0001.REQ"), lines);
+  EXPECT_EQ(Get("00fb0001.HUT"), "mail");
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0008.REQ", "00FA0008.hut",
+                                                       "00FB0001.REQ", "00fa000c.req",
+                                                       "00fb0001.HUT"}));
   EXPECT_EQ(Get("00FA0008.hut").size(), 60u);
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 0}));
 }
@@ -202,6 +207,8 @@ TEST_F(FilesTest, ANodelistProblemAsksToKeepTheNode) {
 
 TEST_F(FilesTest, AcceptFileTestsTheLocalFileByItsExactName) {
   dir.Write("a.txt", "a");
+  dir.Write("b.txt", "b");
+  dir.Write("B.TXT", "B");  // another file on a case-sensitive file system
   dir.Write("pics/p1.gif", "1");
   dir.Write("pics/p2.gif", "2");
   for (int i = 0; i < 4; ++i) ui.QueueAnswer(MBID_OK);
@@ -213,11 +220,14 @@ TEST_F(FilesTest, AcceptFileTestsTheLocalFileByItsExactName) {
                        Click(IDC_FILES_ACCEPT_FILE),                                  // 4027
                        Type(IDC_FILES_FILE, "pics/P*.gif"), Click(IDC_FILES_ACCEPT_FILE),  // 4025
                        Type(IDC_FILES_FILE, "pics/p*.gif"), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "b.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "B.TXT"), Click(IDC_FILES_ACCEPT_FILE),
                        Click(DID_OK)});
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND,
                                            MSG_FILE_SELECTED, MSG_FILE_NOT_FOUND}));
   EXPECT_EQ(Get("00FA0008.flo"),
-            "#" + dir.Path("a.txt") + "\r\n" + dir.Path("pics/p*.gif") + "\r\n");
+            "#" + dir.Path("a.txt") + "\r\n" + dir.Path("pics/p*.gif") + "\r\n" +
+                dir.Path("b.txt") + "\r\n" + dir.Path("B.TXT") + "\r\n");
 }
 
 TEST_F(FilesTest, TheFileChooserAddsItsFilesWithTheHandlingChosen) {
