@@ -140,9 +140,12 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
     return Reaction::None();
   }
 
-  NodeLock lock(program, FlavorTitle());
-  if (!lock.Take(dir, entry->address)) return Reaction::None();
-  FsStatus st = program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
+  FsStatus st;
+  {
+    NodeLock lock(program, FlavorTitle());
+    if (!lock.Take(dir, entry->address)) return Reaction::None();
+    st = program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
+  }
   if (st) {
     SetEntryName(entry, newName);
     program.outboundList.SetTypeWord(entry, ClassifyFile(entry));
@@ -151,9 +154,13 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
   if (st.code() == FsCode::kExists) {
     for (OutboundEntry* x = program.outboundList.front(); x != nullptr; x = x->next) {
       if (x == entry || IsListedEntry(*x) || !EqualsNoCase(x->name, newName)) continue;
+      // The flag is not held while the operator decides: the mailer may
+      // work on the node meanwhile.  The merge reads both files afresh.
       if (ShowMessage(program, HWND_DESKTOP, FlavorTitle(), MSG_MERGE_INTO,
                       MB_YESNO | MB_ICONQUESTION) != MBID_YES)
         return Reaction::None();
+      NodeLock lock(program, FlavorTitle());
+      if (!lock.Take(dir, entry->address)) return Reaction::None();
       return MergeEntries(program, x, entry);
     }
   }

@@ -12,7 +12,8 @@
 // place (a repaint).  When a file of the new name exists (in any letter
 // case) and is listed, the operator may merge the entry into it (4038); the
 // merged entry is then erased and the outbound rescanned at the node.  The
-// node's busy flag is held from the rename to the end of the merge.
+// node's busy flag is held for the rename and again for the merge, not
+// while the operator answers.
 //
 // Messages, title "Flavor Change Error": 4015 "The file is not a bundle or
 // file list", 4037 "Selected entry is same flavor", 4016 "Unable to rename

@@ -91,9 +91,6 @@ struct OutboundEntry {
   std::string name;        // as on disk, without directory
   std::string shownName;   // `name` with its extension lower-cased
   std::string listedPath;  // listed entries: the line as read, line end removed
-  // Listed entries: the line end the line had in its file ("\r\n", "\n",
-  // "\r" or none), so that a rewrite of the list gives its bytes back.
-  std::string lineEnd;
   // Listed entries: the attach list or file request that names them; null
   // once that list has left the outbound list.
   OutboundEntry* parent = nullptr;

@@ -54,25 +54,24 @@ bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
   return true;
 }
 
-// Calls line(content, lineEnd) for every line of the file (outbound/
-// list_text.h).  False when the file cannot be opened.
+// Calls line(content) for every line of the file, line end removed
+// (outbound/list_text.h).  False when the file cannot be opened.
 template <typename LineFn>
 bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
   std::string text;
   if (!ReadText(fs, path, &text)) return false;
-  for (const ListLine& l : SplitListText(text).lines) line(l.Content(text), l.LineEnd(text));
+  for (const ListLine& l : SplitListText(text).lines) line(l.Content(text));
   return true;
 }
 
 // A listed entry of `list` for one line, linked behind `after`, with its row.
 OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
-                              uint32_t type, std::string_view line, std::string_view lineEnd) {
+                              uint32_t type, std::string_view line) {
   auto e = std::make_unique<OutboundEntry>();
   e->address = list->address;
   e->typeWord = type;
   e->parent = list;
   e->listedPath.assign(line);
-  e->lineEnd.assign(lineEnd);
   OutboundEntry* x = entries.InsertBehind(after, std::move(e));
   CreateRecord(x);
   return x;
@@ -119,9 +118,8 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
   SetFileTexts(list);
   OutboundEntry* last = list;
   FileInfo info;
-  ForEachLine(place.fs, JoinPath(place.dir, list->name),
-              [&](std::string_view line, std::string_view lineEnd) {
-    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line, lineEnd);
+  ForEachLine(place.fs, JoinPath(place.dir, list->name), [&](std::string_view line) {
+    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
     last = x;
     std::string_view path = line;
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
@@ -139,9 +137,8 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
   SetFileTexts(request);
   OutboundEntry* last = request;
-  ForEachLine(place.fs, JoinPath(place.dir, request->name),
-              [&](std::string_view line, std::string_view lineEnd) {
-    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line, lineEnd);
+  ForEachLine(place.fs, JoinPath(place.dir, request->name), [&](std::string_view line) {
+    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
   });
 }
 

@@ -1,5 +1,5 @@
 // The merge of a flavor change: two packets into one, two attach lists into
-// one, with the sizes of the design's examples, real packets walked
+// one, with sizes worked out by hand, real packets walked
 // message by message, and a fault at every read, write, flush, rename and
 // delete.
 #include <gtest/gtest.h>
@@ -69,6 +69,21 @@ TEST_F(MergeTest, NoLeavesBothFilesAndTheList) {
   EXPECT_EQ(CrashIt(MBID_NO), Reaction::None());
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Rows(), rows);
+}
+
+TEST_F(MergeTest, TheFlagIsGivenBackWhileTheOperatorAnswers) {
+  Put("00FA0008.cut", test::PacketOfSize(250, 8, 1000));
+  Put("00FA0008.out", test::PacketOfSize(250, 8, 300));
+  Scan();
+  const auto before = Snapshot();
+  // The mailer takes the node while the question is up.
+  fs.FailNth(FsOp::kCreateExclusive, ".bsy", 2, FsStatus(FsCode::kExists));
+  ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
+  ui.ExpectBox(MSG_NODE_BUSY);
+  EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.out")), Reaction::None());
+  ExpectBoxes({kMergeQuestion, {MSG_NODE_BUSY, kFlavor, MB_OK | MB_ERROR}});
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(fs.Calls(FsOp::kRemove), 1);  // the first flag, before the question
 }
 
 TEST_F(MergeTest, AnEmptyPollChangesNoFileAndIsErased) {
@@ -158,6 +173,7 @@ TEST_F(MergeTest, AttachListsJoinLineByLineAndNeverRunTwoLinesTogether) {
   } cases[] = {
       {"A\r\nB\r\n", "B\r\nC\n", "A\r\nB\r\nB\r\nC\n"},  // order and duplicates kept
       {"A\r\nB", "C\r\n", "A\r\nB\r\nC\r\n"},           // the target's last line ends now
+      {"A\r", "C\r\n", "A\r\nC\r\n"},  // a lone CR gets its LF
       {"", "C", "C"},
       {"A\r\n\x1a", "C\r\n\x1a tail", "A\r\nC\r\n\x1a"},
   };
@@ -233,7 +249,8 @@ TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
       Scan();
       const auto before = Snapshot();
       ui.boxes.clear();
-      fs.FailOnce(c.op, path);
+      // The flag is taken twice: for the rename, and for the merge.
+      fs.FailNth(c.op, path, c.side == kFlag ? 2 : 1);
       ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
       for (const Box& b : c.boxes) ui.ExpectBox(b.id);
       Run(IDM_CRASH, Entry(k.source));

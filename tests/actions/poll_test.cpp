@@ -8,6 +8,10 @@
 
 #include "actions/action_test.h"
 #include "actions/poll_packet.h"
+#include "actions/readdress.h"
+#include "actions/unorphan.h"
+#include "core/help.h"
+#include "core/run_dialog.h"
 #include "platform/byte_order.h"
 #include "resources/vnk_rc.h"
 
@@ -217,6 +221,43 @@ TEST_F(PollTest, ABusyNodeIsRefusedAndAFailedWriteIsReported) {
   ExpectBoxes({{MSG_BUSY_FLAG_LEFT, "", MB_OK | MB_ERROR}});
   EXPECT_TRUE(Has("00FA000C.out"));
   EXPECT_TRUE(Has("00fa000c.bsy"));  // left, and said so
+}
+
+// The three dialogs of the actions route F1 and their Help buttons.
+TEST_F(PollTest, F1InTheActionDialogsShowsTheirPanels) {
+  dir.Write("VNK.HLP", ".panel 7010 x\n");
+  InitHelp(program);
+  ASSERT_TRUE(program.help.helpEnabled);
+  using test::Help;
+  const HelpRequest k = HelpRequest::kPanel;
+  using P = std::pair<HelpRequest, int>;
+
+  EXPECT_EQ(Poll({Help(IDC_POLL_NODE), Help(IDC_POLL_NORMAL), Help(IDC_POLL_CRASH),
+                  Help(IDC_POLL_DIRECT), Help(IDC_POLL_HOLD), Help(IDC_POLL_LEAVE), Click(9999),
+                  Click(DID_CANCEL)}),
+            DID_CANCEL);
+  EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 7020}, {k, 7030}, {k, 7040}, {k, 7050}, {k, 7060},
+                                          {k, 7070}, {k, 7010}}));
+
+  ui.helpShown.clear();
+  NetAddress address{2, 250, 8, 0};
+  DialogNetAddr netAddr(program, &address);
+  ui.QueueDialog(DLG_NETADDR, {Help(IDC_ADDR_FIELD), Click(DID_CANCEL)});
+  EXPECT_EQ(RunDialog(program, kContainerWindow, DLG_NETADDR, netAddr), DID_CANCEL);
+  EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 4020}}));
+
+  ui.helpShown.clear();
+  uint32_t word = 0;
+  DialogFlavor flavor(program, &word);
+  ui.QueueDialog(DLG_FLAVOR, {Help(IDC_FLAVOR_NORMAL), Help(IDC_FLAVOR_CRASH),
+                              Help(IDC_FLAVOR_DIRECT), Help(IDC_FLAVOR_HOLD),
+                              Help(IDC_FLAVOR_LEAVE), Click(9999), Click(DID_CANCEL)});
+  EXPECT_EQ(RunDialog(program, kContainerWindow, DLG_FLAVOR, flavor), DID_CANCEL);
+  EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 9020}, {k, 9030}, {k, 9040}, {k, 9050}, {k, 9060},
+                                          {k, 9010}}));
+  EXPECT_EQ(word, 0u);
+  EXPECT_TRUE(ui.boxes.empty());
+  DestroyHelp(program);
 }
 
 }  // namespace

@@ -178,6 +178,19 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
   }
 }
 
+TEST_F(MainWindowTest, APopUpActionWorksOnTheEntryOfItsRow) {
+  StoreConfig();
+  ui.QueuePopupChoice(IDM_HOLD);
+  ui.QueuePopupChoice(IDM_CRASH);
+  ui.ExpectBox(MSG_NODE_BUSY);  // 250/7 has its busy flag
+  ui.QueueMain({EnterRow(2), EnterRow(1), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(dir.List("out"),
+            (std::vector<std::string>{"00FA0007.bsy", "00FA0007.out", "00FA0008.hlo"}));
+  EXPECT_EQ(ui.list.RowText(2).substr(0, 15), "250/8|FiAt Hold");
+  EXPECT_EQ(ui.boxes.at(0).title, "Flavor Change Error");
+}
+
 TEST_F(MainWindowTest, CompileNodelistRunsItsDialogAndLeavesTheListAsItIs) {
   StoreConfig();
   dir.Write("weekly.txt", ";A Tiny list without a CRC\r\nZone,2,Z,Brussels,Anna_Zed,1-1,300\r\n"

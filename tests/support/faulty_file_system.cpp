@@ -106,6 +106,10 @@ void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
   rules_.push_back({op, std::move(pathPart), true, std::nullopt, n - 1});
 }
 
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n, FsStatus status) {
+  rules_.push_back({op, std::move(pathPart), true, status, n - 1});
+}
+
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
 
 FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {

@@ -65,6 +65,7 @@ class FaultyFileSystem : public FileSystem {
   // Fails `op` once, on the n-th call from now on a path containing
   // `pathPart` (1: the next one); the calls before it pass.
   void FailNth(FsOp op, std::string pathPart, int n);
+  void FailNth(FsOp op, std::string pathPart, int n, FsStatus status);
   void Clear() { rules_.clear(); }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
