@@ -270,10 +270,23 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Node is busy, try again later")) << s().Screen();
   s().Key("Enter");
+  // The boxes may hide rows: the list counts once they are gone.
+  ASSERT_TRUE(s().WaitForTextGone("Node is busy")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA000C.$$3")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
   EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
+  // The mailer is done with 250/8: after a rescan its counter goes too.
+  std::filesystem::remove(Path("outbound/00FA0008.bsy"));
+  s().Key("M-l");
+  ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
+  s().Key("M-1");
+  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("00FA0008.$$1")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
+  EXPECT_TRUE(s().WaitForText("00FA0008.clo")) << s().Screen();
   ExitWith(0);
 }
 
