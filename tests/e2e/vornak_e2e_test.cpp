@@ -290,5 +290,44 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   ExitWith(0);
 }
 
+TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA0015.z")) << s().Screen() << s().Stderr();
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  s().Type("250/21");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("2:250/21")) << s().Screen();
+  // Accept, the node list, the file field, Accept, Files Dialog.
+  for (int i = 0; i < 5; ++i) s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Down");   // files/
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("NEWS.ZIP")) << s().Screen();
+  s().Key("Down");   // NEWS.ZIP
+  s().Key("Space");
+  s().Key("Down");
+  s().Key("Down");   // nodediff.a22
+  s().Key("Space");
+  s().Key("Enter");  // on a file: takes the selection
+  ASSERT_TRUE(s().WaitForText("File Handling")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Down");  // Kill Sent
+  ASSERT_TRUE(s().WaitForText("(•) Kill Sent")) << s().Screen();
+  s().Key("Enter");  // OK, the default button
+  ASSERT_TRUE(s().WaitForTextGone("File Handling")) << s().Screen();
+  const std::string news = Path("files/NEWS.ZIP"), diff = Path("files/nodediff.a22");
+  // The files dialog is back, its list showing both (as far as it is wide).
+  ASSERT_TRUE(s().WaitForText(Path("files/nodedi"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(Path("files/NEWS.Z"))) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0015.flo")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0015.flo"), "^" + news + "\r\n^" + diff + "\r\n");
+  ExitWith(0);
+}
+
 }  // namespace
 }  // namespace vnk::e2e
