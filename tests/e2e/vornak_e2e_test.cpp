@@ -245,11 +245,10 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   s().Type(file);
   s().Key("Tab");
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText("files/NEWS.ZIP")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(Path("files/NEWS.Z"))) << s().Screen();  // as wide as the list
   // From the file field: Accept, Files Dialog, the file list, the
   // priorities; the right arrow checks Crash.
-  for (int i = 0; i < 4; ++i) s().Key("Tab");
-  s().Key("Right");
+  ClickText("( ) Crash");
   ASSERT_TRUE(s().WaitForText("(•) Crash")) << s().Screen();
   ClickText(" OK ");
   ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();

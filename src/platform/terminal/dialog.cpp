@@ -42,6 +42,10 @@ class Box final : public finalcut::FWidget {
  public:
   Box(finalcut::FWidget* parent, FString title) : finalcut::FWidget(parent), title_(std::move(title)) {
     unsetFocusable();
+    // The toolkit gives a click to the first enabled child under it, and
+    // a box is made before the controls inside it: disabled, it lets the
+    // click through to them.
+    setDisable();
   }
   void SetTitle(const FString& t) {
     title_ = t;
