@@ -264,7 +264,7 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
     ASSERT_EQ(files.size(), 1u);
     const std::string& list = files.at("00FA0008.clo");
     EXPECT_TRUE(list == old || list == old + line) << list;
-    if (done) EXPECT_EQ(list, old + line);
+    if (done) { EXPECT_EQ(list, old + line); }
   });
   Scenario request{"request", {{"00FA0008.out", "x"}}, [&](Program& p, test::ScriptedUi& ui) {
                      dialog(ui, {test::Type(IDC_FILES_FILE, "files"),
@@ -273,7 +273,7 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
                    }};
   int kills = KillEverywhere(request, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (files.count("00FA0008.REQ")) EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n");
+    if (files.count("00FA0008.REQ")) { EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n"); }
     if (files.count("00FA0008.cut")) {
       // Whole, or empty when the kill came between the exclusive create
       // and its write.
@@ -281,7 +281,7 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
       EXPECT_TRUE(size == 60u || (size == 0u && !done)) << size;
       EXPECT_EQ(files.count("00FA0008.REQ"), 1u);  // the poll comes after the request
     }
-    if (done) EXPECT_EQ(files.size(), 3u);
+    if (done) { EXPECT_EQ(files.size(), 3u); }
   });
   EXPECT_GE(kills, 7);
 }
