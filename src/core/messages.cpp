@@ -3,23 +3,47 @@
 #include <string>
 
 #include "core/context.h"
+#include "platform/display_text.h"
 #include "resources/message_table.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
 
-int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style) {
+namespace {
+
+int Show(Context& context, Window owner, const char* title, int id, uint32_t style,
+         std::initializer_list<std::string_view> args) {
   if ((context.config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
   const char* text = LoadMessageText(id);
   if (text == nullptr) {
     context.ui.Alarm();
     return MBID_ERROR;
   }
-  std::string shown(text);
+  std::string shown;
+  auto arg = args.begin();
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 's' && arg != args.end()) {
+      shown += DisplayText(*arg++);
+      ++p;
+    } else {
+      shown += *p;
+    }
+  }
   if (shown.size() > 255) shown.resize(255);
   return context.ui.MessageBox(owner, title != nullptr ? title : StringResource(IDS_DEFAULT_TITLE),
                                shown, style, id);
+}
+
+}  // namespace
+
+int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style) {
+  return Show(context, owner, title, id, style, {});
+}
+
+int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
+                    std::initializer_list<std::string_view> args) {
+  return Show(context, owner, title, id, style, args);
 }
 
 }  // namespace vnk

@@ -6,6 +6,8 @@
 #define VNK_CORE_MESSAGES_H_
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/ui.h"
 
@@ -20,6 +22,12 @@ struct Context;
 // message is ever suppressed.  An id missing from the table sounds the
 // error alarm and returns -1, which callers take as a No.
 int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
+
+// ShowMessage for a text with "%s" in it: each "%s" in turn is replaced by
+// the next of `args`, shown as DisplayText gives it (a path or a name of
+// outside origin never reaches the screen as it stands).
+int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
+                    std::initializer_list<std::string_view> args);
 
 }  // namespace vnk
 

@@ -75,7 +75,7 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
   }
   dialog.Dismiss(DID_OK);
   SetConfigText(program_.config.outboundDir, chosen->path);
-  (void)SaveConfig(program_.profile, program_.config);
+  (void)SaveSettings(program_);
   SetCurrentZone(program_, program_.OutboundDir());
   reaction_ = Reaction::Rescan().Retitled();
   outbounds_.clear();

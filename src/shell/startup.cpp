@@ -18,8 +18,11 @@ void ExitRoutine::Run() {
   done_ = true;
   Program& p = program_;
   WindowPos pos;
-  if (p.ui.QueryFramePosition(&pos))
-    (void)SaveWindowPosition(p.profile, &p.config, pos, p.firstRun, &p.windowPositionChanged);
+  if (p.ui.QueryFramePosition(&pos)) {
+    FsStatus saved =
+        SaveWindowPosition(p.profile, &p.config, pos, p.firstRun, &p.windowPositionChanged);
+    if (!saved) ReportSaveFailure(p, saved);
+  }
   DestroyHelp(p);
   if (p.ui.MainWindowExists()) p.ui.DestroyMainWindow();
 }
