@@ -78,6 +78,7 @@ const Opening kOpenings[] = {
      {2001, 2002, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011, 2012, 2013,
       2014, 2015, 2016, 2017, 2018, 2047, 2024, 2023, 9999, 2019, 2020, 2050}, {}},
     {2200, 1, {}, {2204, 1, 2, 9999}, {}},
+    {2400, 1, {}, {2401, 1, 2, 9999}, {}},
 };
 
 TEST(DialogState, EveryDialogOpensWithItsDefaultButtonGroupsFocusOrderAndChecks) {
