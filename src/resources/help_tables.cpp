@@ -26,6 +26,7 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_FLAVOR, HELP_SUBTABLE_FLAVOR, HP_FLAVOR},
     {DLG_NODELIST, HELP_SUBTABLE_NODELIST, HP_NODELIST},
     {DLG_NODE_SEARCH, HELP_SUBTABLE_NODE_SEARCH, HP_NODE_SEARCH},
+    {DLG_SEARCH, HELP_SUBTABLE_SEARCH, HP_SEARCH},
 };
 
 // Menu items of the main window.  2107 (Help Contents) and 2113
@@ -132,6 +133,11 @@ const HelpSubtableItem kNodeSearchItems[] = {
     {DID_CANCEL, 11070},
 };
 
+// The list search: its field has a panel of its own.
+const HelpSubtableItem kSearchItems[] = {
+    {IDC_SEARCH_TEXT, HP_SEARCH_TEXT},
+};
+
 const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
     {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
@@ -143,6 +149,7 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_FLAVOR, kFlavorItems, std::size(kFlavorItems)},
     {HELP_SUBTABLE_NODELIST, kNodeListItems, std::size(kNodeListItems)},
     {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
+    {HELP_SUBTABLE_SEARCH, kSearchItems, std::size(kSearchItems)},
 };
 
 }  // namespace

@@ -58,9 +58,21 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "",                                                     // 4047
 };
 
+// The terminal program's own messages.  Index = id - MSG_TERMINAL_FIRST.
+// "%s" stands for a text the caller gives (ShowMessageWith).
+const char* const kTerminalMessages[MSG_TERMINAL_LAST - MSG_TERMINAL_FIRST + 1] = {
+    "Unable to save the settings in %s: %s",                // 4070
+    "No row holds \"%s\"",                                  // 4071
+    "", "", "", "", "", "", "", "",                         // 4072..4079
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_TERMINAL_FIRST && id <= MSG_TERMINAL_LAST) {
+    const char* text = kTerminalMessages[id - MSG_TERMINAL_FIRST];
+    return *text != '\0' ? text : nullptr;
+  }
   if (id < MSG_FIRST || id > MSG_LAST) return nullptr;
   return kMessages[id - MSG_FIRST];
 }

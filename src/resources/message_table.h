@@ -1,11 +1,13 @@
-// The message table: the texts shown by message id (4000..4047).
+// The message table: the texts shown by message id (4000..4047, and the
+// terminal program's own from 4070).
 #ifndef VNK_RESOURCES_MESSAGE_TABLE_H_
 #define VNK_RESOURCES_MESSAGE_TABLE_H_
 
 namespace vnk {
 
 // The text of message `id`, or null when the table has no such message.
-// Ids 4000, 4024 and 4045..4047 hold empty texts.
+// Ids 4000, 4024 and 4045..4047 hold empty texts; of 4070..4079 only
+// those in use have a text.  A "%s" in a text is filled in by the caller.
 const char* LoadMessageText(int id);
 
 }  // namespace vnk

@@ -150,6 +150,10 @@ const std::map<int, std::vector<Expected>> kExpected = {
      {{2201, K::kFrame, nullptr}, {2202, K::kFrame, nullptr}, {2203, K::kFrame, nullptr},
       {2204, K::kEntry, "", 60},
       kOk, kCancel, kHelp}},
+    {2400,
+     {{9998, K::kStatic, "Find rows whose name, path or address holds"},
+      {2401, K::kEntry, "", 60},
+      kOk, kCancel, kHelp}},
 };
 
 const std::map<int, std::string> kTitles = {
@@ -164,6 +168,7 @@ const std::map<int, std::string> kTitles = {
     {1900, "File Handling"},
     {2000, "Vornak Nodelist Editor"},
     {2200, "Enter Nodelist Search Argument"},
+    {2400, "VNK Search"},
 };
 
 const ControlTemplate* Find(const DialogTemplate& d, int id, const char* text = nullptr) {
@@ -304,6 +309,7 @@ TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {
   const std::map<int, int> expected = {
       {1100, 1},    {1200, 1201}, {1300, 1301}, {1400, 1401}, {1500, 1501}, {1700, 1702},
       {1800, 1805}, {1810, 1812}, {1900, 1901}, {2000, 2001}, {2200, 2204},
+      {2400, 2401},
   };
   for (const auto& [id, focus] : expected) {
     const DialogTemplate& d = Get(id);
