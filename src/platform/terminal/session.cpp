@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/display_text.h"
+
 namespace vnk::terminal {
 
 Session& Session::Get() {
@@ -36,6 +38,30 @@ void ModalDialog::Close() {
   if (isShown()) hide();  // ends the modal loop
 }
 
+void ModalDialog::Reactivate() {
+  if (!isShown()) return;
+  finalcut::FWidget* focus = getWindowFocusWidget();
+  finalcut::FWindow::setActiveWindow(this);
+  if (focus != nullptr && focus->isShown() && focus->isEnabled()) {
+    // The toolkit thinks the widget still has the focus and would skip it.
+    if (focus->hasFocus()) focus->unsetFocus();
+    focus->setFocus();
+  } else if (!focusFirstChild()) {
+    setFocus();
+  }
+  redraw();
+}
+
+void AfterModal() {
+  Session& s = Session::Get();
+  auto& open = ModalDialog::Open();
+  if (!open.empty()) {
+    open.back()->Reactivate();
+  } else if (s.mainReactivated) {
+    s.mainReactivated();
+  }
+}
+
 std::vector<ModalDialog*>& ModalDialog::Open() {
   static std::vector<ModalDialog*> open;
   return open;
@@ -63,6 +89,13 @@ bool FollowFocus(finalcut::FWidget* self, finalcut::FKeyEvent* ev) {
 }
 
 finalcut::FString ToF(const std::string& s) { return finalcut::FString(s); }
+
+finalcut::FString ToShown(std::string_view s, bool markTrailingBlanks) {
+  if (IsPlainDisplayText(s, markTrailingBlanks)) return finalcut::FString(std::string(s));
+  return finalcut::FString(DisplayText(s, markTrailingBlanks));
+}
+
+bool Monochrome() { return finalcut::FVTerm::getFOutput()->isMonochron(); }
 
 std::string FromF(const finalcut::FString& s) { return s.toString(); }
 
