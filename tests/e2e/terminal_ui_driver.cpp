@@ -10,6 +10,7 @@
 //   VNK_E2E_HELP     a help library to load
 //   VNK_E2E_DIR      the file chooser's start directory
 //   VNK_E2E_FIRSTRUN run the dialog from inside OnCreate; Cancel ends with 1
+//   VNK_E2E_PANEL    the help panel Alt+V shows (default 100)
 #include <unistd.h>
 
 #include <array>
@@ -225,7 +226,7 @@ class Handler : public MainWindowHandler {
         break;
       case 603:
         Log("help missing " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, 4242)));
-        Log("help " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, 100)));
+        Log("help " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, std::atoi(Getenv("VNK_E2E_PANEL", "100")))));
         break;
       case 604: {
         FileChooserOptions options;

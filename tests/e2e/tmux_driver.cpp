@@ -116,6 +116,12 @@ std::string TmuxSession::Screen() const { return Tmux("capture-pane -p -t e2e");
 
 std::string TmuxSession::ScreenWithAttributes() const { return Tmux("capture-pane -p -e -t e2e"); }
 
+std::string TmuxSession::PaneFormat(const std::string& format) const {
+  std::string out = Tmux("display-message -p -t e2e " + ShellQuote(format));
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 void TmuxSession::KillServer() {
   if (started_) Run("tmux -L " + ShellQuote(socket_) + " kill-server 2>/dev/null");
   started_ = false;

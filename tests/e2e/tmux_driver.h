@@ -72,6 +72,8 @@ class TmuxSession {
   std::string Stderr() const;
   // The program's process id, or 0 (for signals sent to it).
   int ProgramPid() const;
+  // A tmux format of the pane ("#{cursor_flag}", "#{cursor_x}").
+  std::string PaneFormat(const std::string& format) const;
   // Ends the tmux server as a closed terminal window or a dropped SSH line
   // would: the program's terminal hangs up.  The session is then over.
   void KillServer();

@@ -80,6 +80,15 @@ class VornakTest : public ::testing::Test {
     return std::to_string(GetU16(b + 36)) + ":" + std::to_string(GetU16(b + 38)) + "/" +
            std::to_string(GetU16(b + 40)) + "." + std::to_string(GetU16(b + 42));
   }
+  // The configuration dialog's title bar with its colours.
+  std::string TitleLine() {
+    std::string screen = s().ScreenWithAttributes();
+    size_t at = screen.find("VNK Configuration");
+    if (at == std::string::npos) return std::string();
+    size_t start = screen.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return screen.substr(start, screen.find('\n', at) - start);
+  }
   // Alt+C with the focus on the address field (the dialog opens on OK when
   // every field is filled; Tab goes round to the first field).
   void OpenConfigAtAddress() {
@@ -116,6 +125,10 @@ TEST_F(VornakTest, ShowsTheTitleAndTheRowsAndExitsWithZero) {
   Start();
   ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
   EXPECT_TRUE(s().WaitForText("Outbound Zone: 2  Dir: " + Path("outbound"))) << s().Screen();
+  // The key hints on the bottom row, in full words at this width.
+  EXPECT_TRUE(s().WaitForText(" F1 Help  F10 Menu  Enter Actions  / Search  Alt+F Filter  Alt+Z Zone  "
+                              "Alt+L Rescan  Alt+X Exit"))
+      << s().Screen();
   for (const char* text : {"File Name/Path", "NodeBusy", "00FA0008.bsy", "FiAt Crsh",
                            "Missing", "00FA0008.$$1 (2 Tries)", "FILES !SECRET"})
     EXPECT_TRUE(s().WaitForText(text)) << text << "\n" << s().Screen();
@@ -290,13 +303,20 @@ TEST_F(VornakTest, AnAddressThatWouldWrapIsRefused) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
   OpenConfigAtAddress();
+  const std::string title = TitleLine();
   s().Type("2:250/70000");
   // Typed over the address the field held, the cursor at its end.
   ASSERT_TRUE(s().WaitForText("Network Address   2:250/70000 ")) << s().Screen();
+  const std::string cursor = s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}");
+  EXPECT_EQ(cursor.substr(0, 2), "1 ") << cursor;
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  EXPECT_NE(TitleLine(), title) << "the dialog under the box is not shown inactive";
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("Invalid node number")) << s().Screen();
+  // After the box the dialog is active again, the cursor in the field.
+  EXPECT_EQ(TitleLine(), title);
+  EXPECT_EQ(s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}"), cursor);
   // The dialog takes keys again, on the address: Escape cancels it.
   s().Key("Escape");
   ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
