@@ -16,6 +16,7 @@ PACKAGES="
   libgmock-dev
   libbenchmark-dev
   libsqlite3-dev
+  libarchive-dev
   libfinal-dev
   libgpm-dev
   tmux

@@ -158,12 +158,12 @@ Figures RunEngine(const std::vector<Entry>& keys, vnk::IndexCompare compare, int
   char key[64];
   size_t walked = 0;
   while (vnk::IndexNext(w, &ref) == 1) {
-    vnk::IndexGetKey(w, key, sizeof key);
+    if (vnk::IndexGetKey(w, key, sizeof key) != 1) Die("key read failed");
     ++walked;
   }
   f.walk = Ms(t);
   if (walked != keys.size()) Die("walk missed entries");
-  vnk::IndexClose(w);
+  if (vnk::IndexClose(w) != 1) Die("close failed");
 
   std::shuffle(order.begin(), order.end(), rng);
   t = Clock::now();

@@ -47,19 +47,21 @@ std::string FilePath() {
 
 void Run(Script& script, vnk::IndexHandle* handles[2]) {
   using namespace vnk;
+  // The engine's answers are not looked at: the fuzzer looks for crashes,
+  // leaks and undefined behaviour, and the structure check afterwards.
   for (int ops = 0; ops < 200 && !script.done(); ++ops) {
     IndexHandle* h = handles[script.Byte() & 1];
     int32_t ref = 0;
     switch (script.Byte() % 9) {
       case 0: {
         const std::string k = script.Key();
-        IndexFind(h, k.data(), int16_t(k.size()), &ref);
+        (void)IndexFind(h, k.data(), int16_t(k.size()), &ref);
         break;
       }
       case 1: {
         const std::string k = script.Key();
         ref = script.Ref();
-        IndexFindExact(h, k.data(), int16_t(k.size()), &ref);
+        (void)IndexFindExact(h, k.data(), int16_t(k.size()), &ref);
         break;
       }
       case 2:
@@ -73,25 +75,25 @@ void Run(Script& script, vnk::IndexHandle* handles[2]) {
       case 4: {
         char buffer[40];
         int16_t length = 0;
-        IndexGetKey(h, buffer, int16_t(script.Byte() % 40));
-        IndexGetKeyLength(h, &length);
+        (void)IndexGetKey(h, buffer, int16_t(script.Byte() % 40));
+        (void)IndexGetKeyLength(h, &length);
         break;
       }
       case 5:
       case 6: {
         const std::string k = script.Key();
-        IndexInsert(h, k.data(), int16_t(k.size()), script.Ref(), script.Byte() & 1);
+        (void)IndexInsert(h, k.data(), int16_t(k.size()), script.Ref(), script.Byte() & 1);
         break;
       }
       case 7: {
         const std::string k = script.Key();
-        IndexDelete(h, k.data(), int16_t(k.size()), script.Ref());
+        (void)IndexDelete(h, k.data(), int16_t(k.size()), script.Ref());
         break;
       }
       case 8: {
         const std::string o = script.Key(), n = script.Key();
         const int32_t oldRef = script.Ref(), newRef = script.Ref();
-        IndexReplace(h, o.data(), int16_t(o.size()), oldRef, n.data(), int16_t(n.size()), newRef,
+        (void)IndexReplace(h, o.data(), int16_t(o.size()), oldRef, n.data(), int16_t(n.size()), newRef,
                      script.Byte() & 1);
         break;
       }

@@ -4,6 +4,7 @@
 //
 //   btree_fuzz_seeds <folder>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -31,19 +32,25 @@ std::string Empty(int bs) {
 }
 
 // An index built by the engine: `count` keys inserted, every third deleted.
+// The program stops when the engine refuses a step.
 std::string Built(int bs, int count, const std::string& tmp) {
   std::ofstream(tmp, std::ios::binary) << Empty(bs);
-  IndexInit(0, 1024);
+  if (IndexInit(0, 1024) != 1) std::exit(1);
   IndexHandle* h = IndexOpen(tmp.c_str(), nullptr);
-  for (int i = 0; i < count; ++i) {
+  bool ok = h != nullptr;
+  for (int i = 0; ok && i < count; ++i) {
     const std::string k = std::string(size_t(1 + i % 6), "abcde"[i % 5]) + std::to_string((i * 37) % count);
-    IndexInsert(h, k.data(), int16_t(k.size()), i, 1);
+    ok = IndexInsert(h, k.data(), int16_t(k.size()), i, 1) == 1;
   }
-  for (int i = 0; i < count; i += 3) {
+  for (int i = 0; ok && i < count; i += 3) {
     const std::string k = std::string(size_t(1 + i % 6), "abcde"[i % 5]) + std::to_string((i * 37) % count);
-    IndexDelete(h, k.data(), int16_t(k.size()), i);
+    ok = IndexDelete(h, k.data(), int16_t(k.size()), i) == 1;
   }
-  IndexTerminate();
+  ok = IndexTerminate() == 1 && ok;
+  if (!ok) {
+    std::fprintf(stderr, "btree_fuzz_seeds: the engine refused to build a seed\n");
+    std::exit(1);
+  }
   return Read(tmp);
 }
 

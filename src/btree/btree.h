@@ -16,6 +16,9 @@
 // diagnosis and are read only after an operation returned its failure
 // value.  The pool keeps its own outcome in PoolError.
 //
+// Every result is [[nodiscard]]: a caller that does not need one says so
+// with a (void) cast and a comment.
+//
 // Single-threaded: all state is global and unguarded.
 #ifndef VNK_BTREE_BTREE_H_
 #define VNK_BTREE_BTREE_H_
@@ -50,51 +53,70 @@ int16_t DefaultCompare(const uint8_t* key1, int16_t length1,
 // A handle on an open index with its cursor.  Opaque.
 struct IndexHandle;
 
+// How IndexOpen opens a file (btree/file_access.h says what each means for
+// the file and for other programs).
+enum IndexOpenMode : int16_t {
+  INDEX_OPEN_UPDATE = 0,     // read and write; other programs may not write or lock it
+  INDEX_OPEN_READ_ONLY = 1,  // read only; other readers may share it; changes refused (code 22)
+};
+
 // ---- The pool ------------------------------------------------------------
 
 // Creates the engine's pool.  0 buffers means 5, block size 0 means 512;
 // then fewer than 4 buffers become 4 and a block size below 28 becomes 512.
 // Returns 1, or -1 (a pool exists already: code 4; out of memory: code 5).
-int16_t IndexInit(int16_t bufferCount, int16_t blockSize);
+[[nodiscard]] int16_t IndexInit(int16_t bufferCount, int16_t blockSize);
 // Closes every open handle (newest first), frees the pool.  1 or -1.
-int16_t IndexTerminate();
-int16_t IndexBufferCount();  // 0 without a pool
-int16_t IndexBlockSize();    // 0 without a pool
+[[nodiscard]] int16_t IndexTerminate();
+[[nodiscard]] int16_t IndexBufferCount();  // 0 without a pool
+[[nodiscard]] int16_t IndexBlockSize();    // 0 without a pool
 // Return the number of buffers added or removed; at least 4 always remain.
-int16_t IndexAddBuffers(int16_t count);
-int16_t IndexRemoveBuffers(int16_t count);
+[[nodiscard]] int16_t IndexAddBuffers(int16_t count);
+[[nodiscard]] int16_t IndexRemoveBuffers(int16_t count);
 
 // ---- Files, handles and search ----------------------------------------------
 
-// Opens the index at `path` (read and write; other writers are kept out
-// while it is open) with the given order (null: DefaultCompare).  Returns a
-// new handle positioned before the first entry, or null.
-IndexHandle* IndexOpen(const char* path, IndexCompare compare);
+// Opens the index at `path` with the given order (null: DefaultCompare), for
+// update (read and write; other writers are kept out while it is open) or
+// read-only.  Returns a new handle positioned before the first entry, or
+// null.
+//
+// Handles on one file share it: its working copy of the control block and
+// its blocks in the pool.  One file is one file whatever path reaches it
+// (another spelling of the directory, a symbolic link): the engine asks the
+// file access for the file's identity and shares the open file when it is
+// the same.  A file open read-only here cannot be opened for update until
+// its read-only handles are closed (code 22 at site 2); a read-only handle
+// on a file open for update reads what the update handles wrote.
+[[nodiscard]] IndexHandle* IndexOpen(const char* path, IndexCompare compare,
+                                     IndexOpenMode mode = INDEX_OPEN_UPDATE);
 // Flushes, then closes the handle (and the file with its last handle).
 // When the flush fails the handle stays open and the result is -1.
-int16_t IndexClose(IndexHandle* handle);
-// Writes the file's changed blocks, then its control block.  1 or -1.
-int16_t IndexFlush(IndexHandle* handle);
+[[nodiscard]] int16_t IndexClose(IndexHandle* handle);
+// Writes the file's changed blocks, then its control block when its fields
+// changed since it was read or last written.  A file in which nothing
+// changed is not written at all.  1 or -1.
+[[nodiscard]] int16_t IndexFlush(IndexHandle* handle);
 
 // Positions the cursor on the first entry whose (key, reference) is at or
 // after (key, 0) and stores its reference: INDEX_FOUND when its key equals
 // `key`, INDEX_OTHER_KEY when not, INDEX_AFTER_LAST when there is none,
 // INDEX_FAIL on error.
-int16_t IndexFind(IndexHandle* handle, const void* key, int16_t keyLength,
+[[nodiscard]] int16_t IndexFind(IndexHandle* handle, const void* key, int16_t keyLength,
                   int32_t* dataRef);
 // As IndexFind, searching (key, *dataRef): INDEX_FOUND only when key and
 // reference both match.  The reference landed on is stored back.
-int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength,
+[[nodiscard]] int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength,
                        int32_t* dataRef);
 // Step the cursor: INDEX_OK with the new entry's reference, INDEX_AFTER_LAST
 // / INDEX_BEFORE_FIRST at the ends (reference untouched), INDEX_FAIL.
-int16_t IndexNext(IndexHandle* handle, int32_t* dataRef);
-int16_t IndexPrev(IndexHandle* handle, int32_t* dataRef);
+[[nodiscard]] int16_t IndexNext(IndexHandle* handle, int32_t* dataRef);
+[[nodiscard]] int16_t IndexPrev(IndexHandle* handle, int32_t* dataRef);
 // The key under the cursor: min(keyLength, bufferSize) bytes, followed by a
 // zero byte when shorter than the buffer.  Off an entry, the cursor state
 // is returned and the buffer is untouched.
-int16_t IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize);
-int16_t IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength);
+[[nodiscard]] int16_t IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize);
+[[nodiscard]] int16_t IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength);
 
 // ---- Changes -------------------------------------------------------------
 
@@ -102,14 +124,15 @@ int16_t IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength);
 // in its leaf is refused (code 17); an existing pair is always refused
 // (code 18).  A key longer than blockSize - 28 is refused with -1 and the
 // error variables untouched.  Cursors of every handle on the file stay on
-// their entries.  1 or -1.
-int16_t IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength,
+// their entries.  A read-only handle changes nothing (code 22 at site 10).
+// 1 or -1.
+[[nodiscard]] int16_t IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength,
                     int32_t dataRef, int16_t allowEqualKeys);
 // Removes (key, reference).  1 or -1 (empty index: 19; absent: 21).
-int16_t IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength,
+[[nodiscard]] int16_t IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength,
                     int32_t dataRef);
 // Turns one pair into another.  1 or -1.
-int16_t IndexReplace(IndexHandle* handle, const void* oldKey,
+[[nodiscard]] int16_t IndexReplace(IndexHandle* handle, const void* oldKey,
                      int16_t oldKeyLength, int32_t oldDataRef,
                      const void* newKey, int16_t newKeyLength,
                      int32_t newDataRef, int16_t allowEqualKeys);

@@ -292,7 +292,7 @@ using namespace btree;
 
 int16_t IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength, int32_t dataRef) {
   OperationScope op(INDEX_OP_DELETE);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
+  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
   const Tree t = TreeOf(handle);
   return DeletePair(t, Pair{static_cast<const uint8_t*>(key), std::max<int>(keyLength, 0), dataRef});
 }
@@ -301,7 +301,7 @@ int16_t IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLeng
                      int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
                      int32_t newDataRef, int16_t allowEqualKeys) {
   OperationScope op(INDEX_OP_REPLACE);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
+  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
   const Tree t = TreeOf(handle);
   if (newKeyLength < 0 || newKeyLength > MaxKeyLength(t.blockSize) ||
       (newKey == nullptr && newKeyLength > 0))

@@ -17,11 +17,17 @@ namespace vnk::btree {
 // One open index file, shared by all handles on it.  The ControlFields are
 // the working copy of block 0: loaded by the first IndexOpen, changed by
 // insertions and deletions, written back by IndexFlush.
+// `written` is what block 0 on disk holds, as read or last written: a flush
+// writes block 0 only when the working copy differs from it.
 struct IndexFile : ControlFields {
   IndexFile* link = nullptr;    // registry of open files
   int16_t openCount = 0;        // handles open on this file
   PoolFile* poolFile = nullptr;
-  char* filePath = nullptr;     // exactly as given to IndexOpen; owned
+  char* filePath = nullptr;     // as given to the IndexOpen that opened it; owned
+  bool identified = false;      // `identity` is known: files are matched by it
+  IndexFileIdentity identity;
+  bool readOnly = false;        // opened read-only: nothing is ever written to it
+  ControlFields written;
   uint32_t generation = 0;      // bumped by every change of the tree
 };
 
@@ -43,6 +49,7 @@ struct IndexHandle {
   int16_t cursorState = CURSOR_BEFORE_FIRST;
   uint32_t cursorBlock = 0xFFFFFFFFu;  // the cursor's leaf; -1 off an entry
   int16_t cursorIndex = -1;
+  bool readOnly = false;  // opened with INDEX_OPEN_READ_ONLY: changes are refused
   // Leaf-to-leaf steps in one direction since the tree last changed: more
   // than the file has blocks means the leaf links run in a circle.
   uint32_t walkGeneration = 0;
@@ -95,6 +102,9 @@ class OperationScope {
 // 1 when the handle and its file are open; else -1 with code 15 or 14 at
 // site 10.
 int16_t CheckHandle(IndexHandle* handle);
+// CheckHandle, and the handle may change the index: a read-only handle
+// gives -1 with code 22 at site 10.
+int16_t CheckWritableHandle(IndexHandle* handle);
 
 // Gets block n pinned.  A number outside 1..highestBlock, or a block whose
 // offsets, lengths or block numbers reach outside the block or the file, is
@@ -125,11 +135,24 @@ SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32
                          const uint8_t* b);
 int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,
                  const uint8_t* key2, int length2, int32_t ref2);
-int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef);
+// What DescendToLeaf read of the entry it put the cursor on, when that
+// entry lies in the leaf it searched (read false when it is entry 0 of the
+// next leaf).
+struct Landing {
+  bool read = false;
+  int32_t dataRef = 0;
+  bool keyEqual = false;  // its key equals the one searched, under the handle's order
+};
+int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                      Landing* landing = nullptr);
 int16_t StepForward(const Tree& t);
 int16_t StepBackward(const Tree& t);
 int16_t CursorDataRef(const Tree& t, int32_t* dataRef);
-int16_t CursorKeyEquals(const Tree& t, const uint8_t* key, int keyLength);
+// The entry under the cursor: its reference, and whether its key equals
+// `key` under the handle's order, with one fetch of the leaf (failures at
+// the site of CursorDataRef).
+int16_t CursorEntry(const Tree& t, const uint8_t* key, int keyLength, int32_t* dataRef,
+                    bool* equal);
 void SetCursor(IndexHandle* h, int16_t state, uint32_t block, int index);
 
 // ---- Files and handles (index_file.cpp) -----------------------------------

@@ -53,6 +53,9 @@ enum : int16_t {
   INDEX_ERROR_EMPTY = 19,
   INDEX_ERROR_DAMAGED = 20,           // the file's structure is damaged
   INDEX_ERROR_PAIR_ABSENT = 21,
+  // A change through a handle opened read-only; or an open for update of a
+  // file that is open read-only here (close its read-only handles first).
+  INDEX_ERROR_READ_ONLY = 22,
 };
 
 // IndexErrorSite: the step that noticed the failure.
@@ -73,7 +76,7 @@ enum : int16_t {
   INDEX_SITE_STEP_FORWARD = 16,
   INDEX_SITE_STEP_BACKWARD = 17,
   INDEX_SITE_CLOSE_DETACH = 18,
-  INDEX_SITE_CURSOR_KEY_EQUALS = 19,
+  INDEX_SITE_CURSOR_KEY_EQUALS = 19,  // unused: IndexFind reads key and reference at site 13
   INDEX_SITE_DESCEND = 20,            // also finding a pair, and IndexReplace reading its leaf
   INDEX_SITE_INSERT_INTO_BLOCK = 21,
   INDEX_SITE_INSERT_INTO_EMPTY = 22,

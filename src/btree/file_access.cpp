@@ -23,7 +23,8 @@ namespace {
 // Close) hand to the file, neighbouring pages in one pwrite.  (The file is
 // locked against other writers while it is open, so the copy stays true to
 // it; a file shortened by another process in spite of the lock shows as
-// stale bytes, never as a fault of the program.)
+// stale bytes, never as a fault of the program.)  A file opened read-only
+// is opened O_RDONLY under a shared lock, and its handle refuses writes.
 class PosixFileAccess final : public IndexFileAccess {
  public:
   ~PosixFileAccess() override {
@@ -32,15 +33,17 @@ class PosixFileAccess final : public IndexFileAccess {
     delete[] slots_;
   }
 
-  int32_t Open(const char* path) override {
+  int32_t Open(const char* path, IndexFileMode mode) override {
     if (path == nullptr) return -1;
+    const bool readOnly = mode == IndexFileMode::kReadOnly;
     int fd;
     do {
-      fd = ::open(path, O_RDWR | O_CLOEXEC);
+      fd = ::open(path, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
       ::close(fd);
       return -1;
     }
@@ -51,8 +54,17 @@ class PosixFileAccess final : public IndexFileAccess {
     }
     slots_[slot].fd = fd;
     slots_[slot].position = 0;
+    slots_[slot].readOnly = readOnly;
     LoadCopy(&slots_[slot], uint64_t(st.st_size));
     return slot;
+  }
+
+  bool Identify(const char* path, IndexFileIdentity* identity) override {
+    struct stat st;
+    if (path == nullptr || ::stat(path, &st) != 0) return false;
+    identity->device = uint64_t(st.st_dev);
+    identity->inode = uint64_t(st.st_ino);
+    return true;
   }
 
   bool Seek(int32_t handle, uint64_t offset) override {
@@ -88,7 +100,7 @@ class PosixFileAccess final : public IndexFileAccess {
 
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override {
     Slot* s = Find(handle);
-    if (s == nullptr || count < 0) return -1;
+    if (s == nullptr || count < 0 || s->readOnly) return -1;
     if (s->copied) {
       const uint64_t end = s->position + uint64_t(count);
       if (end <= kMaxCopy && Grow(s, end)) {
@@ -148,6 +160,7 @@ class PosixFileAccess final : public IndexFileAccess {
   struct Slot {
     int fd = -1;
     uint64_t position = 0;
+    bool readOnly = false;       // opened O_RDONLY under a shared lock
     bool copied = false;         // `copy` holds the file from offset 0
     std::vector<uint8_t> copy;   // the file's bytes, with the changes not yet synced
     std::vector<uint8_t> changed;  // one flag per page of `copy`

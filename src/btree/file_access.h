@@ -1,15 +1,22 @@
 // How the index engine reaches its files.  The engine opens, seeks, reads,
 // writes and closes index files only through the IndexFileAccess installed
-// here, so that tests can stand in a version that fails on demand.
+// here: the program installs one over its platform file system (so that
+// tests can make any step fail), and the engine's tests stand in versions
+// that fail on demand.
 //
-// The default one works on the operating system's files: it locks each file
-// against other writers (flock, exclusive, not waiting) and keeps a private
-// copy of the file (up to 64 MiB) read when the file is opened.  Reads are
-// served from the copy; writes go into the copy and reach the file at the
-// next Sync (or SyncRange of their bytes), each run of neighbouring changed
-// blocks in one pwrite, so a block written several times between two syncs
-// is written to the file once.  A file without a copy is read and written with pread and pwrite
-// at once.
+// A file is opened in one of two modes.  For update it is read and written,
+// and no other program may write it or lock it meanwhile (the default
+// access takes an exclusive advisory lock and fails when another holder has
+// any).  Read-only it is only read, other readers are welcome and writers
+// are kept out (a shared lock); a write on such a handle fails.
+//
+// The default access works on the operating system's files (flock, not
+// waiting) and keeps a private copy of the file (up to 64 MiB) read when the
+// file is opened.  Reads are served from the copy; writes go into the copy
+// and reach the file at the next Sync (or SyncRange of their bytes), each run
+// of neighbouring changed blocks in one pwrite, so a block written several
+// times between two syncs is written to the file once.  A file without a
+// copy is read and written with pread and pwrite at once.
 #ifndef VNK_BTREE_FILE_ACCESS_H_
 #define VNK_BTREE_FILE_ACCESS_H_
 
@@ -17,19 +24,41 @@
 
 namespace vnk {
 
+// How a file is opened (see above).
+enum class IndexFileMode {
+  kUpdate,    // read and write; other programs neither write nor lock it
+  kReadOnly,  // read only; other readers may share it, writers are kept out
+};
+
+// Which file a path names, whatever the spelling of the path (another
+// directory spelling, a symbolic link, a name in another letter case on a
+// file system that ignores case): two paths name the same file exactly
+// when their identities are equal.
+struct IndexFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const IndexFileIdentity&) const = default;
+};
+
 class IndexFileAccess {
  public:
   virtual ~IndexFileAccess() = default;
 
-  // Opens an existing file for reading and writing.  While it is open, other
-  // processes may read it but not write it (the default takes an exclusive
-  // advisory lock and fails when another holder has one).  Returns a handle
-  // of 0 or more, or -1.
-  virtual int32_t Open(const char* path) = 0;
+  // Opens an existing file in `mode`.  Returns a handle of 0 or more, or -1.
+  virtual int32_t Open(const char* path, IndexFileMode mode) = 0;
+  // The identity of the file at `path` (links followed).  False when the
+  // access cannot tell (the file is missing, or the access keeps no
+  // identities); the engine then tells files apart by their paths alone.
+  virtual bool Identify(const char* path, IndexFileIdentity* identity) {
+    (void)path;
+    (void)identity;
+    return false;
+  }
   // Sets the position of the next Read or Write.  false on failure.
   virtual bool Seek(int32_t handle, uint64_t offset) = 0;
   // Transfer up to `count` bytes at the position and advance it.  Return
-  // the number of bytes moved (less at the end of the file), or -1.
+  // the number of bytes moved (less at the end of the file), or -1 (always
+  // for a Write on a handle opened read-only).
   virtual int32_t Read(int32_t handle, void* buffer, int32_t count) = 0;
   virtual int32_t Write(int32_t handle, const void* buffer, int32_t count) = 0;
   // Makes every write made so far reach the file.  An access may keep

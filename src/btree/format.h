@@ -129,6 +129,7 @@ struct ControlFields {
   uint32_t lastLeaf = 0;
   uint32_t freeList = 0;
   int16_t levels = 0;
+  bool operator==(const ControlFields&) const = default;
 };
 
 // XOR of the twelve 16-bit words at offsets 0..23, zero-extended.

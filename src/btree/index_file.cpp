@@ -95,18 +95,24 @@ int16_t ReadControlBlock(IndexFile* f) {
     ReleaseUnchanged(f->poolFile, last);
   }
   static_cast<ControlFields&>(*f) = c;
+  f->written = c;
   if (ReleaseUnchanged(f->poolFile, b) != 1)
     return Fail(INDEX_ERROR_RELEASE_UNCHANGED, INDEX_SITE_READ_CONTROL);
   return 1;
 }
 
-// Stores the working copy in block 0 and writes it at once (site 8).
+// Stores the working copy in block 0 and writes it at once (site 8).  When
+// the working copy is what block 0 holds already, nothing is written: a
+// file in which nothing changed keeps its bytes and its time.
 int16_t WriteControlBlock(IndexFile* f) {
+  const ControlFields& fields = *f;
+  if (fields == f->written) return 1;
   uint8_t* b = GetBlock(f->poolFile, 0);
   if (b == nullptr) return Fail(INDEX_ERROR_GET_BLOCK, INDEX_SITE_WRITE_CONTROL);
-  EncodeControl(*f, b);
+  EncodeControl(fields, b);
   if (ReleaseBlock(f->poolFile, b, 1) != 1)
     return Fail(INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_WRITE_CONTROL);
+  f->written = fields;
   return 1;
 }
 
@@ -139,6 +145,13 @@ int16_t CheckHandle(IndexHandle* handle) {
     return Fail(INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
   if (!FileOpen(handle->indexFile))
     return Fail(INDEX_ERROR_FILE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
+  return 1;
+}
+
+int16_t CheckWritableHandle(IndexHandle* handle) {
+  if (CheckHandle(handle) != 1) return INDEX_FAIL;
+  if (handle->readOnly || handle->indexFile->readOnly)
+    return Fail(INDEX_ERROR_READ_ONLY, INDEX_SITE_CHECK_HANDLE);
   return 1;
 }
 
@@ -299,7 +312,7 @@ int16_t IndexRemoveBuffers(int16_t count) {
   return removed;
 }
 
-IndexHandle* IndexOpen(const char* path, IndexCompare compare) {
+IndexHandle* IndexOpen(const char* path, IndexCompare compare, IndexOpenMode mode) {
   OperationScope op(INDEX_OP_OPEN);
   ClearError();
   if (compare == nullptr) compare = DefaultCompare;
@@ -311,9 +324,20 @@ IndexHandle* IndexOpen(const char* path, IndexCompare compare) {
     Fail(INDEX_ERROR_OPEN, INDEX_SITE_OPEN);
     return nullptr;
   }
+  const bool readOnly = mode == INDEX_OPEN_READ_ONLY;
+  // The file open already under this or another path, if any.
+  IndexFileIdentity identity;
+  const bool identified = CurrentIndexFileAccess().Identify(path, &identity);
   IndexFile* f = nullptr;
-  for (IndexFile* p = openFiles; p != nullptr; p = p->link)
-    if (std::strcmp(p->filePath, path) == 0) f = p;
+  for (IndexFile* p = openFiles; p != nullptr; p = p->link) {
+    const bool same = identified && p->identified ? p->identity == identity
+                                                  : std::strcmp(p->filePath, path) == 0;
+    if (same) f = p;
+  }
+  if (f != nullptr && f->readOnly && !readOnly) {
+    Fail(INDEX_ERROR_READ_ONLY, INDEX_SITE_OPEN);
+    return nullptr;
+  }
   const bool created = f == nullptr;
   if (created) {
     f = new (std::nothrow) IndexFile;
@@ -326,6 +350,9 @@ IndexHandle* IndexOpen(const char* path, IndexCompare compare) {
     }
     std::memcpy(copy, path, length + 1);
     f->filePath = copy;
+    f->identified = identified;
+    f->identity = identity;
+    f->readOnly = readOnly;
     f->link = openFiles;
     openFiles = f;
   }
@@ -340,10 +367,12 @@ IndexHandle* IndexOpen(const char* path, IndexCompare compare) {
   }
   h->indexFile = f;
   h->compareFunction = compare;
+  h->readOnly = readOnly;
   h->link = openHandles;
   openHandles = h;
   if (f->openCount == 0) {
-    f->poolFile = AttachFile(path, enginePool);
+    f->poolFile =
+        AttachFile(path, enginePool, readOnly ? IndexFileMode::kReadOnly : IndexFileMode::kUpdate);
     if (f->poolFile == nullptr) {
       const int16_t code = PoolError == POOL_ERROR_BLOCK_SIZE ? INDEX_ERROR_BLOCK_SIZE : INDEX_ERROR_OPEN;
       UnregisterHandle(h);

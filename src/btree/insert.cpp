@@ -523,7 +523,7 @@ using namespace btree;
 int16_t IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength, int32_t dataRef,
                     int16_t allowEqualKeys) {
   OperationScope op(INDEX_OP_INSERT);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
+  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
   const Tree t = TreeOf(handle);
   // Too long a key is refused without touching the error variables.
   if (keyLength < 0 || keyLength > MaxKeyLength(t.blockSize) || (key == nullptr && keyLength > 0))

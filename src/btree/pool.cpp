@@ -57,6 +57,12 @@ namespace {
 
 BlockPool* pools = nullptr;  // registry of pools
 PoolFile* files = nullptr;   // registry of attached files
+// Changes with every change of either registry.  A file found registered
+// while it stays the same is registered still, so CheckFile remembers the
+// last file it found (the lookups of one operation all ask about one file).
+uint64_t registryChanges = 0;
+const PoolFile* checkedFile = nullptr;
+uint64_t checkedAt = ~uint64_t(0);
 
 constexpr size_t kRecordBytes = (sizeof(BlockBuffer) + 15) & ~size_t(15);
 
@@ -74,6 +80,7 @@ bool FileAttached(const PoolFile* file) {
 
 // Checks the file and its pool; sets PoolError when one is not registered.
 bool CheckFile(const PoolFile* file) {
+  if (file == checkedFile && checkedAt == registryChanges) return true;
   if (!FileAttached(file)) {
     PoolError = POOL_ERROR_NOT_ATTACHED;
     return false;
@@ -82,6 +89,8 @@ bool CheckFile(const PoolFile* file) {
     PoolError = POOL_ERROR_NOT_REGISTERED;
     return false;
   }
+  checkedFile = file;
+  checkedAt = registryChanges;
   return true;
 }
 
@@ -230,12 +239,14 @@ BlockPool* CreatePool(int16_t bufferSize, int16_t bufferCount) {
   pool->bufferSize = bufferSize;
   pool->link = pools;
   pools = pool;
+  ++registryChanges;
   if (AddBuffers(pool, bufferCount) < bufferCount) {
     while (BlockBuffer* b = pool->lruFirst) {
       Unlink(pool, b);
       FreeBuffer(b);
     }
     pools = pool->link;
+    ++registryChanges;
     delete[] pool->buckets;
     delete pool;
     PoolError = POOL_ERROR_NO_MEMORY;
@@ -270,6 +281,7 @@ int16_t FreePool(BlockPool* pool) {
   for (BlockPool** p = &pools; *p != nullptr; p = &(*p)->link) {
     if (*p == pool) {
       *p = pool->link;
+      ++registryChanges;
       break;
     }
   }
@@ -325,14 +337,14 @@ int16_t RemoveBuffers(BlockPool* pool, int count) {
 
 int16_t PoolBufferSize(const BlockPool* pool) { return pool->bufferSize; }
 
-PoolFile* AttachFile(const char* path, BlockPool* pool) {
+PoolFile* AttachFile(const char* path, BlockPool* pool, IndexFileMode mode) {
   PoolError = POOL_ERROR_NONE;
   if (!PoolRegistered(pool)) {
     PoolError = POOL_ERROR_NOT_REGISTERED;
     return nullptr;
   }
   IndexFileAccess& access = CurrentIndexFileAccess();
-  const int32_t handle = access.Open(path);
+  const int32_t handle = access.Open(path, mode);
   if (handle < 0) {
     PoolError = POOL_ERROR_IO;
     return nullptr;
@@ -366,6 +378,7 @@ PoolFile* AttachFile(const char* path, BlockPool* pool) {
   file->access = &access;
   file->link = files;
   files = file;
+  ++registryChanges;
   return file;
 }
 
@@ -395,6 +408,7 @@ int16_t DetachFile(PoolFile* file) {
   for (PoolFile** f = &files; *f != nullptr; f = &(*f)->link) {
     if (*f == file) {
       *f = file->link;
+      ++registryChanges;
       break;
     }
   }

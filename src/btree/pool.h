@@ -18,9 +18,7 @@
 
 #include <cstdint>
 
-namespace vnk {
-class IndexFileAccess;
-}
+#include "btree/file_access.h"
 
 namespace vnk::btree {
 
@@ -39,11 +37,12 @@ int16_t AddBuffers(BlockPool* pool, int count);
 int16_t RemoveBuffers(BlockPool* pool, int count);
 int16_t PoolBufferSize(const BlockPool* pool);
 
-// Opens the index file at `path` through the installed IndexFileAccess,
-// reads its block size from the first two bytes and attaches it.  Null on
-// failure: PoolError 4 (cannot open or read, or a block size below 28), 7
-// (blocks larger than the pool's buffers), 2 (no memory).
-PoolFile* AttachFile(const char* path, BlockPool* pool);
+// Opens the index file at `path` in `mode` through the installed
+// IndexFileAccess, reads its block size from the first two bytes and
+// attaches it.  Null on failure: PoolError 4 (cannot open or read, or a
+// block size below 28), 7 (blocks larger than the pool's buffers), 2 (no
+// memory).
+PoolFile* AttachFile(const char* path, BlockPool* pool, IndexFileMode mode);
 // Writes back and forgets the file's blocks and closes the file; the file
 // is gone afterwards in every case.  -1 when a block was still pinned
 // (PoolError 6) or a write failed.

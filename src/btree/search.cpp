@@ -70,11 +70,16 @@ SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32
                          const uint8_t* b) {
   const int count = EntryCount(b);
   if (count <= 0) return {0, 1};
+  // The entry array, read once (EntryAt would look at the block kind for
+  // every field).
+  const uint8_t* entries = b + BLOCK_HEADER_BYTES;
+  const int entryBytes = EntryBytes(b);
   int low = 0, high = count, atHigh = 1;
   while (low < high) {
     const int mid = (low + high) / 2;
-    const int c = ComparePairs(t, key, keyLength, dataRef, KeyAt(b, mid), KeyLengthAt(b, mid),
-                               DataRefAt(b, mid));
+    const uint8_t* e = entries + mid * entryBytes;
+    const int c = ComparePairs(t, key, keyLength, dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
+                               GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
     if (c > 0) {
       low = mid + 1;
     } else {
@@ -86,7 +91,8 @@ SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32
   return {low, atHigh == 0 ? 0 : -1};
 }
 
-int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef) {
+int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                      Landing* landing) {
   IndexFile* f = t.file;
   IndexHandle* h = t.handle;
   if (f->rootBlock == NO_BLOCK) {
@@ -105,6 +111,13 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
     const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
     if (IsLeaf(b)) {
       const uint32_t next = NextBlock(b);
+      if (s.result <= 0 && landing != nullptr) {
+        // The entry is in the leaf at hand: read it before letting the leaf go.
+        landing->read = true;
+        landing->dataRef = DataRefAt(b, s.position);
+        landing->keyEqual = t.compare(key, int16_t(keyLength), KeyAt(b, s.position),
+                                      int16_t(KeyLengthAt(b, s.position))) == 0;
+      }
       if (!ReleaseClean(t, b, INDEX_SITE_DESCEND)) return INDEX_FAIL;
       if (s.result > 0) {
         if (next == NO_BLOCK) {
@@ -221,18 +234,20 @@ int16_t CursorDataRef(const Tree& t, int32_t* dataRef) {
   return ReleaseClean(t, b, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
 }
 
-int16_t CursorKeyEquals(const Tree& t, const uint8_t* key, int keyLength) {
+int16_t CursorEntry(const Tree& t, const uint8_t* key, int keyLength, int32_t* dataRef,
+                    bool* equal) {
   IndexHandle* h = t.handle;
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_CURSOR_KEY_EQUALS);
+  if (h->cursorState != CURSOR_ON_ENTRY) return h->cursorState;
+  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_CURSOR_DATA_REF);
   if (b == nullptr) return INDEX_FAIL;
   if (!CursorInLeaf(b, h->cursorIndex)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_KEY_EQUALS);
+    return Fail(INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
   }
   const int i = h->cursorIndex;
-  const bool equal = t.compare(key, int16_t(keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
-  if (!ReleaseClean(t, b, INDEX_SITE_CURSOR_KEY_EQUALS)) return INDEX_FAIL;
-  return equal ? 1 : 0;
+  *dataRef = DataRefAt(b, i);
+  *equal = t.compare(key, int16_t(keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  return ReleaseClean(t, b, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
 }
 
 }  // namespace vnk::btree
@@ -246,13 +261,13 @@ int16_t IndexFind(IndexHandle* handle, const void* key, int16_t keyLength, int32
   if (CheckHandle(handle) != 1) return INDEX_FAIL;
   const Tree t = TreeOf(handle);
   const auto* k = static_cast<const uint8_t*>(key);
-  const int16_t r = DescendToLeaf(t, k, keyLength, 0);
+  Landing landing;
+  const int16_t r = DescendToLeaf(t, k, keyLength, 0, &landing);
   if (r != INDEX_OK) return r;
-  int32_t found = 0;
-  if (CursorDataRef(t, &found) != INDEX_OK) return INDEX_FAIL;
+  int32_t found = landing.dataRef;
+  bool equal = landing.keyEqual;
+  if (!landing.read && CursorEntry(t, k, keyLength, &found, &equal) != INDEX_OK) return INDEX_FAIL;
   if (dataRef != nullptr) *dataRef = found;
-  const int16_t equal = CursorKeyEquals(t, k, keyLength);
-  if (equal < 0) return INDEX_FAIL;
   return equal ? INDEX_FOUND : INDEX_OTHER_KEY;
 }
 
@@ -262,13 +277,13 @@ int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength, 
   const Tree t = TreeOf(handle);
   const auto* k = static_cast<const uint8_t*>(key);
   const int32_t wanted = dataRef != nullptr ? *dataRef : 0;
-  const int16_t r = DescendToLeaf(t, k, keyLength, wanted);
+  Landing landing;
+  const int16_t r = DescendToLeaf(t, k, keyLength, wanted, &landing);
   if (r != INDEX_OK) return r;
-  int32_t found = 0;
-  if (CursorDataRef(t, &found) != INDEX_OK) return INDEX_FAIL;
+  int32_t found = landing.dataRef;
+  bool equal = landing.keyEqual;
+  if (!landing.read && CursorEntry(t, k, keyLength, &found, &equal) != INDEX_OK) return INDEX_FAIL;
   if (dataRef != nullptr) *dataRef = found;
-  const int16_t equal = CursorKeyEquals(t, k, keyLength);
-  if (equal < 0) return INDEX_FAIL;
   return equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY;
 }
 

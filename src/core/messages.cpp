@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/config_record.h"
 #include "core/context.h"
 #include "platform/display_text.h"
 #include "resources/message_table.h"
@@ -12,12 +13,12 @@ namespace vnk {
 
 namespace {
 
-int Show(Context& context, Window owner, const char* title, int id, uint32_t style,
-         std::initializer_list<std::string_view> args) {
-  if ((context.config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
+int Show(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
+         uint32_t style, std::initializer_list<std::string_view> args) {
+  if ((config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
   const char* text = LoadMessageText(id);
   if (text == nullptr) {
-    context.ui.Alarm();
+    ui.Alarm();
     return MBID_ERROR;
   }
   std::string shown;
@@ -31,19 +32,24 @@ int Show(Context& context, Window owner, const char* title, int id, uint32_t sty
     }
   }
   if (shown.size() > 255) shown.resize(255);
-  return context.ui.MessageBox(owner, title != nullptr ? title : StringResource(IDS_DEFAULT_TITLE),
-                               shown, style, id);
+  return ui.MessageBox(owner, title != nullptr ? title : StringResource(IDS_DEFAULT_TITLE), shown,
+                       style, id);
 }
 
 }  // namespace
 
+int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
+                uint32_t style) {
+  return Show(ui, config, owner, title, id, style, {});
+}
+
 int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style) {
-  return Show(context, owner, title, id, style, {});
+  return Show(context.ui, context.config, owner, title, id, style, {});
 }
 
 int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
                     std::initializer_list<std::string_view> args) {
-  return Show(context, owner, title, id, style, args);
+  return Show(context.ui, context.config, owner, title, id, style, args);
 }
 
 }  // namespace vnk

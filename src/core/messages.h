@@ -1,6 +1,7 @@
 // Message boxes by message id.  Every box the program shows takes its text
 // from the message table through ShowMessage, except the help "not found"
-// box and the nodelist problem boxes.  This is also where the operator's
+// box and the nodelist problem boxes (and the nodelist compiler's last box,
+// its message followed by the compile's own lines: compile_dialog.h).  This is also where the operator's
 // choice to skip confirmations takes effect.
 #ifndef VNK_CORE_MESSAGES_H_
 #define VNK_CORE_MESSAGES_H_
@@ -13,14 +14,18 @@
 
 namespace vnk {
 
+struct ConfigRecord;
 struct Context;
 
 // Shows message `id` with `title` (null: the default title, "YO! Vornak
-// sez...") and `style` on the context's user interface.  Returns the MBID_*
-// of the button pressed.  With OPT_NO_CONFIRM set in the configuration,
-// message 4017 "ARE YOU SURE?" is answered MBID_YES without a box; no other
-// message is ever suppressed.  An id missing from the table sounds the
-// error alarm and returns -1, which callers take as a No.
+// sez...") and `style` on `ui`.  Returns the MBID_* of the button pressed.
+// With OPT_NO_CONFIRM set in `config`, message 4017 "ARE YOU SURE?" is
+// answered MBID_YES without a box; no other message is ever suppressed.  An
+// id missing from the table sounds the error alarm and returns -1, which
+// callers take as a No.
+int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
+                uint32_t style);
+// The same on the context's user interface with its configuration.
 int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
 
 // ShowMessage for a text with "%s" in it: each "%s" in turn is replaced by

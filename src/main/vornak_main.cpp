@@ -26,6 +26,7 @@
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 #include "shell/command_line.h"
+#include "shell/compile_command.h"
 #include "shell/startup.h"
 
 namespace {
@@ -37,14 +38,24 @@ struct Subcommand {
   int (*run)(const std::vector<std::string>& args);
 };
 
-// None yet.
-constexpr std::array<Subcommand, 0> kSubcommands{};
+// "vornak compile-nodelist ...": the nodelist compiler for cron jobs and
+// scripts, on the real disk and VNK.INI here; no terminal needed.
+int RunCompileNodelist(const std::vector<std::string>& args) {
+  vnk::PosixFileSystem fs;
+  vnk::IniProfileStore profile(fs, vnk::kProfileFileName);
+  return vnk::RunCompileNodelistCommand(args, fs, profile, stdout, stderr);
+}
+
+constexpr std::array<Subcommand, 1> kSubcommands{{
+    {vnk::COMPILE_COMMAND_NAME, RunCompileNodelist},
+}};
 
 // The program in the terminal.
 int RunInteractive(const vnk::CommandLine& line) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     // Nothing to show a window on: the terminal is the program's screen.
     fprintf(stderr, "%s\n", vnk::StringResource(IDS_NO_TERMINAL));
+    fputc('\a', stderr);
     return vnk::EXIT_START_FAILED;
   }
   vnk::PosixFileSystem fs;

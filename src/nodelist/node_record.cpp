@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "nodelist/nodelist_problem.h"
 #include "nodelist/packed_text.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
@@ -90,26 +89,19 @@ bool DecodeDatRecord(const uint8_t* bytes, size_t size, NodeRecord* out) {
   return true;
 }
 
-bool ReadNodeRecord(Ui& ui, File* file, int32_t offset, NodeRecord* out) {
-  if (!file->Seek(offset)) {
-    ReportNodelistProblem(ui, ".DAT seek failed");
-    return false;
-  }
+NodelistStatus ReadNodeRecord(File* file, int32_t offset, NodeRecord* out) {
+  if (!file->Seek(offset)) return NodelistStatus::kDataSeekFailed;
   uint8_t bytes[DAT_FIXED_SIZE + kVariableMax];
   size_t got = 0;
-  if (!file->Read(bytes, DAT_FIXED_SIZE, &got) || got < DAT_FIXED_SIZE) {
-    ReportNodelistProblem(ui, "Error reading .DAT");
-    return false;
-  }
+  if (!file->Read(bytes, DAT_FIXED_SIZE, &got) || got < DAT_FIXED_SIZE)
+    return NodelistStatus::kDataReadFailed;
   size_t variable = size_t(bytes[DAT_PHONE_LENGTH]) + bytes[DAT_PASSWORD_LENGTH] +
                     bytes[DAT_PACKED_LENGTH];
-  if (!file->Read(bytes + DAT_FIXED_SIZE, variable, &got)) {
-    ReportNodelistProblem(ui, "Error reading .DAT");
-    return false;
-  }
-  DecodeDatRecord(bytes, DAT_FIXED_SIZE + got, out);
+  if (!file->Read(bytes + DAT_FIXED_SIZE, variable, &got)) return NodelistStatus::kDataReadFailed;
+  // The fixed part is whole, so the record decodes.
+  (void)DecodeDatRecord(bytes, DAT_FIXED_SIZE + got, out);
   out->datOffset = offset;
-  return true;
+  return NodelistStatus::kListed;
 }
 
 void BuildDatRecord(const NodeRecord& record, uint8_t* buffer, uint16_t* length) {

@@ -42,7 +42,7 @@
 //   - a baud byte above 218 reads as 65400 (218 * 300), the largest rate
 //     that fits and that this program writes back;
 //   - a record cut off by the end of the file: when the 22-byte fixed part
-//     is incomplete the read fails ("Error reading .DAT"); when only the
+//     is incomplete the read fails (kDataReadFailed); when only the
 //     variable part is, the bytes that are there are used and the rest of
 //     the texts is empty.
 #ifndef VNK_NODELIST_NODE_RECORD_H_
@@ -51,10 +51,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nodelist/nodelist_status.h"
+
 namespace vnk {
 
 class File;
-class Ui;
 
 // Node flag bits (flags).
 enum : uint16_t {
@@ -119,11 +120,11 @@ inline constexpr uint8_t DAT_BAUD_MAX = 65535 / DAT_BAUD_UNIT;  // 218
 inline constexpr size_t DAT_RECORD_MAX_SIZE = 127;
 
 // Reads the record at `offset` of the open NODEX.DAT into *out (zeroed
-// first; datOffset = offset).  A failed seek reports ".DAT seek failed", a
-// fixed part that cannot be read whole reports "Error reading .DAT" (as
-// does any read error), both through ReportNodelistProblem; the result is
-// then false and *out is not to be used.
-[[nodiscard]] bool ReadNodeRecord(Ui& ui, File* file, int32_t offset, NodeRecord* out);
+// first; datOffset = offset): kListed.  A failed seek gives kDataSeekFailed
+// (".DAT seek failed"); a fixed part that cannot be read whole, or any read
+// error, gives kDataReadFailed ("Error reading .DAT"); *out is then not to
+// be used.  Nothing is shown.
+[[nodiscard]] NodelistStatus ReadNodeRecord(File* file, int32_t offset, NodeRecord* out);
 
 // Lays `record` out in `buffer` and stores its length in bytes in *length.
 // Each text is taken up to its NUL, at most its field size - 1.

@@ -7,7 +7,6 @@
 #include "nodelist/packed_text.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
-#include "platform/platform.h"
 
 namespace vnk {
 
@@ -55,6 +54,15 @@ std::string MakeSysopKey(std::string_view name) {
 
 int16_t AddressKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
                           int16_t length2) {
+  if (length1 >= int16_t(ADDRESS_KEY_LENGTH) && length2 >= int16_t(ADDRESS_KEY_LENGTH)) {
+    // Whole keys, the usual case: zone, net and node as one number.
+    auto number = [](const uint8_t* k) {
+      return (uint64_t(GetU16(k + ADDRESS_KEY_ZONE)) << 32) |
+             (uint64_t(GetU16(k + ADDRESS_KEY_NET)) << 16) | GetU16(k + ADDRESS_KEY_NODE);
+    };
+    const uint64_t a = number(key1), b = number(key2);
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
   for (size_t offset : {ADDRESS_KEY_ZONE, ADDRESS_KEY_NET}) {
     int16_t r = Order(KeyField(key1, length1, offset), KeyField(key2, length2, offset));
     if (r != 0) return r;
@@ -74,7 +82,8 @@ int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key
   return 0;
 }
 
-std::string NodelistPath(FileSystem& fs, const std::string& dir, std::string_view name) {
+std::string NodelistPath(FileSystem& fs, std::string_view nodelistDir, std::string_view name) {
+  const std::string dir(nodelistDir);
   std::string found;
   if (fs.FindNameNoCase(dir, name, &found)) return JoinPath(dir, found);
   return JoinPath(dir, name);

@@ -68,10 +68,10 @@ inline constexpr const char* NODEX_DAT = "NODEX.DAT";
 inline constexpr const char* NODEX_NDX = "NODEX.NDX";
 inline constexpr const char* SYSOP_NDX = "SYSOP.NDX";
 
-// The path of nodelist file `name` in the configuration's nodelistDir: the
-// file that exists there under that name in any letter case (an exact match
-// preferred), else `name` as given (a file created new takes it).
-std::string NodelistPath(FileSystem& fs, const std::string& dir, std::string_view name);
+// The path of nodelist file `name` in `nodelistDir`: the file that exists
+// there under that name in any letter case (an exact match preferred), else
+// `name` as given (a file created new takes it).
+std::string NodelistPath(FileSystem& fs, std::string_view nodelistDir, std::string_view name);
 
 }  // namespace vnk
 

@@ -10,13 +10,20 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
 
-// The alphabet index of a character; 0 (the space) when it has none.
-uint16_t PackValue(char c) {
-  if (IsLower(c)) c = char(c - 32);
-  for (int i = 1; i < PACK_RADIX - 1; ++i)
-    if (PackAlphabet[i] == c) return uint16_t(i);
-  return 0;
-}
+// The alphabet index of every byte; 0 (the space) for one it has not.
+struct PackValues {
+  uint8_t value[256] = {};
+  constexpr PackValues() {
+    for (int i = 1; i < PACK_RADIX - 1; ++i) {
+      const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
+      value[c] = uint8_t(i);
+      if (c >= 'A' && c <= 'Z') value[c + 32] = uint8_t(i);
+    }
+  }
+};
+constexpr PackValues kPackValues;
+
+uint16_t PackValue(char c) { return kPackValues.value[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 

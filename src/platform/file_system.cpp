@@ -45,6 +45,9 @@ void FillInfo(const struct stat& st, FileInfo* info) {
                                      : FileKind::kOther;
   info->isDirectory = info->kind == FileKind::kDirectory;
   info->isReadOnly = (st.st_mode & 0222) == 0;
+  info->device = uint64_t(st.st_dev);
+  info->inode = uint64_t(st.st_ino);
+  info->lastWriteNanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 class PosixSearch : public DirectorySearch {
@@ -146,6 +149,35 @@ class PosixFile : public File {
   FsStatus Flush() override {
     // EINVAL: the object cannot be synchronised (nothing to force).
     return Result(fsync(fd_) == 0 || errno == EINVAL);
+  }
+  FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    size_t total = 0;
+    while (total < n) {
+      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + total));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = total;
+        return FsStatus::FromErrno(errno);
+      }
+      if (r == 0) break;
+      total += size_t(r);
+    }
+    *got = total;
+    return FsStatus();
+  }
+  FsStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    size_t total = 0;
+    while (total < n) {
+      ssize_t r = ::pwrite(fd_, static_cast<const char*>(buf) + total, n - total,
+                           off_t(offset + total));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return FsStatus::FromErrno(errno);
+      }
+      if (r == 0) return FsStatus(FsCode::kIoError, ENOSPC);
+      total += size_t(r);
+    }
+    return FsStatus();
   }
   FsStatus Close() override {
     if (fd_ < 0) return FsStatus();
@@ -504,6 +536,62 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
 }
 
 int64_t CurrentProcessId() { return int64_t(getpid()); }
+
+// ---- Positioned transfers and locked opens (index files) ----
+
+FsStatus File::ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  if (offset > uint64_t(INT64_MAX)) return FsStatus(FsCode::kIoError, EINVAL);
+  FsStatus s = Seek(int64_t(offset));
+  if (!s) return s;
+  return Read(buf, n, got);
+}
+
+FsStatus File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (offset > uint64_t(INT64_MAX)) return FsStatus(FsCode::kIoError, EINVAL);
+  FsStatus s = Seek(int64_t(offset));
+  if (!s) return s;
+  return Write(buf, n);
+}
+
+std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                             FileLock lock, LockedOpenResult* result) {
+  auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone);
+  *result = f ? LockedOpenResult::kOpened
+              : FileExists(path) ? LockedOpenResult::kFailed : LockedOpenResult::kMissing;
+  return f;
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                                  FileLock lock, LockedOpenResult* result) {
+  *result = LockedOpenResult::kFailed;
+  if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return nullptr;
+  // Opened without blocking, so that a FIFO put in its place cannot hang
+  // us; anything but a regular file is refused.
+  int fd = ::open(path.c_str(),
+                  (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) *result = LockedOpenResult::kMissing;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (flock(fd, (lock == FileLock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) *result = LockedOpenResult::kBusy;
+    ::close(fd);
+    return nullptr;
+  }
+  *result = LockedOpenResult::kOpened;
+  return std::make_unique<PosixFile>(fd);  // the lock goes with the descriptor
+}
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string p(dir);

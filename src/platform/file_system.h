@@ -112,6 +112,15 @@ struct FileInfo {
   FileKind kind = FileKind::kRegular;
   bool isDirectory = false;  // kind == FileKind::kDirectory
   bool isReadOnly = false;
+
+  // ---- Identity (index files) ----
+  // Which file this is, whatever path reached it (0 and 0 when the file
+  // system keeps no such numbers), and its last-write time to the
+  // nanosecond: what tells a reader whether a file it read is still the
+  // same.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t lastWriteNanoseconds = 0;  // nanoseconds since 1970-01-01 UTC
 };
 
 enum class SearchKind {
@@ -147,6 +156,14 @@ class File {
   virtual FsStatus Flush() = 0;
   // Closes the file and reports a late write error.  Closing twice is ok.
   virtual FsStatus Close() = 0;
+
+  // ---- Positioned transfers (index files) ----
+  // Read up to n bytes at `offset` (*got receives the count, less at the end
+  // of the file) or write all n bytes at `offset`.  The default seeks and
+  // transfers; a real file does it in one call and need not move the
+  // position.
+  virtual FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
+  virtual FsStatus WriteAt(uint64_t offset, const void* buf, size_t n);
 };
 
 enum class OpenMode {
@@ -166,6 +183,23 @@ enum class OpenMode {
 enum class Sharing {
   kDenyNone,
   kDenyWrite,
+};
+
+// ---- Locked opens (index files) ----
+// An advisory whole-file lock taken when a file is opened, without waiting:
+// shared for a reader (other readers may hold it too, a writer's exclusive
+// lock is refused meanwhile), exclusive for a writer (no other lock).
+enum class FileLock {
+  kShared,
+  kExclusive,
+};
+
+// Why a locked open gave no file.
+enum class LockedOpenResult {
+  kOpened,
+  kMissing,  // no such file
+  kBusy,     // another holder's lock stands against ours
+  kFailed,   // anything else (no permission, a directory, ...)
 };
 
 class FileSystem {
@@ -234,6 +268,14 @@ class FileSystem {
                                      Sharing sharing = Sharing::kDenyNone,
                                      FsStatus* status = nullptr) = 0;
 
+  // ---- Locked opens (index files) ----
+  // Opens an existing file (kRead or kReadWrite) holding `lock` until it is
+  // closed.  Null on failure, with the reason in *result.  The default opens
+  // with Open (an exclusive lock as kDenyWrite, a shared one as no lock) and
+  // cannot tell a busy file from another failure.
+  virtual std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                           LockedOpenResult* result);
+
   // Reads a whole file into *bytes (emptied on a failure).  kTooLarge, with
   // nothing read, when the file holds more than `limit` bytes.
   FsStatus ReadAll(const std::string& path, std::string* bytes,
@@ -282,6 +324,8 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
+  std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                   LockedOpenResult* result) override;
 
  private:
   FsStatus Step(FsStep step, const std::string& path) const {

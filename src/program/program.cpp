@@ -2,6 +2,6 @@
 
 namespace vnk {
 
-Program::Program(const PlatformServices& services) : Context(services) {}
+Program::Program(const PlatformServices& services) : Context(services), nodelist(fs) {}
 
 }  // namespace vnk

@@ -1,7 +1,8 @@
 // The program context: everything the program works on, in one object that
 // start-up owns for the whole run.  It is the core context (the platform
 // services, the configuration record, the current zone, the help state)
-// with the outbound list and what the list view has been told.  Every
+// with the outbound list, the nodelist session and what the list view has
+// been told.  Every
 // command, dialog procedure and operation of the layers above receives it.
 //
 // There are no other program-wide variables: tests make a Program over the
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 
@@ -22,6 +24,9 @@ struct Program : Context {
 
   // Every entry of the outbound shown, in display order.
   OutboundList outboundList;
+  // The nodelist, for the program's life: every address the operator types
+  // is checked through it, and the editor works on it.
+  NodelistSession nodelist;
   // True once the list view has its columns: it does not yet while a first
   // run asks for the configuration.
   bool listCreated = false;

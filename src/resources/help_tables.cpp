@@ -26,6 +26,9 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_FLAVOR, HELP_SUBTABLE_FLAVOR, HP_FLAVOR},
     {DLG_NODELIST, HELP_SUBTABLE_NODELIST, HP_NODELIST},
     {DLG_NODE_SEARCH, HELP_SUBTABLE_NODE_SEARCH, HP_NODE_SEARCH},
+    // The nodelist compiler.
+    {DLG_COMPILE_NODELIST, HELP_SUBTABLE_COMPILE, HP_COMPILE},
+    // The list search.
     {DLG_SEARCH, HELP_SUBTABLE_SEARCH, HP_SEARCH},
 };
 
@@ -65,6 +68,8 @@ const HelpSubtableItem kMainItems[] = {
     {IDM_NORMAL, 2560},
     {IDM_ERASE, 2570},
     {IDM_UNORPHAN, 2580},
+    // The nodelist compiler.
+    {IDM_COMPILE_NODELIST, HP_COMPILE_COMMAND},
 };
 
 const HelpSubtableItem kConfigItems[] = {
@@ -133,6 +138,13 @@ const HelpSubtableItem kNodeSearchItems[] = {
     {DID_CANCEL, 11070},
 };
 
+// The nodelist compiler's dialog: a panel per field.
+const HelpSubtableItem kCompileItems[] = {
+    {IDC_CNL_NODELIST, HP_COMPILE_NODELIST},   {IDC_CNL_NODEDIFF, HP_COMPILE_NODEDIFF},
+    {IDC_CNL_POINTLIST, HP_COMPILE_POINTLIST}, {IDC_CNL_OUT_DIR, HP_COMPILE_OUT_DIR},
+    {IDC_CNL_IGNORE_CRC, HP_COMPILE_IGNORE_CRC},
+};
+
 // The list search: its field has a panel of its own.
 const HelpSubtableItem kSearchItems[] = {
     {IDC_SEARCH_TEXT, HP_SEARCH_TEXT},
@@ -149,6 +161,7 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_FLAVOR, kFlavorItems, std::size(kFlavorItems)},
     {HELP_SUBTABLE_NODELIST, kNodeListItems, std::size(kNodeListItems)},
     {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
+    {HELP_SUBTABLE_COMPILE, kCompileItems, std::size(kCompileItems)},
     {HELP_SUBTABLE_SEARCH, kSearchItems, std::size(kSearchItems)},
 };
 

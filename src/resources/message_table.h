@@ -1,5 +1,5 @@
 // The message table: the texts shown by message id (4000..4047, and the
-// terminal program's own from 4070).
+// terminal program's own from 4070, the nodelist compiler's 4080..4086).
 #ifndef VNK_RESOURCES_MESSAGE_TABLE_H_
 #define VNK_RESOURCES_MESSAGE_TABLE_H_
 

@@ -1,5 +1,6 @@
 // The string table (3001..): the class name, the window title and version,
-// the help library's name, box titles and the fixed texts of the list.
+// the help library's name, box titles, the fixed texts of the list, and
+// the nodelist problem texts with their box title (3100..3149).
 #ifndef VNK_RESOURCES_STRING_TABLE_H_
 #define VNK_RESOURCES_STRING_TABLE_H_
 
@@ -8,7 +9,7 @@ namespace vnk {
 // The text of string `id` (IDS_*), or null when the table has no such
 // string.  The texts are static.  Callers copy them into buffers of the
 // sizes they use: the class name and window title fit 60 bytes, the help
-// texts 20.
+// texts 20.  The nodelist texts fit a message box (255 bytes).
 const char* LoadStringResource(int id);
 
 // The same for a string the program cannot do without (a title, a column):

@@ -103,7 +103,7 @@ void DialogConfig::Ok(Dialog& dialog) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }
-  if (!CheckOperatorAddress(program_, edit_, addressText, &address)) {
+  if (!CheckOperatorAddress(program_.nodelist, program_.ui, edit_, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }

@@ -6,6 +6,7 @@
 #include "core/address.h"
 #include "core/config_record.h"
 #include "core/help.h"
+#include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
@@ -57,6 +58,13 @@ constexpr Binding kBindings[] = {
      [](Program& p, OutboundEntry*) { return RunZoneDialog(p, kContainerWindow); }},
     {IDM_SEARCH, [](Program& p, OutboundEntry*) { return RunSearch(p, kClientWindow); }},
     {IDM_SEARCH_NEXT, [](Program& p, OutboundEntry*) { return SearchNext(p, kClientWindow); }},
+    // The nodelist compiler: the nodelist files change, the outbound list
+    // does not.
+    {IDM_COMPILE_NODELIST,
+     [](Program& p, OutboundEntry*) {
+       RunCompileNodelistDialog(p, kClientWindow);
+       return Reaction::None();
+     }},
 };
 
 // The key hints of the main window and of the help window, in order.

@@ -116,7 +116,8 @@ TEST_F(EditTest, LeafOf35AddressesThenARootSplit) {
 TEST_F(EditTest, EqualKeysTakeEightBytesEach) {
   IndexHandle* h = Create("q.ndx");
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Insert(h, "Smith, John", i), 1);
-  const std::string leaf = (IndexFlush(h), BlockOf("q.ndx", 1));
+  ASSERT_EQ(IndexFlush(h), 1);
+  const std::string leaf = BlockOf("q.ndx", 1);
   EXPECT_EQ(UsedBytes(reinterpret_cast<const uint8_t*>(leaf.data()), 512), 16 + 80 + 11);
 }
 

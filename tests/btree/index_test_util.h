@@ -82,7 +82,10 @@ class FailingFileAccess : public IndexFileAccess {
   void Disarm() { nth_ = 0; }
   bool fired() const { return fired_; }
 
-  int32_t Open(const char* path) override { return inner_.Open(path); }
+  int32_t Open(const char* path, IndexFileMode mode) override { return inner_.Open(path, mode); }
+  bool Identify(const char* path, IndexFileIdentity* identity) override {
+    return inner_.Identify(path, identity);
+  }
   bool Seek(int32_t h, uint64_t offset) override {
     return !Trip(Kind::kSeek) && inner_.Seek(h, offset);
   }

@@ -195,7 +195,7 @@ class Runner {
     std::fprintf(stderr, "engine:");
     while (d != nullptr && IndexNext(d, &ref) == 1) {
       char key[600] = {0};
-      IndexGetKey(d, key, sizeof key);
+      (void)IndexGetKey(d, key, sizeof key);  // a dump for the failure message; the zeros show what it missed
       std::fprintf(stderr, " %s/%d", key, ref);
     }
     std::fprintf(stderr, "\nmodel:");
@@ -206,7 +206,7 @@ class Runner {
     for (size_t i = 0; i < cursors_.size(); ++i)
       std::fprintf(stderr, "cursor %zu: state %d at %s/%d\n", i, cursors_[i].state,
                    cursors_[i].at.first.c_str(), cursors_[i].at.second);
-    if (d != nullptr) IndexClose(d);
+    if (d != nullptr) (void)IndexClose(d);  // it only read, so its close writes nothing
   }
 
   void Check() {

@@ -69,7 +69,7 @@ class PoolTest : public ::testing::Test {
     dir_.Write("p.ndx", bytes);
     pool_ = CreatePool(64, 2);
     ASSERT_NE(pool_, nullptr);
-    file_ = AttachFile(dir_.Path("p.ndx").c_str(), pool_);
+    file_ = AttachFile(dir_.Path("p.ndx").c_str(), pool_, IndexFileMode::kUpdate);
     ASSERT_NE(file_, nullptr);
   }
   void TearDown() override {
@@ -125,7 +125,7 @@ TEST_F(PoolTest, DetachWithAPinnedBlockStillClosesTheFile) {
 
 TEST_F(PoolTest, AttachRefusesLargerBlocks) {
   dir_.Write("big.ndx", EmptyIndexBytes(1024));
-  EXPECT_EQ(AttachFile(dir_.Path("big.ndx").c_str(), pool_), nullptr);
+  EXPECT_EQ(AttachFile(dir_.Path("big.ndx").c_str(), pool_, IndexFileMode::kUpdate), nullptr);
   EXPECT_EQ(PoolError, POOL_ERROR_BLOCK_SIZE);
 }
 

@@ -60,8 +60,8 @@ TEST_F(MessagesTest, TextsGivenToAMessageAreFilledInAndShownSafely) {
   EXPECT_EQ(ui.boxes[0].title, "Settings Not Saved");
   EXPECT_EQ(ui.boxes[0].messageId, 4070);
   EXPECT_EQ(ui.boxes[1].text, "No row holds \"100%s\\r\\x1b[2J\"");
-  // The terminal's own ids without a text are no messages.
-  for (int id : {4069, 4072, 4079, 4080}) EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, id, MB_OK), MBID_ERROR) << id;
+  // Ids without a text are no messages, around the terminal's own range.
+  for (int id : {4069, 4072, 4079, 4087}) EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, id, MB_OK), MBID_ERROR) << id;
   EXPECT_EQ(ui.alarms, 4);
 }
 

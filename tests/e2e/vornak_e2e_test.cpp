@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <sys/wait.h>
@@ -79,6 +81,18 @@ class VornakTest : public ::testing::Test {
     const uint8_t* b = reinterpret_cast<const uint8_t*>(value.data());
     return std::to_string(GetU16(b + 36)) + ":" + std::to_string(GetU16(b + 38)) + "/" +
            std::to_string(GetU16(b + 40)) + "." + std::to_string(GetU16(b + 42));
+  }
+  // Polls `get` every 50 ms until it gives `want` (the screen after a box
+  // closes is drawn over a few writes); what it gave last.
+  template <typename Get>
+  std::string Eventually(Get get, const std::string& want, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string got = get();
+    while (got != want && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      got = get();
+    }
+    return got;
   }
   // The configuration dialog's title bar with its colours.
   std::string TitleLine() {
@@ -315,8 +329,10 @@ TEST_F(VornakTest, AnAddressThatWouldWrapIsRefused) {
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("Invalid node number")) << s().Screen();
   // After the box the dialog is active again, the cursor in the field.
-  EXPECT_EQ(TitleLine(), title);
-  EXPECT_EQ(s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}"), cursor);
+  EXPECT_EQ(Eventually([&] { return TitleLine(); }, title), title);
+  EXPECT_EQ(Eventually([&] { return s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}"); },
+                       cursor),
+            cursor);
   // The dialog takes keys again, on the address: Escape cancels it.
   s().Key("Escape");
   ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
@@ -527,7 +543,8 @@ TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
   Result plain = RunWithoutTerminal("");
   EXPECT_EQ(plain.code, 1);
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err, "Vornak needs a terminal to run in\n");
+  // The reason, then the alarm.
+  EXPECT_EQ(plain.err, "Vornak needs a terminal to run in\n\a");
 }
 
 }  // namespace

@@ -99,15 +99,15 @@ class SecondReadFails : public File {
 class NodeRecordTest : public test::PlatformTest {
  protected:
   // Reads the record at `offset` of a NODEX.DAT holding `bytes`.
-  bool Read(const std::string& bytes, int32_t offset, NodeRecord* out) {
+  NodelistStatus Read(const std::string& bytes, int32_t offset, NodeRecord* out) {
     dir.Write("NODEX.DAT", bytes);
-    std::unique_ptr<File> f = Fs().Open(dir.Path("NODEX.DAT"), OpenMode::kRead);
+    std::unique_ptr<File> f = fs.Open(dir.Path("NODEX.DAT"), OpenMode::kRead);
     EXPECT_TRUE(f != nullptr);
-    return f != nullptr && ReadNodeRecord(f.get(), offset, out);
+    return f != nullptr ? ReadNodeRecord(f.get(), offset, out) : NodelistStatus::kNoDataFile;
   }
   NodeRecord ReadRaw(const std::string& bytes) {
     NodeRecord r;
-    EXPECT_TRUE(Read(bytes, 0, &r));
+    EXPECT_EQ(Read(bytes, 0, &r), NodelistStatus::kListed);
     EXPECT_TRUE(ui.boxes.empty());
     return r;
   }
@@ -170,7 +170,7 @@ TEST_F(NodeRecordTest, ARecordReadsBackFieldByField) {
   };
   for (size_t i = 0; i < offsets.size(); ++i) {
     NodeRecord r;
-    ASSERT_TRUE(Read(bytes, offsets[i], &r)) << i;
+    ASSERT_EQ(Read(bytes, offsets[i], &r), NodelistStatus::kListed) << i;
     EXPECT_EQ(r.datOffset, offsets[i]);
     std::string want = expected[i];
     if (i > 0) want += " at " + std::to_string(offsets[i]);
@@ -238,51 +238,77 @@ TEST_F(NodeRecordTest, RecordsFromOtherSoftwareOutsideTheRules) {
   }
 }
 
-TEST_F(NodeRecordTest, FailuresAreReportedAsNodelistProblems) {
+TEST_F(NodeRecordTest, FailuresGiveTheirStatusAndShowNothing) {
   const std::string record = RawRecord("555", "", Packed("BOARD"), 5, 0, 0);
   struct Case {
     const char* what;
     std::optional<FsOp> fail;
     std::string bytes;
     int32_t offset;
+    NodelistStatus status;
     const char* text;
   } cases[] = {
-      {"seek fails", FsOp::kSeek, record, 0, ".DAT seek failed"},
-      {"negative offset", std::nullopt, record, -1, ".DAT seek failed"},
-      {"read error in the fixed part", FsOp::kRead, record, 0, "Error reading .DAT"},
-      {"fixed part cut off", std::nullopt, record.substr(0, DAT_FIXED_SIZE - 1), 0,
+      {"seek fails", FsOp::kSeek, record, 0, NodelistStatus::kDataSeekFailed, ".DAT seek failed"},
+      {"negative offset", std::nullopt, record, -1, NodelistStatus::kDataSeekFailed,
+       ".DAT seek failed"},
+      {"read error in the fixed part", FsOp::kRead, record, 0, NodelistStatus::kDataReadFailed,
        "Error reading .DAT"},
-      {"offset behind the end", std::nullopt, record, 1000, "Error reading .DAT"},
+      {"fixed part cut off", std::nullopt, record.substr(0, DAT_FIXED_SIZE - 1), 0,
+       NodelistStatus::kDataReadFailed, "Error reading .DAT"},
+      {"offset behind the end", std::nullopt, record, 1000, NodelistStatus::kDataReadFailed,
+       "Error reading .DAT"},
   };
   for (const Case& c : cases) {
-    ui.boxes.clear();
-    ui.alarms = 0;
     if (c.fail) fs.FailOnce(*c.fail, "NODEX.DAT");
     NodeRecord r;
-    EXPECT_FALSE(Read(c.bytes, c.offset, &r)) << c.what;
-    ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
-    EXPECT_EQ(ui.boxes[0].text, c.text) << c.what;
-    EXPECT_EQ(ui.boxes[0].title, "VNK sez..., Nodelist Problem");
-    EXPECT_EQ(ui.boxes[0].style, 0u);
-    EXPECT_EQ(ui.boxes[0].messageId, 0);
-    EXPECT_EQ(ui.boxes[0].owner, HWND_DESKTOP);
-    EXPECT_EQ(ui.alarms, 1);
+    EXPECT_EQ(Read(c.bytes, c.offset, &r), c.status) << c.what;
+    EXPECT_EQ(NodelistProblemText({c.status}), c.text) << c.what;
   }
   // A read error in the variable part is a failure too.
-  ui.boxes.clear();
   dir.Write("NODEX.DAT", record);
-  SecondReadFails f(Fs().Open(dir.Path("NODEX.DAT"), OpenMode::kRead));
+  SecondReadFails f(fs.Open(dir.Path("NODEX.DAT"), OpenMode::kRead));
   NodeRecord r;
-  EXPECT_FALSE(ReadNodeRecord(&f, 0, &r));
-  EXPECT_EQ(ui.boxes.at(0).text, "Error reading .DAT");
+  EXPECT_EQ(ReadNodeRecord(&f, 0, &r), NodelistStatus::kDataReadFailed);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.alarms, 0);
+}
+
+TEST_F(NodeRecordTest, EveryStatusHasItsText) {
+  using S = NodelistStatus;
+  const NodelistIndex A = NodelistIndex::kAddress, Y = NodelistIndex::kSysop;
+  struct Case {
+    NodelistResult result;
+    const char* text;
+  } cases[] = {
+      {{S::kListed, A, 0}, ""},
+      {{S::kNotListed, A}, "Desired Zone:Net not found"},
+      {{S::kNotListed, Y}, "SysOp not found"},
+      {{S::kNoIndex, A}, "Open of the nodelist index failed"},
+      {{S::kNoIndex, Y}, "Open of the SysOp index failed"},
+      {{S::kNoDataFile, Y}, "Open of the Nodelist .DAT failed"},
+      {{S::kDataSeekFailed, A}, ".DAT seek failed"},
+      {{S::kDataReadFailed, Y}, "Error reading .DAT"},
+      {{S::kDamaged, A, -1, 20, 16}, "The nodelist index NODEX.NDX is damaged (index engine error 20 at site 16)"},
+      {{S::kDamaged, Y, -1, 6, 20}, "The nodelist index SYSOP.NDX is damaged (index engine error 6 at site 20)"},
+      {{S::kIndexBusy, A},
+       "The nodelist index NODEX.NDX is being changed by another program; try again when it is done"},
+      {{S::kIndexBusy, Y},
+       "The nodelist index SYSOP.NDX is being changed by another program; try again when it is done"},
+      {{S::kNoEngine, A, -1, 4, 4}, "The nodelist index engine could not start (error 4 at site 4)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NodelistProblemText(c.result), c.text) << int(c.result.status);
+    EXPECT_LE(NodelistProblemText(c.result).size(), 255u);
+  }
 }
 
 TEST_F(NodeRecordTest, NodelistBoxes) {
-  ReportNodelistProblem("Desired Zone:Net not found");
+  ui.ExpectBox(0);
+  ReportNodelistProblem(ui, "Desired Zone:Net not found");
   ui.QueueAnswer(MBID_YES);
-  EXPECT_TRUE(AskNodelistQuestion("Sysop index entry exists.  Add a duplicate?"));
+  EXPECT_TRUE(AskNodelistQuestion(ui, "Sysop index entry exists.  Add a duplicate?"));
   ui.QueueAnswer(MBID_NO);
-  EXPECT_FALSE(AskNodelistQuestion("Sysop index entry exists.  Add a duplicate?"));
+  EXPECT_FALSE(AskNodelistQuestion(ui, "Sysop index entry exists.  Add a duplicate?"));
   ASSERT_EQ(ui.boxes.size(), 3u);
   EXPECT_EQ(ui.boxes[0].text, "Desired Zone:Net not found");
   EXPECT_EQ(ui.boxes[0].style, 0u);

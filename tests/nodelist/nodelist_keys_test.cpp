@@ -107,13 +107,11 @@ TEST_F(NodelistPathTest, FindsTheFilesWhateverTheCaseOfTheirNames) {
   dir.Write("nl/NODEX.dat", "");
   dir.Write("nl/nodex.ndx", "");
   dir.Write("nl/NODEX.NDX", "");
-  SetConfigText(config.nodelistDir, dir.Path("nl"));
-  EXPECT_EQ(NodelistPath(NODEX_DAT), dir.Path("nl/NODEX.dat"));
-  EXPECT_EQ(NodelistPath(NODEX_NDX), dir.Path("nl/NODEX.NDX"));  // the exact name first
-  EXPECT_EQ(NodelistPath(SYSOP_NDX), dir.Path("nl/SYSOP.NDX"));  // a new file's name
-
-  SetConfigText(config.nodelistDir, "");
-  EXPECT_EQ(NodelistPath(NODEX_DAT), "NODEX.DAT");  // the working directory
+  const std::string nl = dir.Path("nl");
+  EXPECT_EQ(NodelistPath(fs, nl, NODEX_DAT), dir.Path("nl/NODEX.dat"));
+  EXPECT_EQ(NodelistPath(fs, nl, NODEX_NDX), dir.Path("nl/NODEX.NDX"));  // the exact name first
+  EXPECT_EQ(NodelistPath(fs, nl, SYSOP_NDX), dir.Path("nl/SYSOP.NDX"));  // a new file's name
+  EXPECT_EQ(NodelistPath(fs, "", NODEX_DAT), "NODEX.DAT");  // the working directory
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(CommandLine, TextsItPrints) {
   EXPECT_EQ(VersionText(), "vornak 1.0.0\n");
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: vornak [--no-watch] [--help] [--version]\n", 0), 0u) << help;
-  for (const char* option : {"--no-watch", "--help", "--version", "VNK.INI", "man vornak"})
+  for (const char* option : {"--no-watch", "--help", "--version", "VNK.INI", "compile-nodelist", "man vornak"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_EQ(help.back(), '\n');
   CommandLine bad = ParseCommandLine({"--b\x1b[2Jogus"});

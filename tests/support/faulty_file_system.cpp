@@ -49,6 +49,17 @@ class FaultyFile : public File {
     if (FsStatus st = fs_->Injected(FsOp::kClose, path_); !st) return st;
     return real;
   }
+  FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    if (FsStatus st = fs_->Injected(FsOp::kRead, path_); !st) {
+      *got = 0;
+      return st;
+    }
+    return real_->ReadAt(offset, buf, n, got);
+  }
+  FsStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
+    if (FsStatus st = fs_->Injected(FsOp::kWrite, path_); !st) return st;
+    return real_->WriteAt(offset, buf, n);
+  }
 
  private:
   std::unique_ptr<File> real_;
@@ -179,6 +190,17 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode m
   }
   if (status != nullptr) *status = st;
   return nullptr;
+}
+
+std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, OpenMode mode,
+                                                   FileLock lock, LockedOpenResult* result) {
+  if (ShouldFail(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path)) {
+    *result = LockedOpenResult::kFailed;
+    return nullptr;
+  }
+  auto f = real_.OpenLocked(path, mode, lock, result);
+  if (!f) return nullptr;
+  return std::make_unique<FaultyFile>(std::move(f), this, path);
 }
 
 }  // namespace vnk::test

@@ -36,10 +36,10 @@ enum class FsOp {
   kReplaceRename,    // ReplaceContents: renaming it over the old file
   kCreateExclusive,  // the whole call, before anything is done
   kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
-  kOpenRead,   // Open with kRead
-  kOpenWrite,  // Open with any other mode
-  kRead,       // File::Read
-  kWrite,      // File::Write
+  kOpenRead,   // Open or OpenLocked with kRead
+  kOpenWrite,  // Open or OpenLocked with any other mode
+  kRead,       // File::Read / ReadAt
+  kWrite,      // File::Write / WriteAt
   kSeek,       // File::Seek / SeekFromEnd
   kTell,       // File::Tell
   kSize,       // File::Size
@@ -77,6 +77,9 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
+  // A failed open gives LockedOpenResult::kFailed.
+  std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
+                                   LockedOpenResult* result) override;
 
   // The status a rule gives `op` on `path` now (ok when none applies; uses
   // up a once-rule), counting the call.

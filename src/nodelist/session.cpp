@@ -1,0 +1,286 @@
+#include "nodelist/session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "btree/error_codes.h"
+#include "nodelist/nodelist_keys.h"
+
+namespace vnk {
+
+namespace {
+
+// A file whose last write lies closer than this before the moment it was
+// read may have changed again within the same tick of its time stamp.
+constexpr int64_t kTimeResolutionNanoseconds = int64_t(2) * 1000000000;
+
+struct IndexKind {
+  const char* name;
+  IndexCompare compare;
+};
+
+const IndexKind& KindOf(NodelistIndex which) {
+  static const IndexKind kinds[] = {{NODEX_NDX, AddressKeyCompare}, {SYSOP_NDX, SysopKeyCompare}};
+  return kinds[which == NodelistIndex::kSysop ? 1 : 0];
+}
+
+NodelistResult Result(NodelistStatus status, NodelistIndex which) {
+  NodelistResult r;
+  r.status = status;
+  r.index = which;
+  return r;
+}
+
+// The engine failed while reading: its code and site say where.
+NodelistResult Damaged(NodelistIndex which) {
+  NodelistResult r = Result(NodelistStatus::kDamaged, which);
+  r.engineCode = IndexErrorCode;
+  r.engineSite = IndexErrorSite;
+  return r;
+}
+
+// Read-only handles write nothing when they are closed, so a close has
+// nothing to lose; its result is of no use.
+void CloseReadOnly(IndexHandle* handle) {
+  if (handle != nullptr) (void)IndexClose(handle);
+}
+
+}  // namespace
+
+NodelistCursor::~NodelistCursor() {
+  if (session_ != nullptr) session_->ReleaseCursor(this);
+}
+
+NodelistSession::NodelistSession(FileSystem& fs, NodelistSessionOptions options)
+    : fs_(fs), options_(options), access_(fs) {}
+
+bool NodelistSession::StartEngine() {
+  if (engineReady_) return true;
+  if (IndexInit(options_.bufferCount, 0) == INDEX_OK) {
+    engineReady_ = true;
+    previousAccess_ = SetIndexFileAccess(&access_);
+    return true;
+  }
+  initCode_ = IndexErrorCode;
+  initSite_ = IndexErrorSite;
+  return false;
+}
+
+NodelistSession::~NodelistSession() {
+  for (NodelistCursor* c : cursors_) {
+    CloseReadOnly(c->handle_);
+    c->handle_ = nullptr;
+    c->session_ = nullptr;
+    c->dataFile_.reset();
+  }
+  cursors_.clear();
+  for (Resident& r : resident_) CloseReadOnly(r.handle);
+  if (engineReady_) {
+    // Every handle is closed and nothing was written: there is nothing a
+    // failure here could lose, and nobody to report it to.
+    (void)IndexTerminate();
+    (void)SetIndexFileAccess(previousAccess_);
+  }
+}
+
+NodelistResult NodelistSession::EngineStatus() {
+  if (StartEngine()) return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
+  NodelistResult r = Result(NodelistStatus::kNoEngine, NodelistIndex::kAddress);
+  r.engineCode = initCode_;
+  r.engineSite = initSite_;
+  return r;
+}
+
+NodelistResult NodelistSession::OpenFailure(NodelistIndex which) const {
+  switch (IndexErrorCode) {
+    case INDEX_ERROR_OPEN:
+      return Result(access_.LastOpenResult() == LockedOpenResult::kBusy ? NodelistStatus::kIndexBusy
+                                                                        : NodelistStatus::kNoIndex,
+                    which);
+    case INDEX_ERROR_BLOCK_SIZE:  // blocks larger than this engine's
+      return Result(NodelistStatus::kNoIndex, which);
+    case INDEX_ERROR_NO_POOL: {
+      NodelistResult r = Damaged(which);
+      r.status = NodelistStatus::kNoEngine;
+      return r;
+    }
+    default:  // the file opened, but it is no sound index
+      return Damaged(which);
+  }
+}
+
+bool NodelistSession::StillCurrent(const Resident& r, std::string_view nodelistDir,
+                                   const std::string& path) {
+  if (!r.described || r.dir != nodelistDir || r.path != path) return false;
+  FileInfo now;
+  if (!fs_.GetInfo(path, &now)) return false;
+  const FileInfo& then = r.snapshot.file;
+  if (now.device != then.device || now.inode != then.inode || now.size != then.size ||
+      now.lastWriteNanoseconds != then.lastWriteNanoseconds)
+    return false;
+  return then.lastWriteNanoseconds + kTimeResolutionNanoseconds <= r.snapshot.readAtNanoseconds;
+}
+
+NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view nodelistDir) {
+  if (!StartEngine()) return EngineStatus();
+  Resident& r = resident_[which == NodelistIndex::kSysop ? 1 : 0];
+  const std::time_t now = std::time(nullptr);
+  const NodelistResult ready = Result(NodelistStatus::kListed, which);
+  // (A clock set back looks again.)
+  if (r.handle != nullptr && r.dir == nodelistDir && now >= r.checkedAt && now < r.recheckAt)
+    return ready;
+  const std::time_t trustFor =
+      std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
+
+  const IndexKind& kind = KindOf(which);
+  const std::string path = NodelistPath(fs_, nodelistDir, kind.name);
+  if (r.handle != nullptr) {
+    if (StillCurrent(r, nodelistDir, path)) {
+      r.checkedAt = now;
+      r.recheckAt = now + trustFor;
+      return ready;
+    }
+    CloseReadOnly(r.handle);
+    r.handle = nullptr;
+  }
+  const uint64_t readBefore = access_.SnapshotsRead();
+  IndexHandle* handle = IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
+  if (handle == nullptr) return OpenFailure(which);
+  r.handle = handle;
+  r.dir.assign(nodelistDir);
+  r.path = path;
+  // An open that found the file open already (a cursor's) read nothing:
+  // what it serves is not described, and it is looked at again next time.
+  r.described = access_.SnapshotsRead() != readBefore && access_.LastSnapshot().described;
+  if (r.described) r.snapshot = access_.LastSnapshot();
+  r.checkedAt = now;
+  r.recheckAt = now + trustFor;
+  FitPool();
+  return ready;
+}
+
+void NodelistSession::FitPool() {
+  const int blockSize = IndexBlockSize();
+  if (blockSize <= 0) return;
+  int wanted = 0;
+  for (const Resident& r : resident_)
+    if (r.handle != nullptr && r.described)
+      wanted += int((r.snapshot.file.size + uint64_t(blockSize) - 1) / uint64_t(blockSize));
+  wanted = std::min(wanted, int(options_.maxBufferCount));
+  const int have = IndexBufferCount();
+  // A pool that cannot grow (no memory) still serves, only slower.
+  if (wanted > have) (void)IndexAddBuffers(int16_t(wanted - have));
+}
+
+NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
+                                                const NetAddress& address) {
+  NodelistResult r = Prepare(NodelistIndex::kAddress, nodelistDir);
+  if (!r.listed()) return r;
+  const AddressKey key = MakeAddressKey(address.zone, address.net, address.node);
+  int32_t reference = 0;
+  const int16_t found =
+      IndexFind(resident_[0].handle, key.data(), int16_t(ADDRESS_KEY_LENGTH), &reference);
+  if (found == INDEX_FAIL) return Damaged(NodelistIndex::kAddress);
+  if (found != INDEX_FOUND) return Result(NodelistStatus::kNotListed, NodelistIndex::kAddress);
+  r.reference = reference;
+  return r;
+}
+
+NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view nodelistDir,
+                                           const uint8_t* key, uint16_t keyLength, NodeRecord* out,
+                                           std::unique_ptr<NodelistCursor>* cursor) {
+  cursor->reset();
+  keyLength = std::min<uint16_t>(keyLength, uint16_t(NODE_CURSOR_KEY_SIZE));
+  NodelistResult r = Prepare(which, nodelistDir);
+  if (!r.listed()) return r;
+  const IndexKind& kind = KindOf(which);
+  // A handle of its own for the cursor's position; it shares the file the
+  // session has read.
+  IndexHandle* handle =
+      IndexOpen(resident_[which == NodelistIndex::kSysop ? 1 : 0].path.c_str(), kind.compare,
+                INDEX_OPEN_READ_ONLY);
+  if (handle == nullptr) return OpenFailure(which);
+  int32_t reference = 0;
+  const int16_t found = IndexFind(handle, key, int16_t(keyLength), &reference);
+  if (found != INDEX_FOUND) {
+    const NodelistResult failed =
+        found == INDEX_FAIL ? Damaged(which) : Result(NodelistStatus::kNotListed, which);
+    CloseReadOnly(handle);
+    return failed;
+  }
+  std::unique_ptr<File> dat =
+      fs_.Open(NodelistPath(fs_, nodelistDir, NODEX_DAT), OpenMode::kRead, Sharing::kDenyNone);
+  if (!dat) {
+    CloseReadOnly(handle);
+    return Result(NodelistStatus::kNoDataFile, which);
+  }
+
+  std::unique_ptr<NodelistCursor> c(new NodelistCursor);
+  c->session_ = this;
+  c->handle_ = handle;
+  c->dataFile_ = std::move(dat);
+  c->which_ = which;
+  c->reference_ = reference;
+  c->compare_ = kind.compare;
+  c->keyLength_ = keyLength;
+  if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
+  cursors_.push_back(c.get());
+  const NodelistStatus read = ReadNodeRecord(c->dataFile_.get(), reference, out);
+  if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
+  *cursor = std::move(c);
+  r.reference = reference;
+  return r;
+}
+
+NodelistResult NodelistSession::OpenAddressCursor(std::string_view nodelistDir, const uint8_t* key,
+                                                  uint16_t keyLength, NodeRecord* out,
+                                                  std::unique_ptr<NodelistCursor>* cursor) {
+  return OpenCursor(NodelistIndex::kAddress, nodelistDir, key, keyLength, out, cursor);
+}
+
+NodelistResult NodelistSession::OpenSysopCursor(std::string_view nodelistDir,
+                                                std::string_view name, NodeRecord* out,
+                                                std::unique_ptr<NodelistCursor>* cursor) {
+  const std::string key = MakeSysopKey(name);
+  return OpenCursor(NodelistIndex::kSysop, nodelistDir,
+                    reinterpret_cast<const uint8_t*>(key.data()),
+                    uint16_t(std::min(key.size(), NODE_CURSOR_KEY_SIZE)), out, cursor);
+}
+
+NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecord* out) {
+  const NodelistIndex which = cursor.which_;
+  if (cursor.session_ != this || cursor.handle_ == nullptr) {
+    NodelistResult r = EngineStatus();
+    r.status = NodelistStatus::kNoEngine;
+    r.index = which;
+    return r;
+  }
+  const int16_t step = IndexNext(cursor.handle_, &cursor.reference_);
+  if (step == INDEX_FAIL) return Damaged(which);
+  if (step != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  uint8_t stored[NODE_CURSOR_KEY_SIZE] = {};
+  int16_t storedLength = 0;
+  const int16_t got = IndexGetKey(cursor.handle_, stored, int16_t(sizeof stored));
+  if (got == INDEX_FAIL) return Damaged(which);
+  const int16_t measured = got == INDEX_OK ? IndexGetKeyLength(cursor.handle_, &storedLength) : got;
+  if (measured == INDEX_FAIL) return Damaged(which);
+  if (got != INDEX_OK || measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
+  if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
+    return Result(NodelistStatus::kNotListed, which);
+  NodelistResult r = Result(ReadNodeRecord(cursor.dataFile_.get(), cursor.reference_, out), which);
+  if (r.listed()) r.reference = cursor.reference_;
+  return r;
+}
+
+void NodelistSession::CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { cursor.reset(); }
+
+void NodelistSession::ReleaseCursor(NodelistCursor* cursor) {
+  cursor->dataFile_.reset();
+  CloseReadOnly(cursor->handle_);
+  cursor->handle_ = nullptr;
+  cursor->session_ = nullptr;
+  cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+}
+
+}  // namespace vnk

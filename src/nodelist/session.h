@@ -1,0 +1,191 @@
+// The nodelist session: the one owner of the index engine for as long as it
+// lives, and the lookups in the nodelist through it: whether an address is
+// listed, and cursors that walk the records of one zone:net, one address or
+// one sysop name, reading each record from NODEX.DAT.
+//
+// Lifetime.  The session sets the engine up (IndexInit) at its first
+// lookup and terminates it when it ends; the program holds one for its
+// whole run, and the nodelist editor works through the same one.  The
+// engine exists once: while a session holds it nothing else may call
+// IndexInit, and a session that finds the engine taken (or that could not
+// set it up) gives kNoEngine, with the engine's error code and site, for
+// that call, and tries again at the next.  While
+// it holds the engine the session installs its file access, a
+// PlatformIndexFileAccess over the FileSystem it was given, so that the
+// engine reaches the index files through the platform file system.
+//
+// Files.  The nodelist directory is given with every call (the operator may
+// change it at any time); the files are found there whatever the letter
+// case of their names (NodelistPath).  The indexes are opened read-only: an
+// index is read whole under a shared lock, which is let go again at once,
+// and nothing is ever written to it, not even its time.  NODEX.DAT is
+// opened by each cursor, read-only and denying nothing to others.
+//
+// Freshness.  An index the session has read stays in memory between calls,
+// and a lookup normally reads no file at all.  Before a call uses it, the
+// session looks whether the file is still the one it read (same file, size
+// and last-write time), at most once every `recheckAfter` (counted in whole
+// seconds of the system clock, which costs a few nanoseconds to read; 0:
+// on every call); a changed file (or one changed so shortly before it was
+// read that a change could hide within the file system's time resolution)
+// is read again.  So a change another program makes to the nodelist is
+// seen at the latest `recheckAfter` later.  While a cursor is open, the
+// lookups on its index see what the cursor sees.
+//
+// Nothing is shown: every operation gives a NodelistResult (what to tell
+// the operator: nodelist/nodelist_problem.h).  Single-threaded.
+#ifndef VNK_NODELIST_SESSION_H_
+#define VNK_NODELIST_SESSION_H_
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "btree/btree.h"
+#include "core/net_address.h"
+#include "nodelist/index_file_access.h"
+#include "nodelist/node_record.h"
+#include "nodelist/nodelist_status.h"
+#include "platform/file_system.h"
+
+namespace vnk {
+
+class NodelistSession;
+
+inline constexpr size_t NODE_CURSOR_KEY_SIZE = 60;
+
+// The engine's pool for a session, in buffers of 512 bytes: it starts with
+// NODELIST_SESSION_BUFFERS and grows, as indexes are read, until it can hold
+// every block of the indexes the session keeps (at most
+// NODELIST_SESSION_MAX_BUFFERS, 4 MiB), so that a lookup finds its blocks
+// in the pool.
+inline constexpr int16_t NODELIST_SESSION_BUFFERS = 64;
+inline constexpr int16_t NODELIST_SESSION_MAX_BUFFERS = 8192;
+
+struct NodelistSessionOptions {
+  int16_t bufferCount = NODELIST_SESSION_BUFFERS;     // for IndexInit (block size 512)
+  int16_t maxBufferCount = NODELIST_SESSION_MAX_BUFFERS;  // the pool grows up to this
+  std::chrono::milliseconds recheckAfter{1000};     // see Freshness above
+};
+
+// One walk over the records whose keys match a search key.  Made by the
+// session's Open calls; ended by CloseNodeCursor or by its destructor, which
+// does the same.  A cursor still open when its session ends is closed by
+// the session and gives kNoEngine afterwards.
+class NodelistCursor {
+ public:
+  ~NodelistCursor();
+  NodelistCursor(const NodelistCursor&) = delete;
+  NodelistCursor& operator=(const NodelistCursor&) = delete;
+
+  // The data reference of the current entry.
+  int32_t reference() const { return reference_; }
+  NodelistIndex index() const { return which_; }
+
+ private:
+  friend class NodelistSession;
+  NodelistCursor() = default;
+
+  NodelistSession* session_ = nullptr;
+  IndexHandle* handle_ = nullptr;  // positioned on the current entry
+  std::unique_ptr<File> dataFile_;  // NODEX.DAT
+  NodelistIndex which_ = NodelistIndex::kAddress;
+  int32_t reference_ = 0;
+  IndexCompare compare_ = nullptr;
+  uint16_t keyLength_ = 0;
+  uint8_t key_[NODE_CURSOR_KEY_SIZE] = {};  // zero-filled behind keyLength_
+};
+
+class NodelistSession {
+ public:
+  explicit NodelistSession(FileSystem& fs, NodelistSessionOptions options = {});
+  ~NodelistSession();
+  NodelistSession(const NodelistSession&) = delete;
+  NodelistSession& operator=(const NodelistSession&) = delete;
+
+  // kListed when the engine is the session's (it is started here when it
+  // is not yet); else kNoEngine.
+  NodelistResult EngineStatus();
+
+  // The first entry of `address` (zone, net, node; the point is not looked
+  // at) in NODEX.NDX of `nodelistDir`: kListed with its data reference (0
+  // is the offset of the first record, and listed), kNotListed, or a
+  // problem: kNoEngine, kNoIndex, kIndexBusy, kDamaged.  NODEX.DAT is not
+  // touched.
+  [[nodiscard]] NodelistResult FindNodeAddress(std::string_view nodelistDir,
+                                               const NetAddress& address);
+
+  // Opens a cursor on NODEX.NDX for an address key (MakeAddressKey) of
+  // ADDRESS_KEY_LENGTH or ADDRESS_KEY_NET_LENGTH bytes and reads the first
+  // matching record into *out: kListed with *cursor set; else *cursor is
+  // null, nothing stays open, and the result is kNotListed ("Desired
+  // Zone:Net not found", for either length) or a problem (as
+  // FindNodeAddress, and kNoDataFile, kDataSeekFailed, kDataReadFailed).
+  [[nodiscard]] NodelistResult OpenAddressCursor(std::string_view nodelistDir, const uint8_t* key,
+                                                 uint16_t keyLength, NodeRecord* out,
+                                                 std::unique_ptr<NodelistCursor>* cursor);
+  // The same on SYSOP.NDX for MakeSysopKey(name) (kNotListed: "SysOp not
+  // found").  One word walks every sysop whose key starts with it; 'John
+  // Smith' walks 'Smith, John' and 'Smith, Johnny'.  A key longer than
+  // NODE_CURSOR_KEY_SIZE is cut to it.
+  [[nodiscard]] NodelistResult OpenSysopCursor(std::string_view nodelistDir, std::string_view name,
+                                               NodeRecord* out,
+                                               std::unique_ptr<NodelistCursor>* cursor);
+
+  // Moves to the next entry: kListed with its record in *out while the entry
+  // still matches the search key; kNotListed when the walk is over (the end
+  // of the index, or a key that no longer matches: records behind the run
+  // are not read); or a problem (kDamaged, kDataSeekFailed,
+  // kDataReadFailed), which ends the walk too.  After anything but kListed
+  // *out is not to be used.
+  [[nodiscard]] NodelistResult NextNodeRecord(NodelistCursor& cursor, NodeRecord* out);
+
+  // Closes NODEX.DAT and the cursor's index handle, and frees the cursor.
+  void CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor);
+
+ private:
+  friend class NodelistCursor;
+
+  // An index the session keeps between calls.
+  struct Resident {
+    IndexHandle* handle = nullptr;  // read-only
+    std::string dir;                // the nodelist directory it was opened for
+    std::string path;               // the path it was opened by
+    bool described = false;         // `snapshot` describes what the handle serves
+    IndexSnapshot snapshot;
+    std::time_t checkedAt = 0;      // when the file was last looked at
+    std::time_t recheckAt = 0;      // trusted until then
+  };
+
+  // Makes the resident handle of `which` ready for `nodelistDir`: kListed, or
+  // the problem that stands against it.
+  NodelistResult Prepare(NodelistIndex which, std::string_view nodelistDir);
+  bool StillCurrent(const Resident& r, std::string_view nodelistDir, const std::string& path);
+  NodelistResult OpenFailure(NodelistIndex which) const;
+  NodelistResult OpenCursor(NodelistIndex which, std::string_view nodelistDir, const uint8_t* key,
+                            uint16_t keyLength, NodeRecord* out,
+                            std::unique_ptr<NodelistCursor>* cursor);
+  void ReleaseCursor(NodelistCursor* cursor);
+  void FitPool();
+
+  FileSystem& fs_;
+  NodelistSessionOptions options_;
+  PlatformIndexFileAccess access_;
+  IndexFileAccess* previousAccess_ = nullptr;
+  // The engine is started at the first lookup, not when the session is
+  // made, and held from then on until the session ends; a start that
+  // failed (another holder) is tried again at the next lookup.
+  bool StartEngine();
+  bool engineReady_ = false;
+  int16_t initCode_ = 0, initSite_ = 0;
+  Resident resident_[2];  // by NodelistIndex
+  std::vector<NodelistCursor*> cursors_;
+};
+
+}  // namespace vnk
+
+#endif  // VNK_NODELIST_SESSION_H_

@@ -1,0 +1,290 @@
+// The session beside other programs: one engine for many lookups, files
+// that are only read, locks of other programs, a damaged index, faults of
+// the file system, a nodelist that changes or moves.
+#include "nodelist/session.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "btree/error_codes.h"
+#include "nodelist/lookup.h"
+#include "nodelist/lookup_fixture.h"
+#include "nodelist/nodelist_problem.h"
+#include "platform/byte_order.h"
+#include "support/lock_holder.h"
+
+namespace vnk {
+namespace {
+
+using test::LookupTest;
+using S = NodelistStatus;
+
+const char* const kNodelistFiles[] = {"NODEX.NDX", "SYSOP.NDX", "NODEX.DAT"};
+
+using test::LockHolder;
+
+// A file as a change would show: its bytes, size and times to the nanosecond.
+std::string Fingerprint(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  std::string bytes;
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::to_string(st.st_size) + " m" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + " c" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec) + " " + std::to_string(std::hash<std::string>{}(bytes));
+}
+
+class SessionTest : public LookupTest {
+ protected:
+  std::vector<std::string> Fingerprints() const {
+    std::vector<std::string> all;
+    for (const char* f : kNodelistFiles) all.push_back(Fingerprint(dir.Path("nl/") + f));
+    return all;
+  }
+  // Sets the entry count of the first leaf of NODEX.NDX (or of the leaf
+  // after it) to a value no block can hold.
+  void DamageLeaf(bool second) {
+    std::string bytes = dir.Read("nl/NODEX.NDX");
+    auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+    uint32_t leaf = GetU32(b + 10);  // firstLeaf
+    if (second) leaf = GetU32(b + size_t(leaf) * 512 + 8);  // its nextBlock
+    ASSERT_GT(leaf, 0u);
+    PutU16(b + size_t(leaf) * 512 + 12, 0x7FFF);
+    dir.Write("nl/NODEX.NDX", bytes);
+  }
+};
+
+TEST_F(SessionTest, ALookupWhileACursorIsOpenGivesTheRightAnswer) {
+  Write();
+  AddressKey key = MakeAddressKey(2, 250, 0);
+  NodeRecord r, s;
+  std::unique_ptr<NodelistCursor> net;
+  ASSERT_EQ(Session().OpenAddressCursor(Nl(), key.data(), ADDRESS_KEY_NET_LENGTH, &r, &net).status,
+            S::kListed);
+  std::unique_ptr<NodelistCursor> sysop;
+  ASSERT_EQ(Session().OpenSysopCursor(Nl(), "John Smith", &s, &sysop).status, S::kListed);
+  // Unlisted addresses are not listed (once, reference 0 read as "listed").
+  EXPECT_EQ(Find(2, 250, 500).status, S::kNotListed);
+  EXPECT_EQ(Find(9, 9, 9).status, S::kNotListed);
+  EXPECT_EQ(Find(3, 5, 20).reference, FirstOffset(3, 5, 20));
+  ui.QueueAnswer(MBID_NO);
+  NetAddress a;
+  EXPECT_FALSE(CheckOperatorAddress(Session(), ui, cfg, "2:250/500", &a));
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4036});
+  // The cursors go on where they were.
+  std::vector<std::string> walk = {test::Line(r)};
+  while (Session().NextNodeRecord(*net, &r).listed()) walk.push_back(test::Line(r));
+  EXPECT_EQ(walk, ExpectedNet(2, 250));
+  Session().CloseNodeCursor(std::move(net));
+  Session().CloseNodeCursor(std::move(sysop));
+}
+
+TEST_F(SessionTest, TheEngineIsHeldOnceAndASecondSessionSaysSo) {
+  Write();
+  ASSERT_EQ(Session().EngineStatus().status, S::kListed);
+  {
+    NodelistSession second(fs);
+    const NodelistResult engine = second.EngineStatus();
+    EXPECT_EQ(engine.status, S::kNoEngine);
+    EXPECT_EQ(engine.engineCode, INDEX_ERROR_POOL_EXISTS);
+    EXPECT_EQ(engine.engineSite, INDEX_SITE_POOL_SIZE);
+    EXPECT_EQ(second.FindNodeAddress(Nl(), {2, 250, 7, 0}).status, S::kNoEngine);
+    ui.QueueAnswer(MBID_OK);
+    ui.QueueAnswer(MBID_YES);
+    NetAddress a;
+    EXPECT_TRUE(CheckOperatorAddress(second, ui, cfg, "2:250/7", &a));
+    EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
+    EXPECT_EQ(BoxTexts().front(), "The nodelist index engine could not start (error 4 at site 4)");
+  }
+  // The first one goes on.
+  EXPECT_EQ(Find(2, 250, 7).status, S::kListed);
+  EXPECT_EQ(WalkNet(1, 101), ExpectedNet(1, 101));
+}
+
+TEST_F(SessionTest, LookupsLeaveTheNodelistFilesAsTheyWere) {
+  Write();
+  for (const char* f : kNodelistFiles) dir.SetTime(std::string("nl/") + f, 2001, 2, 3, 4, 5);
+  const std::vector<std::string> before = Fingerprints();
+  EXPECT_EQ(Find(2, 250, 7).status, S::kListed);
+  EXPECT_EQ(Find(2, 250, 500).status, S::kNotListed);
+  EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
+  EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
+  NetAddress a;
+  EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "250/7", &a));
+  // Between calls no nodelist file is open.
+  EXPECT_EQ(test::OpenFilesIn(Nl()), 0);
+  EndSession();
+  EXPECT_EQ(Fingerprints(), before);
+}
+
+// In a child process that gave up root: looks up in `nl` and says by its
+// exit code what went wrong (0: nothing).
+enum ChildExit { kChildOk = 0, kNoUnprivilegedUser = 10, kStillWritable, kWrongAnswer };
+
+int LookUpAsAnotherUser(const std::string& nl, const NetAddress& listed, int32_t reference) {
+  if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+    return kNoUnprivilegedUser;
+  if (geteuid() == 0) return kNoUnprivilegedUser;
+  if (access(nl.c_str(), W_OK) == 0 || access((nl + "/NODEX.NDX").c_str(), W_OK) == 0)
+    return kStillWritable;
+  PosixFileSystem real;
+  NodelistSession session(real);
+  const NodelistResult found = session.FindNodeAddress(nl, listed);
+  if (found.status != S::kListed || found.reference != reference) return kWrongAnswer;
+  if (session.FindNodeAddress(nl, {9, 9, 9, 0}).status != S::kNotListed) return kWrongAnswer + 1;
+  NodeRecord r;
+  std::unique_ptr<NodelistCursor> cursor;
+  if (session.OpenSysopCursor(nl, "John Smith", &r, &cursor).status != S::kListed)
+    return kWrongAnswer + 2;
+  if (session.NextNodeRecord(*cursor, &r).status != S::kListed) return kWrongAnswer + 3;
+  return kChildOk;
+}
+
+TEST_F(SessionTest, ALookupWorksOnANodelistTheUserCannotWrite) {
+  Write();
+  const int32_t reference = FirstOffset(2, 250, 7);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  for (const char* f : kNodelistFiles) ASSERT_EQ(chmod((Nl() + "/" + f).c_str(), 0444), 0);
+  ASSERT_EQ(chmod(Nl().c_str(), 0555), 0);
+  const std::vector<std::string> before = Fingerprints();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(LookUpAsAnotherUser(Nl(), {2, 250, 7, 0}, reference));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(chmod(Nl().c_str(), 0755), 0);  // so that the directory can be removed
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoUnprivilegedUser)
+    GTEST_SKIP() << "running as root, and uid/gid 65534 cannot be taken (setgid/setuid failed)";
+  EXPECT_EQ(WEXITSTATUS(status), kChildOk)
+      << "11: the nodelist was still writable; 12..15: a lookup went wrong";
+  EXPECT_EQ(Fingerprints(), before);
+}
+
+TEST_F(SessionTest, AnotherProgramsSharedLockIsNoObstacleItsExclusiveLockIsABusyIndex) {
+  Write();
+  struct Case {
+    const char* file;
+    int lock;
+    NodelistStatus status;
+  } cases[] = {
+      {"NODEX.NDX", LOCK_SH, S::kListed},
+      {"NODEX.NDX", LOCK_EX, S::kIndexBusy},
+      {"SYSOP.NDX", LOCK_SH, S::kListed},
+      {"SYSOP.NDX", LOCK_EX, S::kIndexBusy},
+  };
+  for (const Case& c : cases) {
+    EndSession();  // a session that has not read the index yet
+    LockHolder other(Nl() + "/" + c.file, c.lock);
+    ASSERT_TRUE(other.locked()) << c.file;
+    const bool sysop = std::string(c.file) == "SYSOP.NDX";
+    const NodelistResult r = sysop ? WalkSysopResult("John Smith").end : Find(2, 250, 7);
+    const NodelistStatus expected = sysop && c.status == S::kListed ? S::kNotListed : c.status;
+    EXPECT_EQ(r.status, expected) << c.file << " " << c.lock;  // a walk ends with kNotListed
+    EXPECT_EQ(r.index, sysop ? NodelistIndex::kSysop : NodelistIndex::kAddress);
+  }
+  // The operator is told, and may keep the address.
+  EndSession();
+  LockHolder writer(Nl() + "/NODEX.NDX", LOCK_EX);
+  ui.QueueAnswer(MBID_OK);
+  ui.QueueAnswer(MBID_YES);
+  NetAddress a;
+  EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "2:250/7", &a));
+  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
+  EXPECT_EQ(BoxTexts().front(),
+            "The nodelist index NODEX.NDX is being changed by another program; try again when it is done");
+}
+
+TEST_F(SessionTest, ADamagedBlockIsADamagedIndexNotAnUnlistedNode) {
+  Write();
+  DamageLeaf(false);
+  const NodelistResult r = Find(1, 100, 1);  // in the first leaf
+  EXPECT_EQ(r.status, S::kDamaged);
+  EXPECT_EQ(r.engineCode, INDEX_ERROR_DAMAGED);
+  EXPECT_EQ(r.engineSite, INDEX_SITE_DESCEND);
+  EXPECT_EQ(WalkNetResult(1, 100).end.status, S::kDamaged);
+  ui.QueueAnswer(MBID_OK);
+  ui.QueueAnswer(MBID_NO);
+  NetAddress a;
+  EXPECT_FALSE(CheckOperatorAddress(Session(), ui, cfg, "1:100/1", &a));
+  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
+  EXPECT_EQ(BoxTexts().front(),
+            "The nodelist index NODEX.NDX is damaged (index engine error 20 at site 20)");
+
+  // A walk that steps into a damaged leaf ends with the damage.
+  Write();
+  DamageLeaf(true);
+  const test::WalkResult walk = WalkNetResult(1, 100);
+  EXPECT_FALSE(walk.lines.empty());
+  EXPECT_LT(walk.lines.size(), ExpectedNet(1, 100).size());
+  EXPECT_EQ(walk.end.status, S::kDamaged);
+  EXPECT_EQ(walk.end.engineCode, INDEX_ERROR_DAMAGED);
+  EXPECT_EQ(walk.end.engineSite, INDEX_SITE_CURSOR_DATA_REF);  // reading the entry stepped to
+}
+
+TEST_F(SessionTest, FaultsOfTheFileSystemReachTheIndexFiles) {
+  Write();
+  fs.Fail(test::FsOp::kOpenRead, "NODEX.NDX");
+  EXPECT_EQ(Find(2, 250, 7).status, S::kNoIndex);
+  fs.Clear();
+  fs.FailOnce(test::FsOp::kRead, "SYSOP.NDX");  // reading the index whole
+  const int readsBefore = fs.Calls(test::FsOp::kRead);
+  EXPECT_EQ(WalkSysopResult("John Smith").end.status, S::kNoIndex);
+  EXPECT_GT(fs.Calls(test::FsOp::kRead), readsBefore);
+  EXPECT_EQ(WalkSysop("John Smith"), ExpectedSysops("Smith, John"));  // the fault has passed
+  EXPECT_EQ(Find(2, 250, 7).status, S::kListed);
+}
+
+TEST_F(SessionTest, BetweenChecksALookupReadsNoFile) {
+  Write();
+  options.recheckAfter = std::chrono::hours(1);
+  ASSERT_EQ(Find(2, 250, 7).status, S::kListed);
+  auto calls = [&] {
+    int n = 0;
+    for (test::FsOp op : {test::FsOp::kSearch, test::FsOp::kGetInfo, test::FsOp::kFileExists,
+                          test::FsOp::kOpenRead, test::FsOp::kRead, test::FsOp::kSeek})
+      n += fs.Calls(op);
+    return n;
+  };
+  const int before = calls();
+  for (uint16_t node = 0; node < 200; ++node)
+    EXPECT_EQ(Find(2, 250, node).status, node <= 120 ? S::kListed : S::kNotListed);
+  EXPECT_EQ(calls(), before);
+}
+
+TEST_F(SessionTest, AChangedOrMovedNodelistIsSeenAtTheNextCheck) {
+  // A second nodelist that lists 9:9/9 and not 2:250/7, and one in
+  // another directory.
+  dir.MakeDir("new");
+  dir.MakeDir("other");
+  std::vector<test::NodelistEntry> changed = {test::Node(9, 9, 9, "New Node")};
+  ASSERT_TRUE(test::WriteNodelist(dir.Path("new"), changed));
+  ASSERT_TRUE(test::WriteNodelist(dir.Path("other"), changed));
+  Write();
+  options.recheckAfter = std::chrono::milliseconds(0);
+  EXPECT_EQ(Find(2, 250, 7).status, S::kListed);
+  EXPECT_EQ(Session().FindNodeAddress(dir.Path("other"), {9, 9, 9, 0}).status, S::kListed);
+  EXPECT_EQ(Find(9, 9, 9).status, S::kNotListed);  // back in "nl"
+  // A compiler puts the new files in place.
+  for (const char* f : kNodelistFiles)
+    std::filesystem::rename(dir.Path("new/") + f, Nl() + "/" + f);
+  EXPECT_EQ(Find(2, 250, 7).status, S::kNotListed);
+  EXPECT_EQ(Find(9, 9, 9).status, S::kListed);
+  EXPECT_EQ(WalkSysop("New Node").size(), 1u);
+}
+
+}  // namespace
+}  // namespace vnk
