@@ -6,6 +6,7 @@
 // The command line: subcommands first ("vornak <name> ...", one row each
 // in kSubcommands), then the options of the interactive program
 // (shell/command_line.h).  --help and --version need no terminal.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -58,6 +59,11 @@ int RunInteractive(const vnk::CommandLine& line) {
     fputc('\a', stderr);
     return vnk::EXIT_START_FAILED;
   }
+  // One heap: the first scan runs on a second thread (see below), and a
+  // heap of its own for that thread grows in small steps, which makes the
+  // scan of a large outbound about a tenth slower; the two threads never
+  // allocate at the same time for long.
+  mallopt(M_ARENA_MAX, 1);
   vnk::PosixFileSystem fs;
   vnk::IniProfileStore profile(fs, vnk::kProfileFileName);
   vnk::SystemClock clock;
@@ -67,7 +73,9 @@ int RunInteractive(const vnk::CommandLine& line) {
   {
     vnk::TerminalUi ui;
     vnk::Program program({&fs, &ui, &profile, &clock, watch ? &*watch : nullptr});
-    code = vnk::RunProgram(program);
+    // The real disk may be read from two threads: the first scan runs
+    // while the terminal starts.
+    code = vnk::RunProgram(program, {.scanWhileStarting = true});
   }
   return code;
 }

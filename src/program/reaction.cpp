@@ -82,14 +82,9 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
   if (!node) Reselect(view, kept);
 }
 
-void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
-  const RowKey kept = SelectedRow(program.ui.List());
-  if (program.watch != nullptr) {
-    (void)program.watch->Watch(program.OutboundDir());
-    (void)program.watch->TakeChanges();
-  }
-  ClearOutboundList(program.ui.List(), program.outboundList);
-  if (ScanOutbound(program.OutboundPlace(), &program.outboundList) == ScanStatus::kEmpty) {
+void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
+                 const RowKey& kept, bool report) {
+  if (status == ScanStatus::kEmpty) {
     if (report)
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
     return;
@@ -97,7 +92,25 @@ void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
   ShowList(program, node, kept, report);
 }
 
+void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
+  const RowKey kept = SelectedRow(program.ui.List());
+  WatchOutbound(program, program.OutboundDir());
+  ClearOutboundList(program.ui.List(), program.outboundList);
+  ShowScanned(program, ScanOutbound(program.OutboundPlace(), &program.outboundList), node, kept,
+              report);
+}
+
 }  // namespace
+
+void WatchOutbound(Program& program, const std::string& dir) {
+  if (program.watch == nullptr) return;
+  (void)program.watch->Watch(dir);
+  (void)program.watch->TakeChanges();
+}
+
+void ShowScannedOutbound(Program& program, ScanStatus status) {
+  ShowScanned(program, status, std::nullopt, SelectedRow(program.ui.List()), /*report=*/true);
+}
 
 void RescanOutbound(Program& program, std::optional<NetAddress> node) {
   Rescan(program, node, /*report=*/true);

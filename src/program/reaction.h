@@ -22,8 +22,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/net_address.h"
+#include "outbound/scan.h"
 
 namespace vnk {
 
@@ -71,6 +73,13 @@ void CarryOut(Program& program, const Reaction& reaction);
 // program follows the outbound, the watch is set on the directory read and
 // what it had to report is taken first: the scan sees all of it.
 void RescanOutbound(Program& program, std::optional<NetAddress> node = std::nullopt);
+// The same in parts, for start-up, which scans while the terminal starts:
+// WatchOutbound sets the watch on `dir` (when the program follows the
+// outbound) and takes what it had to report; ScanOutbound then fills
+// program.outboundList (on any thread, while nothing else touches the list);
+// ShowScannedOutbound shows the list it filled, as RescanOutbound does.
+void WatchOutbound(Program& program, const std::string& dir);
+void ShowScannedOutbound(Program& program, ScanStatus status);
 // The rescan after the outbound changed on disk: the same, but an empty
 // outbound or list is shown as it is, without a box (no box opens on its
 // own while the operator looks at the list).

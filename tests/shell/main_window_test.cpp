@@ -432,5 +432,39 @@ TEST_F(MainWindowTest, ARescanTakesWhatTheWatchHadToReportAndAFollowShowsNoBox) 
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The real program scans while its terminal starts, on a second thread over
+// the real disk: the list and the boxes are those of a scan after the
+// window is made, and the watch is set before the directory is read.
+TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
+  StoreConfig();
+  struct Case {
+    bool emptyOutbound;
+    size_t rows;
+    std::vector<int> boxes;
+  } cases[] = {{false, 3, {}}, {true, 0, {4013}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emptyOutbound ? "empty outbound" : "three files");
+    if (c.emptyOutbound) {
+      for (const char* f : {"out/00FA0007.bsy", "out/00FA0007.out", "out/00FA0008.clo"})
+        std::remove(dir.Path(f).c_str());
+      ui.ExpectBox(4013);
+    }
+    ui.boxes.clear();
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    test::ScriptedWatch watch;
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock, &watch});
+    ui.QueueMain({MainCall([&] { EXPECT_FALSE(watch.pending()); }), Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = true}), 0);
+    EXPECT_EQ(ui.list.Count(), c.rows);
+    if (c.rows > 0) {
+      EXPECT_EQ(ui.list.Rows()[0][1], "NodeBusy");
+    }
+    EXPECT_EQ(ui.BoxIds(), c.boxes);
+    EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
+    ui.list.RemoveAll();  // the rows go with this program
+  }
+}
+
 }  // namespace
 }  // namespace vnk

@@ -235,7 +235,10 @@ class TerminalUi::Impl::HintBar final : public finalcut::FWidget {
   void draw() override {
     const auto& wc = getColorTheme();
     const std::size_t width = getWidth();
-    FString line = terminal::ToF(" " + FitKeyHints(hints_, width > 2 ? width - 2 : 0));
+    // Appended: " " + std::string gives GCC 12 a false -Wrestrict (GCC bug 105651).
+    std::string text(1, ' ');
+    text += FitKeyHints(hints_, width > 2 ? width - 2 : 0);
+    FString line = terminal::ToF(text);
     if (line.getLength() < width) line += FString(width - line.getLength(), L' ');
     setColor(wc->menu_active_fg, wc->menu_active_bg);
     if (terminal::Monochrome()) setReverse(true);
@@ -268,10 +271,14 @@ class TerminalUi::Impl::Menu final : public finalcut::FMenu {
 
 TerminalUi::Impl::Impl() {
   // The toolkit is given no argument of the program's, only its own start
-  // options: no terminal detection (it sends ENQ and waits for an answer
-  // that tmux, screen and most emulators never give, then waits for
-  // further reports; TERM and its terminfo entry tell enough) and no
-  // requests for the terminal's font and title.
+  // options: no terminal detection (TERM and its terminfo entry tell
+  // enough) and no requests for the terminal's font and title.  FINAL CUT
+  // 0.8.0 still sends ENQ at its first screen and waits 150 ms for an
+  // answerback that tmux, screen and most emulators never give, whatever
+  // the options say (FTermDetection::detect turns its detection back on),
+  // then asks for the secondary device attributes, which tmux answers at
+  // once and a terminal that does not answer makes it wait 600 ms for.
+  // Start-up scans the outbound meanwhile (shell/startup.cpp).
   static char name[] = "vornak";
   static char noDetection[] = "--no-terminal-detection";
   static char noDataRequest[] = "--no-terminal-data-request";
