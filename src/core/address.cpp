@@ -50,7 +50,12 @@ std::string FormatNetNode(const NetAddress& a) {
 
 std::string FormatAddressWithPoint(const NetAddress& a) {
   std::string text = FormatAddress(a);
-  if (a.point != 0) text += "." + std::to_string(a.point);
+  // Appended piece by piece: "." + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
+  if (a.point != 0) {
+    text += '.';
+    text += std::to_string(a.point);
+  }
   return text;
 }
 

@@ -126,7 +126,11 @@ FsStatus IniProfileStore::Write(std::string_view app, std::string_view key,
   if (!written) {
     if (!sawApp) {
       if (out.empty()) out = "; Vornak profile: values are their bytes in hex.\n";
-      out += "[" + std::string(app) + "]\n";
+      // Appended piece by piece: "[" + std::string gives GCC 12 a false
+      // -Wrestrict (GCC bug 105651).
+      out += '[';
+      out += app;
+      out += "]\n";
     }
     out += entry + "\n";
   }

@@ -128,7 +128,12 @@ const char* MessageName(DialogMessage m) {
 
 std::string Joined(const std::vector<int>& v) {
   std::string s;
-  for (int i : v) s += (s.empty() ? "" : ",") + std::to_string(i);
+  // Appended piece by piece: "," + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
+  for (int i : v) {
+    if (!s.empty()) s += ',';
+    s += std::to_string(i);
+  }
   return s.empty() ? "-" : s;
 }
 
@@ -140,7 +145,10 @@ class LoggingProcedure : public DialogProcedure {
 
   bool Handle(Dialog& d, const DialogEvent& e) override {
     std::string line = "event " + std::to_string(d.id()) + " " + MessageName(e.message) + " " + std::to_string(e.id);
-    if (e.message == DialogMessage::WM_CONTROL) line += " " + std::to_string(e.notify);
+    if (e.message == DialogMessage::WM_CONTROL) {
+      line += ' ';  // not " " + std::string: a false GCC 12 -Wrestrict (GCC bug 105651)
+      line += std::to_string(e.notify);
+    }
     Log(line);
     if (e.message == DialogMessage::WM_INITDLG && d.id() == 1100) {
       for (const char* item : {"1:1/1", "2:2/2", "3:3/3"}) d.ListInsert(1008, item);

@@ -283,7 +283,14 @@ void RecordList::draw() {
   // A rule under the title, with the position in the list at its right.
   FString rule(size_t(width), kHorizontal);
   if (!records_.empty()) {
-    FString pos = ToF(" " + std::to_string(selected_ + 1) + "/" + std::to_string(records_.size()) + " ");
+    // Appended piece by piece: " " + std::string gives GCC 12 a false
+    // -Wrestrict (GCC bug 105651).
+    std::string at1(1, ' ');
+    at1 += std::to_string(selected_ + 1);
+    at1 += '/';
+    at1 += std::to_string(records_.size());
+    at1 += ' ';
+    FString pos = ToF(at1);
     int at = width - int(pos.getLength()) - 1;
     if (at > 0) rule = rule.left(size_t(at)) + pos + FString(size_t(width - at - int(pos.getLength())), kHorizontal);
   }
