@@ -1,5 +1,8 @@
 #include "shell/startup.h"
 
+#include <pthread.h>
+
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -44,9 +47,15 @@ class FirstScan {
     dir_ = ConfigText(config.outboundDir);
     own_ = config.ownAddress;
     WatchOutbound(program, dir_);
+    // The scan's thread takes no signal: a hangup or a termination reaches
+    // the main thread, whose loop ends the program.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     thread_ = std::thread([this] {
       status_ = ScanOutbound(ScanPlace{program_.fs, dir_, own_}, &program_.outboundList);
     });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   ~FirstScan() {
     if (thread_.joinable()) thread_.join();
