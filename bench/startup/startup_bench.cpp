@@ -17,6 +17,12 @@
 //   BENCH startup_print_only <ms> ms ratio=1.00 target=none
 //   BENCH startup_one_file_first_screen <ms> ms ratio=<vornak / print> target=none
 //   BENCH startup_first_screen <ms> ms ratio=<startup / scan> target=1.3
+//   BENCH startup_vs_first_scan <ms> ms ratio=<startup / first scan> target=none
+//
+// The scan bench_scan times is its best rescan, with its memory taken
+// already; the program's first scan takes its memory as it goes, as
+// bench_scan's own first scan does (it prints that time too): the last
+// line compares with that one.
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +160,13 @@ int main() {
     fprintf(stderr, "bench_scan gave no scan time\n");
     return 2;
   }
+  double firstScanMs = 0;
+  at = scanOut.find("the first scan of the process");
+  if (at == std::string::npos || (at = scanOut.find("): ", at)) == std::string::npos ||
+      sscanf(scanOut.c_str() + at, "): %lf ms", &firstScanMs) != 1 || firstScanMs <= 0) {
+    fprintf(stderr, "bench_scan gave no time of its first scan\n");
+    return 2;
+  }
   if (!WriteProfile(work, work + "/hub/out", {2, 250, 1, 0})) {  // the hub bench_scan builds for
     fprintf(stderr, "cannot write VNK.INI\n");
     return 2;
@@ -170,5 +183,6 @@ int main() {
   printf("BENCH startup_one_file_first_screen %.1f ms ratio=%.2f target=none\n", smallMs,
          smallMs / printMs);
   printf("BENCH startup_first_screen %.1f ms ratio=%.2f target=1.3\n", hubMs, hubMs / scanMs);
+  printf("BENCH startup_vs_first_scan %.1f ms ratio=%.2f target=none\n", hubMs, hubMs / firstScanMs);
   return 0;
 }
