@@ -524,6 +524,21 @@ TEST_F(VornakTest, TheSelectionShowsOnAMonochromeTerminal) {
   ExitWith(0);
 }
 
+// A terminal without reverse video either (TERM=dumb): a ">" marks the row.
+TEST_F(VornakTest, TheSelectionShowsOnATerminalWithoutReverseVideo) {
+  Launch l;
+  l.env = {{"TERM", "dumb"}};
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(">    N/A ")) << s().Screen() << s().Stderr();
+  EXPECT_TRUE(s().WaitForText(">    N/A \u2502 Tick")) << s().Screen();
+  s().Key("Down");
+  ASSERT_TRUE(s().WaitForText(" 2/27 ")) << s().Screen();
+  std::string screen = s().Screen();
+  EXPECT_EQ(screen.find(">    N/A "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(">        \u2502 Other"), std::string::npos) << screen;
+  ExitWith(0);
+}
+
 // ---- The command line -------------------------------------------------------------
 
 TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {

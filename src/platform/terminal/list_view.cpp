@@ -343,8 +343,10 @@ void RecordList::draw() {
     } else {
       setColor(wc->list_fg, wc->list_bg);
     }
-    // Without colours the selection is shown in reverse video.
+    // Without colours the selection is shown in reverse video, and on a
+    // terminal without that by a ">" in its first column (always blank).
     const bool reverse = isSelected && Monochrome();
+    if (reverse && !HasReverseVideo() && !text.isEmpty()) text[0] = L'>';
     if (reverse) setReverse(true);
     line(kHeaderRows + 1 + r, text);
     if (reverse) setReverse(false);

@@ -97,6 +97,12 @@ finalcut::FString ToShown(std::string_view s, bool markTrailingBlanks) {
 
 bool Monochrome() { return finalcut::FVTerm::getFOutput()->isMonochron(); }
 
+bool HasReverseVideo() {
+  const char* rev = finalcut::FTermcap::strings[int(finalcut::Termcap::t_enter_reverse_mode)].string;
+  const char* so = finalcut::FTermcap::strings[int(finalcut::Termcap::t_enter_standout_mode)].string;
+  return (rev != nullptr && *rev != '\0') || (so != nullptr && *so != '\0');
+}
+
 std::string FromF(const finalcut::FString& s) { return s.toString(); }
 
 finalcut::FString MnemonicText(const std::string& s) {

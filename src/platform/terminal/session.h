@@ -112,6 +112,9 @@ int RunHelpViewer(const HelpLibrary& library, const std::string& title, HelpRequ
 // True when the output shows no colours (TERM=vt100, dumb): selections are
 // drawn in reverse video then.
 bool Monochrome();
+// True when the terminal has reverse video (TERM=dumb has none: the list
+// marks its selected row with ">" then).
+bool HasReverseVideo();
 
 }  // namespace vnk::terminal
 
