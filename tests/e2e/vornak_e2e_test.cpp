@@ -38,6 +38,7 @@ struct Launch {
 
 class VornakTest : public ::testing::Test {
  protected:
+  ~VornakTest() override { chmod(dir_.path().c_str(), 0700); }
   // Writes the demo system (with or without VNK.INI) and starts Vornak in it.
   void Start(bool withConfig = true) {
     Launch l;
@@ -61,8 +62,13 @@ class VornakTest : public ::testing::Test {
     }
     std::string program = ShellQuote(VNK_PROGRAM) + (l.args.empty() ? "" : " " + l.args);
     if (l.asNobody) {
-      chmod(dir_.path().c_str(), 0755);
-      program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+      if (geteuid() == 0) {
+        // The directory stays root's: another user cannot write in it.
+        chmod(dir_.path().c_str(), 0755);
+        program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+      } else {
+        chmod(dir_.path().c_str(), 0555);  // given back when the test ends
+      }
     }
     if (l.hangupIgnored) program = "sh -c " + ShellQuote("trap '' HUP; exec " + program);
     session_ = std::make_unique<TmuxSession>(program, options);
