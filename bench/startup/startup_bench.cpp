@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr int kHubRuns = 5;
+constexpr int kHubRuns = 7;  // as many as bench_scan times
 constexpr int kSmallRuns = 10;
 
 double Millis(std::chrono::steady_clock::duration d) {
