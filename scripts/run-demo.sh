@@ -10,4 +10,4 @@ rm -rf "$top/demo"
 cd "$top/demo"
 export LANG="${LANG:-C.UTF-8}"
 case "$LANG" in *UTF-8*|*utf8*) ;; *) export LANG=C.UTF-8 ;; esac
-HELP="$top/src/resources${HELP:+:$HELP}" exec "$build/src/shell/vornak"
+HELP="$top/src/resources${HELP:+:$HELP}" exec "$build/src/main/vornak"

@@ -133,6 +133,12 @@ class BenchUi : public Ui {
   void RunMessageLoop() override {}
   void PostQuit() override {}
   void DestroyMainWindow() override {}
+  void AddAccelerators(const AcceleratorTable&) override {}
+  void SetKeyHints(KeyHintLine, const std::vector<KeyHint>&) override {}
+  void SetDirectoryWatch(DirectoryWatch*) override {}
+  void StartTimer(int, int) override {}
+  void StopTimer(int) override {}
+  bool ModalOpen() const override { return false; }
 
   KeepingListView list;
   std::vector<int> boxes;
@@ -318,7 +324,9 @@ int Run(const char* keep) {
 
   // The first scan, for the memory and for the results.
   long rssBefore = MaxRssKb();
+  auto first0 = std::chrono::steady_clock::now();
   RescanOutbound(program);
+  const double firstMs = Millis(std::chrono::steady_clock::now() - first0);
   long rssAfter = MaxRssKb();
   size_t entries = program.outboundList.size();
   size_t expected = size_t(kFiles + kListedLines);
@@ -352,6 +360,7 @@ int Run(const char* keep) {
          kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, entries);
   printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
          bestFloor, bestScan, scans[scans.size() / 2], kRuns);
+  printf("the first scan of the process (its memory still to be taken): %.1f ms\n", firstMs);
   printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
 
   ClearOutboundList(ui.list, program.outboundList);

@@ -1,14 +1,28 @@
-// From start to the first drawn screen of a hub's outbound.
+// From start to the first drawn screen, under tmux, with the key-hint line
+// and the watch on the outbound as the program starts by default.
 //
-// Runs the scan benchmark (bench_scan --keep), which builds its outbound of
-// 100,000 files, times the scan through the display pass and leaves the
-// outbound in place; then starts Vornak on that outbound under tmux, several
-// times, and measures the time from starting it to the first screen that
-// shows the list's rows.  The best of each counts.  Ends with
+// 1. A hub's outbound: runs the scan benchmark (bench_scan --keep), which
+//    builds its outbound of 100,000 files, times the scan through the
+//    display pass and leaves the outbound in place; then starts Vornak on
+//    that outbound and measures the time to the first screen that shows the
+//    list's rows, against the scan time bench_scan printed in the same run.
+// 2. An outbound of one file: the time to its first screen, against a
+//    program that only prints the same row's text, started the same way
+//    (the same tmux harness, the same wait for the text).  What is left is
+//    the program's own start: the toolkit's set-up of the terminal, VNK.INI,
+//    the help library, the scan.
 //
-//   BENCH startup_first_screen <ms> ms ratio=<startup / scan> target=2.0
+// The best of several runs counts.  Ends with
 //
-// (the scan time is the one bench_scan printed in the same run).
+//   BENCH startup_print_only <ms> ms ratio=1.00 target=none
+//   BENCH startup_one_file_first_screen <ms> ms ratio=<vornak / print> target=none
+//   BENCH startup_first_screen <ms> ms ratio=<startup / scan> target=1.3
+//   BENCH startup_vs_first_scan <ms> ms ratio=<startup / first scan> target=none
+//
+// The scan bench_scan times is its best rescan, with its memory taken
+// already; the program's first scan takes its memory as it goes, as
+// bench_scan's own first scan does (it prints that time too): the last
+// line compares with that one.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,16 +30,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "core/config_record.h"
 #include "e2e/tmux_driver.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
-#include "core/config_record.h"
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kHubRuns = 7;  // as many as bench_scan times
+constexpr int kSmallRuns = 10;
 
 double Millis(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -43,10 +60,10 @@ std::string Output(const std::string& cmd) {
   return out;
 }
 
-bool WriteProfile(const std::string& dir, const std::string& outbound) {
+bool WriteProfile(const std::string& dir, const std::string& outbound, vnk::NetAddress own) {
   vnk::ConfigRecord c;
   c.windowPos = {0x8F, 40, 120, 0, 0, {}};
-  c.ownAddress = {2, 250, 1, 0};  // the hub bench_scan builds for
+  c.ownAddress = own;
   c.fileFilter = vnk::FILTERABLE_TYPES;
   vnk::SetConfigText(c.nodelistDir, dir);
   vnk::SetConfigText(c.outboundDir, outbound);
@@ -54,8 +71,56 @@ bool WriteProfile(const std::string& dir, const std::string& outbound) {
   vnk::EncodeConfig(c, bytes);
   vnk::PosixFileSystem fs;
   vnk::IniProfileStore store(fs, dir + "/" + vnk::kProfileFileName);
-  return store.Write(vnk::kProfileApplication, vnk::kProfileKey,
-                     std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  return store
+      .Write(vnk::kProfileApplication, vnk::kProfileKey,
+             std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes))
+      .ok();
+}
+
+// Starts `command` in `dir` under tmux and returns the milliseconds until
+// the screen shows every one of `marks`; -1 when it never does.  With
+// `quit`, the program is then ended with Alt+X and must end with 0.
+double FirstScreen(const std::string& command, const std::string& dir,
+                   const std::vector<std::string>& marks, bool quit) {
+  vnk::e2e::TmuxOptions options;
+  options.workingDirectory = dir;
+  auto t0 = std::chrono::steady_clock::now();
+  vnk::e2e::TmuxSession s(command, options);
+  std::string screen;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) {
+    screen = s.Screen();
+    shown = std::all_of(marks.begin(), marks.end(),
+                        [&](const std::string& m) { return screen.find(m) != std::string::npos; });
+    if (!shown) usleep(1000);
+  }
+  double ms = Millis(std::chrono::steady_clock::now() - t0);
+  if (!shown) {
+    fprintf(stderr, "%s: the first screen never showed:\n%s\n%s\n", command.c_str(),
+            screen.c_str(), s.Stderr().c_str());
+    return -1;
+  }
+  if (quit) {
+    s.Key("M-x");
+    if (s.WaitForExit() != 0) {
+      fprintf(stderr, "%s did not end cleanly\n%s\n", command.c_str(), s.Stderr().c_str());
+      return -1;
+    }
+  }
+  return ms;
+}
+
+// The best of `runs` first screens; -1 when one failed.
+double Best(int runs, const char* label, const std::string& command, const std::string& dir,
+            const std::vector<std::string>& marks, bool quit) {
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    double ms = FirstScreen(command, dir, marks, quit);
+    if (ms < 0) return -1;
+    printf("%s, run %d: first screen after %.1f ms\n", label, run + 1, ms);
+    best = std::min(best, ms);
+  }
+  return best;
 }
 
 }  // namespace
@@ -67,6 +132,25 @@ int main() {
     perror("mkdtemp");
     return 2;
   }
+  const std::string program = vnk::e2e::ShellQuote(VNK_PROGRAM);
+
+  // ---- One file, and a program that only prints its row.
+  const std::string small = work + "/small";
+  std::filesystem::create_directories(small + "/out");
+  std::ofstream(small + "/out/00FA0008.out") << "packet";
+  if (!WriteProfile(small, small + "/out", {2, 250, 7, 0})) {
+    fprintf(stderr, "cannot write VNK.INI\n");
+    return 2;
+  }
+  const std::vector<std::string> smallMarks = {"File Name/Path", "00FA0008.out", "Alt+X Exit"};
+  const double printMs =
+      Best(kSmallRuns, "print only",
+           "printf " + vnk::e2e::ShellQuote("File Name/Path\\n00FA0008.out\\nAlt+X Exit\\n"), small,
+           smallMarks, false);
+  const double smallMs = Best(kSmallRuns, "one file", program, small, smallMarks, true);
+  if (printMs < 0 || smallMs < 0) return 2;
+
+  // ---- The hub.
   std::string scanOut = Output(std::string(VNK_BENCH_SCAN) + " --keep " + work + "/hub");
   fputs(scanOut.c_str(), stdout);
   double scanMs = 0;
@@ -76,45 +160,29 @@ int main() {
     fprintf(stderr, "bench_scan gave no scan time\n");
     return 2;
   }
-  if (!WriteProfile(work, work + "/hub/out")) {
+  double firstScanMs = 0;
+  at = scanOut.find("the first scan of the process");
+  if (at == std::string::npos || (at = scanOut.find("): ", at)) == std::string::npos ||
+      sscanf(scanOut.c_str() + at, "): %lf ms", &firstScanMs) != 1 || firstScanMs <= 0) {
+    fprintf(stderr, "bench_scan gave no time of its first scan\n");
+    return 2;
+  }
+  if (!WriteProfile(work, work + "/hub/out", {2, 250, 1, 0})) {  // the hub bench_scan builds for
     fprintf(stderr, "cannot write VNK.INI\n");
     return 2;
   }
+  // The first rows of the list (the ticks no attach list names stand at
+  // its top) and the key hints under it.
+  const double hubMs =
+      Best(kHubRuns, "100,000 files", program, work, {"File Name/Path", " N/A ", "Alt+X Exit"}, true);
+  if (hubMs < 0) return 2;
 
-  double best = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    vnk::e2e::TmuxOptions options;
-    options.workingDirectory = work;
-    auto t0 = std::chrono::steady_clock::now();
-    vnk::e2e::TmuxSession s(vnk::e2e::ShellQuote(VNK_PROGRAM), options);
-    // The first rows of the list: the ticks no attach list names stand at
-    // its top.
-    bool shown = false;
-    std::string screen;
-    while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) {
-      screen = s.Screen();
-      if (screen.find("File Name/Path") != std::string::npos &&
-          screen.find(" N/A ") != std::string::npos) {
-        shown = true;
-        break;
-      }
-      usleep(2000);
-    }
-    double ms = Millis(std::chrono::steady_clock::now() - t0);
-    if (!shown) {
-      fprintf(stderr, "the list never showed:\n%s\n%s\n", screen.c_str(), s.Stderr().c_str());
-      return 2;
-    }
-    s.Key("M-x");
-    if (s.WaitForExit() != 0) {
-      fprintf(stderr, "the program did not end cleanly\n%s\n", s.Stderr().c_str());
-      return 2;
-    }
-    printf("run %d: first screen after %.1f ms\n", run + 1, ms);
-    best = std::min(best, ms);
-  }
   std::error_code ec;
   std::filesystem::remove_all(work, ec);
-  printf("BENCH startup_first_screen %.1f ms ratio=%.2f target=2.0\n", best, best / scanMs);
+  printf("BENCH startup_print_only %.1f ms ratio=1.00 target=none\n", printMs);
+  printf("BENCH startup_one_file_first_screen %.1f ms ratio=%.2f target=none\n", smallMs,
+         smallMs / printMs);
+  printf("BENCH startup_first_screen %.1f ms ratio=%.2f target=1.3\n", hubMs, hubMs / scanMs);
+  printf("BENCH startup_vs_first_scan %.1f ms ratio=%.2f target=none\n", hubMs, hubMs / firstScanMs);
   return 0;
 }

@@ -14,12 +14,13 @@ namespace vnk {
 
 namespace {
 
-// A part of an address: decimal digits only, empty is 0, modulo 65536.
+// A part of an address: decimal digits only, empty is 0, at most 65535.
 bool DecimalPart(std::string_view part, uint16_t* value) {
   uint32_t v = 0;
   for (char c : part) {
     if (c < '0' || c > '9') return false;
-    v = (v * 10 + uint32_t(c - '0')) & 0xFFFF;
+    v = v * 10 + uint32_t(c - '0');
+    if (v > 0xFFFF) return false;
   }
   *value = uint16_t(v);
   return true;
@@ -45,6 +46,17 @@ std::string FormatNetNode(const NetAddress& a) {
   char buf[12];
   snprintf(buf, sizeof buf, "%u/%u", a.net, a.node);
   return buf;
+}
+
+std::string FormatAddressWithPoint(const NetAddress& a) {
+  std::string text = FormatAddress(a);
+  // Appended piece by piece: "." + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
+  if (a.point != 0) {
+    text += '.';
+    text += std::to_string(a.point);
+  }
+  return text;
 }
 
 bool ParseAddress(std::string_view text, NetAddress* address) {

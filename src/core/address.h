@@ -32,9 +32,13 @@ namespace vnk {
 std::string FormatAddress(const NetAddress& address);
 // "%d/%d" of net and node (at most 11 characters).
 std::string FormatNetNode(const NetAddress& address);
+// The address as the operator types it: FormatAddress, and ".%d" of the
+// point behind it when there is one.
+std::string FormatAddressWithPoint(const NetAddress& address);
 
 // Parses [zone ":"] net "/" node ["." point].  Each part holds decimal
-// digits only (empty counts as 0) and wraps modulo 65536.  A text without a
+// digits only (empty counts as 0) and is at most 65535: a larger number is
+// no address (it would otherwise be stored as another).  A text without a
 // zone gives zone 0: callers apply their own default.  False on any other
 // text; *address is then unspecified.
 bool ParseAddress(std::string_view text, NetAddress* address);

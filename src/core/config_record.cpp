@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "core/context.h"
+#include "core/messages.h"
 #include "platform/byte_order.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "resources/string_table.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -71,7 +75,7 @@ void ResetConfig(ConfigRecord* record) {
   DecodeConfig(zeros, record);
 }
 
-bool SaveConfig(ProfileStore& profile, const ConfigRecord& record) {
+FsStatus SaveConfig(ProfileStore& profile, const ConfigRecord& record) {
   uint8_t bytes[CONFIG_RECORD_SIZE];
   EncodeConfig(record, bytes);
   return profile.Write(kProfileApplication, kProfileKey,
@@ -88,8 +92,8 @@ void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeig
   record->options &= uint8_t(~OPT_NO_CONFIRM);
 }
 
-bool SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
-                        bool firstRun, bool* changed) {
+FsStatus SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
+                            bool firstRun, bool* changed) {
   ConfigWindowPos& w = record->windowPos;
   if (current.fl != w.fl || current.x != w.x || current.y != w.y ||
       current.cx != w.cx || current.cy != w.cy) {
@@ -103,7 +107,20 @@ bool SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const Windo
     *changed = true;
   }
   if (*changed && !firstRun) return SaveConfig(profile, *record);
-  return true;
+  return FsStatus();
+}
+
+bool SaveSettings(Context& context) {
+  FsStatus status = SaveConfig(context.profile, context.config);
+  if (!status) ReportSaveFailure(context, status);
+  return status.ok();
+}
+
+void ReportSaveFailure(Context& context, const FsStatus& status) {
+  const std::string where = context.profile.Location();
+  const std::string why = status.Describe();
+  ShowMessageWith(context, HWND_DESKTOP, StringResource(IDS_SAVE_FAILED_TITLE), MSG_SAVE_FAILED,
+                  MB_OK | MB_ERROR, {where, why});
 }
 
 }  // namespace vnk

@@ -38,10 +38,12 @@
 
 #include "core/entry_types.h"
 #include "core/net_address.h"
+#include "platform/file_system.h"
 
 namespace vnk {
 
 class ProfileStore;
+struct Context;
 struct WindowPos;
 
 inline constexpr size_t CONFIG_RECORD_SIZE = 619;
@@ -125,19 +127,28 @@ inline constexpr const char* kProfileFileName = "VNK.INI";
 [[nodiscard]] bool LoadConfig(ProfileStore& profile, ConfigRecord* record);
 // All bytes zero.
 void ResetConfig(ConfigRecord* record);
-// Writes the record whole.  False when the profile could not be written;
-// what is stored is then as it was.
-[[nodiscard]] bool SaveConfig(ProfileStore& profile, const ConfigRecord& record);
+// Writes the record whole.  Fails, with the reason, when the profile could
+// not be written; what is stored is then as it was.
+FsStatus SaveConfig(ProfileStore& profile, const ConfigRecord& record);
 // The first-run values, on a record that ResetConfig has zeroed: the window
 // centred in the maximised frame size, every kind of entry shown.
 void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeight);
 
 // Stores the frame's current position when it differs from the record (the
 // size and place only while not minimised) and sets *changed then; saves
-// the record when *changed is set, unless this is a first run.  Returns
-// false when that save failed.
-bool SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
-                        bool firstRun, bool* changed);
+// the record when *changed is set, unless this is a first run.  Fails when
+// that save failed.
+FsStatus SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
+                            bool firstRun, bool* changed);
+
+// Saves the context's record.  A failure is never passed over: it is shown
+// as message 4070 "Unable to save the settings in <file>: <reason>" under
+// the title "Settings Not Saved" (error style), and false is returned.
+// The stored record is then as it was (the profile is rewritten
+// atomically).
+bool SaveSettings(Context& context);
+// Shows that a save failed with `status` (message 4070 as above).
+void ReportSaveFailure(Context& context, const FsStatus& status);
 
 }  // namespace vnk
 

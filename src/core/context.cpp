@@ -18,6 +18,7 @@ Context::Context(const PlatformServices& services)
     : ui(Given(services.ui)),
       fs(Given(services.fs)),
       profile(Given(services.profile)),
-      clock(Given(services.clock)) {}
+      clock(Given(services.clock)),
+      watch(services.watch) {}
 
 }  // namespace vnk

@@ -16,6 +16,7 @@
 namespace vnk {
 
 class Clock;
+class DirectoryWatch;
 class FileSystem;
 class ProfileStore;
 class Ui;
@@ -35,6 +36,8 @@ struct Context {
   FileSystem& fs;
   ProfileStore& profile;
   Clock& clock;
+  // The watch on the outbound shown; null when the list does not follow it.
+  DirectoryWatch* const watch;
 
   // The configuration record, loaded at start-up.
   ConfigRecord config;

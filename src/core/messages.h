@@ -7,6 +7,8 @@
 #define VNK_CORE_MESSAGES_H_
 
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 #include "platform/ui.h"
 
@@ -25,6 +27,12 @@ int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* ti
                 uint32_t style);
 // The same on the context's user interface with its configuration.
 int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
+
+// ShowMessage for a text with "%s" in it: each "%s" in turn is replaced by
+// the next of `args`, shown as DisplayText gives it (a path or a name of
+// outside origin never reaches the screen as it stands).
+int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
+                    std::initializer_list<std::string_view> args);
 
 }  // namespace vnk
 

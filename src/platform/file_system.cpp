@@ -195,7 +195,7 @@ class PosixFile : public File {
 void SplitPath(const std::string& path, std::string* dir, std::string* base) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
-    dir->assign(".");
+    *dir = std::string(".");  // assign(".") gives GCC 12 a false -Wrestrict (GCC bug 105651)
     base->assign(path);
   } else {
     dir->assign(slash == 0 ? "/" : path.substr(0, slash));

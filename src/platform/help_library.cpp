@@ -332,8 +332,11 @@ std::vector<std::string> HelpLibrary::ContentsText() const {
   std::vector<std::string> lines;
   for (const HelpContentsEntry& e : Contents()) {
     const HelpPanel* p = Find(e.panel);
-    lines.push_back(" " + std::string(size_t(e.level) * 2, ' ') + "[[" + std::to_string(e.panel) + "|" +
-                    p->title + "]]");
+    // One string from the start: " " + std::string gives GCC 12 a false
+    // -Wrestrict (GCC bug 105651).
+    std::string line(size_t(e.level) * 2 + 1, ' ');
+    line += "[[" + std::to_string(e.panel) + "|" + p->title + "]]";
+    lines.push_back(std::move(line));
   }
   return lines;
 }

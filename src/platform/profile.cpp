@@ -1,5 +1,8 @@
 #include "platform/profile.h"
 
+#include <unistd.h>
+
+#include <cstring>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -92,13 +95,13 @@ bool IniProfileStore::Query(std::string_view app, std::string_view key,
   return false;
 }
 
-bool IniProfileStore::Write(std::string_view app, std::string_view key,
-                            std::string_view value) {
+FsStatus IniProfileStore::Write(std::string_view app, std::string_view key,
+                                std::string_view value) {
   std::string text;
   // A profile that exists but cannot be read is not overwritten: the other
   // values in it would be lost.
   FsStatus read = fs_.ReadAll(path_, &text);
-  if (!read && read.code() != FsCode::kNotFound) return false;
+  if (!read && read.code() != FsCode::kNotFound) return read;
   std::string entry = std::string(key) + "=" + HexEncode(value);
 
   std::string out;
@@ -123,11 +126,23 @@ bool IniProfileStore::Write(std::string_view app, std::string_view key,
   if (!written) {
     if (!sawApp) {
       if (out.empty()) out = "; Vornak profile: values are their bytes in hex.\n";
-      out += "[" + std::string(app) + "]\n";
+      // Appended piece by piece: "[" + std::string gives GCC 12 a false
+      // -Wrestrict (GCC bug 105651).
+      out += '[';
+      out += app;
+      out += "]\n";
     }
     out += entry + "\n";
   }
-  return fs_.ReplaceContents(path_, out).ok();
+  return fs_.ReplaceContents(path_, out);
+}
+
+std::string IniProfileStore::Location() const {
+  if (!path_.empty() && path_[0] == '/') return path_;
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) return path_;
+  cwd.resize(strnlen(cwd.c_str(), cwd.size()));
+  return JoinPath(cwd, path_);
 }
 
 }  // namespace vnk

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace vnk {
+#include "platform/file_system.h"
 
-class FileSystem;
+namespace vnk {
 
 class ProfileStore {
  public:
@@ -22,11 +22,13 @@ class ProfileStore {
   virtual bool Query(std::string_view app, std::string_view key,
                      std::string* value) = 0;
   // Stores `value` under app/key, replacing what was there and keeping every
-  // other value of the file.  False when the file could not be read or
-  // written (a profile that cannot be read is never overwritten); the
-  // stored values are then as they were.
-  virtual bool Write(std::string_view app, std::string_view key,
-                     std::string_view value) = 0;
+  // other value of the file.  Fails when the file could not be read or
+  // written (a profile that cannot be read is never overwritten), with the
+  // system's reason; the stored values are then as they were.
+  virtual FsStatus Write(std::string_view app, std::string_view key,
+                         std::string_view value) = 0;
+  // Where the values are kept, as the operator is told it (a full path).
+  virtual std::string Location() const = 0;
 };
 
 class IniProfileStore : public ProfileStore {
@@ -36,8 +38,10 @@ class IniProfileStore : public ProfileStore {
 
   bool Query(std::string_view app, std::string_view key,
              std::string* value) override;
-  bool Write(std::string_view app, std::string_view key,
-             std::string_view value) override;
+  FsStatus Write(std::string_view app, std::string_view key,
+                 std::string_view value) override;
+  // The path, made absolute from the working directory when it is relative.
+  std::string Location() const override;
 
   const std::string& path() const { return path_; }
 

@@ -39,11 +39,19 @@ struct MenuTemplate {
 
 // ---- Accelerators --------------------------------------------------------
 
-// A character key pressed with Alt ("AF_CHAR | AF_ALT").  Letters are
-// listed in both cases by the table itself.
+// What an accelerator's key is.
+enum class AcceleratorKind : uint8_t {
+  kAlt,       // a character key pressed with Alt ("AF_CHAR | AF_ALT")
+  kPlain,     // a character key alone ('/', 'n')
+  kFunction,  // a function key: `key` is its number (7 for F7)
+};
+
+// A key and the command it gives.  Letters are listed in both cases by the
+// table itself where both count.
 struct Accelerator {
-  char key;  // 'C', 'c', '0', '1', ...
+  char key;  // 'C', 'c', '0', '1', ...; for kFunction the key's number
   int command;
+  AcceleratorKind kind = AcceleratorKind::kAlt;
 };
 
 struct AcceleratorTable {

@@ -22,6 +22,8 @@
 
 namespace vnk {
 
+class DirectoryWatch;
+
 // ---- Windows -------------------------------------------------------------
 
 // A window as an owner of boxes and dialogs.  Dialogs are named by their
@@ -147,6 +149,29 @@ class ListView {
   virtual size_t Count() const = 0;
   virtual ListRecord* At(size_t index) const = 0;
 };
+
+// ---- Key hints -------------------------------------------------------------
+
+// One hint of a key-hint line ("F1 Help"): the key and what it does, and
+// the shorter words used when the line is narrow ("Bksp", "back").
+struct KeyHint {
+  std::string key;
+  std::string label;
+  std::string shortKey;
+  std::string shortLabel;
+};
+
+// The lines of key hints a backend draws.
+enum class KeyHintLine : uint8_t {
+  kMainWindow,  // the bottom row of the main window
+  kHelpViewer,  // the bottom row of the help window
+};
+
+// The hint line fitted to `columns`: every hint with its full words,
+// separated by two blanks, when that fits; else the shorter words; else as
+// many of the first hints (in short words, one blank apart) as fit.  A hint
+// is never cut.  Empty when not even the first fits.
+std::string FitKeyHints(const std::vector<KeyHint>& hints, size_t columns);
 
 // ---- Dialogs -------------------------------------------------------------
 
@@ -276,6 +301,10 @@ class MainWindowHandler {
   // F1 in the main window outside the list: `menuItem` is the id of the
   // highlighted menu item, 0 when no menu is open.
   virtual void OnHelp(int menuItem) = 0;
+  // The directory given to Ui::SetDirectoryWatch has something to report.
+  virtual void OnDirectoryChanged() {}
+  // A timer started with Ui::StartTimer ran out.
+  virtual void OnTimer(int /*id*/) {}
 };
 
 class Ui {
@@ -334,6 +363,25 @@ class Ui {
   // selected row) with `selectItem` selected; the choice reaches the
   // handler's OnCommand after this returns.
   virtual void ShowPopupMenu(const MenuTemplate& menu, int selectItem) = 0;
+  // More keys of the main window (accelerators of every kind), bound while
+  // no menu or dialog is open; the list's own keys (arrows, Enter, F1) win.
+  virtual void AddAccelerators(const AcceleratorTable& accelerators) = 0;
+  // The line of key hints the backend shows (the main window's at its
+  // bottom, the help window's in it); each is fitted to the width with
+  // FitKeyHints whenever it is drawn.
+  virtual void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) = 0;
+  // While `watch` is set (null: none), the message loop looks at it between
+  // events and, when it has something to report, calls the handler's
+  // OnDirectoryChanged once; reading what changed is the handler's.  The
+  // watch is not owned.
+  virtual void SetDirectoryWatch(DirectoryWatch* watch) = 0;
+  // A one-shot timer: after `milliseconds` the message loop calls the
+  // handler's OnTimer(id), at most once, between events.  Starting a
+  // running timer starts it again.
+  virtual void StartTimer(int id, int milliseconds) = 0;
+  virtual void StopTimer(int id) = 0;
+  // True while a dialog, message box, help window or file chooser is open.
+  virtual bool ModalOpen() const = 0;
   // Runs events until PostQuit; returns then.
   virtual void RunMessageLoop() = 0;
   virtual void PostQuit() = 0;

@@ -30,6 +30,8 @@ struct Program : Context {
   // True once the list view has its columns: it does not yet while a first
   // run asks for the configuration.
   bool listCreated = false;
+  // The text the last search of the list looked for ("n" looks again).
+  std::string searchText;
 
   // Where the outbound shown is read.
   ScanPlace OutboundPlace() { return ScanPlace{fs, OutboundDir(), config.ownAddress}; }

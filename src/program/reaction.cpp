@@ -1,8 +1,13 @@
 #include "program/reaction.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/messages.h"
 #include "outbound/list_display.h"
+#include "outbound/outbound_entry.h"
 #include "outbound/scan.h"
+#include "platform/directory_watch.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
@@ -13,30 +18,110 @@ Reaction& Reaction::And(const Reaction& other) {
   if (other.kind > kind) kind = other.kind;
   retitle = retitle || other.retitle;
   if (!node) node = other.node;
+  if (pick == nullptr) pick = other.pick;
   return *this;
 }
 
 namespace {
 
-void ShowList(Program& program, std::optional<NetAddress> node) {
-  if (ShowOutboundList(program.ui.List(), program.outboundList, program.config.fileFilter, node) ==
-      0) {
-    ShowMessage(program, HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
+// What identifies the file (or line of a list) a row shows across two
+// scans, and where the row stood.
+struct RowKey {
+  bool valid = false;
+  size_t index = 0;
+  std::string name;
+  std::string parentName;
+  std::string listedPath;
+};
+
+RowKey KeyOf(const OutboundEntry& e, size_t index) {
+  RowKey key;
+  key.valid = true;
+  key.index = index;
+  key.name = e.name;
+  key.parentName = e.parent != nullptr ? e.parent->name : std::string();
+  key.listedPath = e.listedPath;
+  return key;
+}
+
+bool Matches(const RowKey& key, const OutboundEntry& e) {
+  return e.name == key.name && e.listedPath == key.listedPath &&
+         (e.parent != nullptr ? e.parent->name : std::string()) == key.parentName;
+}
+
+RowKey SelectedRow(ListView& view) {
+  ListRecord* selected = view.Selected();
+  if (selected == nullptr || selected->owner == nullptr) return RowKey{};
+  for (size_t i = 0, n = view.Count(); i < n; ++i) {
+    if (view.At(i) == selected) return KeyOf(*static_cast<OutboundEntry*>(selected->owner), i);
   }
+  return RowKey{};
+}
+
+// Selects the row of the same file again, else the row at its place.
+void Reselect(ListView& view, const RowKey& key) {
+  const size_t count = view.Count();
+  if (!key.valid || count == 0) return;
+  for (size_t i = 0; i < count; ++i) {
+    ListRecord* r = view.At(i);
+    if (r->owner != nullptr && Matches(key, *static_cast<OutboundEntry*>(r->owner))) {
+      view.Pick(r);
+      return;
+    }
+  }
+  view.Pick(view.At(std::min(key.index, count - 1)));
+}
+
+void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& kept, bool report) {
+  ListView& view = program.ui.List();
+  if (ShowOutboundList(view, program.outboundList, program.config.fileFilter, node) == 0) {
+    if (report)
+      ShowMessage(program, HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
+    return;
+  }
+  if (!node) Reselect(view, kept);
+}
+
+void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
+                 const RowKey& kept, bool report) {
+  if (status == ScanStatus::kEmpty) {
+    if (report)
+      ShowMessage(program, HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
+    return;
+  }
+  ShowList(program, node, kept, report);
+}
+
+void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
+  const RowKey kept = SelectedRow(program.ui.List());
+  WatchOutbound(program, program.OutboundDir());
+  ClearOutboundList(program.ui.List(), program.outboundList);
+  ShowScanned(program, ScanOutbound(program.OutboundPlace(), &program.outboundList), node, kept,
+              report);
 }
 
 }  // namespace
 
-void RescanOutbound(Program& program, std::optional<NetAddress> node) {
-  ClearOutboundList(program.ui.List(), program.outboundList);
-  if (ScanOutbound(program.OutboundPlace(), &program.outboundList) == ScanStatus::kEmpty) {
-    ShowMessage(program, HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
-    return;
-  }
-  ShowList(program, node);
+void WatchOutbound(Program& program, const std::string& dir) {
+  if (program.watch == nullptr) return;
+  (void)program.watch->Watch(dir);
+  (void)program.watch->TakeChanges();
 }
 
-void RedisplayOutbound(Program& program) { ShowList(program, std::nullopt); }
+void ShowScannedOutbound(Program& program, ScanStatus status) {
+  ShowScanned(program, status, std::nullopt, SelectedRow(program.ui.List()), /*report=*/true);
+}
+
+void RescanOutbound(Program& program, std::optional<NetAddress> node) {
+  Rescan(program, node, /*report=*/true);
+}
+
+void FollowOutbound(Program& program) { Rescan(program, std::nullopt, /*report=*/false); }
+
+void RedisplayOutbound(Program& program) {
+  const RowKey kept = SelectedRow(program.ui.List());
+  ShowList(program, std::nullopt, kept, /*report=*/true);
+}
 
 void RepaintOutbound(Program& program) {
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
@@ -58,6 +143,8 @@ void CarryOut(Program& program, const Reaction& reaction) {
       RescanOutbound(program, reaction.node);
       break;
   }
+  if (reaction.pick != nullptr && reaction.kind <= Reaction::Kind::kRepaint)
+    program.ui.List().Pick(reaction.pick);
 }
 
 }  // namespace vnk

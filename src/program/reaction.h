@@ -10,17 +10,26 @@
 //               again, and the first row of `node` (when given) is picked
 //
 // `retitle` asks for the list's title to be set again first (the outbound
-// directory or the own address changed).
+// directory or the own address changed).  `pick` names a row of the list
+// as it stands to be selected and scrolled into view (a search found it);
+// it is ignored by a redisplay or rescan, which make the rows anew.
+//
+// A rescan or redisplay keeps the selected row on the same file (or line
+// of a list) when it is still shown, else on the row at the same place;
+// a node given to a rescan picks that node's first row instead.
 #ifndef VNK_PROGRAM_REACTION_H_
 #define VNK_PROGRAM_REACTION_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/net_address.h"
+#include "outbound/scan.h"
 
 namespace vnk {
 
+struct ListRecord;
 struct Program;
 
 struct Reaction {
@@ -29,8 +38,14 @@ struct Reaction {
   Kind kind = Kind::kNone;
   bool retitle = false;
   std::optional<NetAddress> node;
+  ListRecord* pick = nullptr;
 
   static Reaction None() { return Reaction{}; }
+  static Reaction Pick(ListRecord* row) {
+    Reaction r;
+    r.pick = row;
+    return r;
+  }
   static Reaction Repaint() { return Reaction{Kind::kRepaint, false, std::nullopt}; }
   static Reaction Redisplay() { return Reaction{Kind::kRedisplay, false, std::nullopt}; }
   static Reaction Rescan(std::optional<NetAddress> node = std::nullopt) {
@@ -42,7 +57,7 @@ struct Reaction {
   }
 
   // Both reactions in one: the larger kind (a rescan includes a repaint),
-  // either title request, the first node given.
+  // either title request, the first node given, the first row picked.
   Reaction& And(const Reaction& other);
 
   friend bool operator==(const Reaction&, const Reaction&) = default;
@@ -54,8 +69,21 @@ void CarryOut(Program& program, const Reaction& reaction);
 // The parts of it, for start-up and for CarryOut:
 // Reads the outbound shown again into the list and shows it; an empty
 // outbound shows 4013 "Outbound path is empty", no visible row 4014 "No
-// matching files found".
+// matching files found".  The selection is kept (see above).  When the
+// program follows the outbound, the watch is set on the directory read and
+// what it had to report is taken first: the scan sees all of it.
 void RescanOutbound(Program& program, std::optional<NetAddress> node = std::nullopt);
+// The same in parts, for start-up, which scans while the terminal starts:
+// WatchOutbound sets the watch on `dir` (when the program follows the
+// outbound) and takes what it had to report; ScanOutbound then fills
+// program.outboundList (on any thread, while nothing else touches the list);
+// ShowScannedOutbound shows the list it filled, as RescanOutbound does.
+void WatchOutbound(Program& program, const std::string& dir);
+void ShowScannedOutbound(Program& program, ScanStatus status);
+// The rescan after the outbound changed on disk: the same, but an empty
+// outbound or list is shown as it is, without a box (no box opens on its
+// own while the operator looks at the list).
+void FollowOutbound(Program& program);
 // The display pass over the list as it is (4014 when no row is visible).
 void RedisplayOutbound(Program& program);
 // The shown addresses again, and a repaint.

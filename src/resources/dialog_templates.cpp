@@ -304,6 +304,16 @@ const ControlTemplate kCompileNodelist[] = {
     HelpButton(39, 11),
 };
 
+// ---- 2400 the list search ------------------------------------------------------------
+
+const ControlTemplate kSearch[] = {
+    Text("Find rows whose name, path or address holds", 2, 1, 44),
+    Entry(IDC_SEARCH_TEXT, 60, 2, 3, 44),
+    Button(DID_OK, "OK", 7, 5, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 17, 5, 10),
+    HelpButton(29, 5),
+};
+
 // ---- The templates ------------------------------------------------------------------
 
 template <size_t N>
@@ -325,6 +335,7 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_NODELIST, "Vornak Nodelist Editor", 78, 19, kNodeList),
     MakeDialog(DLG_NODE_SEARCH, "Enter Nodelist Search Argument", 66, 6, kNodeSearch),
     MakeDialog(DLG_COMPILE_NODELIST, "VNK Compile Nodelist", 70, 13, kCompileNodelist),
+    MakeDialog(DLG_SEARCH, "VNK Search", 48, 7, kSearch),
 };
 
 }  // namespace

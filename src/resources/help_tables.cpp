@@ -28,6 +28,8 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_NODE_SEARCH, HELP_SUBTABLE_NODE_SEARCH, HP_NODE_SEARCH},
     // The nodelist compiler.
     {DLG_COMPILE_NODELIST, HELP_SUBTABLE_COMPILE, HP_COMPILE},
+    // The list search.
+    {DLG_SEARCH, HELP_SUBTABLE_SEARCH, HP_SEARCH},
 };
 
 // Menu items of the main window.  2107 (Help Contents) and 2113
@@ -143,6 +145,11 @@ const HelpSubtableItem kCompileItems[] = {
     {IDC_CNL_IGNORE_CRC, HP_COMPILE_IGNORE_CRC},
 };
 
+// The list search: its field has a panel of its own.
+const HelpSubtableItem kSearchItems[] = {
+    {IDC_SEARCH_TEXT, HP_SEARCH_TEXT},
+};
+
 const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
     {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
@@ -155,6 +162,7 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_NODELIST, kNodeListItems, std::size(kNodeListItems)},
     {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
     {HELP_SUBTABLE_COMPILE, kCompileItems, std::size(kCompileItems)},
+    {HELP_SUBTABLE_SEARCH, kSearchItems, std::size(kSearchItems)},
 };
 
 }  // namespace

@@ -93,8 +93,17 @@ const Accelerator kMainKeys[] = {
     {'6', IDM_CLEAN_ALL},
 };
 
+// The list's own keys, beside the Alt keys: search with "/" or F7, the
+// next match with "n".
+const Accelerator kListKeys[] = {
+    {'/', IDM_SEARCH, AcceleratorKind::kPlain},
+    {7, IDM_SEARCH, AcceleratorKind::kFunction},
+    {'n', IDM_SEARCH_NEXT, AcceleratorKind::kPlain},
+};
+
 const AcceleratorTable kAcceleratorTables[] = {
     {ID_RESOURCE, kMainKeys, std::size(kMainKeys)},
+    {ID_LIST_KEYS, kListKeys, std::size(kListKeys)},
 };
 
 }  // namespace

@@ -82,6 +82,14 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "",                                                     // 4069
 };
 
+// The terminal program's own messages.  Index = id - MSG_TERMINAL_FIRST.
+// "%s" stands for a text the caller gives (ShowMessageWith).
+const char* const kTerminalMessages[MSG_TERMINAL_LAST - MSG_TERMINAL_FIRST + 1] = {
+    "Unable to save the settings in %s: %s",                // 4070
+    "No row holds \"%s\"",                                  // 4071
+    "", "", "", "", "", "", "", "",                         // 4072..4079
+};
+
 // The nodelist compiler's messages (4080..4089); ids without a text here
 // have none.
 struct CompileMessage {
@@ -101,6 +109,10 @@ const CompileMessage kCompileMessages[] = {
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_TERMINAL_FIRST && id <= MSG_TERMINAL_LAST) {
+    const char* text = kTerminalMessages[id - MSG_TERMINAL_FIRST];
+    return *text != '\0' ? text : nullptr;
+  }
   if (id >= MSG_COMPILE_FIRST && id <= MSG_COMPILE_LAST) {
     for (const CompileMessage& m : kCompileMessages)
       if (m.id == id) return m.text;

@@ -124,6 +124,37 @@ const StringEntry kStrings[] = {
     {IDS_ZIP_CANNOT_UNPACK, "cannot unpack %s from the ZIP archive"},
     {IDS_ZIP_TOO_LARGE, "%s in the ZIP archive is larger than %zu MiB"},
     // ---- (end of the nodelist compiler's texts)
+
+    // The terminal program's own texts (3250..3299).
+    {IDS_HINT_HELP, "F1\tHelp\tF1\tHelp"},
+    {IDS_HINT_MENU, "F10\tMenu\tF10\tMenu"},
+    {IDS_HINT_ACTIONS, "Enter\tActions\tEnter\tAct"},
+    {IDS_HINT_SEARCH, "/\tSearch\t/\tFind"},
+    {IDS_HINT_FILTER, "Alt+F\tFilter\tAlt+F\tFilt"},
+    {IDS_HINT_ZONE, "Alt+Z\tZone\tAlt+Z\tZone"},
+    {IDS_HINT_RESCAN, "Alt+L\tRescan\tAlt+L\tScan"},
+    {IDS_HINT_EXIT, "Alt+X\tExit\tAlt+X\tExit"},
+    {IDS_HELP_HINT_LINK, "Tab\tnext link\tTab\tlink"},
+    {IDS_HELP_HINT_FOLLOW, "Enter\tfollow\tEnter\tgo"},
+    {IDS_HELP_HINT_BACK, "Backspace\tback\tBksp\tback"},
+    {IDS_HELP_HINT_CLOSE, "Esc\tclose\tEsc\tclose"},
+    {IDS_USAGE, "Usage: vornak [--no-watch] [--help] [--version]"},
+    {IDS_HELP_TEXT,
+     "Shows and edits the outbound of a FidoNet mailer in the terminal.\n"
+     "Settings are kept in VNK.INI in the directory it is started in.\n"
+     "\n"
+     "  --no-watch   do not follow changes of the outbound directory\n"
+     "  --help       print this text and exit\n"
+     "  --version    print the version and exit\n"
+     "\n"
+     "  vornak compile-nodelist [OPTION]... NODELIST\n"
+     "               compile a text nodelist without a terminal\n"
+     "               (vornak compile-nodelist --help lists its options)\n"
+     "\n"
+     "The keys, the files and the exit codes: man vornak."},
+    {IDS_VERSION_TEXT, "vornak %s"},
+    {IDS_UNKNOWN_OPTION, "vornak: unrecognised option '%s'"},
+    {IDS_SAVE_FAILED_TITLE, "Settings Not Saved"},
 };
 
 }  // namespace

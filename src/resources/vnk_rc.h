@@ -328,6 +328,39 @@
 #define MSG_NODES_GOT_NOTHING 4060      // the nodes that got no line, listed after the text
 #define MSG_LAST 4069
 
+// ---- The terminal program's own: list search, key hints, the command line,
+// ---- save failures (keys 102, commands 2180..2189, dialog 2400..2409,
+// ---- strings 3250..3299, messages 4070..4079, help 12100..12199) --------
+#define ID_LIST_KEYS 102         // the list's own keys: "/", F7 and "n"
+#define IDM_SEARCH 2180          // "/" or F7: ask for a text, go to the next row holding it
+#define IDM_SEARCH_NEXT 2181     // "n": the next row holding the last text
+#define DLG_SEARCH 2400          // "VNK Search"
+#define IDC_SEARCH_TEXT 2401     // the text looked for
+#define IDS_HINT_HELP 3250       // the main window's key hints, "key\tlabel\tshort key\tshort label"
+#define IDS_HINT_MENU 3251
+#define IDS_HINT_ACTIONS 3252
+#define IDS_HINT_SEARCH 3253
+#define IDS_HINT_FILTER 3254
+#define IDS_HINT_ZONE 3255
+#define IDS_HINT_RESCAN 3256
+#define IDS_HINT_EXIT 3257
+#define IDS_HELP_HINT_LINK 3260  // the help window's key hints, in the same form
+#define IDS_HELP_HINT_FOLLOW 3261
+#define IDS_HELP_HINT_BACK 3262
+#define IDS_HELP_HINT_CLOSE 3263
+#define IDS_USAGE 3270           // the one-line usage, "Usage: vornak [OPTION]..."
+#define IDS_HELP_TEXT 3271       // what --help prints after the usage line
+#define IDS_VERSION_TEXT 3272    // what --version prints: "vornak %s"
+#define IDS_UNKNOWN_OPTION 3273  // "vornak: unrecognised option '%s'"
+#define IDS_SAVE_FAILED_TITLE 3274  // "Settings Not Saved"
+#define MSG_SAVE_FAILED 4070        // "Unable to save the settings in %s: %s"
+#define MSG_SEARCH_NOT_FOUND 4071   // "No row holds \"%s\""
+#define MSG_TERMINAL_FIRST 4070
+#define MSG_TERMINAL_LAST 4079
+#define HELP_SUBTABLE_SEARCH 12100
+#define HP_SEARCH 12110             // the search dialog
+#define HP_SEARCH_TEXT 12120        // its text field
+
 // ---- Help ------------------------------------------------------------------
 #define HELP_TABLE 1000               // help table: window -> subtable, extended panel
 #define HELP_SUBTABLE_MAIN 2000       // main window and its menus

@@ -56,7 +56,9 @@ bool DialogConfig::Handle(Dialog& dialog, const DialogEvent& event) {
 void DialogConfig::Init(Dialog& dialog) {
   reaction_ = Reaction::None();
   edit_ = program_.config;
-  startAddress_ = FormatAddress(edit_.ownAddress);
+  // The address as it is stored, point included: what the field shows is
+  // what OK stores again.
+  startAddress_ = FormatAddressWithPoint(edit_.ownAddress);
 
   dialog.SetCheck(IDC_CFG_NO_CONFIRM, (edit_.options & OPT_NO_CONFIRM) != 0);
   dialog.SetText(IDC_CFG_ADDRESS, startAddress_);
@@ -93,6 +95,14 @@ void DialogConfig::Ok(Dialog& dialog) {
     SetConfigText(edit_.nodelistDir, typedNodelistDir);
   std::string addressText = dialog.GetText(IDC_CFG_ADDRESS, kAddressLength);
   NetAddress address;
+  // The own address needs a zone: typed without one it takes the zone of
+  // the address it replaces, and before there is one (a first run) that
+  // is none.
+  if (ParseAddress(addressText, &address) && address.zone == 0 && edit_.ownAddress.zone == 0) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_INVALID_NODE, MB_ERROR);
+    dialog.SetFocus(IDC_CFG_ADDRESS);
+    return;
+  }
   if (!CheckOperatorAddress(program_.nodelist, program_.ui, edit_, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
@@ -136,7 +146,8 @@ void DialogConfig::Ok(Dialog& dialog) {
   // Directories name different places when only their letter case differs;
   // the names are compared as the operator sees them.
   const bool outboundChanged = outboundDir != ConfigText(start.outboundDir);
-  bool changed = !EqualsNoCase(addressText, startAddress_) || outboundChanged ||
+  bool changed = !EqualsNoCase(addressText, startAddress_) || address != start.ownAddress ||
+                 outboundChanged ||
                  nodelistDir != ConfigText(start.nodelistDir) ||
                  !EqualsNoCase(ConfigText(edit_.bbsName), ConfigText(start.bbsName)) ||
                  !EqualsNoCase(ConfigText(edit_.sysopName), ConfigText(start.sysopName));
@@ -150,7 +161,8 @@ void DialogConfig::Ok(Dialog& dialog) {
   dialog.Dismiss(DID_OK);
   program_.config = edit_;
   program_.currentZone = zone;
-  if (changed) (void)SaveConfig(program_.profile, program_.config);
+  // A save that fails is reported; the settings hold for this run.
+  if (changed) (void)SaveSettings(program_);
   if (program_.listCreated) {
     reaction_.Retitled();
     if (outboundChanged) reaction_.And(Reaction::Rescan());

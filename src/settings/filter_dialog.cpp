@@ -39,7 +39,7 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
           if (dialog.GetCheck(b.id)) filter |= b.bit;
         if (filter != config.fileFilter) {
           config.fileFilter = filter;
-          (void)SaveConfig(program_.profile, config);
+          (void)SaveSettings(program_);
           reaction_ = Reaction::Redisplay();
         }
         dialog.Dismiss(DID_OK);

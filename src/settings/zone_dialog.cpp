@@ -37,7 +37,7 @@ std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string
   // working directory.
   std::string parent = slash == std::string::npos ? std::string() : base.substr(0, slash);
   std::string baseName = slash == std::string::npos ? base : base.substr(slash + 1);
-  if (slash == 0) parent = "/";
+  if (slash == 0) parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
 
   std::vector<std::string> names;
   if (auto search = fs.Search(parent, baseName + "*", SearchKind::kDirectories)) {
@@ -75,7 +75,7 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
   }
   dialog.Dismiss(DID_OK);
   SetConfigText(program_.config.outboundDir, chosen->path);
-  (void)SaveConfig(program_.profile, program_.config);
+  (void)SaveSettings(program_);
   SetCurrentZone(program_, program_.OutboundDir());
   reaction_ = Reaction::Rescan().Retitled();
   outbounds_.clear();

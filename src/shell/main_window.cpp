@@ -13,14 +13,17 @@
 #include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
+#include "platform/directory_watch.h"
 #include "program/program.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
 #include "settings/filter_dialog.h"
 #include "settings/zone_dialog.h"
 #include "shell/about_dialog.h"
+#include "shell/list_search.h"
 
 namespace vnk {
 
@@ -84,6 +87,8 @@ constexpr Binding kBindings[] = {
      [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_EMPTY_FIAT); }},
     {IDM_CLEAN_UNUSED, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_UNUSED); }},
     {IDM_CLEAN_ALL, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_ALL); }},
+    {IDM_SEARCH, [](Program& p, OutboundEntry*) { return RunSearch(p, kClientWindow); }},
+    {IDM_SEARCH_NEXT, [](Program& p, OutboundEntry*) { return SearchNext(p, kClientWindow); }},
     // The nodelist compiler: the nodelist files change, the outbound list
     // does not.
     {IDM_COMPILE_NODELIST,
@@ -92,6 +97,34 @@ constexpr Binding kBindings[] = {
        return Reaction::None();
      }},
 };
+
+// The key hints of the main window and of the help window, in order.
+constexpr int kMainHints[] = {
+    IDS_HINT_HELP,   IDS_HINT_MENU, IDS_HINT_ACTIONS, IDS_HINT_SEARCH,
+    IDS_HINT_FILTER, IDS_HINT_ZONE, IDS_HINT_RESCAN,  IDS_HINT_EXIT,
+};
+constexpr int kHelpHints[] = {
+    IDS_HELP_HINT_LINK, IDS_HELP_HINT_FOLLOW, IDS_HELP_HINT_BACK, IDS_HELP_HINT_CLOSE,
+};
+
+// A hint from its string, "key\tlabel\tshort key\tshort label".
+KeyHint HintOf(int stringId) {
+  std::string parts[4];
+  std::string_view text = StringResource(stringId);
+  for (std::string& part : parts) {
+    size_t tab = text.find('\t');
+    part = std::string(text.substr(0, tab));
+    text = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
+  }
+  return KeyHint{parts[0], parts[1], parts[2], parts[3]};
+}
+
+template <size_t N>
+std::vector<KeyHint> HintsOf(const int (&ids)[N]) {
+  std::vector<KeyHint> hints;
+  for (int id : ids) hints.push_back(HintOf(id));
+  return hints;
+}
 
 // Commands whose operations the program does not carry out yet: shown
 // greyed out, so that nothing pretends to work.
@@ -137,6 +170,10 @@ bool MainWindow::OnCreate() {
   InitListColumns(p.ui.List());
   p.listCreated = true;
   for (int id : kNotYetAvailable) p.ui.SetCommandEnabled(id, false);
+  if (const AcceleratorTable* keys = FindAccelerators(ID_LIST_KEYS)) p.ui.AddAccelerators(*keys);
+  p.ui.SetKeyHints(KeyHintLine::kMainWindow, HintsOf(kMainHints));
+  p.ui.SetKeyHints(KeyHintLine::kHelpViewer, HintsOf(kHelpHints));
+  if (p.watch != nullptr) p.ui.SetDirectoryWatch(p.watch);
   return true;
 }
 
@@ -148,13 +185,39 @@ void MainWindow::OnCommand(int id) {
     if (selectedRecord_ == nullptr) return;
     entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
   }
+  ++running_;
   Reaction reaction = run(program_, entry);
-  // A new display pass or scan replaces the rows the pop-up knew; an action
-  // of the pop-up may have removed its row.
-  if (reaction.kind == Reaction::Kind::kRedisplay || reaction.kind == Reaction::Kind::kRescan ||
-      IsPopupCommand(id))
+  // An action of the pop-up may have removed its row.
+  if (IsPopupCommand(id)) selectedRecord_ = nullptr;
+  CarryOut(reaction);
+  --running_;
+}
+
+void MainWindow::CarryOut(const Reaction& reaction) {
+  // A new display pass or scan replaces the rows the pop-up knew.
+  if (reaction.kind == Reaction::Kind::kRedisplay || reaction.kind == Reaction::Kind::kRescan)
     selectedRecord_ = nullptr;
-  CarryOut(program_, reaction);
+  vnk::CarryOut(program_, reaction);
+}
+
+void MainWindow::OnDirectoryChanged() {
+  if (program_.watch == nullptr || !program_.watch->TakeChanges()) return;
+  // Each change starts the quiet time again: a mailer writing many files
+  // gives one rescan after its last.
+  program_.ui.StartTimer(kFollowTimer, kQuietMilliseconds);
+}
+
+void MainWindow::OnTimer(int id) {
+  if (id != kFollowTimer) return;
+  // Never under a dialog or a command: they work on the rows as they are.
+  if (running_ > 0 || program_.ui.ModalOpen()) {
+    program_.ui.StartTimer(kFollowTimer, kQuietMilliseconds);
+    return;
+  }
+  ++running_;
+  selectedRecord_ = nullptr;
+  FollowOutbound(program_);
+  --running_;
 }
 
 void MainWindow::OnControl(int notify, ListRecord* record) {

@@ -8,6 +8,12 @@
 // receives the program and, for the pop-up's actions, the entry whose row
 // the pop-up was opened on, and returns its reaction.  Commands whose
 // operations the program does not have yet are greyed out.
+//
+// Following the outbound: when the program has a directory watch, each
+// change it reports (re)starts a quiet time of kQuietMilliseconds; when
+// the time is up the outbound is read again (FollowOutbound: the selection
+// kept, no box), unless a dialog is open or a command runs, which puts the
+// rescan off by another quiet time.
 #ifndef VNK_SHELL_MAIN_WINDOW_H_
 #define VNK_SHELL_MAIN_WINDOW_H_
 
@@ -32,6 +38,12 @@ class MainWindow : public MainWindowHandler {
   void OnControl(int notify, ListRecord* record) override;
   void OnClose() override;
   void OnHelp(int menuItem) override;
+  void OnDirectoryChanged() override;
+  void OnTimer(int id) override;
+
+  // The timer of the quiet time, and its length.
+  static constexpr int kFollowTimer = 1;
+  static constexpr int kQuietMilliseconds = 300;
 
   // True when OnCreate failed because the first-run configuration was
   // cancelled (the program then ends with code 1 and no message).
@@ -46,9 +58,12 @@ class MainWindow : public MainWindowHandler {
   static bool IsDisabled(int id);
 
  private:
+  void CarryOut(const Reaction& reaction);
+
   Program& program_;
   bool firstRunCancelled_ = false;
   ListRecord* selectedRecord_ = nullptr;
+  int running_ = 0;  // commands (or rescans) under way
 };
 
 }  // namespace vnk

@@ -1,5 +1,11 @@
 #include "shell/startup.h"
 
+#include <pthread.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
 #include "core/config_record.h"
 #include "core/help.h"
 #include "core/messages.h"
@@ -18,13 +24,71 @@ void ExitRoutine::Run() {
   done_ = true;
   Program& p = program_;
   WindowPos pos;
-  if (p.ui.QueryFramePosition(&pos))
-    (void)SaveWindowPosition(p.profile, &p.config, pos, p.firstRun, &p.windowPositionChanged);
+  if (p.ui.QueryFramePosition(&pos)) {
+    FsStatus saved =
+        SaveWindowPosition(p.profile, &p.config, pos, p.firstRun, &p.windowPositionChanged);
+    if (!saved) ReportSaveFailure(p, saved);
+  }
   DestroyHelp(p);
   if (p.ui.MainWindowExists()) p.ui.DestroyMainWindow();
 }
 
-int RunProgram(Program& program) {
+namespace {
+
+// The first scan, started before the main window is made, over the
+// outbound and own address of the VNK.INI there is (none on a first run).
+// The main window's making does not touch the outbound list; the scan
+// touches nothing else of the program.
+class FirstScan {
+ public:
+  FirstScan(Program& program, bool start) : program_(program) {
+    ConfigRecord config;
+    if (!start || !LoadConfig(program.profile, &config)) return;
+    dir_ = ConfigText(config.outboundDir);
+    own_ = config.ownAddress;
+    WatchOutbound(program, dir_);
+    // The scan's thread takes no signal: a hangup or a termination reaches
+    // the main thread, whose loop ends the program.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    thread_ = std::thread([this] {
+      status_ = ScanOutbound(ScanPlace{program_.fs, dir_, own_}, &program_.outboundList);
+    });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  ~FirstScan() {
+    if (thread_.joinable()) thread_.join();
+  }
+  FirstScan(const FirstScan&) = delete;
+  FirstScan& operator=(const FirstScan&) = delete;
+
+  // Shows the outbound: the scan made early when it read the place the
+  // configuration now names, else a scan now.
+  void Show() {
+    if (!thread_.joinable()) {
+      RescanOutbound(program_);
+      return;
+    }
+    thread_.join();
+    const ScanPlace now = program_.OutboundPlace();
+    if (now.dir == dir_ && now.ownAddress == own_)
+      ShowScannedOutbound(program_, status_);
+    else
+      RescanOutbound(program_);
+  }
+
+ private:
+  Program& program_;
+  std::string dir_;
+  NetAddress own_;
+  ScanStatus status_ = ScanStatus::kEmpty;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int RunProgram(Program& program, const StartOptions& options) {
   ExitRoutine exitRoutine(program);
   const char* title = LoadStringResource(IDS_WINDOW_TITLE);
   const MenuTemplate* menu = FindMenu(ID_RESOURCE);
@@ -35,6 +99,7 @@ int RunProgram(Program& program) {
     return 1;
   }
 
+  FirstScan firstScan(program, options.scanWhileStarting);
   MainWindow window(program);
   if (!program.ui.CreateMainWindow(*menu, *keys, window)) {
     if (!window.firstRunCancelled())
@@ -43,7 +108,7 @@ int RunProgram(Program& program) {
   }
   program.ui.SetFrameTitle(title);
   InitHelp(program);
-  RescanOutbound(program);
+  firstScan.Show();
   program.ui.RunMessageLoop();
   exitRoutine.Run();
   return 0;

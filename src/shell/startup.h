@@ -6,12 +6,20 @@ namespace vnk {
 
 struct Program;
 
+struct StartOptions {
+  // The first scan of the outbound VNK.INI names runs on a second thread
+  // while the main window is made (the terminal's start waits for answers
+  // from the terminal).  Only for a file system that may be used from two
+  // threads at once, as the real one may.
+  bool scanWhileStarting = false;
+};
+
 // Runs the program on its context: creates the main window (loading the
 // configuration, asking for it on a first run), initialises help, scans the
 // outbound and runs the message loop until Exit.  Returns the exit code: 0
 // after a normal end, 1 after a failed start.  The exit routine runs once
 // on every path.
-int RunProgram(Program& program);
+int RunProgram(Program& program, const StartOptions& options = {});
 
 // The exit routine: saves the window position (unless on a first run),
 // ends help and destroys the main window.  Runs once per RunProgram, and

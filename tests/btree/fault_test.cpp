@@ -206,8 +206,12 @@ TEST_P(FaultTest, EveryInjectedFailureIsReportedAndCleanedUp) {
   std::set<int16_t> sites;
   for (const auto& [s, count] : seen) sites.insert(s.second);
   std::string report;
-  for (const auto& [s, count] : seen)
-    report += " " + std::to_string(s.first) + "@" + std::to_string(s.second);
+  for (const auto& [s, count] : seen) {
+    // Appended piece by piece: " " + std::string gives GCC 12 a false
+    // -Wrestrict (GCC bug 105651).
+    report += ' ';
+    report += std::to_string(s.first) + "@" + std::to_string(s.second);
+  }
   RecordProperty("failures", report);
   EXPECT_GT(runs, 1);
   if (injection.kind == Kind::kSeek) {

@@ -20,6 +20,10 @@ TEST_F(AddressTest, FormatShowsNoPointAndNothingForTheNullAddress) {
   EXPECT_EQ(FormatAddress({2, 0, 0, 0}), "2:0/0");
   EXPECT_EQ(FormatAddress({1, 120, 45, 3}), "1:120/45");
   EXPECT_EQ(FormatNetNode({1, 65535, 65535, 0}), "65535/65535");
+  // As typed: the point when there is one.
+  EXPECT_EQ(FormatAddressWithPoint({1, 120, 45, 3}), "1:120/45.3");
+  EXPECT_EQ(FormatAddressWithPoint({1, 120, 45, 0}), "1:120/45");
+  EXPECT_EQ(FormatAddressWithPoint({0, 0, 0, 0}), "");
 }
 
 TEST_F(AddressTest, ParseAddressTable) {
@@ -32,7 +36,15 @@ TEST_F(AddressTest, ParseAddressTable) {
       {"120/45", true, {0, 120, 45, 0}},
       {"/", true, {0, 0, 0, 0}},
       {":/.", true, {0, 0, 0, 0}},
-      {"70000/1", true, {0, 4464, 1, 0}},
+      {"65535:65535/65535.65535", true, {65535, 65535, 65535, 65535}},
+      {"0065535/1", true, {0, 65535, 1, 0}},
+      // A number out of range is no address: it would be stored as another.
+      {"70000/1", false, {}},
+      {"2:250/70000", false, {}},
+      {"2:99999/1", false, {}},
+      {"2:250/7.99999", false, {}},
+      {"65536:1/1", false, {}},
+      {"2:250/99999999999999999999", false, {}},
       {"2:250/7.", true, {2, 250, 7, 0}},
       {"120.45", false, {}},
       {"120/ 45", false, {}},

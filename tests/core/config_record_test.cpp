@@ -1,6 +1,10 @@
 #include "core/config_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/byte_order.h"
 #include "support/test_platform.h"
@@ -137,6 +141,42 @@ TEST_F(ConfigRecordTest, AFirstRunSavesNoWindowPosition) {
   SavePosition(WindowPos{0x8F, 24, 80, 0, 0}, /*firstRun=*/true);
   EXPECT_TRUE(changed);
   EXPECT_FALSE(dir.Exists("VNK.INI"));
+}
+
+TEST_F(ConfigRecordTest, AFailedSaveSaysWhyAndLeavesTheProfile) {
+  config.ownAddress = {2, 250, 7, 0};
+  Save();
+  const std::string before = dir.Read("VNK.INI");
+  config.ownAddress = {2, 250, 8, 0};
+  fs.Fail(test::FsOp::kReplaceRename, "VNK.INI", FsStatus(FsCode::kIoError, EACCES));
+  FsStatus status = SaveConfig(profile, config);
+  EXPECT_FALSE(status);
+  EXPECT_EQ(status.osError(), EACCES);
+  EXPECT_EQ(status.Describe(), "Permission denied");
+  EXPECT_EQ(dir.Read("VNK.INI"), before);
+  EXPECT_EQ(profile.Location(), dir.Path("VNK.INI"));
+  // Through the context: said in a box of its own.
+  program.config = config;
+  ui.ExpectBox(4070);
+  EXPECT_FALSE(SaveSettings(program));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "Unable to save the settings in " + dir.Path("VNK.INI") + ": Permission denied");
+  EXPECT_EQ(dir.Read("VNK.INI"), before);
+}
+
+TEST_F(ConfigRecordTest, AProfileThatIsALinkIsWrittenThroughIt) {
+  dir.MakeDir("etc");
+  dir.Write("etc/vnk.ini", "");
+  ASSERT_EQ(symlink("etc/vnk.ini", dir.Path("VNK.INI").c_str()), 0);
+  config.ownAddress = {2, 250, 7, 0};
+  Save();
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.Path("VNK.INI").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ConfigRecord loaded;
+  ASSERT_TRUE(LoadConfig(profile, &loaded));
+  EXPECT_EQ(loaded.ownAddress, config.ownAddress);
+  EXPECT_NE(dir.Read("etc/vnk.ini").find("VNK_CONFIG="), std::string::npos);
 }
 
 }  // namespace

@@ -48,5 +48,22 @@ TEST_F(MessagesTest, AnIdMissingFromTheTableSoundsTheAlarm) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(MessagesTest, TextsGivenToAMessageAreFilledInAndShownSafely) {
+  ui.ExpectBox(4070);
+  ShowMessageWith(program, HWND_DESKTOP, "Settings Not Saved", 4070, MB_OK | MB_ERROR,
+                  {"/srv/ftn/VNK.INI", "Permission denied"});
+  ui.ExpectBox(4071);
+  // A name of outside origin cannot act on the terminal; a "%" it holds is text.
+  ShowMessageWith(program, HWND_DESKTOP, nullptr, 4071, MB_OK | MB_INFORMATION, {"100%s\r\x1b[2J"});
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, "Unable to save the settings in /srv/ftn/VNK.INI: Permission denied");
+  EXPECT_EQ(ui.boxes[0].title, "Settings Not Saved");
+  EXPECT_EQ(ui.boxes[0].messageId, 4070);
+  EXPECT_EQ(ui.boxes[1].text, "No row holds \"100%s\\r\\x1b[2J\"");
+  // Ids without a text are no messages, around the terminal's own range.
+  for (int id : {4072, 4079, 4087, 4088}) EXPECT_EQ(ShowMessage(program, HWND_DESKTOP, nullptr, id, MB_OK), MBID_ERROR) << id;
+  EXPECT_EQ(ui.alarms, 4);
+}
+
 }  // namespace
 }  // namespace vnk

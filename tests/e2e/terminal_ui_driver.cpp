@@ -10,6 +10,7 @@
 //   VNK_E2E_HELP     a help library to load
 //   VNK_E2E_DIR      the file chooser's start directory
 //   VNK_E2E_FIRSTRUN run the dialog from inside OnCreate; Cancel ends with 1
+//   VNK_E2E_PANEL    the help panel Alt+V shows (default 100)
 #include <unistd.h>
 
 #include <array>
@@ -127,7 +128,12 @@ const char* MessageName(DialogMessage m) {
 
 std::string Joined(const std::vector<int>& v) {
   std::string s;
-  for (int i : v) s += (s.empty() ? "" : ",") + std::to_string(i);
+  // Appended piece by piece: "," + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
+  for (int i : v) {
+    if (!s.empty()) s += ',';
+    s += std::to_string(i);
+  }
   return s.empty() ? "-" : s;
 }
 
@@ -139,7 +145,10 @@ class LoggingProcedure : public DialogProcedure {
 
   bool Handle(Dialog& d, const DialogEvent& e) override {
     std::string line = "event " + std::to_string(d.id()) + " " + MessageName(e.message) + " " + std::to_string(e.id);
-    if (e.message == DialogMessage::WM_CONTROL) line += " " + std::to_string(e.notify);
+    if (e.message == DialogMessage::WM_CONTROL) {
+      line += ' ';  // not " " + std::string: a false GCC 12 -Wrestrict (GCC bug 105651)
+      line += std::to_string(e.notify);
+    }
     Log(line);
     if (e.message == DialogMessage::WM_INITDLG && d.id() == 1100) {
       for (const char* item : {"1:1/1", "2:2/2", "3:3/3"}) d.ListInsert(1008, item);
@@ -225,7 +234,7 @@ class Handler : public MainWindowHandler {
         break;
       case 603:
         Log("help missing " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, 4242)));
-        Log("help " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, 100)));
+        Log("help " + std::to_string(ui_.ShowHelp(HelpRequest::kPanel, std::atoi(Getenv("VNK_E2E_PANEL", "100")))));
         break;
       case 604: {
         FileChooserOptions options;

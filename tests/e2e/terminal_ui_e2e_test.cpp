@@ -25,9 +25,20 @@ constexpr const char* kHelp =
     "Second text.\n"
     ".panel 300 Keys Panel\n"
     "Keys text.\n"
+    ".panel 400 Long Panel\n"
+    "At the top a link to [[300|the keys]].\n"
+    "\n"
+    " line 1\n line 2\n line 3\n line 4\n line 5\n line 6\n line 7\n line 8\n line 9\n line 10\n"
+    " line 11\n line 12\n line 13\n line 14\n line 15\n line 16\n line 17\n line 18\n line 19\n"
+    " line 20\n line 21\n line 22\n line 23\n line 24\n line 25\n line 26\n line 27\n line 28\n"
+    " line 29\n line 30\n line 31\n line 32\n line 33\n line 34\n line 35\n line 36\n line 37\n"
+    " line 38\n line 39\n line 40\n"
+    "\n"
+    "At the end a link to [[200|the second panel]].\n"
     ".contents\n"
     "100\n"
     "  200\n"
+    "400\n"
     ".end\n";
 
 class TerminalUiTest : public ::testing::Test {
@@ -252,6 +263,25 @@ TEST_F(TerminalUiTest, HelpViewerPanelsLinksBackIndexAndContents) {
   ASSERT_TRUE(s().WaitForText("Driver Help - Contents")) << s().Screen();
   KeyThen("Escape", "help 0");
   ASSERT_TRUE(s().WaitForTextGone("Driver Help"));
+  Exit();
+}
+
+// Enter follows only a link in view: scrolled away from the first link,
+// the one in view is highlighted; with none in view Enter does nothing.
+TEST_F(TerminalUiTest, HelpViewerFollowsOnlyALinkInView) {
+  StartMain({{"VNK_E2E_PANEL", "400"}}, 100, 30);
+  KeyThen("M-v", "help missing 1");
+  ASSERT_TRUE(s().WaitForText("Long Panel")) << s().Screen();
+  s().Key("NPage");
+  ASSERT_TRUE(s().WaitForTextGone("At the top a link")) << s().Screen();
+  ASSERT_FALSE(s().Screen().find("At the end a link") != std::string::npos) << s().Screen();
+  s().Key("Enter");  // no link in view: nothing
+  s().Key("End");
+  ASSERT_TRUE(s().WaitForText("At the end a link to the second panel")) << s().Screen();
+  EXPECT_NE(s().Screen().find("Long Panel"), std::string::npos) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Second text.")) << s().Screen();
+  KeyThen("Escape", "help 0");
   Exit();
 }
 

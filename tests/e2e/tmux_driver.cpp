@@ -114,6 +114,19 @@ void TmuxSession::Resize(int columns, int rows) const {
 
 std::string TmuxSession::Screen() const { return Tmux("capture-pane -p -t e2e"); }
 
+std::string TmuxSession::ScreenWithAttributes() const { return Tmux("capture-pane -p -e -t e2e"); }
+
+std::string TmuxSession::PaneFormat(const std::string& format) const {
+  std::string out = Tmux("display-message -p -t e2e " + ShellQuote(format));
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+void TmuxSession::KillServer() {
+  if (started_) Run("tmux -L " + ShellQuote(socket_) + " kill-server 2>/dev/null");
+  started_ = false;
+}
+
 bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
   return Poll(timeoutMs, [&] { return Screen().find(text) != std::string::npos; });
 }
@@ -151,6 +164,17 @@ int TmuxSession::ProgramPid() const {
     pid = child;
   }
   return pid;
+}
+
+bool WaitForProcessEnd(int pid, int timeoutMs) {
+  return Poll(timeoutMs, [&] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;  // gone
+    // "pid (name) state ...": a zombie has ended.
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  });
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {

@@ -59,6 +59,9 @@ class TmuxSession {
 
   // The screen as text, one line per row.
   std::string Screen() const;
+  // The screen with its attributes as escape sequences (SGR: "\x1b[7m"
+  // for reverse video), one line per row.
+  std::string ScreenWithAttributes() const;
   // Waits (polling every 50 ms) until the screen shows `text`; false on timeout.
   bool WaitForText(const std::string& text, int timeoutMs = 15000) const;
   bool WaitForTextGone(const std::string& text, int timeoutMs = 15000) const;
@@ -69,6 +72,11 @@ class TmuxSession {
   std::string Stderr() const;
   // The program's process id, or 0 (for signals sent to it).
   int ProgramPid() const;
+  // A tmux format of the pane ("#{cursor_flag}", "#{cursor_x}").
+  std::string PaneFormat(const std::string& format) const;
+  // Ends the tmux server as a closed terminal window or a dropped SSH line
+  // would: the program's terminal hangs up.  The session is then over.
+  void KillServer();
 
  private:
   std::string Tmux(const std::string& args) const;
@@ -86,6 +94,9 @@ bool WaitForLine(const std::string& path, const std::string& line, int timeoutMs
 std::vector<std::string> LinesAfter(const std::string& path, const std::string& from);
 // `s` quoted for the shell.
 std::string ShellQuote(const std::string& s);
+// True once process `pid` has ended (also when it is a zombie nobody
+// reaped yet), waiting at most `timeoutMs`.
+bool WaitForProcessEnd(int pid, int timeoutMs);
 
 }  // namespace vnk::e2e
 

@@ -1,13 +1,21 @@
 // Vornak itself under tmux, on the demo system that vnk_make_fixture writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+#include <sys/wait.h>
 
 #include "actions/packet_walk.h"
 
@@ -20,20 +28,58 @@
 namespace vnk::e2e {
 namespace {
 
+// How Vornak is started for a test.
+struct Launch {
+  bool withConfig = true;        // the demo's VNK.INI
+  std::string args;              // after the program, as typed
+  int columns = 120;
+  int rows = 40;
+  bool asNobody = false;         // run as an unprivileged user (root ignores permission bits)
+  bool hangupIgnored = false;    // started with SIGHUP ignored, as nohup does
+  bool leakCheck = true;         // LeakSanitizer's check at exit (it takes seconds)
+  std::vector<std::pair<std::string, std::string>> env;  // more variables (TERM=vt100)
+  std::function<void()> before;  // writes the test's own files before the start
+};
+
 class VornakTest : public ::testing::Test {
  protected:
+  ~VornakTest() override { chmod(dir_.path().c_str(), 0700); }
   // Writes the demo system (with or without VNK.INI), then runs `before`
   // (files of the test's own), and starts Vornak in it.
   void Start(bool withConfig = true, const std::function<void()>& before = {}) {
+    Launch l;
+    l.withConfig = withConfig;
+    l.before = before;
+    Start(l);
+  }
+  void Start(const Launch& l) {
     std::string cmd = std::string(VNK_MAKE_FIXTURE) + " " + ShellQuote(dir_.path());
-    if (!withConfig) cmd += " --no-config";
+    if (!l.withConfig) cmd += " --no-config";
     cmd += " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    if (before) before();
+    if (l.before) l.before();
     TmuxOptions options;
     options.workingDirectory = dir_.path();
+    options.columns = l.columns;
+    options.rows = l.rows;
     options.env = {{"HELP", VNK_HELP_DIR}};
-    session_ = std::make_unique<TmuxSession>(ShellQuote(VNK_PROGRAM), options);
+    for (const auto& e : l.env) options.env.push_back(e);
+    if (!l.leakCheck) {
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"});
+    }
+    std::string program = ShellQuote(VNK_PROGRAM) + (l.args.empty() ? "" : " " + l.args);
+    if (l.asNobody) {
+      if (geteuid() == 0) {
+        // The directory stays root's: another user cannot write in it.
+        chmod(dir_.path().c_str(), 0755);
+        program = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+      } else {
+        chmod(dir_.path().c_str(), 0555);  // given back when the test ends
+      }
+    }
+    if (l.hangupIgnored) program = "sh -c " + ShellQuote("trap '' HUP; exec " + program);
+    session_ = std::make_unique<TmuxSession>(program, options);
     ASSERT_TRUE(session_->started());
   }
   TmuxSession& s() { return *session_; }
@@ -81,6 +127,42 @@ class VornakTest : public ::testing::Test {
     s().Key("M-x");
     EXPECT_EQ(s().WaitForExit(), code) << s().Screen() << s().Stderr();
   }
+  // The own address stored in VNK.INI.
+  std::string StoredAddress() {
+    std::string value;
+    if (!profile_.Query("VNK", "VNK_CONFIG", &value) || value.size() != 619u) return "none";
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(value.data());
+    return std::to_string(GetU16(b + 36)) + ":" + std::to_string(GetU16(b + 38)) + "/" +
+           std::to_string(GetU16(b + 40)) + "." + std::to_string(GetU16(b + 42));
+  }
+  // Polls `get` every 50 ms until it gives `want` (the screen after a box
+  // closes is drawn over a few writes); what it gave last.
+  template <typename Get>
+  std::string Eventually(Get get, const std::string& want, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string got = get();
+    while (got != want && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      got = get();
+    }
+    return got;
+  }
+  // The configuration dialog's title bar with its colours.
+  std::string TitleLine() {
+    std::string screen = s().ScreenWithAttributes();
+    size_t at = screen.find("VNK Configuration");
+    if (at == std::string::npos) return std::string();
+    size_t start = screen.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return screen.substr(start, screen.find('\n', at) - start);
+  }
+  // Alt+C with the focus on the address field (the dialog opens on OK when
+  // every field is filled; Tab goes round to the first field).
+  void OpenConfigAtAddress() {
+    s().Key("M-c");
+    ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen();
+    for (int i = 0; i < 3; ++i) s().Key("Tab");  // Cancel, Help, the address
+  }
 
   test::TempDir dir_;
   PosixFileSystem fs_;
@@ -88,10 +170,32 @@ class VornakTest : public ::testing::Test {
   std::unique_ptr<TmuxSession> session_;
 };
 
+// Runs the program without a terminal; its standard output, standard error
+// and exit code.
+struct Result {
+  std::string out, err;
+  int code = -1;
+};
+Result RunWithoutTerminal(const std::string& args) {
+  test::TempDir tmp;
+  std::string cmd = ShellQuote(VNK_PROGRAM) + " " + args + " </dev/null >" +
+                    ShellQuote(tmp.Path("out")) + " 2>" + ShellQuote(tmp.Path("err"));
+  int status = std::system(cmd.c_str());
+  Result r;
+  r.out = tmp.Read("out");
+  r.err = tmp.Read("err");
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 TEST_F(VornakTest, ShowsTheTitleAndTheRowsAndExitsWithZero) {
   Start();
   ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
   EXPECT_TRUE(s().WaitForText("Outbound Zone: 2  Dir: " + Path("outbound"))) << s().Screen();
+  // The key hints on the bottom row, in full words at this width.
+  EXPECT_TRUE(s().WaitForText(" F1 Help  F10 Menu  Enter Actions  / Search  Alt+F Filter  Alt+Z Zone  "
+                              "Alt+L Rescan  Alt+X Exit"))
+      << s().Screen();
   for (const char* text : {"File Name/Path", "NodeBusy", "00FA0008.bsy", "FiAt Crsh",
                            "Missing", "00FA0008.$$1 (2 Tries)", "FILES !SECRET"})
     EXPECT_TRUE(s().WaitForText(text)) << text << "\n" << s().Screen();
@@ -326,6 +430,339 @@ TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
   ASSERT_TRUE(s().WaitForText("00FA0015.flo")) << s().Screen();
   EXPECT_EQ(dir_.Read("outbound/00FA0015.flo"), "^" + news + "\r\n^" + diff + "\r\n");
   ExitWith(0);
+}
+
+// ---- Ending from inside dialogs --------------------------------------------------
+
+// A box over a dialog: the terminal closed (tmux killed, as an SSH drop),
+// the process is gone within a second.
+TEST_F(VornakTest, AClosedTerminalEndsTheProgramFromABoxOverADialog) {
+  Launch l;
+  l.leakCheck = false;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  int pid = s().ProgramPid();
+  ASSERT_GT(pid, 0);
+  s().KillServer();
+  EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running";
+  if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
+}
+
+// The same with hangups ignored: the end of the terminal alone ends it.
+TEST_F(VornakTest, TheEndOfTheTerminalEndsTheProgramWithHangupsIgnored) {
+  Launch l;
+  l.leakCheck = false;
+  l.hangupIgnored = true;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  int pid = s().ProgramPid();
+  ASSERT_GT(pid, 0);
+  s().KillServer();
+  EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running";
+  if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
+}
+
+// SIGTERM with a box over a dialog: the exit routine runs (the terminal's
+// size is saved) and the program ends with 0.
+TEST_F(VornakTest, TerminationFromABoxOverADialogRunsTheExitRoutine) {
+  Launch l;
+  l.leakCheck = false;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  int pid = s().ProgramPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running\n" << s().Screen();
+  if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
+  EXPECT_EQ(s().WaitForExit(), 0) << s().Stderr();
+  std::string value;
+  ASSERT_TRUE(profile_.Query("VNK", "VNK_CONFIG", &value));
+  EXPECT_EQ(GetI32(reinterpret_cast<const uint8_t*>(value.data()) + 8), 120);  // cx saved
+}
+
+// The first-run dialog with an error box over it: SIGTERM ends the program
+// as a cancelled first run (code 1, nothing stored).
+TEST_F(VornakTest, TerminationFromABoxOverTheFirstRunDialog) {
+  Launch l;
+  l.withConfig = false;
+  l.leakCheck = false;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen() << s().Stderr();
+  s().Type("2:250/7");
+  s().Key("Enter");
+  // No nodelist directory typed yet: the address cannot be looked up.
+  ASSERT_TRUE(s().WaitForText("Open of the nodelist index failed")) << s().Screen();
+  int pid = s().ProgramPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running\n" << s().Screen();
+  if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
+  EXPECT_EQ(s().WaitForExit(), 1) << s().Stderr();
+  EXPECT_FALSE(std::filesystem::exists(Path("VNK.INI")));
+}
+
+// ---- The configuration dialog -----------------------------------------------------
+
+// A number that would wrap is refused with 4010 and nothing is stored.
+TEST_F(VornakTest, AnAddressThatWouldWrapIsRefused) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  const std::string title = TitleLine();
+  s().Type("2:250/70000");
+  // Typed over the address the field held, the cursor at its end.
+  ASSERT_TRUE(s().WaitForText("Network Address   2:250/70000 ")) << s().Screen();
+  const std::string cursor = s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}");
+  EXPECT_EQ(cursor.substr(0, 2), "1 ") << cursor;
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  EXPECT_NE(TitleLine(), title) << "the dialog under the box is not shown inactive";
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Invalid node number")) << s().Screen();
+  // After the box the dialog is active again, the cursor in the field.
+  EXPECT_EQ(Eventually([&] { return TitleLine(); }, title), title);
+  EXPECT_EQ(Eventually([&] { return s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}"); },
+                       cursor),
+            cursor);
+  // The dialog takes keys again, on the address: Escape cancels it.
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+  EXPECT_EQ(StoredAddress(), "2:250/7.0");
+  EXPECT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen();
+  ExitWith(0);
+}
+
+// Typing into a field replaces what the field held (its text is selected
+// as it gets the focus); the address typed is the address stored, the
+// point included, and the title follows it.
+TEST_F(VornakTest, TheAddressTypedIsStoredAndTheTitleFollowsIt) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("2:250/8.5");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Local Address: 2:250/8")) << s().Screen();
+  EXPECT_EQ(StoredAddress(), "2:250/8.5");
+  // The field shows the point; typing the address without one clears it.
+  s().Key("M-c");
+  ASSERT_TRUE(s().WaitForText("2:250/8.5")) << s().Screen();
+  for (int i = 0; i < 3; ++i) s().Key("Tab");
+  s().Type("2:250/8");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+  EXPECT_EQ(StoredAddress(), "2:250/8.0");
+  ExitWith(0);
+}
+
+// A read-only working directory: the failed save is reported with the file
+// and the reason, and VNK.INI stays as it was.
+TEST_F(VornakTest, ASaveThatFailsIsReported) {
+  Launch l;
+  l.asNobody = true;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  const std::string before = dir_.Read("VNK.INI");
+  s().Key("M-f");
+  ASSERT_TRUE(s().WaitForText("Busy (.BSY)")) << s().Screen();
+  s().Key("Space");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Settings Not Saved")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Unable to save the settings in")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Permission denied")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Settings Not Saved")) << s().Screen();
+  EXPECT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
+  // At the end the terminal's size is not stored either, and says so.
+  s().Key("M-x");
+  ASSERT_TRUE(s().WaitForText("Settings Not Saved")) << s().Screen();
+  s().Key("Enter");
+  EXPECT_EQ(s().WaitForExit(), 0) << s().Screen() << s().Stderr();
+  EXPECT_EQ(dir_.Read("VNK.INI"), before);
+}
+
+// ---- The list ---------------------------------------------------------------------
+
+// The pop-up on the last row of a full screen opens upwards, whole.
+TEST_F(VornakTest, ThePopUpOnTheLastRowIsInsideTheScreen) {
+  Launch l;
+  l.columns = 100;
+  l.rows = 34;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  s().Key("End");
+  ASSERT_TRUE(s().WaitForText(" 27/27 ")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Un-orphan")) << s().Screen();
+  std::string screen = s().Screen();
+  size_t top = screen.find("Re-Address");
+  size_t last = screen.find("Un-orphan");
+  ASSERT_NE(top, std::string::npos) << screen;
+  ASSERT_NE(last, std::string::npos) << screen;
+  // The menu's bottom border is on the screen, under its last item.
+  size_t next = screen.find('\n', last);
+  ASSERT_NE(next, std::string::npos) << screen;
+  size_t column = last - screen.rfind('\n', last) - 1;
+  std::string below = screen.substr(next + 1, screen.find('\n', next + 1) - next - 1);
+  ASSERT_GT(below.size(), column) << screen;
+  EXPECT_NE(below.find("\u2514"), std::string::npos) << screen;  // └
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Un-orphan")) << s().Screen();
+  ExitWith(0);
+}
+
+// "/" asks for a text and moves to the next row holding it, "n" repeats,
+// and a text no row holds is said so.
+TEST_F(VornakTest, SearchMovesToTheNextRowHoldingTheText) {
+  Start();
+  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  s().Type("/");
+  ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
+  s().Type("su0");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(" 22/27 ")) << s().Screen();
+  s().Type("n");
+  ASSERT_TRUE(s().WaitForText(" 24/27 ")) << s().Screen();
+  s().Type("n");
+  ASSERT_TRUE(s().WaitForText(" 22/27 ")) << s().Screen();
+  // By address, with F7; the text offered is the last one, typed over.
+  s().Key("F7");
+  ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
+  s().Type("2:250/12");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(" 15/27 ")) << s().Screen();
+  s().Type("/");
+  ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
+  s().Type("no such file");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("No row holds \"no such file\"")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("No row holds")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 15/27 ")) << s().Screen();
+  ExitWith(0);
+}
+
+// A rescan keeps the selection on the same file, wherever the file's row
+// now stands.
+TEST_F(VornakTest, ARescanKeepsTheSelectedFile) {
+  Launch l;
+  l.args = "--no-watch";
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  for (int i = 0; i < 4; ++i) s().Key("Down");
+  ASSERT_TRUE(s().WaitForText(" 5/27 ")) << s().Screen();  // 00FA0008.clo
+  // A file of 250/1, which stands before every file of 250/8.
+  dir_.Write("outbound/00FA0001.out", "packet");
+  s().Key("M-l");
+  ASSERT_TRUE(s().WaitForText("00FA0001.out")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 6/28 ")) << s().Screen();
+  ExitWith(0);
+}
+
+// The list follows the outbound: a file another program creates appears,
+// and one it removes goes.
+TEST_F(VornakTest, TheListFollowsTheOutbound) {
+  Start();
+  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  dir_.Write("outbound/00FA0063.hut", "packet");
+  ASSERT_TRUE(s().WaitForText("00FA0063.hut")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 1/28 ")) << s().Screen();
+  std::filesystem::remove(Path("outbound/00FA0063.hut"));
+  ASSERT_TRUE(s().WaitForTextGone("00FA0063.hut")) << s().Screen();
+  ExitWith(0);
+}
+
+// Names are shown escaped: a carriage return cannot draw over the row,
+// bytes that are not UTF-8 show as their values, a trailing blank shows,
+// and a path too long for its column keeps its end.
+TEST_F(VornakTest, NamesOnTheScreenAreEscapedAndShortenedFromTheLeft) {
+  Launch l;
+  l.columns = 70;
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  dir_.Write("outbound/README\rSPOOF.txt", "x");
+  dir_.Write("outbound/caf\xE9.zip", "x");
+  dir_.Write("outbound/NEWS.TXT ", "x");
+  s().Key("M-l");
+  ASSERT_TRUE(s().WaitForText("README\\rSPOOF.txt")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("caf\\xE9.zip")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("NEWS.txt\\x20")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("^\u2026/files/NEWS.ZIP")) << s().Screen();
+  // A name without a path keeps its start.
+  EXPECT_TRUE(s().WaitForText("00FA0008.$$1 (2 Tri\u2026")) << s().Screen();
+  ExitWith(0);
+}
+
+// Without colours (TERM=vt100) the selected row is shown in reverse video.
+TEST_F(VornakTest, TheSelectionShowsOnAMonochromeTerminal) {
+  Launch l;
+  l.env = {{"TERM", "vt100"}};
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  auto lineWith = [&](const std::string& text) {
+    std::string screen = s().ScreenWithAttributes();
+    size_t at = screen.find(text);
+    if (at == std::string::npos) return std::string();
+    size_t start = screen.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return screen.substr(start, screen.find('\n', at) - start);
+  };
+  EXPECT_NE(lineWith("TK000002.tic").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
+  EXPECT_EQ(lineWith("README.txt").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
+  s().Key("Down");
+  ASSERT_TRUE(s().WaitForText(" 2/27 ")) << s().Screen();
+  EXPECT_NE(lineWith("README.txt").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
+  ExitWith(0);
+}
+
+// A terminal without reverse video either (TERM=dumb): a ">" marks the row.
+TEST_F(VornakTest, TheSelectionShowsOnATerminalWithoutReverseVideo) {
+  Launch l;
+  l.env = {{"TERM", "dumb"}};
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(">    N/A ")) << s().Screen() << s().Stderr();
+  EXPECT_TRUE(s().WaitForText(">    N/A \u2502 Tick")) << s().Screen();
+  s().Key("Down");
+  ASSERT_TRUE(s().WaitForText(" 2/27 ")) << s().Screen();
+  std::string screen = s().Screen();
+  EXPECT_EQ(screen.find(">    N/A "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(">        \u2502 Other"), std::string::npos) << screen;
+  ExitWith(0);
+}
+
+// ---- The command line -------------------------------------------------------------
+
+TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
+  Result help = RunWithoutTerminal("--help");
+  EXPECT_EQ(help.code, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: vornak [--no-watch] [--help] [--version]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--no-watch"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  Result version = RunWithoutTerminal("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "vornak 1.0.0\n");
+  Result unknown = RunWithoutTerminal("--bogus");
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err,
+            "vornak: unrecognised option '--bogus'. Usage: vornak [--no-watch] [--help] [--version]\n");
+  Result plain = RunWithoutTerminal("");
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_EQ(plain.out, "");
+  // The reason, then the alarm.
+  EXPECT_EQ(plain.err, "Vornak needs a terminal to run in\n\a");
 }
 
 }  // namespace

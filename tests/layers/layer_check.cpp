@@ -11,13 +11,35 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The header a line includes with #include "...", as `target`; false for
+// any other line.  (Read by hand rather than with std::regex, whose
+// instantiation gives GCC 12 false -Wmaybe-uninitialized warnings in the
+// sanitizer build.)
+bool QuotedInclude(const std::string& line, std::string* target) {
+  size_t i = 0;
+  auto blanks = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  };
+  blanks();
+  if (i >= line.size() || line[i] != '#') return false;
+  ++i;
+  blanks();
+  if (line.compare(i, 7, "include") != 0) return false;
+  i += 7;
+  blanks();
+  if (i >= line.size() || line[i] != '"') return false;
+  size_t end = line.find('"', i + 1);
+  if (end == std::string::npos || end == i + 1) return false;
+  *target = line.substr(i + 1, end - i - 1);
+  return true;
+}
 
 namespace {
 
@@ -104,7 +126,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
   int faults = 0;
   int files = 0;
   auto check = [&](const fs::path& file, const std::set<std::string>* allowed,
@@ -115,9 +136,8 @@ int main(int argc, char** argv) {
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      std::smatch m;
-      if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string target = m[1];
+      std::string target;
+      if (!QuotedInclude(line, &target)) continue;
       const std::string to = layers.Of(target);
       bool ok = true;
       if (to == "platform/terminal" && !terminalAllowed) ok = false;

@@ -115,8 +115,9 @@ TEST_F(CompileDialogTest, EachFieldItRefusesKeepsTheDialogOpenOnThatField) {
 
 TEST_F(CompileDialogTest, ACompileEndsTheDialogWithItsSummary) {
   ui.ExpectBox(4085);
+  // (" " += rather than " " +: the latter gives GCC 12 a false -Wrestrict, GCC bug 105651.)
   ui.QueueDialog(2300, {Type(2301, In("NODELIST.003")), Type(2302, In("NODEDIFF.010")),
-                        Type(2303, " " + In("POINTS.003") + " "), Type(2304, dir.Path("nl") + "/"),
+                        Type(2303, std::string(" ") += In("POINTS.003") + " "), Type(2304, dir.Path("nl") + "/"),
                         Click(1)});
   EXPECT_EQ(Run(), DID_OK);
   ASSERT_EQ(ui.boxes.size(), 1u);

@@ -79,6 +79,7 @@ const Opening kOpenings[] = {
       2014, 2015, 2016, 2017, 2018, 2047, 2024, 2023, 9999, 2019, 2020, 2050}, {}},
     {2200, 1, {}, {2204, 1, 2, 9999}, {}},
     {2300, 1, {}, {2301, 2302, 2303, 2304, 2305, 1, 2, 9999}, {}},
+    {2400, 1, {}, {2401, 1, 2, 9999}, {}},
 };
 
 TEST(DialogState, EveryDialogOpensWithItsDefaultButtonGroupsFocusOrderAndChecks) {

@@ -161,6 +161,10 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {2304, K::kEntry, "", 256},
       {2305, K::kCheckBox, "Ignore CRC"},
       kOk, kCancel, kHelp}},
+    {2400,
+     {{9998, K::kStatic, "Find rows whose name, path or address holds"},
+      {2401, K::kEntry, "", 60},
+      kOk, kCancel, kHelp}},
 };
 
 const std::map<int, std::string> kTitles = {
@@ -176,6 +180,7 @@ const std::map<int, std::string> kTitles = {
     {2000, "Vornak Nodelist Editor"},
     {2200, "Enter Nodelist Search Argument"},
     {2300, "VNK Compile Nodelist"},
+    {2400, "VNK Search"},
 };
 
 const ControlTemplate* Find(const DialogTemplate& d, int id, const char* text = nullptr) {
@@ -317,6 +322,7 @@ TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {
       {1100, 1},    {1200, 1201}, {1300, 1301}, {1400, 1401}, {1500, 1501}, {1700, 1702},
       {1800, 1805}, {1810, 1812}, {1900, 1901}, {2000, 2001}, {2200, 2204},
       {2300, 2301},
+      {2400, 2401},
   };
   for (const auto& [id, focus] : expected) {
     const DialogTemplate& d = Get(id);

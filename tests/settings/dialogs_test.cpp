@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
 #include "outbound/list_display.h"
@@ -213,6 +215,89 @@ TEST_F(SettingsDialogTest, ANewOutboundRetitlesAndRescansTheList) {
   EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 3  Dir: " + dir.Path("out.003"));
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_NE(ui.list.RowText(0).find("00FA0007.out"), std::string::npos);
+}
+
+TEST_F(SettingsDialogTest, TheAddressTypedIsTheAddressStoredPointIncluded) {
+  StoreConfig();
+  // Typed with a point: stored with it, and shown with it the next time.
+  ui.QueueDialog(1200, {Type(1201, "2:250/7.5"), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(StoredRecord().ownAddress, (NetAddress{2, 250, 7, 5}));
+  // Typed without one, where the field showed it: the point is cleared.
+  ui.QueueDialog(1200, {Call([](Dialog& d) { EXPECT_EQ(d.GetText(1201, 20), "2:250/7.5"); }),
+                        Type(1201, "2:250/7"), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
+  EXPECT_EQ(StoredRecord().ownAddress, (NetAddress{2, 250, 7, 0}));
+  // The field shown unchanged stores nothing new.
+  std::string before = Stored();
+  ui.QueueDialog(1200, {Call([](Dialog& d) { EXPECT_EQ(d.GetText(1201, 20), "2:250/7"); }), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(SettingsDialogTest, NumbersOutOfRangeAndAnOwnAddressWithoutZoneAre4010) {
+  StoreConfig();
+  std::string before = Stored();
+  for (const char* text : {"2:250/70000", "2:99999/1", "2:250/7.99999", "65536:250/7"}) {
+    ui.boxes.clear();
+    ui.ExpectBox(4010);
+    ui.QueueDialog(1200, {Type(1201, text), Click(1),
+                          Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), 1201); }), Escape()});
+    EXPECT_EQ(Config(), 2) << text;
+    EXPECT_EQ(ui.BoxIds(), std::vector<int>{4010}) << text;
+    EXPECT_EQ(Stored(), before) << text;
+  }
+  // A first run has no zone to lend an address typed without one.
+  ResetConfig(&config);
+  SetFirstRunDefaults(&config, 120, 40);
+  ui.boxes.clear();
+  ui.ExpectBox(4010);
+  ui.QueueDialog(1200, {Type(1201, "250/7"), Type(1204, dir.Path("nodelist")), Type(1205, dir.Path("out")),
+                        Click(1), Type(1201, "2:250/7"), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4010});
+  EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
+}
+
+TEST_F(SettingsDialogTest, ASaveThatFailsIsReportedWithTheFileAndTheReason) {
+  StoreConfig();
+  const std::string before = Stored();
+  fs.Fail(test::FsOp::kReplaceWrite, "VNK.INI", FsStatus(FsCode::kIoError, ENOSPC));
+  const std::string shown = "Unable to save the settings in " + dir.Path("VNK.INI") +
+                            ": No space left on device";
+  // The configuration, a first run included; the filter; the zone.
+  ui.ExpectBox(4070);
+  ui.QueueDialog(1200, {Type(1202, "Another Board"), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(ConfigText(config.bbsName), "Another Board");  // it holds for this run
+
+  dir.Write("out.003/00FA0007.out", "x");
+  MainWindowUp();
+  ui.ExpectBox(4070);
+  ui.ExpectBox(4014);  // nothing scanned here: no row to show
+  ui.QueueDialog(1800, {Click(1805), Click(1)});
+  Filter();
+  ui.ExpectBox(4070);
+  ui.QueueDialog(1400, {Select(1401, {1}), Click(1)});
+  Zone();
+
+  ResetConfig(&config);
+  SetFirstRunDefaults(&config, 120, 40);
+  program.listCreated = false;
+  ui.ExpectBox(4070);
+  ui.QueueDialog(1200, {Type(1201, "2:250/7"), Type(1204, dir.Path("nodelist")), Type(1205, dir.Path("out")),
+                        Click(1)});
+  EXPECT_EQ(Config(), 1);
+
+  ASSERT_EQ(ui.BoxIds(), (std::vector<int>{4070, 4070, 4014, 4070, 4070}));
+  ui.boxes.erase(ui.boxes.begin() + 2);
+  for (const test::ShownBox& b : ui.boxes) {
+    EXPECT_EQ(b.text, shown);
+    EXPECT_EQ(b.title, "Settings Not Saved");
+    EXPECT_EQ(b.style, MB_OK | MB_ERROR);
+  }
+  EXPECT_EQ(Stored(), before);
 }
 
 // ---- File filtering ------------------------------------------------------------

@@ -8,7 +8,9 @@
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
 #include "core/help.h"
+#include "shell/list_search.h"
 #include "shell/startup.h"
+#include "support/scripted_watch.h"
 #include "support/test_platform.h"
 
 namespace vnk {
@@ -17,6 +19,8 @@ namespace {
 using test::Call;
 using test::Click;
 using test::Command;
+using test::DirectoryChanged;
+using test::RunTimers;
 using test::EnterEmpty;
 using test::EnterRow;
 using test::ListHelp;
@@ -52,10 +56,23 @@ class MainWindowTest : public test::PlatformTest {
   // One run of the program, on a context of its own as main() makes it.
   // The context lives on until the next run, so that the rows it showed
   // can be looked at.
-  int Run() {
+  int Run(DirectoryWatch* watch = nullptr) {
     ui.list.RemoveAll();
-    run_ = std::make_unique<Program>(PlatformServices{&fs, &ui, &profile, &clock});
+    run_ = std::make_unique<Program>(PlatformServices{&fs, &ui, &profile, &clock, watch});
     return RunProgram(*run_);
+  }
+  Program& running() { return *run_; }
+  // The "File Name/Path" of a row of the list.
+  std::string NameAt(size_t row) const { return std::string(ui.list.At(row)->Cell(COLUMN_NAME)); }
+  std::string SelectedName() const {
+    ListRecord* r = ui.list.Selected();
+    return r ? std::string(r->Cell(COLUMN_NAME)) : "none";
+  }
+  // Selects the row of a file, as the operator would.
+  void SelectFile(const std::string& name) {
+    for (size_t i = 0; i < ui.list.Count(); ++i)
+      if (NameAt(i) == name) return ui.list.Pick(ui.list.At(i));
+    ADD_FAILURE() << "no row for " << name;
   }
 
  private:
@@ -246,6 +263,220 @@ TEST_F(MainWindowTest, AFailedMainWindowSays4002) {
   ui.ExpectBox(4002);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(ui.BoxIds(), std::vector<int>{4002});
+}
+
+TEST_F(MainWindowTest, TheWindowHasItsKeyHintsAndTheListsOwnKeys) {
+  StoreConfig();
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  const std::vector<KeyHint>& main = ui.keyHints[KeyHintLine::kMainWindow];
+  EXPECT_EQ(FitKeyHints(main, 98),
+            "F1 Help  F10 Menu  Enter Actions  / Search  Alt+F Filter  Alt+Z Zone  Alt+L Rescan  "
+            "Alt+X Exit");
+  EXPECT_EQ(FitKeyHints(main, 78), "F1 Help F10 Menu Enter Act / Find Alt+F Filt Alt+Z Zone Alt+L Scan Alt+X Exit");
+  EXPECT_EQ(FitKeyHints(ui.keyHints[KeyHintLine::kHelpViewer], 80),
+            "Tab next link  Enter follow  Backspace back  Esc close");
+  EXPECT_EQ(FitKeyHints(ui.keyHints[KeyHintLine::kHelpViewer], 38), "Tab link Enter go Bksp back Esc close");
+  ASSERT_EQ(ui.accelerators.size(), 1u);
+  std::vector<std::pair<char, int>> keys;
+  for (size_t i = 0; i < ui.accelerators[0]->count; ++i)
+    keys.emplace_back(ui.accelerators[0]->keys[i].key, ui.accelerators[0]->keys[i].command);
+  EXPECT_EQ(keys, (std::vector<std::pair<char, int>>{{'/', IDM_SEARCH}, {7, IDM_SEARCH}, {'n', IDM_SEARCH_NEXT}}));
+  EXPECT_EQ(ui.accelerators[0]->keys[1].kind, AcceleratorKind::kFunction);
+  EXPECT_EQ(ui.directoryWatch, nullptr);  // no watch given: the outbound is not followed
+}
+
+// ---- Searching the list ---------------------------------------------------------------
+
+TEST_F(MainWindowTest, SearchMovesToTheNextRowHoldingTheTextAndNRepeats) {
+  StoreConfig();
+  dir.Write("out/00FA0008.flo", "/files/NEWS.ZIP\r\n");
+  dir.Write("out/00FC0001.flo", "/files/news.txt\r\n");
+  // Rows: 250/7 busy, packet; 250/8 clo, flo, its NEWS.ZIP; 252/1 flo, its news.txt.
+  ui.QueueDialog(DLG_SEARCH, {Call([](Dialog& d) {
+                                EXPECT_EQ(d.GetText(IDC_SEARCH_TEXT, 60), "");
+                                EXPECT_EQ(d.FocusId(), IDC_SEARCH_TEXT);
+                              }),
+                              Type(IDC_SEARCH_TEXT, "News"), Click(DID_OK)});
+  ui.QueueDialog(DLG_SEARCH, {Call([](Dialog& d) {
+                                // The last text is offered, selected: typing replaces it.
+                                EXPECT_EQ(d.GetText(IDC_SEARCH_TEXT, 60), "News");
+                              }),
+                              Type(IDC_SEARCH_TEXT, "2:252/1"), Click(DID_OK)});
+  ui.QueueDialog(DLG_SEARCH, {Type(IDC_SEARCH_TEXT, "nothing"), Click(DID_OK)});
+  ui.QueueDialog(DLG_SEARCH, {Click(DID_CANCEL)});
+  ui.ExpectBox(MSG_SEARCH_NOT_FOUND);
+  std::vector<std::string> found;
+  auto note = [&] { found.push_back(SelectedName()); };
+  ui.QueueMain({Command(IDM_SEARCH), MainCall(note), Command(IDM_SEARCH_NEXT), MainCall(note),
+                Command(IDM_SEARCH_NEXT), MainCall(note), Command(IDM_SEARCH), MainCall(note),
+                Command(IDM_SEARCH), MainCall(note), Command(IDM_SEARCH), MainCall(note),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(found, (std::vector<std::string>{"/files/NEWS.ZIP", "/files/news.txt", "/files/NEWS.ZIP",
+                                             "00FC0001.flo", "00FC0001.flo", "00FC0001.flo"}));
+  ASSERT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.boxes[0].text, "No row holds \"nothing\"");
+  EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_INFORMATION);
+  EXPECT_TRUE(ui.Runs(DLG_SEARCH)[1]->LogHas("SelectText 2401 0 32767"));
+  EXPECT_EQ(running().searchText, "nothing");  // Cancel kept it
+}
+
+TEST_F(MainWindowTest, NWithoutAnEarlierSearchAsksForTheText) {
+  StoreConfig();
+  ui.QueueDialog(DLG_SEARCH, {Type(IDC_SEARCH_TEXT, ".out"), Click(DID_OK)});
+  ui.QueueMain({Command(IDM_SEARCH_NEXT), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(SelectedName(), "00FA0007.out");
+}
+
+TEST(ListSearch, ARowHoldsItsNamesItsLineAndItsNodesAddress) {
+  OutboundEntry e;
+  e.name = "00FA0008.CLO";
+  e.shownName = "00FA0008.clo";
+  e.address = {2, 250, 8, 0};
+  for (const char* text : {"00fa0008", ".clo", ".CLO", "250/8", "2:250/8", "0/8", "2:2"})
+    EXPECT_TRUE(RowHolds(e, text)) << text;
+  for (const char* text : {"", "250/80", "1:250/8", "00FA0009"}) EXPECT_FALSE(RowHolds(e, text)) << text;
+  OutboundEntry listed;
+  listed.name = "NEWS.ZIP";
+  listed.listedPath = "^/files/NEWS.ZIP";
+  EXPECT_TRUE(RowHolds(listed, "^/files"));
+  EXPECT_TRUE(RowHolds(listed, "news.zip"));
+  EXPECT_FALSE(RowHolds(listed, "0/0"));  // a file of no node has no address
+}
+
+// ---- Rescans --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ARescanKeepsTheSelectedFileOrItsPlace) {
+  StoreConfig();
+  dir.Write("out/00FA0008.flo", "/files/A.ZIP\r\n/files/B.ZIP\r\n");
+  std::vector<std::string> selected;
+  auto note = [&] { selected.push_back(SelectedName()); };
+  ui.QueueMain({MainCall([&] { SelectFile("/files/B.ZIP"); }),
+                // Files of another node come before it: the row moves, the selection with it.
+                MainCall([&] { dir.Write("out/00FA0001.out", "x"); }), Command(IDM_RESCAN), MainCall(note),
+                MainCall([&] { SelectFile("00FA0008.clo"); }),
+                // The file goes: the row that took its place.
+                MainCall([&] { std::remove(dir.Path("out/00FA0008.clo").c_str()); }), Command(IDM_RESCAN),
+                MainCall(note),
+                // A rescan for a node picks that node's first row instead.
+                Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(selected, (std::vector<std::string>{"/files/B.ZIP", "00FA0008.flo"}));
+}
+
+// ---- Following the outbound ------------------------------------------------------------
+
+TEST_F(MainWindowTest, TheListFollowsTheOutboundAfterAQuietTime) {
+  StoreConfig();
+  test::ScriptedWatch watch;
+  size_t rowsBefore = 0;
+  ui.QueueMain({MainCall([&] {
+                  EXPECT_EQ(ui.directoryWatch, &watch);
+                  EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
+                  rowsBefore = ui.list.Count();
+                  SelectFile("00FA0008.clo");
+                  dir.Write("out/00FA0001.out", "x");
+                  watch.Report();
+                }),
+                DirectoryChanged(),
+                MainCall([&] {
+                  // Not yet: the quiet time runs first.
+                  EXPECT_EQ(ui.timers, std::vector<int>{MainWindow::kFollowTimer});
+                  EXPECT_EQ(ui.list.Count(), rowsBefore);
+                }),
+                RunTimers(),
+                MainCall([&] {
+                  EXPECT_EQ(ui.list.Count(), rowsBefore + 1);
+                  EXPECT_EQ(SelectedName(), "00FA0008.clo");
+                  // A change that the watch does not report starts nothing.
+                }),
+                DirectoryChanged(),
+                MainCall([&] { EXPECT_TRUE(ui.timers.empty()); }),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(Run(&watch), 0);
+  EXPECT_EQ(ui.timersStarted,
+            (std::vector<std::pair<int, int>>{{MainWindow::kFollowTimer, MainWindow::kQuietMilliseconds}}));
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(MainWindowTest, NoRescanOfItsOwnUnderADialogOrACommand) {
+  StoreConfig();
+  test::ScriptedWatch watch;
+  size_t rowsBefore = 0;
+  // The timer runs out while the About box is open (and so while its
+  // command runs): the rescan waits for another quiet time.
+  ui.QueueDialog(DLG_ABOUT, {Call([&](Dialog&) {
+                               rowsBefore = ui.list.Count();
+                               dir.Write("out/00FA0001.out", "x");
+                               watch.Report();
+                               ui.QueueMain({});
+                             }),
+                             Call([&](Dialog&) {
+                               running().ui.StartTimer(MainWindow::kFollowTimer, 1);
+                               ui.FireTimers();
+                               EXPECT_EQ(ui.list.Count(), rowsBefore);
+                               EXPECT_EQ(ui.timers, std::vector<int>{MainWindow::kFollowTimer});
+                             }),
+                             Click(DID_OK)});
+  ui.QueueMain({Command(IDM_ABOUT), MainCall([&] { EXPECT_EQ(ui.list.Count(), rowsBefore); }),
+                RunTimers(), MainCall([&] { EXPECT_EQ(ui.list.Count(), rowsBefore + 1); }),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(Run(&watch), 0);
+}
+
+TEST_F(MainWindowTest, ARescanTakesWhatTheWatchHadToReportAndAFollowShowsNoBox) {
+  StoreConfig();
+  test::ScriptedWatch watch;
+  ui.QueueMain({MainCall([&] { watch.Report(); }), Command(IDM_RESCAN),
+                // The scan saw that change: nothing is left to follow.
+                MainCall([&] { EXPECT_FALSE(watch.pending()); }), DirectoryChanged(),
+                MainCall([&] { EXPECT_TRUE(ui.timers.empty()); }),
+                // Everything goes: the list is shown empty, without 4013.
+                MainCall([&] {
+                  for (const char* f : {"out/00FA0007.bsy", "out/00FA0007.out", "out/00FA0008.clo"})
+                    std::remove(dir.Path(f).c_str());
+                  watch.Report();
+                }),
+                DirectoryChanged(), RunTimers(), MainCall([&] { EXPECT_EQ(ui.list.Count(), 0u); }),
+                Command(IDM_EXIT)});
+  EXPECT_EQ(Run(&watch), 0);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The real program scans while its terminal starts, on a second thread over
+// the real disk: the list and the boxes are those of a scan after the
+// window is made, and the watch is set before the directory is read.
+TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
+  StoreConfig();
+  struct Case {
+    bool emptyOutbound;
+    size_t rows;
+    std::vector<int> boxes;
+  } cases[] = {{false, 3, {}}, {true, 0, {4013}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emptyOutbound ? "empty outbound" : "three files");
+    if (c.emptyOutbound) {
+      for (const char* f : {"out/00FA0007.bsy", "out/00FA0007.out", "out/00FA0008.clo"})
+        std::remove(dir.Path(f).c_str());
+      ui.ExpectBox(4013);
+    }
+    ui.boxes.clear();
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    test::ScriptedWatch watch;
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock, &watch});
+    ui.QueueMain({MainCall([&] { EXPECT_FALSE(watch.pending()); }), Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = true}), 0);
+    EXPECT_EQ(ui.list.Count(), c.rows);
+    if (c.rows > 0) {
+      EXPECT_EQ(ui.list.Rows()[0][1], "NodeBusy");
+    }
+    EXPECT_EQ(ui.BoxIds(), c.boxes);
+    EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
+    ui.list.RemoveAll();  // the rows go with this program
+  }
 }
 
 }  // namespace

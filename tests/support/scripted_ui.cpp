@@ -29,6 +29,8 @@ MainEvent ListHelp() { return MainEvent{MainEvent::Kind::kListHelp, 0, {}}; }
 MainEvent MenuHelp(int item) { return MainEvent{MainEvent::Kind::kMenuHelp, item, {}}; }
 MainEvent CloseWindow() { return MainEvent{MainEvent::Kind::kClose, 0, {}}; }
 MainEvent MainCall(std::function<void()> call) { return MainEvent{MainEvent::Kind::kCall, 0, std::move(call)}; }
+MainEvent DirectoryChanged() { return MainEvent{MainEvent::Kind::kDirectoryChanged, 0, {}}; }
+MainEvent RunTimers() { return MainEvent{MainEvent::Kind::kTimers, 0, {}}; }
 
 const ControlState& DialogRun::Control(int controlId) const {
   auto it = controls.find(controlId);
@@ -367,6 +369,11 @@ int ScriptedUi::RunDialog(Window owner, const DialogTemplate& dialog, DialogProc
     }
   }
   RunningDialog d(dialog, procedure, &run);
+  struct Open {
+    int& depth;
+    explicit Open(int& d) : depth(d) { ++depth; }
+    ~Open() { --depth; }
+  } open(modalDepth_);
   d.Send({DialogMessage::WM_INITDLG, 0, 0});
   for (const Step& s : steps) {
     if (d.dismissed()) {
@@ -479,8 +486,35 @@ void ScriptedUi::RunMessageLoop() {
       case MainEvent::Kind::kCall:
         e.call();
         break;
+      case MainEvent::Kind::kDirectoryChanged:
+        handler_->OnDirectoryChanged();
+        break;
+      case MainEvent::Kind::kTimers:
+        FireTimers();
+        break;
     }
   }
+}
+
+void ScriptedUi::AddAccelerators(const AcceleratorTable& table) { accelerators.push_back(&table); }
+
+void ScriptedUi::SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) {
+  keyHints[line] = hints;
+}
+
+void ScriptedUi::StartTimer(int id, int milliseconds) {
+  timersStarted.emplace_back(id, milliseconds);
+  StopTimer(id);
+  timers.push_back(id);
+}
+
+void ScriptedUi::StopTimer(int id) { timers.erase(std::remove(timers.begin(), timers.end(), id), timers.end()); }
+
+void ScriptedUi::FireTimers() {
+  std::vector<int> due;
+  due.swap(timers);
+  for (int id : due)
+    if (handler_ != nullptr) handler_->OnTimer(id);
 }
 
 std::vector<int> ScriptedUi::BoxIds() const {

@@ -138,7 +138,10 @@ class ScriptedListView : public ListView {
 // ---- Main-window events ---------------------------------------------------------
 
 struct MainEvent {
-  enum class Kind { kCommand, kEnterRow, kEnterEmpty, kListHelp, kMenuHelp, kClose, kCall };
+  enum class Kind {
+    kCommand, kEnterRow, kEnterEmpty, kListHelp, kMenuHelp, kClose, kCall, kDirectoryChanged,
+    kTimers,
+  };
   Kind kind;
   int value = 0;
   std::function<void()> call;
@@ -150,6 +153,11 @@ MainEvent ListHelp();         // F1 in the list: CN_HELP
 MainEvent MenuHelp(int item); // F1 on a highlighted menu item (0: none highlighted)
 MainEvent CloseWindow();
 MainEvent MainCall(std::function<void()> call);
+// The watch set with SetDirectoryWatch has something to report: the
+// handler's OnDirectoryChanged (the test makes the watch report first).
+MainEvent DirectoryChanged();
+// Every timer running runs out, in the order they were started: OnTimer.
+MainEvent RunTimers();
 
 // ---- The backend ------------------------------------------------------------------
 
@@ -196,6 +204,16 @@ class ScriptedUi : public Ui {
   void RunMessageLoop() override;
   void PostQuit() override { quit = true; }
   void DestroyMainWindow() override { mainWindow = false; }
+  void AddAccelerators(const AcceleratorTable& accelerators) override;
+  void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) override;
+  void SetDirectoryWatch(DirectoryWatch* watch) override { directoryWatch = watch; }
+  void StartTimer(int id, int milliseconds) override;
+  void StopTimer(int id) override;
+  bool ModalOpen() const override { return modalDepth_ > 0; }
+
+  // Runs every timer running out now (what RunTimers() does from the
+  // loop), for a test that calls it between steps.
+  void FireTimers();
 
   // The ids of the boxes shown, in order (0 for texts not from the table).
   std::vector<int> BoxIds() const;
@@ -218,6 +236,11 @@ class ScriptedUi : public Ui {
   bool placedSet = false;
   bool quit = false;
   bool mainWindow = false;
+  std::vector<const AcceleratorTable*> accelerators;  // AddAccelerators, in order
+  std::map<KeyHintLine, std::vector<KeyHint>> keyHints;
+  DirectoryWatch* directoryWatch = nullptr;
+  std::vector<std::pair<int, int>> timersStarted;  // id, milliseconds, every start
+  std::vector<int> timers;                         // the timers running, in start order
 
   // Settings a test may change.
   ScriptedListView list;
@@ -242,6 +265,7 @@ class ScriptedUi : public Ui {
   std::deque<int> popupChoices_;
   std::deque<int> pendingCommands_;
   MainWindowHandler* handler_ = nullptr;
+  int modalDepth_ = 0;
 };
 
 }  // namespace vnk::test

@@ -50,12 +50,18 @@ int ShowWithDetail(Context& context, int id, const std::string& detail, uint32_t
 // What the compile wrote and found, one line each: the lists the nodediffs
 // made, then how many findings and the first.
 std::string Findings(const CompileNodelistSummary& summary) {
+  // Appended piece by piece: "\n" + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
   std::string lines;
-  for (const std::string& written : summary.listsWritten)
-    lines += "\n" + CompileText(IDS_COMPILE_WROTE, written);
-  if (!summary.issues.empty())
-    lines += "\n" + CompileText(IDS_COMPILE_ISSUES, summary.issues.size(),
-                                FormatIssue(summary.issues.front()));
+  for (const std::string& written : summary.listsWritten) {
+    lines += '\n';
+    lines += CompileText(IDS_COMPILE_WROTE, written);
+  }
+  if (!summary.issues.empty()) {
+    lines += '\n';
+    lines += CompileText(IDS_COMPILE_ISSUES, summary.issues.size(),
+                         FormatIssue(summary.issues.front()));
+  }
   return lines;
 }
 

@@ -52,7 +52,9 @@ bool ApplyNodediff(std::string_view oldList, std::string_view diff, std::string*
     char letter = 0;
     size_t count = 0;
     if (!ParseCommand(script[i], &letter, &count))
-      return fail(commandLine, "\"" + std::string(script[i].substr(0, 40)) +
+      // std::string first: "\"" + std::string gives GCC 12 a false
+      // -Wrestrict (GCC bug 105651).
+      return fail(commandLine, std::string(1, '"') + std::string(script[i].substr(0, 40)) +
                                    "\" is not a command (A, C or D and a count)");
     ++i;
     switch (letter) {

@@ -70,6 +70,12 @@ class Box final : public finalcut::FWidget {
 class TemplateDialog;
 
 // A toolkit control whose keys, focus and clicks pass through the dialog first.
+//
+// An entry field can also have its whole text selected (the program
+// selects it when the field gets the focus): the field is then drawn in
+// the colours of a selection, a character typed replaces the text,
+// Backspace and Delete empty it, and the cursor keys or a click end the
+// selection where they put the cursor.
 template <typename W>
 class Hooked final : public W {
  public:
@@ -79,11 +85,22 @@ class Hooked final : public W {
 
   void onKeyPress(finalcut::FKeyEvent* ev) override;
   void onFocusIn(finalcut::FFocusEvent* ev) override;
+  void onFocusOut(finalcut::FFocusEvent* ev) override;
   void onMouseDown(finalcut::FMouseEvent* ev) override;
+  void resetColors() override;
+
+  // Entry fields: the whole text selected, or not.
+  void SetSelected(bool selected);
+  bool selected() const { return selected_; }
 
  private:
+  // Entry fields with their text selected: what a key does to it; true
+  // when the key was used up.
+  bool SelectionKey(finalcut::FKeyEvent* ev);
+
   TemplateDialog* dialog_;
   size_t index_;
+  bool selected_ = false;
 };
 
 // The dialog: its DialogState holds every control's state and decides;
@@ -137,12 +154,17 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     MirrorText(size_t(i));
   }
 
-  void SelectText(int cid, int, int last) override {
-    // The entry field has no selection: the cursor goes to the end of the range.
+  void SelectText(int cid, int first, int last) override {
+    // The cursor goes behind the range; a range from the start to the end
+    // (0, 0x7FFF: the whole text) is a selection that typing replaces.
     int i = state_.IndexOf(cid);
     if (i < 0 || Control(size_t(i)).kind != ControlKind::kEntry) return;
-    std::size_t len = Entry(size_t(i))->getText().getLength();
-    Entry(size_t(i))->setCursorPosition(std::min(std::size_t(std::max(last, 0)), len));
+    auto entry = Entry(size_t(i));
+    const std::size_t len = entry->getText().getLength();
+    const std::size_t end = std::min(std::size_t(std::max(last, 0)), len);
+    // setCursorPosition counts from 1: position len + 1 stands behind the text.
+    entry->setCursorPosition(end + 1);
+    entry->SetSelected(first <= 0 && end == len && len > 0);
     Redraw(size_t(i));
   }
 
@@ -197,7 +219,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     if (index < 0) return -1;
     size_t i = size_t(state_.IndexOf(cid));
     ++programmatic_;
-    List(i)->insert(ToF(text));
+    List(i)->insert(ToShown(text, /*markTrailingBlanks=*/false));
     --programmatic_;
     Redraw(i);
     return index;
@@ -255,6 +277,12 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   void Terminate() override {
     state_.Dismiss(DID_CANCEL);
     Close();
+  }
+
+  void Reactivate() override {
+    ModalDialog::Reactivate();
+    // The control of the state's focus, whatever the toolkit did meanwhile.
+    if (running_) MirrorFocus(/*force=*/true);
   }
 
   // ---- From the controls -------------------------------------------------------
@@ -334,6 +362,9 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     SendIf(e);
   }
 
+  // True while the program (not the operator) moves the focus or sets texts.
+  bool Programmatic() const { return programmatic_ > 0; }
+
   void Changed(size_t index) {
     if (programmatic_ > 0 || !running_) return;
     OperatorFocus(index);
@@ -383,6 +414,14 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   }
 
  protected:
+  void onShow(finalcut::FShowEvent* ev) override {
+    ModalDialog::onShow(ev);
+    // The dialog opened over a window that had the focus, which the toolkit
+    // may hand back as the dialog shows: the state's focus holds.
+    running_ = true;
+    MirrorFocus(/*force=*/true);
+  }
+
   void onKeyPress(finalcut::FKeyEvent* ev) override {
     // Keys no control took (or with no control in the focus).
     if (CommonKey(ev)) return;
@@ -395,7 +434,9 @@ class TemplateDialog final : public ModalDialog, public Dialog {
 
  private:
   const DialogControl& Control(size_t index) const { return state_.at(index); }
-  finalcut::FLineEdit* Entry(size_t index) const { return static_cast<finalcut::FLineEdit*>(widgets_[index]); }
+  Hooked<finalcut::FLineEdit>* Entry(size_t index) const {
+    return static_cast<Hooked<finalcut::FLineEdit>*>(widgets_[index]);
+  }
   finalcut::FToggleButton* Toggle(size_t index) const {
     return static_cast<finalcut::FToggleButton*>(widgets_[index]);
   }
@@ -603,11 +644,12 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     --programmatic_;
   }
 
-  // The widget of the state's focus takes the focus, when it can.
-  void MirrorFocus() {
+  // The widget of the state's focus takes the focus, when it can (forced:
+  // also when the toolkit believes it has it already).
+  void MirrorFocus(bool force = false) {
     int i = state_.IndexOf(state_.focus());
     if (i < 0 || !Control(size_t(i)).CanFocus()) return;
-    if (widgets_[size_t(i)] != getFocusWidget()) FocusWidget(size_t(i));
+    if (force || widgets_[size_t(i)] != getFocusWidget()) FocusWidget(size_t(i), force);
   }
 
   std::set<int> WidgetSelection(size_t i) const {
@@ -646,10 +688,14 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   }
 
   // The focus goes to a control's widget by the program's wish: no notification.
-  void FocusWidget(size_t i) {
+  void FocusWidget(size_t i, bool force = false) {
     ScrollIntoView(i);
     ++programmatic_;
     finalcut::FWidget* old = getFocusWidget();
+    if (force) {
+      finalcut::FWindow::setActiveWindow(this);
+      if (widgets_[i]->hasFocus()) widgets_[i]->unsetFocus();
+    }
     widgets_[i]->setFocus();
     if (running_) {
       if (old && old != widgets_[i] && old->isShown()) old->redraw();
@@ -706,7 +752,53 @@ void Hooked<W>::onKeyPress(finalcut::FKeyEvent* ev) {
   // has the focus now: they follow the focus.
   if (FollowFocus(this, ev)) return;
   if (dialog_->PreKey(index_, ev)) return;
+  if constexpr (std::is_same_v<W, finalcut::FLineEdit>) {
+    if (selected_ && SelectionKey(ev)) return;
+  }
   W::onKeyPress(ev);
+}
+
+template <typename W>
+bool Hooked<W>::SelectionKey(finalcut::FKeyEvent* ev) {
+  const FKey key = ev->key();
+  const auto k = uInt32(key);
+  const bool character = k >= 0x20 && k <= 0x10FFFF && k != 0x7F;
+  if (character) {
+    // The typed character replaces the text: the field takes it as
+    // typed into an empty field (and notifies the change).
+    W::setText(FString());
+    SetSelected(false);
+    return false;
+  }
+  if (key == FKey::Backspace || key == FKey::Erase || key == FKey::Del_char) {
+    ev->accept();
+    W::setText(FString());
+    SetSelected(false);
+    dialog_->Changed(index_);
+    return true;
+  }
+  if (key == FKey::Left || key == FKey::Right || key == FKey::Home || key == FKey::End) SetSelected(false);
+  return false;
+}
+
+template <typename W>
+void Hooked<W>::SetSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  resetColors();
+  if (W::isShown()) W::redraw();
+}
+
+template <typename W>
+void Hooked<W>::resetColors() {
+  W::resetColors();
+  if constexpr (std::is_same_v<W, finalcut::FLineEdit>) {
+    if (selected_ && W::hasFocus() && W::isEnabled()) {
+      const auto& wc = W::getColorTheme();
+      W::setForegroundColor(wc->current_element_focus_fg);
+      W::setBackgroundColor(wc->current_element_focus_bg);
+    }
+  }
 }
 
 template <typename W>
@@ -716,7 +808,16 @@ void Hooked<W>::onFocusIn(finalcut::FFocusEvent* ev) {
 }
 
 template <typename W>
+void Hooked<W>::onFocusOut(finalcut::FFocusEvent* ev) {
+  if constexpr (std::is_same_v<W, finalcut::FLineEdit>) {
+    if (!dialog_->Programmatic()) SetSelected(false);
+  }
+  W::onFocusOut(ev);
+}
+
+template <typename W>
 void Hooked<W>::onMouseDown(finalcut::FMouseEvent* ev) {
+  if constexpr (std::is_same_v<W, finalcut::FLineEdit>) SetSelected(false);
   W::onMouseDown(ev);
   if constexpr (std::is_same_v<W, finalcut::FListBox>) dialog_->ListClicked(index_, ev);
 }
@@ -729,16 +830,7 @@ int RunTemplateDialog(const DialogTemplate& dialog, DialogProcedure& procedure) 
   auto d = new TemplateDialog(dialog, procedure);
   int result = d->Run();
   delete d;
-  // Deleting a dialog hands the activation to the window the toolkit deems
-  // the previous one, which can be the main frame: a dialog that opened
-  // this one (the files dialog its file handling) would then run on, modal
-  // but hidden behind it.  It comes back on top.
-  if (!ModalDialog::Open().empty()) {
-    ModalDialog* outer = ModalDialog::Open().back();
-    outer->raiseWindow();
-    outer->activateDialog();
-    outer->redraw();
-  }
+  AfterModal();
   return result;
 }
 

@@ -248,6 +248,7 @@ bool RunFileChooser(const FileChooserOptions& options, std::vector<std::string>*
   auto chooser = new FileChooser(options);
   bool chosen = chooser->Run(paths);
   delete chooser;
+  AfterModal();
   return chosen;
 }
 

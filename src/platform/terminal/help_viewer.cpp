@@ -1,7 +1,10 @@
 // The modal help viewer: a panel's title and its text laid out for the
 // window's width, with its links.  Tab and Shift+Tab move along the links,
 // Enter or a click follows one, Backspace (or "Back") returns to the page
-// before, "Contents" and "Index" show those pages, Escape closes.
+// before, "Contents" and "Index" show those pages, Escape closes.  Only a
+// link in view is followed: when scrolling takes the highlighted link out
+// of view, the first link in view is highlighted instead (none when there
+// is none).  The key hints beside the buttons are fitted to the room left.
 //
 // FINAL CUT's FTextView cannot mark parts of a line, so the text is drawn
 // by a small view of its own that scrolls like it.
@@ -32,7 +35,8 @@ class HelpTextView final : public finalcut::FWidget {
     for (size_t l = 0; l < lines_.size(); ++l)
       for (size_t k = 0; k < lines_[l].links.size(); ++k) links_.push_back({l, k});
     top_ = 0;
-    current_ = links_.empty() ? -1 : 0;
+    current_ = -1;
+    KeepCurrentInView();
     if (isShown()) redraw();
   }
 
@@ -62,10 +66,16 @@ class HelpTextView final : public finalcut::FWidget {
           setColor(wc->dialog_fg, wc->dialog_bg);
         } else if (current_ >= 0 && links_[size_t(current_)].line == l && links_[size_t(current_)].span == size_t(k)) {
           setColor(wc->current_element_focus_fg, wc->current_element_focus_bg);
+          if (Monochrome()) setReverse(true);
         } else {
           setColor(wc->label_emphasis_fg, wc->dialog_bg);
+          if (Monochrome()) setUnderline(true);
         }
         print(text[col]);
+        if (Monochrome()) {
+          setReverse(false);
+          setUnderline(false);
+        }
       }
       setColor(wc->dialog_fg, wc->dialog_bg);
       if (col < width) print(FString(width - col, L' '));
@@ -101,10 +111,12 @@ class HelpTextView final : public finalcut::FWidget {
           current_ = current_ < 0 ? 0 : ((current_ + (key == FKey::Tab ? 1 : -1)) % n + n) % n;
           ShowCurrent();
         }
-        break;
+        ev->accept();
+        redraw();
+        return;
       case FKey::Return:
       case FKey::Enter:
-        if (current_ >= 0 && follow) {
+        if (current_ >= 0 && InView(links_[size_t(current_)]) && follow) {
           ev->accept();
           const Link& k = links_[size_t(current_)];
           follow(lines_[k.line].links[k.span].panel);
@@ -120,6 +132,7 @@ class HelpTextView final : public finalcut::FWidget {
         return;
     }
     ev->accept();
+    KeepCurrentInView();
     redraw();
   }
 
@@ -143,6 +156,7 @@ class HelpTextView final : public finalcut::FWidget {
 
   void onWheel(finalcut::FWheelEvent* ev) override {
     ScrollTo(top_ + (ev->getWheel() == finalcut::MouseWheel::Up ? -3 : 3));
+    KeepCurrentInView();
     redraw();
   }
 
@@ -155,6 +169,22 @@ class HelpTextView final : public finalcut::FWidget {
   void ScrollTo(int top) {
     int maxTop = std::max(int(lines_.size()) - int(getHeight()), 0);
     top_ = std::clamp(top, 0, maxTop);
+  }
+
+  bool InView(const Link& k) const {
+    return int(k.line) >= top_ && int(k.line) < top_ + int(getHeight());
+  }
+
+  // The highlighted link is one in view, or none.
+  void KeepCurrentInView() {
+    if (current_ >= 0 && InView(links_[size_t(current_)])) return;
+    current_ = -1;
+    for (size_t i = 0; i < links_.size(); ++i) {
+      if (InView(links_[i])) {
+        current_ = long(i);
+        return;
+      }
+    }
   }
 
   void ShowCurrent() {
@@ -215,8 +245,10 @@ class HelpViewer final : public ModalDialog {
     addButton("&Contents", [this] { Go({HelpRequest::kContents, 0}); });
     addButton("&Index", [this] { Go({HelpRequest::kIndex, 0}); });
     addButton("Clos&e", [this] { Close(); });
-    auto hint = new finalcut::FLabel(ToF("Tab: next link  Enter: follow  Backspace: back  Esc: close"), this);
-    if (x + 2 < clientW) hint->setGeometry(FPoint{x + 1, y}, FSize{std::size_t(clientW - x - 1), 1});
+    const int room = clientW - x - 2;
+    const std::string hints = room > 0 ? FitKeyHints(Session::Get().helpHints, std::size_t(room)) : "";
+    auto hint = new finalcut::FLabel(ToF(hints), this);
+    if (!hints.empty()) hint->setGeometry(FPoint{x + 1, y}, FSize{std::size_t(room + 1), 1});
     else hint->hide();
     text_->setFocus();
   }
@@ -323,6 +355,7 @@ int RunHelpViewer(const HelpLibrary& library, const std::string& title, HelpRequ
   bool shown = viewer->Open(page);
   if (shown) viewer->Run();
   delete viewer;
+  AfterModal();
   return shown ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/display_text.h"
 #include "platform/terminal/session.h"
 
 namespace vnk::terminal {
@@ -42,6 +43,21 @@ FString Aligned(const FString& text, int width, ColumnAlign align) {
   if (align == ColumnAlign::kRight) left = pad;
   if (align == ColumnAlign::kCenter) left = pad / 2;
   return FString(size_t(left), L' ') + t + FString(size_t(pad - left), L' ');
+}
+
+// A cell as the screen shows it: escaped (platform/display_text.h); in the
+// file name column a path too long for it is shortened from the left, so
+// that the name at its end stays in view, a plain name from the right.
+FString ShownCell(std::string_view cell, int column, int width) {
+  if (cell.empty()) return FString();
+  if (column != kListColumnCount - 1) return ToShown(cell);
+  std::string shown = IsPlainDisplayText(cell) ? std::string(cell) : DisplayText(cell);
+  auto columns = [](std::string_view utf8) {
+    return finalcut::getColumnWidth(finalcut::FString(std::string(utf8)));
+  };
+  const size_t room = size_t(std::max(width, 0));
+  if (shown.find('/') == std::string::npos) return ToF(ShortenRight(shown, room, columns));
+  return ToF(ShortenLeft(shown, room, columns));
 }
 
 }  // namespace
@@ -262,12 +278,19 @@ void RecordList::draw() {
   };
 
   setColor(wc->dialog_fg, wc->dialog_bg);
-  line(1, ToF(" " + title1_));
-  line(2, ToF(" " + title2_));
+  line(1, FString(L" ") + ToShown(title1_));
+  line(2, FString(L" ") + ToShown(title2_));
   // A rule under the title, with the position in the list at its right.
   FString rule(size_t(width), kHorizontal);
   if (!records_.empty()) {
-    FString pos = ToF(" " + std::to_string(selected_ + 1) + "/" + std::to_string(records_.size()) + " ");
+    // Appended piece by piece: " " + std::string gives GCC 12 a false
+    // -Wrestrict (GCC bug 105651).
+    std::string at1(1, ' ');
+    at1 += std::to_string(selected_ + 1);
+    at1 += '/';
+    at1 += std::to_string(records_.size());
+    at1 += ' ';
+    FString pos = ToF(at1);
     int at = width - int(pos.getLength()) - 1;
     if (at > 0) rule = rule.left(size_t(at)) + pos + FString(size_t(width - at - int(pos.getLength())), kHorizontal);
   }
@@ -301,7 +324,7 @@ void RecordList::draw() {
       for (int c = 0; c < kListColumnCount; ++c) {
         std::string_view cell = rec->Cell(c);
         text += L' ';
-        text += Aligned(cell.empty() ? FString() : ToF(std::string(cell)), widths[size_t(c)],
+        text += Aligned(ShownCell(cell, c, widths[size_t(c)]), widths[size_t(c)],
                         columns_[size_t(c)].align);
         if (c < kListColumnCount - 1) {
           text += L' ';
@@ -320,7 +343,13 @@ void RecordList::draw() {
     } else {
       setColor(wc->list_fg, wc->list_bg);
     }
+    // Without colours the selection is shown in reverse video, and on a
+    // terminal without that by a ">" in its first column (always blank).
+    const bool reverse = isSelected && Monochrome();
+    if (reverse && !HasReverseVideo() && !text.isEmpty()) text[0] = L'>';
+    if (reverse) setReverse(true);
     line(kHeaderRows + 1 + r, text);
+    if (reverse) setReverse(false);
   }
 }
 

@@ -5,6 +5,7 @@
 // the buttons.
 #include <algorithm>
 
+#include "platform/display_text.h"
 #include "platform/terminal/session.h"
 
 namespace vnk::terminal {
@@ -67,6 +68,8 @@ class MessageBoxDialog final : public ModalDialog {
     const int termH = int(ScreenArea().getHeight());
     const int maxText = std::max(std::min(termW - 8, 64), 10);
     std::vector<std::string> lines = WrapText(text, size_t(maxText));
+    // The text may hold names of outside origin: shown as DisplayText gives them.
+    for (std::string& l : lines) l = DisplayText(l, /*markTrailingBlanks=*/false);
     const char* headline = HeadlineOf(style);
 
     int buttonsWidth = 0;
@@ -175,6 +178,7 @@ int RunMessageBox(const std::string& title, const std::string& text, uint32_t st
   auto box = new MessageBoxDialog(title, text, style);
   int answer = box->Run();
   delete box;
+  AfterModal();
   return answer;
 }
 

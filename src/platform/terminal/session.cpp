@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/display_text.h"
+
 namespace vnk::terminal {
 
 Session& Session::Get() {
@@ -36,6 +38,35 @@ void ModalDialog::Close() {
   if (isShown()) hide();  // ends the modal loop
 }
 
+void ModalDialog::Reactivate() {
+  if (!isShown()) return;
+  // Deleting a dialog hands the activation to the window the toolkit deems
+  // the previous one, which can be the main frame: a dialog that opened
+  // another (the files dialog its file handling) would then run on, modal
+  // but hidden behind it.  It comes back on top.
+  raiseWindow();
+  finalcut::FWidget* focus = getWindowFocusWidget();
+  finalcut::FWindow::setActiveWindow(this);
+  if (focus != nullptr && focus->isShown() && focus->isEnabled()) {
+    // The toolkit thinks the widget still has the focus and would skip it.
+    if (focus->hasFocus()) focus->unsetFocus();
+    focus->setFocus();
+  } else if (!focusFirstChild()) {
+    setFocus();
+  }
+  redraw();
+}
+
+void AfterModal() {
+  Session& s = Session::Get();
+  auto& open = ModalDialog::Open();
+  if (!open.empty()) {
+    open.back()->Reactivate();
+  } else if (s.mainReactivated) {
+    s.mainReactivated();
+  }
+}
+
 std::vector<ModalDialog*>& ModalDialog::Open() {
   static std::vector<ModalDialog*> open;
   return open;
@@ -63,6 +94,19 @@ bool FollowFocus(finalcut::FWidget* self, finalcut::FKeyEvent* ev) {
 }
 
 finalcut::FString ToF(const std::string& s) { return finalcut::FString(s); }
+
+finalcut::FString ToShown(std::string_view s, bool markTrailingBlanks) {
+  if (IsPlainDisplayText(s, markTrailingBlanks)) return finalcut::FString(std::string(s));
+  return finalcut::FString(DisplayText(s, markTrailingBlanks));
+}
+
+bool Monochrome() { return finalcut::FVTerm::getFOutput()->isMonochron(); }
+
+bool HasReverseVideo() {
+  const char* rev = finalcut::FTermcap::strings[int(finalcut::Termcap::t_enter_reverse_mode)].string;
+  const char* so = finalcut::FTermcap::strings[int(finalcut::Termcap::t_enter_standout_mode)].string;
+  return (rev != nullptr && *rev != '\0') || (so != nullptr && *so != '\0');
+}
 
 std::string FromF(const finalcut::FString& s) { return s.toString(); }
 

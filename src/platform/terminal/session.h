@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/help_library.h"
@@ -26,11 +27,18 @@ class Session {
   // Called when the first modal window opens and after the last one closed
   // (true: a modal window is open), to lock the main window's menu bar.
   std::function<void(bool)> modalChanged;
+  // Called after the last modal window went away, to give the main window
+  // its focus back.
+  std::function<void()> mainReactivated;
 
   int modalDepth = 0;
-  // A hangup or termination signal arrived: every modal window ends and
-  // none opens again.
+  // A hangup, a termination signal or the end of the terminal: the modal
+  // windows end, the innermost first, and none opens again.
   bool terminating = false;
+  // The terminal the program runs in is gone: nothing can be shown.
+  bool terminalGone = false;
+  // The key hints of the help window (FitKeyHints).
+  std::vector<KeyHint> helpHints;
 };
 
 // Counts a modal window open for its lifetime.
@@ -43,20 +51,33 @@ class ModalScope {
 };
 
 // A modal dialog of the backend that ends when the session terminates.
+//
+// Modal loops nest, and the toolkit ends only the innermost one: a loop
+// asked to end while a loop inside it runs would go on once the inner one
+// ends.  So the session ends them one at a time, the innermost first
+// (Terminate), each from its own loop.
 class ModalDialog : public finalcut::FDialog {
  public:
   explicit ModalDialog(finalcut::FWidget* parent);
   ~ModalDialog() override;
   // Ends the modal loop.
   void Close();
-  // Called when the session terminates while this dialog runs.
+  // Called when the session terminates while this dialog is the innermost.
   virtual void Terminate() { Close(); }
+  // The window is active again after a modal window over it went away:
+  // it takes the keys, its title shows it active, its focus control has
+  // the focus (and the cursor when it shows one).
+  virtual void Reactivate();
   // The open modal dialogs, innermost last.
   static std::vector<ModalDialog*>& Open();
 
  protected:
   void onClose(finalcut::FCloseEvent* ev) override;
 };
+
+// After a modal window was deleted: the window under it (the next open
+// dialog, or the main window) is made active again.
+void AfterModal();
 
 // The cells a dialog can use: the terminal below the menu bar.  Dialog
 // positions count from its top left (1, 1).
@@ -70,6 +91,9 @@ bool FollowFocus(finalcut::FWidget* self, finalcut::FKeyEvent* ev);
 
 // UTF-8 <-> FString.
 finalcut::FString ToF(const std::string& s);
+// A text of outside origin as the screen shows it (platform/display_text.h);
+// `markTrailingBlanks` false for lines the program pads itself.
+finalcut::FString ToShown(std::string_view s, bool markTrailingBlanks = true);
 std::string FromF(const finalcut::FString& s);
 // A resource text for a FINAL CUT widget: "~" marks the mnemonic ("&").
 finalcut::FString MnemonicText(const std::string& s);
@@ -84,6 +108,13 @@ int RunTemplateDialog(const DialogTemplate& dialog, DialogProcedure& procedure);
 bool RunFileChooser(const FileChooserOptions& options, std::vector<std::string>* paths);
 // 0 when shown, 1 when the request names no panel of the library.
 int RunHelpViewer(const HelpLibrary& library, const std::string& title, HelpRequest request, int panel);
+
+// True when the output shows no colours (TERM=vt100, dumb): selections are
+// drawn in reverse video then.
+bool Monochrome();
+// True when the terminal has reverse video (TERM=dumb has none: the list
+// marks its selected row with ">" then).
+bool HasReverseVideo();
 
 }  // namespace vnk::terminal
 

@@ -1,16 +1,20 @@
 #include "platform/terminal/terminal_ui.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <algorithm>
 #include <map>
 
+#include "platform/directory_watch.h"
 #include "platform/help_library.h"
 #include "platform/terminal/list_view.h"
 #include "platform/terminal/session.h"
@@ -22,23 +26,74 @@ namespace {
 using finalcut::FKey;
 using finalcut::FPoint;
 using finalcut::FSize;
+using finalcut::FString;
 using terminal::Session;
 
 volatile std::sig_atomic_t g_signal = 0;
 
 extern "C" void OnTerminationSignal(int sig) { g_signal = sig; }
 
-void InstallSignalHandlers() {
+void InstallSignalHandlers(bool hangupIgnored) {
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
   sigaction(SIGTERM, &sa, nullptr);
+  // Started with hangups ignored (nohup): they stay ignored; the end of the
+  // terminal still ends the program.
+  if (hangupIgnored) sa.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &sa, nullptr);
+}
+
+// True when the program was started with SIGHUP ignored.
+bool HangupIgnoredAtStart() {
+  struct sigaction old {};
+  return sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
 // The key FINAL CUT reports for Alt with a character.
 FKey MetaKey(char c) { return FKey(0x020000E0u + static_cast<unsigned char>(c)); }
+
+// The key FINAL CUT reports for an accelerator; FKey::None for one it has
+// no key for.
+FKey KeyOf(const Accelerator& a) {
+  switch (a.kind) {
+    case AcceleratorKind::kAlt:
+      return MetaKey(a.key);
+    case AcceleratorKind::kPlain:
+      return FKey(static_cast<unsigned char>(a.key));
+    case AcceleratorKind::kFunction:
+      if (a.key >= 1 && a.key <= 10) return FKey(uInt32(FKey::F0) + uInt32(a.key));
+      if (a.key == 11) return FKey::F11;
+      if (a.key == 12) return FKey::F12;
+      return FKey::None;
+  }
+  return FKey::None;
+}
+
+// True when the terminal is gone: the other end of the line hung up, or
+// reading it gives end-of-file (a readable terminal with nothing to read).
+bool TerminalGone() {
+  struct pollfd p {};
+  p.fd = STDIN_FILENO;
+  p.events = POLLIN;
+  if (poll(&p, 1, 0) <= 0) return false;
+  if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  if ((p.revents & POLLIN) == 0) return false;
+  int pending = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0;
+}
+
+// True when the descriptor has something to read.
+bool Readable(int fd) {
+  if (fd < 0) return false;
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLIN;
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+using TimerClock = std::chrono::steady_clock;
 
 // A menu text split into its label and the accelerator text after "\t".
 struct MenuText {
@@ -66,6 +121,7 @@ class TerminalUi::Impl {
  public:
   class App;
   class Frame;
+  class HintBar;
   class Menu;
 
   Impl();
@@ -84,11 +140,14 @@ class TerminalUi::Impl {
   void BuildItems(const MenuTemplate& menu, size_t* i, finalcut::FWidget* parent, bool popup);
   int IdOf(const finalcut::FMenuItem* item) const;
   void CloseMenus();
+  void Terminate();
+  void PollServices();
   FSize TerminalSize() const;
 
   std::unique_ptr<App> app_;
   Frame* frame_ = nullptr;
   terminal::RecordList* list_ = nullptr;
+  HintBar* hints_ = nullptr;
   finalcut::FMenuBar* menuBar_ = nullptr;
   std::vector<finalcut::FWidget*> topItems_;
   finalcut::FWidget::FAcceleratorList stashedAccels_;
@@ -100,6 +159,9 @@ class TerminalUi::Impl {
   std::map<FKey, int> accelerators_;
   MainWindowHandler* handler_ = nullptr;
   std::deque<std::function<void()>> tasks_;
+  DirectoryWatch* watch_ = nullptr;
+  bool watchReported_ = false;  // OnDirectoryChanged queued, not yet delivered
+  std::map<int, TimerClock::time_point> timers_;
   HelpLibrary help_;
   bool helpLoaded_ = false;
   std::string helpTitle_;
@@ -112,6 +174,8 @@ class TerminalUi::Impl {
   bool dispatching_ = false;
   bool closeSent_ = false;
   bool inLayout_ = false;
+  // Taken before the toolkit installs its own handlers.
+  bool hangupIgnored_ = HangupIgnoredAtStart();
 };
 
 // The application object: runs the backend's deferred work between events.
@@ -157,6 +221,35 @@ class TerminalUi::Impl::Frame final : public finalcut::FDialog {
   Impl* impl_;
 };
 
+// The bottom row of the main window: the key hints, fitted to its width.
+class TerminalUi::Impl::HintBar final : public finalcut::FWidget {
+ public:
+  explicit HintBar(finalcut::FWidget* parent) : finalcut::FWidget(parent) { unsetFocusable(); }
+
+  void SetHints(std::vector<KeyHint> hints) {
+    hints_ = std::move(hints);
+    if (isShown()) redraw();
+  }
+
+ protected:
+  void draw() override {
+    const auto& wc = getColorTheme();
+    const std::size_t width = getWidth();
+    // Appended: " " + std::string gives GCC 12 a false -Wrestrict (GCC bug 105651).
+    std::string text(1, ' ');
+    text += FitKeyHints(hints_, width > 2 ? width - 2 : 0);
+    FString line = terminal::ToF(text);
+    if (line.getLength() < width) line += FString(width - line.getLength(), L' ');
+    setColor(wc->menu_active_fg, wc->menu_active_bg);
+    if (terminal::Monochrome()) setReverse(true);
+    print() << FPoint{1, 1} << line;
+    if (terminal::Monochrome()) setReverse(false);
+  }
+
+ private:
+  std::vector<KeyHint> hints_;
+};
+
 // A drop-down or pop-up menu: F1 on a highlighted item asks for its help.
 class TerminalUi::Impl::Menu final : public finalcut::FMenu {
  public:
@@ -177,13 +270,24 @@ class TerminalUi::Impl::Menu final : public finalcut::FMenu {
 };
 
 TerminalUi::Impl::Impl() {
-  // The program takes no arguments, and the toolkit is given none.
+  // The toolkit is given no argument of the program's, only its own start
+  // options: no terminal detection (TERM and its terminfo entry tell
+  // enough) and no requests for the terminal's font and title.  FINAL CUT
+  // 0.8.0 still sends ENQ at its first screen and waits 150 ms for an
+  // answerback that tmux, screen and most emulators never give, whatever
+  // the options say (FTermDetection::detect turns its detection back on),
+  // then asks for the secondary device attributes, which tmux answers at
+  // once and a terminal that does not answer makes it wait 600 ms for.
+  // Start-up scans the outbound meanwhile (shell/startup.cpp).
   static char name[] = "vornak";
-  static char* argv[] = {name, nullptr};
-  app_ = std::make_unique<App>(this, 1, argv);
+  static char noDetection[] = "--no-terminal-detection";
+  static char noDataRequest[] = "--no-terminal-data-request";
+  static char* argv[] = {name, noDetection, noDataRequest, nullptr};
+  app_ = std::make_unique<App>(this, 3, argv);
   frame_ = new Frame(this, app_.get());
   finalcut::FWidget::setMainWidget(frame_);
   list_ = new terminal::RecordList(frame_);
+  hints_ = new HintBar(frame_);
   list_->notify = [this](int notify, ListRecord* record) {
     Queue([this, notify, record] {
       if (handler_) handler_->OnControl(notify, record);
@@ -194,6 +298,15 @@ TerminalUi::Impl::Impl() {
   s.app = app_.get();
   s.owner = frame_;
   s.modalChanged = [this](bool open) { ModalChanged(open); };
+  s.mainReactivated = [this] {
+    if (!mainWindow_ || !screenUp_) return;
+    finalcut::FWindow::setActiveWindow(frame_);
+    if (list_->IsVisible()) {
+      if (list_->hasFocus()) list_->unsetFocus();
+      list_->setFocus();
+    }
+    frame_->redraw();
+  };
 }
 
 TerminalUi::Impl::~Impl() { Teardown(); }
@@ -202,6 +315,7 @@ void TerminalUi::Impl::Teardown() {
   if (!app_) return;
   Session& s = Session::Get();
   s.modalChanged = nullptr;
+  s.mainReactivated = nullptr;
   s.owner = nullptr;
   s.app = nullptr;
   // The records may be gone already.
@@ -250,7 +364,7 @@ void TerminalUi::Impl::EnsureScreen() {
   frame_->show();
   // The toolkit sets up the terminal on the first show and installs its
   // own handlers then; a termination must end the loop instead.
-  InstallSignalHandlers();
+  InstallSignalHandlers(hangupIgnored_);
   // Registered after the toolkit's own objects exist, so that it runs
   // before they go.
   static bool registered = false;
@@ -267,20 +381,65 @@ void TerminalUi::Impl::Layout() {
   FSize size{app_->getClientWidth(), app_->getClientHeight()};
   if (size.getWidth() == 0 || size.getHeight() == 0) size = TerminalSize();
   frame_->setGeometry(FPoint{1, 1}, size, false);
-  // The frame title takes the frame's first row.
+  // The frame title takes the frame's first row, the key hints its last.
   const std::size_t height = size.getHeight();
-  list_->setGeometry(FPoint{1, 1}, FSize{size.getWidth(), height > 1 ? height - 1 : 1}, false);
+  list_->setGeometry(FPoint{1, 1}, FSize{size.getWidth(), height > 2 ? height - 2 : 1}, false);
+  if (hints_ != nullptr)
+    hints_->setGeometry(FPoint{1, int(height > 2 ? height - 1 : 2)}, FSize{size.getWidth(), 1}, false);
   inLayout_ = false;
+}
+
+void TerminalUi::Impl::Terminate() {
+  // Only the innermost modal loop can end now; the one it runs in ends
+  // from its own loop, on its next turn here.
+  auto& open = terminal::ModalDialog::Open();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if ((*it)->isShown()) {
+      (*it)->Terminate();
+      return;
+    }
+  }
+  if (popup_ && popup_->isShown()) CloseMenus();
+}
+
+void TerminalUi::Impl::PollServices() {
+  // The watch and the timers report to the handler between commands only:
+  // their tasks wait for the loop of the main window.
+  if (watch_ != nullptr && !watchReported_ && Readable(watch_->Descriptor())) {
+    watchReported_ = true;
+    Queue([this] {
+      watchReported_ = false;
+      if (handler_ && mainWindow_) handler_->OnDirectoryChanged();
+    });
+  }
+  if (timers_.empty()) return;
+  const auto now = TimerClock::now();
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    if (it->second > now) {
+      ++it;
+      continue;
+    }
+    const int id = it->first;
+    it = timers_.erase(it);
+    Queue([this, id] {
+      if (handler_ && mainWindow_) handler_->OnTimer(id);
+    });
+  }
 }
 
 void TerminalUi::Impl::Idle() {
   Session& s = Session::Get();
-  if (g_signal != 0 && !s.terminating) {
-    s.terminating = true;
-    auto open = terminal::ModalDialog::Open();  // a copy: closing changes the list
-    for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->Terminate();
-    if (popup_ && popup_->isShown()) CloseMenus();
+  if (!s.terminalGone && TerminalGone()) {
+    // The terminal hung up (an SSH drop, a closed tmux session): the same
+    // end as a hangup signal, with nothing left to draw on.
+    s.terminalGone = true;
+    g_signal = SIGHUP;
   }
+  if (g_signal != 0) {
+    s.terminating = true;
+    Terminate();
+  }
+  if (!s.terminating) PollServices();
   if (s.modalDepth > 0 || dispatching_) return;
   if (s.terminating) {
     tasks_.clear();
@@ -524,8 +683,7 @@ bool TerminalUi::CreateMainWindow(const MenuTemplate& menu, const AcceleratorTab
   if (impl_->mainWindow_) return false;
   impl_->handler_ = &handler;
   impl_->mainWindow_ = true;
-  for (size_t i = 0; i < accelerators.count; ++i)
-    impl_->accelerators_[MetaKey(accelerators.keys[i].key)] = accelerators.keys[i].command;
+  AddAccelerators(accelerators);
   // Nothing of the window is drawn before the handler has set it up (a
   // first run shows the configuration dialog from here).
   if (!handler.OnCreate()) {
@@ -604,11 +762,17 @@ void TerminalUi::ShowPopupMenu(const MenuTemplate& menu, int selectItem) {
   m.BuildItems(menu, &i, popup, true);
   m.popup_ = popup;
 
+  // Inside the screen: a pop-up that would run off the bottom opens
+  // upwards from its row, one that would run off the right side moves left.
   FPoint at = m.list_->PopupPosition();
-  FSize term{m.frame_->getDesktopWidth(), m.frame_->getDesktopHeight()};
-  int x = std::min(at.getX(), std::max(int(term.getWidth()) - int(popup->getWidth()) + 1, 1));
+  const int termW = int(m.frame_->getDesktopWidth());
+  const int termH = int(m.frame_->getDesktopHeight());
+  const int w = int(popup->getWidth()) + int(popup->getShadow().getWidth());
+  const int h = int(popup->getHeight()) + int(popup->getShadow().getHeight());
+  int x = std::clamp(at.getX(), 1, std::max(termW - w + 1, 1));
   int y = at.getY();
-  if (y + int(popup->getHeight()) - 1 > int(term.getHeight())) y = std::max(y - int(popup->getHeight()) + 1, 1);
+  if (y + h - 1 > termH) y = y - h + 1;
+  y = std::clamp(y, 1, std::max(termH - h + 1, 1));
   popup->setPos(FPoint{x, y});
   finalcut::FWidget::setOpenMenu(popup);
   popup->setVisible();
@@ -630,6 +794,34 @@ void TerminalUi::ShowPopupMenu(const MenuTemplate& menu, int selectItem) {
   else popup->setFocus();
   popup->redraw();
 }
+
+void TerminalUi::AddAccelerators(const AcceleratorTable& accelerators) {
+  for (size_t i = 0; i < accelerators.count; ++i) {
+    FKey key = KeyOf(accelerators.keys[i]);
+    if (key != FKey::None) impl_->accelerators_[key] = accelerators.keys[i].command;
+  }
+}
+
+void TerminalUi::SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) {
+  if (line == KeyHintLine::kHelpViewer) {
+    Session::Get().helpHints = hints;
+    return;
+  }
+  impl_->hints_->SetHints(hints);
+}
+
+void TerminalUi::SetDirectoryWatch(DirectoryWatch* watch) {
+  impl_->watch_ = watch;
+  impl_->watchReported_ = false;
+}
+
+void TerminalUi::StartTimer(int id, int milliseconds) {
+  impl_->timers_[id] = TimerClock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+void TerminalUi::StopTimer(int id) { impl_->timers_.erase(id); }
+
+bool TerminalUi::ModalOpen() const { return Session::Get().modalDepth > 0; }
 
 void TerminalUi::RunMessageLoop() {
   Impl& m = *impl_;

@@ -11,16 +11,24 @@
 //     ... start-up, CreateMainWindow, RunMessageLoop, the exit routine ...
 //   }                               // the terminal is restored here
 //
-// The constructor takes no arguments: the program reads no command line,
-// and the toolkit is given none.  A hangup or termination signal (SIGHUP,
-// SIGTERM) ends every open dialog and box (RunDialog returns DID_CANCEL,
-// MessageBox MBID_ERROR from then on), asks the main window's handler to
-// close (OnClose) and ends the message loop, so the exit routine runs and
-// the terminal is restored.
+// The constructor takes no arguments: the toolkit is given none of the
+// program's.  A hangup or termination signal (SIGHUP, SIGTERM), or the
+// terminal going away (end of file or a hangup on it: an SSH drop, a tmux
+// session killed), ends every open dialog and box, the innermost first,
+// from whatever depth of nested dialogs (RunDialog returns DID_CANCEL,
+// MessageBox MBID_ERROR, from then on at once), asks the main window's
+// handler to close (OnClose) and ends the message loop, so the exit
+// routine runs once and the terminal is restored.
 //
-// The screen: a menu bar on the top row, the frame title under it, and the
-// outbound list filling the rest.  Dialogs are centred; a dialog larger
-// than the terminal scrolls.
+// The screen: a menu bar on the top row, the frame title under it, the
+// outbound list, and the key hints on the bottom row.  Dialogs are
+// centred; a dialog larger than the terminal scrolls.  Pop-up menus open
+// inside the screen.  Texts of outside origin (the list's cells and title,
+// list-box items, message texts) are shown as DisplayText makes them.
+//
+// Between events the message loop looks at the directory watch and the
+// timers and, outside every dialog and command, calls the handler's
+// OnDirectoryChanged and OnTimer.
 #ifndef VNK_PLATFORM_TERMINAL_TERMINAL_UI_H_
 #define VNK_PLATFORM_TERMINAL_TERMINAL_UI_H_
 
@@ -60,6 +68,12 @@ class TerminalUi final : public Ui {
   bool QueryFramePosition(WindowPos* pos) override;
   void SetCommandEnabled(int command, bool enabled) override;
   void ShowPopupMenu(const MenuTemplate& menu, int selectItem) override;
+  void AddAccelerators(const AcceleratorTable& accelerators) override;
+  void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) override;
+  void SetDirectoryWatch(DirectoryWatch* watch) override;
+  void StartTimer(int id, int milliseconds) override;
+  void StopTimer(int id) override;
+  bool ModalOpen() const override;
   void RunMessageLoop() override;
   void PostQuit() override;
   void DestroyMainWindow() override;
