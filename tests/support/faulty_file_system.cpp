@@ -60,6 +60,10 @@ class FaultyFile : public File {
     if (FsStatus st = fs_->Injected(FsOp::kWrite, path_); !st) return st;
     return real_->WriteAt(offset, buf, n);
   }
+  FsStatus Truncate(uint64_t size) override {
+    if (FsStatus st = fs_->Injected(FsOp::kTruncate, path_); !st) return st;
+    return real_->Truncate(size);
+  }
 
  private:
   std::unique_ptr<File> real_;
@@ -102,6 +106,10 @@ void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) 
   rules_.push_back({op, std::move(pathPart), true, status});
 }
 
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
+  rules_.push_back({op, std::move(pathPart), true, std::nullopt, n > 1 ? n - 1 : 0});
+}
+
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
 
 FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
@@ -111,6 +119,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
     case FsOp::kCreateExclusive:
     case FsOp::kCreateWrite:
     case FsOp::kWrite:
+    case FsOp::kTruncate:
     case FsOp::kClose:  // a late write error, as on a full network disk
       return FsStatus(FsCode::kIoError, ENOSPC);
     case FsOp::kRemove:
@@ -128,6 +137,10 @@ FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
+      if (it->skip > 0) {
+        --it->skip;
+        continue;
+      }
       FsStatus st = it->status.value_or(RealisticStatus(op));
       if (it->once) rules_.erase(it);
       return st;

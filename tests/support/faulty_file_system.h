@@ -45,6 +45,7 @@ enum class FsOp {
   kSize,       // File::Size
   kFlush,      // File::Flush
   kClose,      // File::Close (the file is closed all the same)
+  kTruncate,   // File::Truncate
   kCount
 };
 
@@ -61,6 +62,9 @@ class FaultyFileSystem : public FileSystem {
   // Fails `op` once, on the next path containing `pathPart`.
   void FailOnce(FsOp op, std::string pathPart = "");
   void FailOnce(FsOp op, std::string pathPart, FsStatus status);
+  // Fails `op` once, at the n-th call from now (n from 1) on a path
+  // containing `pathPart`; the calls before it pass.
+  void FailNth(FsOp op, std::string pathPart, int n);
   void Clear() { rules_.clear(); }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
@@ -96,6 +100,7 @@ class FaultyFileSystem : public FileSystem {
     std::string pathPart;
     bool once;
     std::optional<FsStatus> status;
+    int skip = 0;  // matching calls that pass before this rule applies
   };
   std::vector<Rule> rules_;
   int calls_[int(FsOp::kCount)] = {};
