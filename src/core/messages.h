@@ -1,6 +1,7 @@
 // Message boxes by message id.  Every box the program shows takes its text
 // from the message table through ShowMessage, except the help "not found"
-// box and the nodelist problem boxes.  This is also where the operator's
+// box and the nodelist problem boxes (and the nodelist compiler's last box,
+// its message followed by the compile's own lines: compile_dialog.h).  This is also where the operator's
 // choice to skip confirmations takes effect.
 #ifndef VNK_CORE_MESSAGES_H_
 #define VNK_CORE_MESSAGES_H_

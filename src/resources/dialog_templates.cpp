@@ -287,6 +287,23 @@ const ControlTemplate kNodeSearch[] = {
     HelpButton(39, 4),
 };
 
+// ---- 2300 DialogCompileNodelist ------------------------------------------------------
+
+const ControlTemplate kCompileNodelist[] = {
+    Text("Nodelist", 2, 1, 14),
+    Entry(IDC_CNL_NODELIST, 256, 17, 1, 51),
+    Text("Nodediff", 2, 3, 14),
+    Entry(IDC_CNL_NODEDIFF, 256, 17, 3, 51),
+    Text("Pointlist", 2, 5, 14),
+    Entry(IDC_CNL_POINTLIST, 256, 17, 5, 51),
+    Text("Output Dir", 2, 7, 14),
+    Entry(IDC_CNL_OUT_DIR, 256, 17, 7, 51),
+    Check(IDC_CNL_IGNORE_CRC, "Ignore CRC", 17, 9, 16),
+    Button(DID_OK, "OK", 17, 11, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 27, 11, 10),
+    HelpButton(39, 11),
+};
+
 // ---- The templates ------------------------------------------------------------------
 
 template <size_t N>
@@ -307,6 +324,7 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_FILE_HANDLING, "File Handling", 36, 8, kFileHandling),
     MakeDialog(DLG_NODELIST, "Vornak Nodelist Editor", 78, 19, kNodeList),
     MakeDialog(DLG_NODE_SEARCH, "Enter Nodelist Search Argument", 66, 6, kNodeSearch),
+    MakeDialog(DLG_COMPILE_NODELIST, "VNK Compile Nodelist", 70, 13, kCompileNodelist),
 };
 
 }  // namespace

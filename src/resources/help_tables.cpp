@@ -26,6 +26,8 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_FLAVOR, HELP_SUBTABLE_FLAVOR, HP_FLAVOR},
     {DLG_NODELIST, HELP_SUBTABLE_NODELIST, HP_NODELIST},
     {DLG_NODE_SEARCH, HELP_SUBTABLE_NODE_SEARCH, HP_NODE_SEARCH},
+    // The nodelist compiler.
+    {DLG_COMPILE_NODELIST, HELP_SUBTABLE_COMPILE, HP_COMPILE},
 };
 
 // Menu items of the main window.  2107 (Help Contents) and 2113
@@ -64,6 +66,8 @@ const HelpSubtableItem kMainItems[] = {
     {IDM_NORMAL, 2560},
     {IDM_ERASE, 2570},
     {IDM_UNORPHAN, 2580},
+    // The nodelist compiler.
+    {IDM_COMPILE_NODELIST, HP_COMPILE_COMMAND},
 };
 
 const HelpSubtableItem kConfigItems[] = {
@@ -132,6 +136,13 @@ const HelpSubtableItem kNodeSearchItems[] = {
     {DID_CANCEL, 11070},
 };
 
+// The nodelist compiler's dialog: a panel per field.
+const HelpSubtableItem kCompileItems[] = {
+    {IDC_CNL_NODELIST, HP_COMPILE_NODELIST},   {IDC_CNL_NODEDIFF, HP_COMPILE_NODEDIFF},
+    {IDC_CNL_POINTLIST, HP_COMPILE_POINTLIST}, {IDC_CNL_OUT_DIR, HP_COMPILE_OUT_DIR},
+    {IDC_CNL_IGNORE_CRC, HP_COMPILE_IGNORE_CRC},
+};
+
 const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
     {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
@@ -143,6 +154,7 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_FLAVOR, kFlavorItems, std::size(kFlavorItems)},
     {HELP_SUBTABLE_NODELIST, kNodeListItems, std::size(kNodeListItems)},
     {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
+    {HELP_SUBTABLE_COMPILE, kCompileItems, std::size(kCompileItems)},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The help table (resource 1000) and its subtables (2000..11001).
+// The help table (resource 1000) and its subtables (2000..11001, and the
+// nodelist compiler's 12000).
 //
 // The help table gives, for each window or dialog, its subtable and its
 // extended-help panel.  A subtable maps control and menu ids to panels.

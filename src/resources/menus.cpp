@@ -38,6 +38,9 @@ const MenuItem kMenuBarItems[] = {
         Item(IDM_SEND, "~Send File\tALT+S"),
         Item(IDM_UPDATE_REQUEST, "~Update Request\tALT+U"),
         Item(IDM_ZONE_CHANGE, "~Zone Change\tALT+Z"),
+        // The nodelist compiler (no Alt key: C and N are taken).
+        kSeparator,
+        Item(IDM_COMPILE_NODELIST, "Compile ~Nodelist..."),
     kEnd,
     Submenu(IDM_HELP, "~Help"),
         Item(IDM_HELP_INDEX, "Help ~index"),

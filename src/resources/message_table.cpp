@@ -58,9 +58,30 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "",                                                     // 4047
 };
 
+// The nodelist compiler's messages (4080..4089); ids without a text here
+// have none.
+struct CompileMessage {
+  int id;
+  const char* text;
+};
+const CompileMessage kCompileMessages[] = {
+    {MSG_COMPILE_NO_NODELIST, "No nodelist file was entered"},
+    {MSG_COMPILE_NODELIST_MISSING, "Unable to find the nodelist file"},
+    {MSG_COMPILE_NODEDIFF_MISSING, "Unable to find the nodediff file"},
+    {MSG_COMPILE_POINTLIST_MISSING, "Unable to find the pointlist file"},
+    {MSG_COMPILE_NO_OUT_DIR, "Unable to find the output directory"},
+    {MSG_COMPILE_DONE, "Nodelist compiled"},
+    {MSG_COMPILE_NOT_DONE, "The nodelist could not be compiled"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_COMPILE_FIRST && id <= MSG_COMPILE_LAST) {
+    for (const CompileMessage& m : kCompileMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
   if (id < MSG_FIRST || id > MSG_LAST) return nullptr;
   return kMessages[id - MSG_FIRST];
 }

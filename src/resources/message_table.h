@@ -1,4 +1,5 @@
-// The message table: the texts shown by message id (4000..4047).
+// The message table: the texts shown by message id (4000..4047, and the
+// nodelist compiler's 4080..4086).
 #ifndef VNK_RESOURCES_MESSAGE_TABLE_H_
 #define VNK_RESOURCES_MESSAGE_TABLE_H_
 

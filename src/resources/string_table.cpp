@@ -86,6 +86,64 @@ const StringEntry kStrings[] = {
     {IDS_NLU_DAT_TOO_LARGE, "NODEX.DAT has no room for another record"},
     {IDS_NLU_CURSORS_OPEN, "The nodelist is being read; try again when that is done"},
     {IDS_NLE_DELETE_TITLE, "Delete current node..."},
+
+    // ---- The nodelist compiler: its dialog, its command and the compile.
+    // The conversions of each text are fixed (compile_text.h fills them).
+    {IDS_COMPILE_TITLE, "VNK Compile Nodelist"},
+    {IDS_COMPILE_USAGE,
+     "usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST] [--out DIR]\n"
+     "                               [--ignore-crc] NODELIST\n"
+     "Compiles the text nodelist NODELIST (or a ZIP archive holding it), after applying\n"
+     "each NODEDIFF in order, into NODEX.DAT, NODEX.NDX and SYSOP.NDX in DIR (by default\n"
+     "the nodelist directory set in VNK.INI).  Down nodes are left out.\n"
+     "  --diff NODEDIFF      apply this nodediff first (may be given more than once);\n"
+     "                       the new list is written next to the old one\n"
+     "  --points POINTLIST   add the points of this pointlist (Boss format)\n"
+     "  --out DIR            write the nodelist files into DIR\n"
+     "  --ignore-crc         compile even when the list's CRC does not match\n"
+     "  --help               show this text\n"
+     "Exit status: 0 compiled, 1 the compile failed (the old nodelist is kept),\n"
+     "2 the command line is wrong.\n"},
+    {IDS_COMPILE_FAILED, "vornak %s: %s"},
+    {IDS_COMPILE_NEEDS_VALUE, "%s needs a value (see --help)"},
+    {IDS_COMPILE_GIVEN_TWICE, "%s given twice"},
+    {IDS_COMPILE_UNKNOWN_OPTION, "unknown option %s (see --help)"},
+    {IDS_COMPILE_TWO_NODELISTS, "more than one nodelist given (see --help)"},
+    {IDS_COMPILE_NO_NODELIST, "no nodelist given (see --help)"},
+    {IDS_COMPILE_NO_DIRECTORY, "no nodelist directory: give --out DIR or set one in VNK.INI"},
+    {IDS_COMPILE_WROTE, "Wrote %s"},
+    {IDS_COMPILE_MORE_ISSUES, "... and %zu more"},
+    {IDS_COMPILE_SUMMARY,
+     "Compiled %s into %s: %zu nodes, %zu points, %zu down, %zu skipped; %s; %.2f s"},
+    {IDS_COMPILE_PROGRESS, "Compiling"},
+    {IDS_COMPILE_ISSUES, "Findings in the input: %zu; the first: %s"},
+    {IDS_CRC_MATCHES, "CRC %u matches"},
+    {IDS_CRC_MATCHES_CRLF, "CRC %u matches (read with CR LF line ends)"},
+    {IDS_CRC_MISMATCH, "CRC %u does not match the list (computed %u)"},
+    {IDS_CRC_NONE, "no CRC in the first line"},
+    {IDS_COMPILE_NO_OUT_DIR, "the nodelist directory %s does not exist"},
+    {IDS_COMPILE_DIFF_CRC, "%s: the list it makes fails its check: %s"},
+    {IDS_COMPILE_DIFF_SAME_NAME, "%s: the new list would take the old list's name %s"},
+    {IDS_COMPILE_CANNOT_WRITE, "cannot write %s"},
+    {IDS_COMPILE_NO_NODES, "%s: no node entries"},
+    {IDS_COMPILE_DAT_TOO_BIG, "NODEX.DAT would grow beyond 2 GiB"},
+    {IDS_COMPILE_ADDRESS_INDEX, "the address index cannot be built"},
+    {IDS_COMPILE_SYSOP_INDEX, "the sysop index cannot be built"},
+    {IDS_COMPILE_BAD_JOURNAL, "the install journal %s cannot be read"},
+    {IDS_COMPILE_CANNOT_RESTORE,
+     "the old nodelist files cannot be put back from their hidden copies in %s"},
+    {IDS_COMPILE_CANNOT_REMOVE, "cannot remove %s"},
+    {IDS_COMPILE_CANNOT_MOVE, "cannot move %s aside"},
+    {IDS_COMPILE_CANNOT_RENAME, "cannot rename %s to %s"},
+    {IDS_COMPILE_OLD_KEPT, "%s; the old nodelist is kept"},
+    {IDS_COMPILE_OLD_HIDDEN, "%s; the old files are kept as hidden copies (%s)"},
+    {IDS_COMPILE_CANNOT_READ, "cannot read %s"},
+    {IDS_ZIP_UNREADABLE, "the ZIP archive cannot be read"},
+    {IDS_ZIP_DAMAGED, "the ZIP archive is damaged"},
+    {IDS_ZIP_EMPTY, "the ZIP archive holds no file"},
+    {IDS_ZIP_CANNOT_UNPACK, "cannot unpack %s from the ZIP archive"},
+    {IDS_ZIP_TOO_LARGE, "%s in the ZIP archive is larger than %zu MiB"},
+    // ---- (end of the nodelist compiler's texts)
 };
 
 }  // namespace

@@ -363,4 +363,75 @@
 #define HP_OUTBOUND_NAMES 103  // outbound directories and file names
 #define HP_MESSAGES 104      // the message boxes and what to do about them
 
+// ---- The nodelist compiler ------------------------------------------------
+// Its command, dialog, strings (3200..3249), messages (4080..4089) and help
+// (12000..12099).
+#define IDM_COMPILE_NODELIST 2170    // "Compile ~Nodelist..." in the Misc menu; no key
+
+#define DLG_COMPILE_NODELIST 2300    // DialogCompileNodelist
+#define IDC_CNL_NODELIST 2301        // the text nodelist (or a ZIP holding it)
+#define IDC_CNL_NODEDIFF 2302        // a nodediff applied first; may stay empty
+#define IDC_CNL_POINTLIST 2303       // a Boss-format pointlist; may stay empty
+#define IDC_CNL_OUT_DIR 2304         // where the three files go
+#define IDC_CNL_IGNORE_CRC 2305      // compile a list whose CRC does not match
+
+#define IDS_COMPILE_TITLE 3200           // "VNK Compile Nodelist": the dialog's boxes
+#define IDS_COMPILE_USAGE 3201           // the command's usage text
+#define IDS_COMPILE_FAILED 3202          // "vornak %s: %s": the command's one failure line
+#define IDS_COMPILE_NEEDS_VALUE 3203     // "%s needs a value (see --help)"
+#define IDS_COMPILE_GIVEN_TWICE 3204     // "%s given twice"
+#define IDS_COMPILE_UNKNOWN_OPTION 3205  // "unknown option %s (see --help)"
+#define IDS_COMPILE_TWO_NODELISTS 3206   // "more than one nodelist given (see --help)"
+#define IDS_COMPILE_NO_NODELIST 3207     // "no nodelist given (see --help)"
+#define IDS_COMPILE_NO_DIRECTORY 3208    // "no nodelist directory: give --out DIR or ..."
+#define IDS_COMPILE_WROTE 3209           // "Wrote %s": a list a nodediff made
+#define IDS_COMPILE_MORE_ISSUES 3210     // "... and %zu more"
+#define IDS_COMPILE_SUMMARY 3211         // "Compiled %s into %s: %zu nodes, ... %.2f s"
+#define IDS_COMPILE_PROGRESS 3212        // "Compiling": the progress bar's label
+#define IDS_COMPILE_ISSUES 3213          // "Findings in the input: %zu; the first: %s"
+#define IDS_CRC_MATCHES 3220             // "CRC %u matches"
+#define IDS_CRC_MATCHES_CRLF 3221        // "CRC %u matches (read with CR LF line ends)"
+#define IDS_CRC_MISMATCH 3222            // "CRC %u does not match the list (computed %u)"
+#define IDS_CRC_NONE 3223                // "no CRC in the first line"
+#define IDS_COMPILE_NO_OUT_DIR 3224      // "the nodelist directory %s does not exist"
+#define IDS_COMPILE_DIFF_CRC 3225        // "%s: the list it makes fails its check: %s"
+#define IDS_COMPILE_DIFF_SAME_NAME 3226  // "%s: the new list would take the old list's name %s"
+#define IDS_COMPILE_CANNOT_WRITE 3227    // "cannot write %s"
+#define IDS_COMPILE_NO_NODES 3228        // "%s: no node entries"
+#define IDS_COMPILE_DAT_TOO_BIG 3229     // "NODEX.DAT would grow beyond 2 GiB"
+#define IDS_COMPILE_ADDRESS_INDEX 3230   // "the address index cannot be built"
+#define IDS_COMPILE_SYSOP_INDEX 3231     // "the sysop index cannot be built"
+#define IDS_COMPILE_BAD_JOURNAL 3232     // "the install journal %s cannot be read"
+#define IDS_COMPILE_CANNOT_RESTORE 3233  // "the old nodelist files cannot be put back ... %s"
+#define IDS_COMPILE_CANNOT_REMOVE 3234   // "cannot remove %s"
+#define IDS_COMPILE_CANNOT_MOVE 3235     // "cannot move %s aside"
+#define IDS_COMPILE_CANNOT_RENAME 3236   // "cannot rename %s to %s"
+#define IDS_COMPILE_OLD_KEPT 3237        // "%s; the old nodelist is kept"
+#define IDS_COMPILE_OLD_HIDDEN 3238      // "%s; the old files are kept as hidden copies (%s)"
+#define IDS_COMPILE_CANNOT_READ 3239     // "cannot read %s"
+#define IDS_ZIP_UNREADABLE 3240          // "the ZIP archive cannot be read"
+#define IDS_ZIP_DAMAGED 3241             // "the ZIP archive is damaged"
+#define IDS_ZIP_EMPTY 3242               // "the ZIP archive holds no file"
+#define IDS_ZIP_CANNOT_UNPACK 3243       // "cannot unpack %s from the ZIP archive"
+#define IDS_ZIP_TOO_LARGE 3244           // "%s in the ZIP archive is larger than %zu MiB"
+
+#define MSG_COMPILE_FIRST 4080
+#define MSG_COMPILE_NO_NODELIST 4080         // "No nodelist file was entered"
+#define MSG_COMPILE_NODELIST_MISSING 4081    // "Unable to find the nodelist file"
+#define MSG_COMPILE_NODEDIFF_MISSING 4082    // "Unable to find the nodediff file"
+#define MSG_COMPILE_POINTLIST_MISSING 4083   // "Unable to find the pointlist file"
+#define MSG_COMPILE_NO_OUT_DIR 4084          // "Unable to find the output directory"
+#define MSG_COMPILE_DONE 4085                // "Nodelist compiled", then the summary
+#define MSG_COMPILE_NOT_DONE 4086            // "The nodelist could not be compiled", then why
+#define MSG_COMPILE_LAST 4089
+
+#define HELP_SUBTABLE_COMPILE 12000   // the dialog's controls
+#define HP_COMPILE 12010              // the dialog's extended help
+#define HP_COMPILE_NODELIST 12020
+#define HP_COMPILE_NODEDIFF 12030
+#define HP_COMPILE_POINTLIST 12040
+#define HP_COMPILE_OUT_DIR 12050
+#define HP_COMPILE_IGNORE_CRC 12060
+#define HP_COMPILE_COMMAND 12090      // the Misc menu's item, in subtable 2000
+
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -12,7 +12,8 @@
 // Prints to `out` what the input held that was skipped or cut (one line
 // each, "file:line: text") and a summary; a progress bar on `err` only
 // when `err` is a terminal and the work has run for a second.  On failure
-// one line "vornak compile-nodelist: <reason>" on `err`.
+// one line "vornak compile-nodelist: <reason>" on `err`.  Every text comes
+// from the string table (IDS_COMPILE_*).
 #ifndef VNK_SHELL_COMPILE_COMMAND_H_
 #define VNK_SHELL_COMPILE_COMMAND_H_
 

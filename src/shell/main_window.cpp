@@ -6,6 +6,7 @@
 #include "core/address.h"
 #include "core/config_record.h"
 #include "core/help.h"
+#include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "program/program.h"
@@ -52,6 +53,13 @@ constexpr Binding kBindings[] = {
      [](Program& p, OutboundEntry*) { return RunFilterDialog(p, kClientWindow); }},
     {IDM_ZONE_CHANGE,
      [](Program& p, OutboundEntry*) { return RunZoneDialog(p, kContainerWindow); }},
+    // The nodelist compiler: the nodelist files change, the outbound list
+    // does not.
+    {IDM_COMPILE_NODELIST,
+     [](Program& p, OutboundEntry*) {
+       RunCompileNodelistDialog(p, kClientWindow);
+       return Reaction::None();
+     }},
 };
 
 // Commands whose operations the program does not carry out yet: shown

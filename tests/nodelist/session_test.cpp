@@ -24,6 +24,7 @@
 #include "nodelist/lookup_fixture.h"
 #include "nodelist/nodelist_problem.h"
 #include "platform/byte_order.h"
+#include "support/lock_holder.h"
 
 namespace vnk {
 namespace {
@@ -33,40 +34,7 @@ using S = NodelistStatus;
 
 const char* const kNodelistFiles[] = {"NODEX.NDX", "SYSOP.NDX", "NODEX.DAT"};
 
-// Another program that holds a flock on a file until the object ends.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, int operation) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDONLY);
-      char c = fd >= 0 && flock(fd, operation | LOCK_NB) == 0 ? 'y' : 'n';
-      if (write(ready[1], &c, 1) != 1) _exit(1);
-      (void)!read(release[0], &c, 1);  // until the parent closes its end
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char c = 'n';
-    locked_ = read(ready[0], &c, 1) == 1 && c == 'y';
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    if (release_ >= 0) close(release_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
+using test::LockHolder;
 
 // A file as a change would show: its bytes, size and times to the nanosecond.
 std::string Fingerprint(const std::string& path) {

@@ -94,6 +94,8 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   Put("out/README", "readme");
   dir.MakeDir("out/subdir.flo");  // directories are not files of the outbound
   Put("out/.hidden.out", "hidden");
+  // What an atomic rewrite cut off by a crash leaves: a hidden temporary.
+  Put("out/.vnk-0078002D.CLO-a1B2c3", "/nowhere/half\n");
 
   RescanOutbound(program);
 

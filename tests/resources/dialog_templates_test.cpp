@@ -150,6 +150,17 @@ const std::map<int, std::vector<Expected>> kExpected = {
      {{2201, K::kFrame, nullptr}, {2202, K::kFrame, nullptr}, {2203, K::kFrame, nullptr},
       {2204, K::kEntry, "", 60},
       kOk, kCancel, kHelp}},
+    {2300,
+     {{9998, K::kStatic, "Nodelist"},
+      {2301, K::kEntry, "", 256},
+      {9998, K::kStatic, "Nodediff"},
+      {2302, K::kEntry, "", 256},
+      {9998, K::kStatic, "Pointlist"},
+      {2303, K::kEntry, "", 256},
+      {9998, K::kStatic, "Output Dir"},
+      {2304, K::kEntry, "", 256},
+      {2305, K::kCheckBox, "Ignore CRC"},
+      kOk, kCancel, kHelp}},
 };
 
 const std::map<int, std::string> kTitles = {
@@ -164,6 +175,7 @@ const std::map<int, std::string> kTitles = {
     {1900, "File Handling"},
     {2000, "Vornak Nodelist Editor"},
     {2200, "Enter Nodelist Search Argument"},
+    {2300, "VNK Compile Nodelist"},
 };
 
 const ControlTemplate* Find(const DialogTemplate& d, int id, const char* text = nullptr) {
@@ -304,6 +316,7 @@ TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {
   const std::map<int, int> expected = {
       {1100, 1},    {1200, 1201}, {1300, 1301}, {1400, 1401}, {1500, 1501}, {1700, 1702},
       {1800, 1805}, {1810, 1812}, {1900, 1901}, {2000, 2001}, {2200, 2204},
+      {2300, 2301},
   };
   for (const auto& [id, focus] : expected) {
     const DialogTemplate& d = Get(id);
@@ -465,6 +478,8 @@ TEST(DialogLayout, LabelsStandJustLeftOfTheirFields) {
       {2000, 2042, nullptr, 2009},           {2000, 2043, nullptr, 2010},
       {2000, 2044, nullptr, 2011},           {2000, 2045, nullptr, 2012},
       {2000, 2046, nullptr, 2013},
+      {2300, 9998, "Nodelist", 2301},        {2300, 9998, "Nodediff", 2302},
+      {2300, 9998, "Pointlist", 2303},       {2300, 9998, "Output Dir", 2304},
   };
   for (const Pair& p : pairs) {
     const DialogTemplate& d = Get(p.dialog);

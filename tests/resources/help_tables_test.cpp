@@ -16,6 +16,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
       {1500, 6000, 6010},  {1700, 7000, 7010},   {1800, 8000, 8010}, {1810, 9000, 9010},
       {2000, 11000, 11010}, {2200, 11001, 11070},
       {1100, 0, 0},  // the About box: known, without help
+      {2300, 12000, 12010},  // the nodelist compiler
   };
   EXPECT_EQ(HelpTable().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -60,6 +61,10 @@ TEST(HelpSubtables, MapItemsToPanels) {
       {9000, 1812, 9020}, {9000, 1813, 9030}, {9000, 1814, 9040}, {9000, 1816, 9050},
       {9000, 1815, 9060},
       {11001, 2204, 11070}, {11001, 1, 11070}, {11001, 2, 11070},
+      // The nodelist compiler: its menu item and its dialog's fields.
+      {2000, 2170, 12090},
+      {12000, 2301, 12020}, {12000, 2302, 12030}, {12000, 2303, 12040}, {12000, 2304, 12050},
+      {12000, 2305, 12060},
   };
   size_t count = 0;
   for (const Item& i : items) {

@@ -72,6 +72,8 @@ TEST(MenuBar, HoldsEveryItemInItsSubmenuInOrder) {
       {2150, 2162, "~Send File\tALT+S"},
       {2150, 2163, "~Update Request\tALT+U"},
       {2150, 2164, "~Zone Change\tALT+Z"},
+      {2150, 0, "-"},
+      {2150, 2170, "Compile ~Nodelist..."},
       {0, 2104, "~Help"},
       {2104, 2105, "Help ~index"},
       {2104, 2107, "Help ~Contents"},
@@ -104,7 +106,9 @@ TEST(MenuBar, EachTextHasOneMnemonicAndCommandIdsAreInRange) {
       const MenuItem& item = menu->items[i];
       if (item.kind != MenuItemKind::kItem && item.kind != MenuItemKind::kSubmenu) continue;
       EXPECT_GE(item.id, 2100) << item.text;
-      EXPECT_LE(item.id, 2164) << item.text;
+      if (item.id != 2170) {  // the nodelist compiler's command
+        EXPECT_LE(item.id, 2164) << item.text;
+      }
       EXPECT_TRUE(ids.insert(item.id).second) << "duplicate id " << item.id;
       if (menuId == 100) {
         std::string text = item.text;

@@ -14,6 +14,7 @@
 namespace vnk {
 namespace {
 
+using test::Call;
 using test::Click;
 using test::Command;
 using test::EnterEmpty;
@@ -175,6 +176,42 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
     EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
   }
+}
+
+TEST_F(MainWindowTest, CompileNodelistRunsItsDialogAndLeavesTheListAsItIs) {
+  StoreConfig();
+  dir.Write("weekly.txt", ";A Tiny list without a CRC\r\nZone,2,Z,Brussels,Anna_Zed,1-1,300\r\n"
+                          ",7,Board,Hamburg,John_Smith,1-2,9600\r\n");
+  const std::string before = dir.Read("nodelist/NODEX.DAT");
+  ui.QueueDialog(2300, {Call([&](Dialog& d) { EXPECT_EQ(d.GetText(2304, 256), dir.Path("nodelist")); }),
+                        Type(2301, dir.Path("weekly.txt")), Click(1)});
+  ui.ExpectBox(4085);
+  int repaints = 0;
+  std::vector<std::string> rows;
+  ui.QueueMain({MainCall([&] {
+                  repaints = ui.list.repaints;
+                  for (size_t i = 0; i < ui.list.Count(); ++i) rows.push_back(ui.list.RowText(i));
+                }),
+                Command(IDM_COMPILE_NODELIST),
+                MainCall([&] {
+                  EXPECT_EQ(ui.list.repaints, repaints);
+                  ASSERT_EQ(ui.list.Count(), rows.size());
+                  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(ui.list.RowText(i), rows[i]);
+                }),
+                MenuHelp(IDM_COMPILE_NODELIST), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(ui.Runs(2300).size(), 1u);
+  EXPECT_EQ(ui.Runs(2300)[0]->owner, kClientWindow);
+  EXPECT_EQ(ui.Runs(2300)[0]->result, DID_OK);
+  EXPECT_EQ(ui.boxes.at(0).text.rfind("Nodelist compiled\nCompiled weekly.txt into " +
+                                          dir.Path("nodelist") +
+                                          ": 2 nodes, 0 points, 0 down, 0 skipped; no CRC in the "
+                                          "first line; ",
+                                      0),
+            0u)
+      << ui.boxes.at(0).text;
+  EXPECT_NE(dir.Read("nodelist/NODEX.DAT"), before);
+  EXPECT_EQ(ui.helpShown, (std::vector<std::pair<HelpRequest, int>>{{HelpRequest::kPanel, 12090}}));
 }
 
 TEST_F(MainWindowTest, AnInvalidOutboundExtensionIsShownAndStartGoesOn) {

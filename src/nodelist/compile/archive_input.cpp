@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "nodelist/compile/compile_text.h"
 #include "platform/file_system.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -31,9 +33,9 @@ ArchivePtr OpenZip(std::string_view bytes) {
   return a;
 }
 
-std::string ArchiveError(archive* a, const char* what) {
+std::string ArchiveError(archive* a, const std::string& what) {
   const char* detail = a != nullptr ? archive_error_string(a) : nullptr;
-  return std::string(what) + (detail != nullptr ? std::string(": ") + detail : std::string());
+  return what + (detail != nullptr ? std::string(": ") + detail : std::string());
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ bool ReadZipMember(std::string_view archiveBytes, std::string_view preferredStem
   // First pass: the names, to choose the member.
   ArchivePtr a = OpenZip(archiveBytes);
   if (!a) {
-    *error = "the ZIP archive cannot be read";
+    *error = CompileText(IDS_ZIP_UNREADABLE);
     return false;
   }
   std::string chosen;
@@ -70,22 +72,22 @@ bool ReadZipMember(std::string_view archiveBytes, std::string_view preferredStem
     ++index;
   }
   if (r != ARCHIVE_EOF) {
-    *error = ArchiveError(a.get(), "the ZIP archive is damaged");
+    *error = ArchiveError(a.get(), CompileText(IDS_ZIP_DAMAGED));
     return false;
   }
   if (!found) {
-    *error = "the ZIP archive holds no file";
+    *error = CompileText(IDS_ZIP_EMPTY);
     return false;
   }
   // Second pass: the member's bytes.
   a = OpenZip(archiveBytes);
   if (!a) {
-    *error = "the ZIP archive cannot be read";
+    *error = CompileText(IDS_ZIP_UNREADABLE);
     return false;
   }
   for (size_t i = 0; i <= chosenIndex; ++i) {
     if (archive_read_next_header(a.get(), &entry) != ARCHIVE_OK) {
-      *error = ArchiveError(a.get(), "the ZIP archive is damaged");
+      *error = ArchiveError(a.get(), CompileText(IDS_ZIP_DAMAGED));
       return false;
     }
   }
@@ -94,14 +96,13 @@ bool ReadZipMember(std::string_view archiveBytes, std::string_view preferredStem
   for (;;) {
     const la_ssize_t got = archive_read_data(a.get(), buffer, sizeof buffer);
     if (got < 0) {
-      *error = ArchiveError(a.get(), ("cannot unpack " + chosen + " from the ZIP archive").c_str());
+      *error = ArchiveError(a.get(), CompileText(IDS_ZIP_CANNOT_UNPACK, chosen));
       contents->clear();
       return false;
     }
     if (got == 0) break;
     if (contents->size() + size_t(got) > ARCHIVE_MEMBER_LIMIT) {
-      *error = chosen + " in the ZIP archive is larger than " +
-               std::to_string(ARCHIVE_MEMBER_LIMIT >> 20) + " MiB";
+      *error = CompileText(IDS_ZIP_TOO_LARGE, chosen, size_t(ARCHIVE_MEMBER_LIMIT >> 20));
       contents->clear();
       return false;
     }
@@ -115,7 +116,7 @@ bool ReadNodelistInput(FileSystem& fs, const std::string& path, std::string* nam
                        std::string* contents, std::string* error) {
   std::string bytes;
   if (!fs.ReadAll(path, &bytes)) {
-    *error = "cannot read " + path;
+    *error = CompileText(IDS_COMPILE_CANNOT_READ, path);
     return false;
   }
   const std::string fileName = BaseName(path);

@@ -7,11 +7,13 @@
 
 #include "btree/bulk_build.h"
 #include "nodelist/compile/archive_input.h"
+#include "nodelist/compile/compile_text.h"
 #include "nodelist/compile/nodediff.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/packed_text.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
+#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -396,7 +398,7 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
       continue;
     }
     if (images->dat.size() > size_t(std::numeric_limits<int32_t>::max()) - DAT_RECORD_MAX_SIZE) {
-      *error = "NODEX.DAT would grow beyond 2 GiB";
+      *error = CompileText(IDS_COMPILE_DAT_TOO_BIG);
       return false;
     }
     n.record.datOffset = int32_t(images->dat.size());
@@ -462,12 +464,12 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
 
   if (IndexBulkBuild(addressEntries.data(), addressEntries.size(), COMPILED_INDEX_BLOCK_SIZE,
                      AddressKeyCompare, &images->addressIndex) != INDEX_BULK_OK) {
-    *error = "the address index cannot be built";
+    *error = CompileText(IDS_COMPILE_ADDRESS_INDEX);
     return false;
   }
   if (IndexBulkBuild(sysopEntries.data(), sysopEntries.size(), COMPILED_INDEX_BLOCK_SIZE,
                      SysopKeyCompare, &images->sysopIndex) != INDEX_BULK_OK) {
-    *error = "the sysop index cannot be built";
+    *error = CompileText(IDS_COMPILE_SYSOP_INDEX);
     return false;
   }
   return true;
@@ -478,14 +480,14 @@ bool RecoverNodelistInstall(FileSystem& fs, const std::string& dir, std::string*
   if (!fs.FileExists(journal)) return true;
   std::string names[3];
   if (!ReadJournal(fs, dir, names)) {
-    *error = "the install journal " + journal + " cannot be read";
+    *error = CompileText(IDS_COMPILE_BAD_JOURNAL, journal);
     return false;
   }
   const InstallPlan plan = PlanFor(dir, names);
   bool complete = true;
   for (int i = 0; i < 3; ++i) complete = complete && fs.FileExists(plan.target[i]);
   if (!complete && !Undo(fs, plan)) {
-    *error = "the old nodelist files cannot be put back from their hidden copies in " + dir;
+    *error = CompileText(IDS_COMPILE_CANNOT_RESTORE, dir);
     return false;
   }
   for (int i = 0; i < 3; ++i) {
@@ -493,7 +495,7 @@ bool RecoverNodelistInstall(FileSystem& fs, const std::string& dir, std::string*
     RemoveQuietly(fs, plan.fresh[i]);
   }
   if (!fs.Remove(journal)) {
-    *error = "cannot remove " + journal;
+    *error = CompileText(IDS_COMPILE_CANNOT_REMOVE, journal);
     return false;
   }
   return true;
@@ -526,29 +528,29 @@ bool InstallNodelistFiles(FileSystem& fs, const std::string& dir, const Nodelist
   for (int i = 0; i < 3; ++i) {
     if (!WriteWhole(fs, plan.fresh[i], *sortedBytes[i])) {
       for (int j = 0; j <= i; ++j) RemoveQuietly(fs, plan.fresh[j]);
-      *error = "cannot write " + plan.fresh[i];
+      *error = CompileText(IDS_COMPILE_CANNOT_WRITE, plan.fresh[i]);
       return false;
     }
   }
   std::string journal = sorted[0] + "\n" + sorted[1] + "\n" + sorted[2] + "\n";
   if (!fs.ReplaceContents(Join(dir, kJournalName), journal)) {
     for (int j = 0; j < 3; ++j) RemoveQuietly(fs, plan.fresh[j]);
-    *error = "cannot write " + Join(dir, kJournalName);
+    *error = CompileText(IDS_COMPILE_CANNOT_WRITE, Join(dir, kJournalName));
     return false;
   }
   auto undo = [&](const std::string& what) {
     std::string ignored;
     const bool back = Undo(fs, plan) && RecoverNodelistInstall(fs, dir, &ignored);
-    *error = what + (back ? "; the old nodelist is kept"
-                          : "; the old files are kept as hidden copies (" + plan.old[0] + ")");
+    *error = back ? CompileText(IDS_COMPILE_OLD_KEPT, what)
+                  : CompileText(IDS_COMPILE_OLD_HIDDEN, what, plan.old[0]);
     return false;
   };
   for (int i = 0; i < 3; ++i)
     if (fs.FileExists(plan.target[i]) && !fs.Rename(plan.target[i], plan.old[i]))
-      return undo("cannot move " + plan.target[i] + " aside");
+      return undo(CompileText(IDS_COMPILE_CANNOT_MOVE, plan.target[i]));
   for (int i = 0; i < 3; ++i)
     if (!fs.Rename(plan.fresh[i], plan.target[i]))
-      return undo("cannot rename " + plan.fresh[i] + " to " + plan.target[i]);
+      return undo(CompileText(IDS_COMPILE_CANNOT_RENAME, plan.fresh[i], plan.target[i]));
   // Everything is in place: the old copies and the journal go.
   for (int i = 0; i < 3; ++i) RemoveQuietly(fs, plan.old[i]);
   RemoveQuietly(fs, Join(dir, kJournalName));
@@ -566,7 +568,7 @@ bool CompileNodelist(FileSystem& fs, const CompileNodelistRequest& request,
   };
   report(0);
   if (!fs.DirectoryExists(request.outDir))
-    return fail("the nodelist directory " + request.outDir + " does not exist");
+    return fail(CompileText(IDS_COMPILE_NO_OUT_DIR, request.outDir));
 
   std::string listName, list, error;
   if (!ReadNodelistInput(fs, request.nodelist, &listName, &list, &error)) return fail(error);
@@ -583,14 +585,14 @@ bool CompileNodelist(FileSystem& fs, const CompileNodelistRequest& request,
                   problem.text);
     const CrcCheck check = CheckNodelistCrc(next);
     if (!check.ok() && !request.ignoreCrc)
-      return fail(diffName + ": the list it makes fails its check: " + DescribeCrc(check));
+      return fail(CompileText(IDS_COMPILE_DIFF_CRC, diffName, DescribeCrc(check)));
     std::string newName = NodediffResultName(listName, diffName);
     if (EqualsNoCase(newName, listName))
-      return fail(diffName + ": the new list would take the old list's name " + listName);
+      return fail(CompileText(IDS_COMPILE_DIFF_SAME_NAME, diffName, listName));
     std::string existing;
     if (fs.FindNameNoCase(listDir, newName, &existing)) newName = existing;
     const std::string newPath = JoinPath(listDir, newName);
-    if (!fs.ReplaceContents(newPath, next)) return fail("cannot write " + newPath);
+    if (!fs.ReplaceContents(newPath, next)) return fail(CompileText(IDS_COMPILE_CANNOT_WRITE, newPath));
     summary->listsWritten.push_back(newPath);
     list = std::move(next);
     listName = newName;
@@ -622,7 +624,7 @@ bool CompileNodelist(FileSystem& fs, const CompileNodelistRequest& request,
   summary->down = parsed.down;
   summary->skipped = parsed.skipped;
   summary->issues = std::move(parsed.issues);
-  if (images.nodes == 0) return fail(listName + ": no node entries");
+  if (images.nodes == 0) return fail(CompileText(IDS_COMPILE_NO_NODES, listName));
   if (!InstallNodelistFiles(fs, request.outDir, images, &error)) return fail(error);
   report(1);
   return true;

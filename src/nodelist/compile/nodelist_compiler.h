@@ -25,7 +25,9 @@
 //     (btree/bulk_build.h) in blocks of 512 bytes.
 //
 // Faults in the input are reported with file and line.  An entry that
-// cannot be read is skipped; a name too long for its field is cut.  A
+// cannot be read is skipped; a name too long for its field is cut.  (These
+// findings are formed here, filled with what the line held; the one-line
+// reasons a compile fails with come from the string table, compile_text.h.)  A
 // nodelist whose CRC does not match, a nodediff that does not fit its list
 // or yields a list whose CRC does not match, and every read or write
 // failure end the compile with the nodelist directory untouched.

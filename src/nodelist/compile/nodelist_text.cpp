@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "nodelist/compile/compile_text.h"
+#include "resources/vnk_rc.h"
+
 namespace vnk {
 
 namespace {
@@ -151,14 +154,13 @@ CrcCheck CheckNodelistCrc(std::string_view bytes) {
 }
 
 std::string DescribeCrc(const CrcCheck& check) {
-  const std::string stated = std::to_string(check.stated);
+  const unsigned stated = check.stated;
   switch (check.status) {
-    case CrcStatus::kMatches: return "CRC " + stated + " matches";
-    case CrcStatus::kMatchesAsCrLf: return "CRC " + stated + " matches (read with CR LF line ends)";
+    case CrcStatus::kMatches: return CompileText(IDS_CRC_MATCHES, stated);
+    case CrcStatus::kMatchesAsCrLf: return CompileText(IDS_CRC_MATCHES_CRLF, stated);
     case CrcStatus::kMismatch:
-      return "CRC " + stated + " does not match the list (computed " +
-             std::to_string(check.computed) + ")";
-    case CrcStatus::kNoCrc: return "no CRC in the first line";
+      return CompileText(IDS_CRC_MISMATCH, stated, unsigned(check.computed));
+    case CrcStatus::kNoCrc: return CompileText(IDS_CRC_NONE);
   }
   return "";
 }

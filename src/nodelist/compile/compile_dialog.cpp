@@ -1,0 +1,145 @@
+#include "nodelist/compile/compile_dialog.h"
+
+#include <chrono>
+#include <string>
+
+#include "core/context.h"
+#include "core/help.h"
+#include "core/messages.h"
+#include "core/run_dialog.h"
+#include "nodelist/compile/compile_text.h"
+#include "nodelist/compile/nodelist_compiler.h"
+#include "platform/file_system.h"
+#include "resources/message_table.h"
+#include "resources/string_table.h"
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+// The fields' buffer size: a path.
+inline constexpr int kPathLength = 256;
+
+// A path as typed, without the blanks around it.
+std::string PathIn(const Dialog& dialog, int id) {
+  std::string text = dialog.GetText(id, kPathLength);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Directories are named without a trailing separator, as the configuration
+// keeps them.
+std::string WithoutTrailingSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// Message `id` with the compile's own lines after it.
+int ShowWithDetail(Context& context, int id, const std::string& detail, uint32_t style) {
+  const char* text = LoadMessageText(id);
+  if (text == nullptr) {
+    context.ui.Alarm();
+    return MBID_ERROR;
+  }
+  return context.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE),
+                               std::string(text) + "\n" + detail, style, id);
+}
+
+// What the compile wrote and found, one line each: the lists the nodediffs
+// made, then how many findings and the first.
+std::string Findings(const CompileNodelistSummary& summary) {
+  std::string lines;
+  for (const std::string& written : summary.listsWritten)
+    lines += "\n" + CompileText(IDS_COMPILE_WROTE, written);
+  if (!summary.issues.empty())
+    lines += "\n" + CompileText(IDS_COMPILE_ISSUES, summary.issues.size(),
+                                FormatIssue(summary.issues.front()));
+  return lines;
+}
+
+}  // namespace
+
+bool DialogCompileNodelist::Handle(Dialog& dialog, const DialogEvent& event) {
+  switch (event.message) {
+    case DialogMessage::WM_INITDLG:
+      Init(dialog);
+      return true;
+    case DialogMessage::WM_CONTROL:
+      if (event.id >= IDC_CNL_NODELIST && event.id <= IDC_CNL_OUT_DIR &&
+          event.notify == EN_SETFOCUS) {
+        dialog.SelectText(event.id, 0, 0x7FFF);
+      }
+      return true;
+    case DialogMessage::WM_COMMAND:
+      if (event.id == DID_OK) {
+        Ok(dialog);
+      } else if (event.id == DID_CANCEL) {
+        dialog.Dismiss(DID_CANCEL);
+      }
+      return true;
+    case DialogMessage::WM_HELP:
+      RouteDialogHelp(context_, dialog);
+      return true;
+  }
+  return false;
+}
+
+void DialogCompileNodelist::Init(Dialog& dialog) {
+  for (int id : {IDC_CNL_NODELIST, IDC_CNL_NODEDIFF, IDC_CNL_POINTLIST, IDC_CNL_OUT_DIR})
+    dialog.SetTextLimit(id, kPathLength);
+  dialog.SetText(IDC_CNL_OUT_DIR, context_.NodelistDir());
+  dialog.SetCheck(IDC_CNL_IGNORE_CRC, false);
+  dialog.SetFocus(IDC_CNL_NODELIST);
+}
+
+void DialogCompileNodelist::Refuse(Dialog& dialog, int id, int field) {
+  ShowMessage(context_, HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE), id, MB_OK | MB_ERROR);
+  dialog.SetFocus(field);
+}
+
+void DialogCompileNodelist::Ok(Dialog& dialog) {
+  FileSystem& fs = context_.fs;
+  CompileNodelistRequest request;
+  request.nodelist = PathIn(dialog, IDC_CNL_NODELIST);
+  if (request.nodelist.empty()) return Refuse(dialog, MSG_COMPILE_NO_NODELIST, IDC_CNL_NODELIST);
+  if (!fs.FileExists(request.nodelist))
+    return Refuse(dialog, MSG_COMPILE_NODELIST_MISSING, IDC_CNL_NODELIST);
+  const std::string nodediff = PathIn(dialog, IDC_CNL_NODEDIFF);
+  if (!nodediff.empty()) {
+    if (!fs.FileExists(nodediff))
+      return Refuse(dialog, MSG_COMPILE_NODEDIFF_MISSING, IDC_CNL_NODEDIFF);
+    request.nodediffs.push_back(nodediff);
+  }
+  request.pointlist = PathIn(dialog, IDC_CNL_POINTLIST);
+  if (!request.pointlist.empty() && !fs.FileExists(request.pointlist))
+    return Refuse(dialog, MSG_COMPILE_POINTLIST_MISSING, IDC_CNL_POINTLIST);
+  request.outDir = WithoutTrailingSlash(PathIn(dialog, IDC_CNL_OUT_DIR));
+  if (request.outDir.empty() || !fs.DirectoryExists(request.outDir))
+    return Refuse(dialog, MSG_COMPILE_NO_OUT_DIR, IDC_CNL_OUT_DIR);
+  request.ignoreCrc = dialog.GetCheck(IDC_CNL_IGNORE_CRC);
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  CompileNodelistSummary summary;
+  const bool ok = CompileNodelist(fs, request, &summary);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!ok) {
+    ShowWithDetail(context_, MSG_COMPILE_NOT_DONE, summary.failure + Findings(summary),
+                   MB_OK | MB_ERROR);
+    dialog.SetFocus(IDC_CNL_NODELIST);
+    return;
+  }
+  dialog.Dismiss(DID_OK);
+  ShowWithDetail(context_, MSG_COMPILE_DONE,
+                 FormatCompileSummary(summary, request.outDir, seconds) + Findings(summary),
+                 MB_OK | MB_INFORMATION);
+}
+
+int RunCompileNodelistDialog(Context& context, Window owner) {
+  DialogCompileNodelist procedure(context);
+  return RunDialog(context, owner, DLG_COMPILE_NODELIST, procedure);
+}
+
+}  // namespace vnk
