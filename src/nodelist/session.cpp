@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "btree/error_codes.h"
+#include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 
 namespace vnk {
@@ -121,6 +122,32 @@ bool NodelistSession::StillCurrent(const Resident& r, std::string_view nodelistD
   return then.lastWriteNanoseconds + kTimeResolutionNanoseconds <= r.snapshot.readAtNanoseconds;
 }
 
+NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
+  const std::string dir(nodelistDir);
+  if (!NodelistJournalExists(fs_, dir)) return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
+  // The indexes as they are now are half changed: nothing of them is kept.
+  DropResident();
+  switch (RecoverNodelistJournal(fs_, dir, options_.forceToDisk)) {
+    case JournalRecovery::kNone:
+    case JournalRecovery::kRestored:
+    case JournalRecovery::kDiscarded:
+      return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
+    case JournalRecovery::kBusy:
+      return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+    case JournalRecovery::kFailed:
+      break;
+  }
+  // Not to be read until it is put back.
+  return Result(NodelistStatus::kDamaged, NodelistIndex::kAddress);
+}
+
+void NodelistSession::DropResident() {
+  for (Resident& r : resident_) {
+    CloseReadOnly(r.handle);
+    r = Resident{};
+  }
+}
+
 NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view nodelistDir) {
   if (!StartEngine()) return EngineStatus();
   Resident& r = resident_[which == NodelistIndex::kSysop ? 1 : 0];
@@ -129,6 +156,15 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   // (A clock set back looks again.)
   if (r.handle != nullptr && r.dir == nodelistDir && now >= r.checkedAt && now < r.recheckAt)
     return ready;
+  // A change that did not finish is undone before anything is read (not
+  // while a cursor reads the files: it would undo under the cursor).
+  if (cursors_.empty()) {
+    NodelistResult recovered = RecoverJournal(nodelistDir);
+    if (!recovered.listed()) {
+      recovered.index = which;
+      return recovered;
+    }
+  }
   const std::time_t trustFor =
       std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
 

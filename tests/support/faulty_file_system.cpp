@@ -134,6 +134,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
 }
 
 FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
+  if (onCall) onCall(op, path);
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
