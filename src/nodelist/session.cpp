@@ -40,6 +40,19 @@ NodelistResult Damaged(NodelistIndex which) {
   return r;
 }
 
+// The record at `offset` into *out, and whether it is one this program
+// writes back as it was read.
+NodelistStatus ReadListedRecord(File* file, int32_t offset, NodeRecord* out, bool* storable) {
+  uint8_t bytes[DAT_RECORD_READ_MAX];
+  size_t size = 0;
+  const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
+  if (read != NodelistStatus::kListed) return read;
+  (void)DecodeDatRecord(bytes, size, out);  // the fixed part is whole
+  out->datOffset = offset;
+  *storable = DatRecordStorable(bytes, size);
+  return NodelistStatus::kListed;
+}
+
 // Read-only handles write nothing when they are closed, so a close has
 // nothing to lose; its result is of no use.
 void CloseReadOnly(IndexHandle* handle) {
@@ -261,7 +274,7 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   c->keyLength_ = keyLength;
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
-  const NodelistStatus read = ReadNodeRecord(c->dataFile_.get(), reference, out);
+  const NodelistStatus read = ReadListedRecord(c->dataFile_.get(), reference, out, &r.storable);
   if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
   *cursor = std::move(c);
   r.reference = reference;
@@ -304,8 +317,11 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
   storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
   if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
     return Result(NodelistStatus::kNotListed, which);
-  NodelistResult r = Result(ReadNodeRecord(cursor.dataFile_.get(), cursor.reference_, out), which);
+  bool storable = true;
+  NodelistResult r =
+      Result(ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, out, &storable), which);
   if (r.listed()) r.reference = cursor.reference_;
+  r.storable = storable;
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include "core/config_record.h"
 #include "core/help.h"
 #include "nodelist/compile/compile_dialog.h"
+#include "nodelist/node_list_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "program/program.h"
@@ -60,12 +61,17 @@ constexpr Binding kBindings[] = {
        RunCompileNodelistDialog(p, kClientWindow);
        return Reaction::None();
      }},
+    // The nodelist editor: it changes the nodelist, never the outbound list.
+    {IDM_NODELIST,
+     [](Program& p, OutboundEntry*) {
+       RunNodeListDialog(p, p.nodelist, kClientWindow);
+       return Reaction::None();
+     }},
 };
 
 // Commands whose operations the program does not carry out yet: shown
 // greyed out, so that nothing pretends to work.
 constexpr int kNotYetAvailable[] = {
-    IDM_NODELIST,
     IDM_READDRESS, IDM_CRASH, IDM_DIRECT, IDM_HOLD, IDM_LEAVE, IDM_NORMAL, IDM_ERASE, IDM_UNORPHAN,
     IDM_CLEAN_NO_CONNECT, IDM_CLEAN_TRUNC_ARCMAIL, IDM_CLEAN_OTHER, IDM_CLEAN_MISSING,
     IDM_CLEAN_EMPTY_FIAT, IDM_CLEAN_UNUSED, IDM_CLEAN_ALL,

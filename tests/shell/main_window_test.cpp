@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
   ui.QueueMain({EnterEmpty(), EnterRow(1), Command(IDM_EXIT)});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.popups, std::vector<int>{101});
-  for (int id : {IDM_NODELIST, IDM_READDRESS, IDM_CRASH, IDM_ERASE, IDM_UNORPHAN,
+  for (int id : {IDM_READDRESS, IDM_CRASH, IDM_ERASE, IDM_UNORPHAN,
                  IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_POLL, IDM_REQUEST, IDM_SEND,
                  IDM_UPDATE_REQUEST}) {
     ASSERT_EQ(ui.commandEnabled.count(id), 1u) << id;
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
     EXPECT_EQ(MainWindow::HandlerFor(id), nullptr) << id;
   }
   for (int id : {IDM_ABOUT, IDM_CONFIG, IDM_EXIT, IDM_FILE_FILTER, IDM_RESCAN, IDM_ZONE_CHANGE,
-                 IDM_HELP_INDEX, IDM_HELP_KEYS}) {
+                 IDM_HELP_INDEX, IDM_HELP_KEYS, IDM_NODELIST}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
     EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
   }
