@@ -114,6 +114,8 @@ void TmuxSession::Resize(int columns, int rows) const {
 
 std::string TmuxSession::Screen() const { return Tmux("capture-pane -p -t e2e"); }
 
+std::string TmuxSession::ScreenWithAttributes() const { return Tmux("capture-pane -p -e -t e2e"); }
+
 bool TmuxSession::WaitForText(const std::string& text, int timeoutMs) const {
   return Poll(timeoutMs, [&] { return Screen().find(text) != std::string::npos; });
 }

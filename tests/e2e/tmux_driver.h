@@ -59,6 +59,8 @@ class TmuxSession {
 
   // The screen as text, one line per row.
   std::string Screen() const;
+  // The same with the escape sequences of colours and attributes kept.
+  std::string ScreenWithAttributes() const;
   // Waits (polling every 50 ms) until the screen shows `text`; false on timeout.
   bool WaitForText(const std::string& text, int timeoutMs = 15000) const;
   bool WaitForTextGone(const std::string& text, int timeoutMs = 15000) const;
