@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/config_record.h"
+#include "core/help.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_writer.h"
 #include "resources/vnk_rc.h"
@@ -415,6 +416,22 @@ TEST_F(NodeListDialogTest, ARecordOtherSoftwareWroteIsShownReadOnlyAndNeverRewri
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, kForeignText);
   EXPECT_EQ(dir.Read("nl/NODEX.DAT"), dat);
+}
+
+TEST_F(NodeListDialogTest, F1AndTheHelpButtonsShowThePanelsOfBothDialogs) {
+  Write();
+  dir.Write("VNK.HLP", ".panel 11010 x\n");
+  InitHelp(program);
+  ASSERT_TRUE(program.help.helpEnabled);
+  ui.QueueDialog(DLG_NODE_SEARCH, {test::Help(IDC_NS_ARGUMENT), Click(kHelpButtonId), Click(DID_CANCEL)});
+  Run({test::Help(IDC_NL_SYSOP_NAME), test::Help(IDC_NL_FLAG_HUB), test::Help(IDC_NL_NET_LIST),
+       Click(kHelpButtonId), Click(IDC_NL_SEARCH)});
+  using P = std::pair<HelpRequest, int>;
+  const HelpRequest k = HelpRequest::kPanel;
+  EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 11030}, {k, 11040}, {k, 11060}, {k, 11010},
+                                          {k, 11070}, {k, HP_NODE_SEARCH}}));
+  EXPECT_TRUE(ui.boxes.empty());
+  DestroyHelp(program);
 }
 
 }  // namespace

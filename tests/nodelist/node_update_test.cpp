@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <cctype>
 #include <map>
 #include <optional>
@@ -313,6 +315,65 @@ TEST_F(NodeUpdateTest, ARecordOtherSoftwareWroteInAFormThisProgramCannotStoreIsN
             Status::kForeignRecord);
   EXPECT_EQ(Now(), before);
   EXPECT_EQ(File("NODEX.DAT"), dat);
+}
+
+TEST_F(NodeUpdateTest, ADamagedIndexIsNeitherChangedNorRebuilt) {
+  std::vector<NodelistEntry> nodes = SmallNodelist();
+  Write(&nodes);
+  std::string ndx = File("NODEX.NDX");
+  ndx[btree::CONTROL_CHECK_WORD] = char(ndx[btree::CONTROL_CHECK_WORD] ^ 0x5A);
+  dir.Write("nl/NODEX.NDX", ndx);
+  const std::string dat = File("NODEX.DAT"), sysop = File("SYSOP.NDX");
+  NodeRecord r = Node(2, 250, 40, "Zed Zulu");
+  const NodelistUpdateResult res = Session().AddNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
+  EXPECT_EQ(res.status, Status::kIndexUnsound);
+  EXPECT_EQ(res.index, NodelistIndex::kAddress);
+  EXPECT_EQ(NodelistUpdateText(res).rfind("The nodelist index NODEX.NDX fails its structure check (", 0), 0u)
+      << NodelistUpdateText(res);
+  EXPECT_EQ(File("NODEX.NDX"), ndx);
+  EXPECT_EQ(File("SYSOP.NDX"), sysop);
+  EXPECT_EQ(File("NODEX.DAT"), dat);
+}
+
+TEST_F(NodeUpdateTest, AJournalThatDescribesNoUnfinishedChangeOfTheseFilesIsDroppedUntouched) {
+  std::vector<NodelistEntry> nodes = SmallNodelist();
+  Write(&nodes);
+  PosixFileSystem real;
+  auto begin = [&] {
+    JournalFileState files[NODELIST_FILE_COUNT];
+    const char* names[] = {"NODEX.DAT", "NODEX.NDX", "SYSOP.NDX"};
+    for (int i = 0; i < NODELIST_FILE_COUNT; ++i) {
+      FileInfo info;
+      ASSERT_TRUE(real.GetInfo(dir.Path(std::string("nl/") + names[i]), &info));
+      files[i] = {names[i], info.device, info.inode, 0, 0};  // "cut everything"
+    }
+    NodelistJournal journal(real, Nl(), false);
+    ASSERT_TRUE(journal.Begin(files));
+  };
+  const std::string journalPath = std::string("nl/") + NODELIST_JOURNAL;
+  struct Case {
+    const char* what;
+    std::function<void()> after;
+  } cases[] = {
+      // The nodelist was compiled anew: other files under the names.
+      {"other files", [&] { dir.Write("nl/NODEX.NDX.new", File("NODEX.NDX"));
+                            ASSERT_EQ(std::rename(dir.Path("nl/NODEX.NDX.new").c_str(),
+                                                  dir.Path("nl/NODEX.NDX").c_str()), 0); }},
+      // Cut within its header: the end of a change that committed.
+      {"cut", [&] { dir.Write(journalPath, File(NODELIST_JOURNAL).substr(0, 20)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    c.after();
+    const Contents before = Now();
+    const std::string dat = File("NODEX.DAT");
+    EXPECT_EQ(RecoverNodelistJournal(real, Nl(), false), JournalRecovery::kDiscarded);
+    EXPECT_FALSE(dir.Exists(journalPath));
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(File("NODEX.DAT"), dat);
+  }
+  EXPECT_EQ(RecoverNodelistJournal(real, Nl(), false), JournalRecovery::kNone);
 }
 
 // ---- The seeded run against a model ------------------------------------------------
