@@ -83,8 +83,8 @@ FaultyFileSystem::FaultyFileSystem() {
       case FsStep::kReplaceSync: return Injected(FsOp::kReplaceSync, path);
       case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
       case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
-      case FsStep::kReplaceSyncDir:
-      case FsStep::kCreateSync: break;
+      case FsStep::kCreateSync: return Injected(FsOp::kCreateSync, path);
+      case FsStep::kReplaceSyncDir: break;
     }
     return FsStatus();
   });
@@ -107,7 +107,11 @@ void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) 
 }
 
 void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
-  rules_.push_back({op, std::move(pathPart), true, std::nullopt, n > 1 ? n - 1 : 0});
+  rules_.push_back({op, std::move(pathPart), true, std::nullopt, n - 1});
+}
+
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n, FsStatus status) {
+  rules_.push_back({op, std::move(pathPart), true, status, n - 1});
 }
 
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
