@@ -24,6 +24,7 @@
 
 #include "btree/checker.h"
 #include "btree/format.h"
+#include "nodelist/compile/nodelist_compiler.h"
 #include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
@@ -163,6 +164,10 @@ class NodeUpdateTest : public test::PlatformTest {
       if (e.first == SysopKeyOf(name)) refs.push_back(e.second);
     return refs;
   }
+
+  void RunChanges(class Model& model, std::mt19937& random, int steps,
+                  const std::vector<std::string>& names, uint16_t zone,
+                  const std::vector<uint16_t>& nets, struct RunCounts* counts);
 
   std::optional<NodelistSession> session_;
 };
@@ -415,6 +420,93 @@ class Model {
 const char* const kNames[] = {"John Smith", "Mary Jones", "Ann Lee",  "Bob Stone", "Carl Berg",
                               "Dora Hahn",  "Eve Marsh",  "Finn Ode", "Gus Prior", "Smith"};
 
+// Runs `steps` random changes (3 adds, 4 updates, 2 deletes and 1 change of
+// a record no longer listed in 10) against `model`, checking after each
+// that both indexes hold exactly what the model says and are sound.
+struct RunCounts {
+  int asked = 0, stale = 0, points = 0;
+};
+
+void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
+                                const std::vector<std::string>& names, uint16_t zone,
+                                const std::vector<uint16_t>& nets, RunCounts* counts) {
+  auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+  for (int step = 0; step < steps; ++step) {
+    SCOPED_TRACE(step);
+    const size_t datSize = File("NODEX.DAT").size();
+    const int what = pick(10);  // 3 adds, 4 updates, 2 deletes, 1 stale change in 10
+    DuplicateSysop answer = pick(2) != 0 ? DuplicateSysop::kAdd : DuplicateSysop::kSkip;
+    std::vector<int32_t> refs;
+    for (const auto& [ref, r] : model.live()) refs.push_back(ref);
+    if (what < 3 || refs.empty()) {
+      NodeRecord r = Node(zone, nets[size_t(pick(int(nets.size())))], uint16_t(1 + pick(250)), names[size_t(pick(int(names.size())))]);
+      const std::string at = std::to_string(r.zone) + ":" + std::to_string(r.net) + "/" +
+                             std::to_string(r.node);
+      const std::string key = SysopKeyOf(r.sysopName);
+      NodelistUpdateResult res = Session().AddNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
+      if (model.Listed(at)) {
+        ASSERT_EQ(res.status, Status::kNodeExists);
+        ASSERT_EQ(File("NODEX.DAT").size(), datSize);
+      } else {
+        const bool taken = model.Taken(key, -1);
+        if (taken) {
+          ASSERT_EQ(res.status, Status::kAskDuplicate);
+          ++counts->asked;
+          res = Session().AddNodeRecord(Nl(), &r, answer);
+        }
+        ASSERT_TRUE(res.done()) << NodelistUpdateText(res);
+        ASSERT_EQ(r.datOffset, int32_t(datSize));
+        ASSERT_EQ(File("NODEX.DAT").size(), datSize + RecordLength(r));
+        Model::Record m{at + ".0", {}};
+        if (!taken || answer == DuplicateSysop::kAdd) m.keys.push_back(key);
+        model.Add(r.datOffset, m);
+        ASSERT_EQ(Find(r.zone, r.net, r.node).reference, r.datOffset);
+      }
+    } else if (what < 7) {
+      const int32_t old = refs[size_t(pick(int(refs.size())))];
+      NodeRecord r = StoredAt(old);
+      const int how = pick(4);
+      if (how == 0) snprintf(r.sysopName, sizeof r.sysopName, "%s", names[size_t(pick(int(names.size())))].c_str());
+      if (how == 1) for (char* c = r.sysopName; *c; ++c) *c = char(std::toupper(*c));  // case only
+      snprintf(r.location, sizeof r.location, "Step %d", step);
+      const std::string key = SysopKeyOf(r.sysopName);
+      const Model::Record was = model.live().at(old);
+      const bool keeps = std::count(was.keys.begin(), was.keys.end(), key) > 0;
+      const bool taken = !keeps && model.Taken(key, old);
+      NodelistUpdateResult res = Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
+      if (was.address.substr(was.address.find('.')) != ".0") ++counts->points;
+      if (taken) {
+        ASSERT_EQ(res.status, Status::kAskDuplicate) << NodelistUpdateText(res);
+        ++counts->asked;
+        res = Session().UpdateNodeRecord(Nl(), &r, answer);
+      }
+      ASSERT_TRUE(res.done()) << NodelistUpdateText(res);
+      ASSERT_EQ(r.datOffset, int32_t(datSize));
+      ASSERT_EQ(File("NODEX.DAT").size(), datSize + RecordLength(r));
+      Model::Record m{was.address, {}};
+      if (keeps || !taken || answer == DuplicateSysop::kAdd) m.keys.push_back(key);
+      model.Remove(old);
+      model.Add(r.datOffset, m);
+    } else if (what < 9) {  // deletes
+      const int32_t old = refs[size_t(pick(int(refs.size())))];
+      const NodeRecord r = StoredAt(old);
+      ASSERT_TRUE(Session().DeleteNodeRecord(Nl(), r).done());
+      ASSERT_EQ(File("NODEX.DAT").size(), datSize);
+      model.Remove(old);
+    } else {
+      // A record no index refers to any more: refused, nothing changes.
+      NodeRecord r = StoredAt(0);
+      if (model.live().count(0) != 0) continue;
+      ++counts->stale;
+      ASSERT_EQ(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAdd).status, Status::kNotListed);
+      ASSERT_EQ(Session().DeleteNodeRecord(Nl(), r).status, Status::kNotListed);
+    }
+    ASSERT_EQ(Now(), model.Expected());
+    ExpectSound();
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(NodeUpdateTest, ThousandsOfChangesOnAForeignNodelistKeepBothIndexesExact) {
   std::mt19937 random(20261222);
   auto pick = [&](int n) { return int(random() % uint32_t(n)); };
@@ -458,84 +550,63 @@ TEST_F(NodeUpdateTest, ThousandsOfChangesOnAForeignNodelistKeepBothIndexesExact)
   }
   ASSERT_EQ(Now(), model.Expected());
 
-  int asked = 0, stale = 0, points = 0;
-  for (int step = 0; step < 2000; ++step) {
-    SCOPED_TRACE(step);
-    const size_t datSize = File("NODEX.DAT").size();
-    const int what = pick(10);  // 3 adds, 4 updates, 2 deletes, 1 stale change in 10
-    DuplicateSysop answer = pick(2) != 0 ? DuplicateSysop::kAdd : DuplicateSysop::kSkip;
-    std::vector<int32_t> refs;
-    for (const auto& [ref, r] : model.live()) refs.push_back(ref);
-    if (what < 3 || refs.empty()) {
-      NodeRecord r = Node(2, uint16_t(250 + pick(3)), uint16_t(1 + pick(250)), kNames[pick(10)]);
-      const std::string at = std::to_string(r.zone) + ":" + std::to_string(r.net) + "/" +
-                             std::to_string(r.node);
-      const std::string key = SysopKeyOf(r.sysopName);
-      NodelistUpdateResult res = Session().AddNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
-      if (model.Listed(at)) {
-        ASSERT_EQ(res.status, Status::kNodeExists);
-        ASSERT_EQ(File("NODEX.DAT").size(), datSize);
-      } else {
-        const bool taken = model.Taken(key, -1);
-        if (taken) {
-          ASSERT_EQ(res.status, Status::kAskDuplicate);
-          ++asked;
-          res = Session().AddNodeRecord(Nl(), &r, answer);
-        }
-        ASSERT_TRUE(res.done()) << NodelistUpdateText(res);
-        ASSERT_EQ(r.datOffset, int32_t(datSize));
-        ASSERT_EQ(File("NODEX.DAT").size(), datSize + RecordLength(r));
-        Model::Record m{at + ".0", {}};
-        if (!taken || answer == DuplicateSysop::kAdd) m.keys.push_back(key);
-        model.Add(r.datOffset, m);
-        ASSERT_EQ(Find(r.zone, r.net, r.node).reference, r.datOffset);
-      }
-    } else if (what < 7) {
-      const int32_t old = refs[size_t(pick(int(refs.size())))];
-      NodeRecord r = StoredAt(old);
-      const int how = pick(4);
-      if (how == 0) snprintf(r.sysopName, sizeof r.sysopName, "%s", kNames[pick(10)]);
-      if (how == 1) for (char* c = r.sysopName; *c; ++c) *c = char(std::toupper(*c));  // case only
-      snprintf(r.location, sizeof r.location, "Step %d", step);
-      const std::string key = SysopKeyOf(r.sysopName);
-      const Model::Record was = model.live().at(old);
-      const bool keeps = std::count(was.keys.begin(), was.keys.end(), key) > 0;
-      const bool taken = !keeps && model.Taken(key, old);
-      NodelistUpdateResult res = Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
-      if (was.address.substr(was.address.find('.')) != ".0") ++points;
-      if (taken) {
-        ASSERT_EQ(res.status, Status::kAskDuplicate) << NodelistUpdateText(res);
-        ++asked;
-        res = Session().UpdateNodeRecord(Nl(), &r, answer);
-      }
-      ASSERT_TRUE(res.done()) << NodelistUpdateText(res);
-      ASSERT_EQ(r.datOffset, int32_t(datSize));
-      ASSERT_EQ(File("NODEX.DAT").size(), datSize + RecordLength(r));
-      Model::Record m{was.address, {}};
-      if (keeps || !taken || answer == DuplicateSysop::kAdd) m.keys.push_back(key);
-      model.Remove(old);
-      model.Add(r.datOffset, m);
-    } else if (what < 9) {  // deletes
-      const int32_t old = refs[size_t(pick(int(refs.size())))];
-      const NodeRecord r = StoredAt(old);
-      ASSERT_TRUE(Session().DeleteNodeRecord(Nl(), r).done());
-      ASSERT_EQ(File("NODEX.DAT").size(), datSize);
-      model.Remove(old);
-    } else {
-      // A record no index refers to any more: refused, nothing changes.
-      NodeRecord r = StoredAt(0);
-      if (model.live().count(0) != 0) continue;
-      ++stale;
-      ASSERT_EQ(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAdd).status, Status::kNotListed);
-      ASSERT_EQ(Session().DeleteNodeRecord(Nl(), r).status, Status::kNotListed);
-    }
-    ASSERT_EQ(Now(), model.Expected());
-    ExpectSound();
-    if (HasFailure()) return;
-  }
+  RunCounts counts;
+  const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+  RunChanges(model, random, 2000, names, 2, {250, 251, 252}, &counts);
+  const int asked = counts.asked, stale = counts.stale, points = counts.points;
   EXPECT_GT(asked, 100);
   EXPECT_GT(stale, 10);
   EXPECT_GT(points, 5);
+}
+
+// The real nodelist of 2 May 2014 (zone 2, 2,687 entries), compiled, then
+// its indexes laid out as an independent compiler lays them out (512-byte
+// blocks): a hundred and more changes keep both exact.
+TEST_F(NodeUpdateTest, ChangesOnARealNodelistLaidOutByAnotherCompilerKeepBothIndexesExact) {
+  dir.MakeDir("compiled");
+  CompileNodelistRequest request;
+  request.nodelist = std::string(VNK_NODELIST_DATA) + "/NODELIST.122";
+  request.outDir = dir.Path("compiled");
+  CompileNodelistSummary summary;
+  ASSERT_TRUE(CompileNodelist(fs, request, &summary)) << summary.failure;
+  // Its records, in NODEX.DAT order, as they were written.
+  const std::string dat = dir.Read("compiled/NODEX.DAT");
+  std::vector<NodelistEntry> nodes;
+  std::vector<std::string> names;
+  for (size_t at = 0; at + DAT_FIXED_SIZE <= dat.size();) {
+    const auto* b = reinterpret_cast<const uint8_t*>(dat.data()) + at;
+    const size_t length = DAT_FIXED_SIZE + b[DAT_PHONE_LENGTH] + b[DAT_PASSWORD_LENGTH] +
+                          b[DAT_PACKED_LENGTH];
+    NodelistEntry e;
+    ASSERT_TRUE(DecodeDatRecord(b, dat.size() - at, &e.record));
+    e.datBytes = dat.substr(at, length);
+    if (names.size() < 40 && e.record.sysopName[0] != '\0') names.push_back(e.record.sysopName);
+    nodes.push_back(e);
+    at += length;
+  }
+  ASSERT_GT(nodes.size(), 2000u);
+  test::NodelistWriterOptions options;
+  options.foreignLayout = true;
+  options.foreignSeed = 122;
+  Write(&nodes, options);
+  ASSERT_EQ(File("NODEX.DAT"), dat);
+  const IndexCheckReport foreign = IndexCheckFile(dir.Path("nl/SYSOP.NDX").c_str(), SysopKeyOrder);
+  ASSERT_TRUE(foreign.ok()) << foreign.message;
+  EXPECT_TRUE(foreign.emptyIndexBlockZeroOffset);
+  EXPECT_TRUE(foreign.unsharedEqualKeys);
+
+  Model model;
+  for (const NodelistEntry& e : nodes) {
+    const AddressKey key = MakeAddressKey(e.record.zone, e.record.net, e.record.node);
+    Model::Record r{AddressText(std::string(reinterpret_cast<const char*>(key.data()), key.size())), {}};
+    if (e.record.sysopName[0] != '\0') r.keys.push_back(SysopKeyOf(e.record.sysopName));
+    model.Add(e.record.datOffset, r);
+  }
+  ASSERT_EQ(Now(), model.Expected());
+  std::mt19937 random(20140502);
+  RunCounts counts;
+  RunChanges(model, random, 120, names, 2, {5020, 5030, 463}, &counts);
+  EXPECT_GT(counts.asked, 5);
 }
 
 // ---- Failures injected at every call ---------------------------------------------------
