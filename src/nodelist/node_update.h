@@ -15,6 +15,19 @@
 // show the superseded copy); entries of a record under any key are found by
 // their reference, also where other software formed the key otherwise.
 //
+// Indexes other software wrote.  The engine finds a (key, reference) pair by
+// binary search, which holds only where runs of equal keys ascend by
+// reference, and inserts by the order it is given.  So before its first
+// change an index is checked under the order this program edits by
+// (SysopKeyOrder: whole keys; AddressPointOrder: a point apart from its
+// node); one that is sound but ordered otherwise (runs of equal keys out of
+// reference order, index blocks with no entry at the right edge, another
+// order) is rewritten once, whole and atomically, with the same entries in
+// the engine's own shape (IndexReorderImage); one that is damaged otherwise
+// is not changed at all.  The entries of the record changed are then found
+// by walking the whole index for its reference, so that a key another
+// program formed differently is found too.
+//
 // Every change is one transaction of the program's NodelistSession
 // (session.h, with its rollback journal, journal.h): it is done whole or
 // not at all, also across a crash.  The session's operations show nothing
