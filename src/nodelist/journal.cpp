@@ -275,6 +275,8 @@ JournalRecovery RecoverNodelistJournal(FileSystem& fs, const std::string& dir, b
     }
   }
   // Read again under the locks: this is the journal of no update at work.
+  // (One that committed meanwhile has taken it away.)
+  if (!fs.FileExists(path)) return JournalRecovery::kNone;
   if (!fs.ReadAll(path, &bytes, kJournalLimit)) return JournalRecovery::kFailed;
   if (!DecodeHeader(bytes, files, &headerLength)) {
     return CutAndRemove(fs, path, nullptr, forceToDisk) ? JournalRecovery::kDiscarded

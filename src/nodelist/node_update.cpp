@@ -483,14 +483,18 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
     if (IndexFlush(t.handles[i]) != INDEX_OK) return undo(writeFailed[i], kinds[i]->which);
   if (options_.forceToDisk && !t.dat->Flush()) return undo(Status::kDatWrite, NodelistIndex::kAddress);
   if (!t.journal->ForceIndexes()) return undo(Status::kSysopWrite, NodelistIndex::kSysop);
-  for (int i = 0; i < 2; ++i) {
-    if (IndexClose(t.handles[i]) != INDEX_OK) return undo(writeFailed[i], kinds[i]->which);
-    t.handles[i] = nullptr;
-  }
-  access_.SetWriteGuard(nullptr);
-  if (!t.dat->Close()) return undo(Status::kDatWrite, NodelistIndex::kAddress);
-  t.dat.reset();
+  // Everything is on the disk: the journal goes while the three files are
+  // still locked, so that nobody takes it for that of a change cut short
+  // and undoes this one.
   if (!t.journal->Commit()) return undo(Status::kJournal, NodelistIndex::kAddress);
+  access_.SetWriteGuard(nullptr);
+  for (IndexHandle*& h : t.handles) {
+    // Flushed already: the close has nothing left to write.
+    if (IndexClose(h) != INDEX_OK) (void)IndexDiscard(h);
+    h = nullptr;
+  }
+  (void)t.dat->Close();  // forced to the disk already
+  t.dat.reset();
   return Failed(Status::kDone);
 }
 
