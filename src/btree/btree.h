@@ -97,6 +97,14 @@ enum IndexOpenMode : int16_t {
 // changed since it was read or last written.  A file in which nothing
 // changed is not written at all.  1 or -1.
 [[nodiscard]] int16_t IndexFlush(IndexHandle* handle);
+// Closes the handle without writing anything: when it is the last handle
+// on its file, the changes not yet written (blocks in the pool, the working
+// copy of the control block) are dropped and the file is closed; what was
+// written before stays as it is, for the caller to restore (the nodelist
+// keeps a rollback journal for that).  1, or -1 when the handle is not open
+// or other handles are open on the same file (they would go on from what
+// would be dropped: code 23); the handle then stays as it was.
+[[nodiscard]] int16_t IndexDiscard(IndexHandle* handle);
 
 // Positions the cursor on the first entry whose (key, reference) is at or
 // after (key, 0) and stores its reference: INDEX_FOUND when its key equals

@@ -1,5 +1,6 @@
 #include "btree/bulk_build.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -176,6 +177,42 @@ int16_t IndexBulkBuild(const IndexBulkEntry* entries, size_t count, int16_t bloc
   }
   EncodeControl(control, out.Block(0));
   return INDEX_BULK_OK;
+}
+
+int16_t IndexReorderImage(const uint8_t* bytes, size_t size, IndexCompare compare,
+                          std::vector<uint8_t>* image, size_t* entries) {
+  image->clear();
+  if (entries != nullptr) *entries = 0;
+  if (compare == nullptr) compare = DefaultCompare;
+  if (size < size_t(CONTROL_CHECK_WORD + 4)) return INDEX_REORDER_UNREADABLE;
+  const ControlFields c = DecodeControl(bytes);
+  if (c.blockSize < MIN_BLOCK_SIZE || size < size_t(c.blockSize)) return INDEX_REORDER_UNREADABLE;
+  const size_t bs = size_t(c.blockSize);
+  const size_t blocks = size / bs;
+  std::vector<IndexBulkEntry> all;
+  std::vector<bool> seen(blocks, false);
+  for (uint32_t n = c.firstLeaf; n != NO_BLOCK; ) {
+    if (n >= blocks || seen[n]) return INDEX_REORDER_UNREADABLE;
+    seen[n] = true;
+    const uint8_t* b = bytes + size_t(n) * bs;
+    if (!IsLeaf(b) || CheckBlockLayout(b, int(bs), uint32_t(blocks - 1)).problem != LayoutProblem::kNone)
+      return INDEX_REORDER_UNREADABLE;
+    for (int i = 0; i < EntryCount(b); ++i)
+      all.push_back({KeyAt(b, i), int16_t(KeyLengthAt(b, i)), DataRefAt(b, i)});
+    n = NextBlock(b);
+  }
+  auto less = [compare](const IndexBulkEntry& a, const IndexBulkEntry& b) {
+    const int16_t k = compare(a.key, a.keyLength, b.key, b.keyLength);
+    return k != 0 ? k < 0 : a.dataRef < b.dataRef;
+  };
+  std::stable_sort(all.begin(), all.end(), less);
+  // A pair held twice is one entry.
+  std::vector<IndexBulkEntry> unique;
+  unique.reserve(all.size());
+  for (const IndexBulkEntry& e : all)
+    if (unique.empty() || less(unique.back(), e)) unique.push_back(e);
+  if (entries != nullptr) *entries = unique.size();
+  return IndexBulkBuild(unique.data(), unique.size(), c.blockSize, compare, image);
 }
 
 }  // namespace vnk

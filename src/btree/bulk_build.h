@@ -57,6 +57,23 @@ enum : int16_t {
                                      int16_t blockSize, IndexCompare compare,
                                      std::vector<uint8_t>* image, size_t* badEntry = nullptr);
 
+// Results of IndexReorderImage besides those of IndexBulkBuild.
+enum : int16_t {
+  INDEX_REORDER_UNREADABLE = -5,  // no leaf chain to walk: a control block or leaf out of bounds
+};
+
+// Rewrites a whole index file held in memory into the engine's own shape,
+// with the same entries: the leaves are walked from firstLeaf along
+// nextBlock, the entries put in the order of `compare` (equal keys by
+// dataRef, a pair held twice kept once) and built anew with the file's
+// block size (IndexBulkBuild).  For an index that other software wrote in
+// a shape the engine reads but does not edit by (runs of equal keys out of
+// reference order, or another order than `compare`).  *entries (may be
+// null) receives the number of entries.  INDEX_BULK_OK with *image filled;
+// else *image is empty.
+[[nodiscard]] int16_t IndexReorderImage(const uint8_t* bytes, size_t size, IndexCompare compare,
+                                        std::vector<uint8_t>* image, size_t* entries = nullptr);
+
 }  // namespace vnk
 
 #endif  // VNK_BTREE_BULK_BUILD_H_

@@ -227,21 +227,26 @@ IndexCheckReport IndexCheckFile(const char* path, IndexCompare compare) {
     return failed;
   }
   const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (file.size() < size_t(CONTROL_CHECK_WORD + 4)) {
+  return IndexCheckImage(file.data(), file.size(), compare);
+}
+
+IndexCheckReport IndexCheckImage(const uint8_t* bytes, size_t size, IndexCompare compare) {
+  IndexCheckReport failed;
+  if (size < size_t(CONTROL_CHECK_WORD + 4)) {
     failed.brokenCheck = INDEX_CHECK_FILE_READ;
     failed.message = "file shorter than a control block";
     return failed;
   }
-  const ControlFields control = DecodeControl(file.data());
-  const bool checkOk = GetU32(file.data() + CONTROL_CHECK_WORD) == ComputeCheckWord(file.data());
+  const ControlFields control = DecodeControl(bytes);
+  const bool checkOk = GetU32(bytes + CONTROL_CHECK_WORD) == ComputeCheckWord(bytes);
   const size_t bs = size_t(control.blockSize > 0 ? control.blockSize : 1);
   Checker checker(compare, control, [&](uint32_t n, Bytes* out) {
     const uint64_t at = uint64_t(n) * bs;
-    if (at + bs > file.size()) return false;
-    out->assign(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + bs));
+    if (at + bs > size) return false;
+    out->assign(bytes + at, bytes + at + bs);
     return true;
   });
-  return checker.Run(file.size(), checkOk);
+  return checker.Run(size, checkOk);
 }
 
 IndexCheckReport IndexCheck(IndexHandle* handle) {

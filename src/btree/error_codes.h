@@ -13,6 +13,7 @@ enum : int16_t {
   INDEX_OP_INIT = 1,
   INDEX_OP_TERMINATE = 2,
   INDEX_OP_CLOSE = 3,
+  INDEX_OP_DISCARD = 4,
   INDEX_OP_FLUSH = 5,
   INDEX_OP_OPEN = 6,
   INDEX_OP_NEXT = 9,
@@ -56,6 +57,8 @@ enum : int16_t {
   // A change through a handle opened read-only; or an open for update of a
   // file that is open read-only here (close its read-only handles first).
   INDEX_ERROR_READ_ONLY = 22,
+  // IndexDiscard of a handle whose file has other handles open.
+  INDEX_ERROR_SHARED = 23,
 };
 
 // IndexErrorSite: the step that noticed the failure.

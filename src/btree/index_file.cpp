@@ -402,6 +402,24 @@ int16_t IndexFlush(IndexHandle* handle) {
   return FlushIndex(handle);
 }
 
+int16_t IndexDiscard(IndexHandle* handle) {
+  OperationScope op(INDEX_OP_DISCARD);
+  ClearError();
+  if (CheckHandle(handle) != 1) return INDEX_FAIL;
+  IndexFile* f = handle->indexFile;
+  if (f->openCount > 1) return Fail(INDEX_ERROR_SHARED, INDEX_SITE_CLOSE_HANDLE);
+  DropFileBlocks(f->poolFile);
+  UnregisterHandle(handle);
+  delete handle;
+  f->openCount = 0;
+  int16_t result = 1;
+  // Nothing is left to write: the detach only closes the file.
+  if (DetachFile(f->poolFile) != 1) result = Fail(INDEX_ERROR_DETACH, INDEX_SITE_CLOSE_DETACH);
+  UnregisterFile(f);
+  FreeFileRecord(f);
+  return result;
+}
+
 int16_t IndexClose(IndexHandle* handle) {
   OperationScope op(INDEX_OP_CLOSE);
   ClearError();

@@ -497,6 +497,12 @@ int16_t FlushFile(PoolFile* file) {
   return result;
 }
 
+void DropFileBlocks(PoolFile* file) {
+  if (!FileAttached(file) || !PoolRegistered(file->pool)) return;
+  for (BlockBuffer* b = file->pool->lruFirst; b != nullptr; b = b->next)
+    if (b->file == file && b->pinCount == 0) Untag(b);
+}
+
 bool BlockVerified(const uint8_t* data) { return BufferOf(data)->verified; }
 void MarkBlockVerified(uint8_t* data) { BufferOf(data)->verified = true; }
 

@@ -63,6 +63,10 @@ int16_t ReleaseBlock(PoolFile* file, uint8_t* data, int16_t writeNow);
 int16_t ReleaseUnchanged(PoolFile* file, uint8_t* data);
 // Writes every dirty block of the file.  1, or -1 when some write failed.
 int16_t FlushFile(PoolFile* file);
+// Forgets the file's unwritten changes: every unpinned buffer of the file
+// is untagged, dirty or not, and nothing is written.  (Its owner restores
+// the file from elsewhere.)
+void DropFileBlocks(PoolFile* file);
 
 // Whether the engine has checked the layout of the block in this buffer
 // since it was read.  The mark goes when the buffer takes another block.

@@ -60,6 +60,7 @@ int32_t PlatformIndexFileAccess::Open(const char* path, IndexFileMode mode) {
   Slot& s = slots_[size_t(handle)];
   s = Slot{};
   s.readOnly = readOnly;
+  s.path = path;
   if (readOnly) {
     if (!ReadWhole(*file, &s.bytes)) {
       s = Slot{};
@@ -115,6 +116,8 @@ int32_t PlatformIndexFileAccess::Read(int32_t handle, void* buffer, int32_t coun
 int32_t PlatformIndexFileAccess::Write(int32_t handle, const void* buffer, int32_t count) {
   Slot* s = Find(handle);
   if (s == nullptr || count < 0 || s->readOnly) return -1;
+  if (guard_ != nullptr && !guard_->BeforeWrite(s->path, *s->file, s->position, size_t(count)))
+    return -1;
   if (!s->file->WriteAt(s->position, buffer, size_t(count))) return -1;
   s->position += uint64_t(count);
   return count;

@@ -5,6 +5,11 @@
 //
 // For update a file is opened kReadWrite holding an exclusive lock until it
 // is closed; reads and writes go to the file at once, at their offsets.
+// While a write guard is installed (SetWriteGuard), every write is first
+// shown to it, and a write it refuses fails: the rollback journal of a
+// nodelist update (nodelist/journal.h) saves there what the bytes held.
+// Sync hands nothing more to the file (every write is there already);
+// forcing the files to the disk is the update's own step.
 //
 // Read-only a file is opened kRead under a shared lock, read whole into
 // memory, and closed again at once: the lock is held only while the file is
@@ -23,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "btree/file_access.h"
@@ -39,6 +45,16 @@ struct IndexSnapshot {
   int64_t readAtNanoseconds = 0;  // system clock, since 1970-01-01 UTC
 };
 
+// Sees every write to an index file opened for update before it is made.
+class IndexWriteGuard {
+ public:
+  virtual ~IndexWriteGuard() = default;
+  // `count` bytes at `offset` of the file opened as `path` are about to be
+  // written through `file`: true lets the write go ahead, false refuses it.
+  virtual bool BeforeWrite(const std::string& path, File& file, uint64_t offset,
+                           size_t count) = 0;
+};
+
 class PlatformIndexFileAccess final : public IndexFileAccess {
  public:
   explicit PlatformIndexFileAccess(FileSystem& fs) : fs_(fs) {}
@@ -53,6 +69,10 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
   void Close(int32_t handle) override;
 
+  // The guard of the writes from now on (null: none).  Not owned; it must
+  // outlive its installation.
+  void SetWriteGuard(IndexWriteGuard* guard) { guard_ = guard; }
+
   // Why the last Open failed (kOpened after one that succeeded): kBusy when
   // another program's lock stood against ours.
   LockedOpenResult LastOpenResult() const { return lastOpen_; }
@@ -65,6 +85,7 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
     bool used = false;
     bool readOnly = false;
     uint64_t position = 0;
+    std::string path;             // as opened
     std::unique_ptr<File> file;   // update: the open file, holding its lock
     std::vector<uint8_t> bytes;   // read-only: the file as it was read
   };
@@ -73,6 +94,7 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   bool ReadWhole(File& file, std::vector<uint8_t>* bytes);
 
   FileSystem& fs_;
+  IndexWriteGuard* guard_ = nullptr;
   std::vector<Slot> slots_;
   LockedOpenResult lastOpen_ = LockedOpenResult::kOpened;
   uint64_t snapshotsRead_ = 0;

@@ -12,9 +12,6 @@ namespace vnk {
 
 namespace {
 
-// The most bytes the length bytes of one record can describe.
-constexpr size_t kVariableMax = 3 * 255;
-
 template <size_t N>
 size_t TextLength(const char (&field)[N]) {
   return strnlen(field, N - 1);
@@ -89,19 +86,39 @@ bool DecodeDatRecord(const uint8_t* bytes, size_t size, NodeRecord* out) {
   return true;
 }
 
-NodelistStatus ReadNodeRecord(File* file, int32_t offset, NodeRecord* out) {
-  if (!file->Seek(offset)) return NodelistStatus::kDataSeekFailed;
-  uint8_t bytes[DAT_FIXED_SIZE + kVariableMax];
+NodelistStatus ReadDatRecordBytes(File* file, int32_t offset, uint8_t* bytes, size_t* size) {
+  *size = 0;
+  if (offset < 0 || !file->Seek(offset)) return NodelistStatus::kDataSeekFailed;
   size_t got = 0;
   if (!file->Read(bytes, DAT_FIXED_SIZE, &got) || got < DAT_FIXED_SIZE)
     return NodelistStatus::kDataReadFailed;
   size_t variable = size_t(bytes[DAT_PHONE_LENGTH]) + bytes[DAT_PASSWORD_LENGTH] +
                     bytes[DAT_PACKED_LENGTH];
   if (!file->Read(bytes + DAT_FIXED_SIZE, variable, &got)) return NodelistStatus::kDataReadFailed;
+  *size = DAT_FIXED_SIZE + got;
+  return NodelistStatus::kListed;
+}
+
+NodelistStatus ReadNodeRecord(File* file, int32_t offset, NodeRecord* out) {
+  uint8_t bytes[DAT_RECORD_READ_MAX];
+  size_t size = 0;
+  const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
+  if (read != NodelistStatus::kListed) return read;
   // The fixed part is whole, so the record decodes.
-  (void)DecodeDatRecord(bytes, DAT_FIXED_SIZE + got, out);
+  (void)DecodeDatRecord(bytes, size, out);
   out->datOffset = offset;
   return NodelistStatus::kListed;
+}
+
+bool DatRecordStorable(const uint8_t* bytes, size_t size) {
+  NodeRecord record;
+  if (!DecodeDatRecord(bytes, size, &record)) return false;
+  uint8_t laid[DAT_RECORD_MAX_SIZE] = {};
+  uint16_t length = 0;
+  BuildDatRecord(record, laid, &length);
+  // The length bytes are among those compared, so the stored record is
+  // exactly `length` bytes long as well.
+  return size >= length && std::memcmp(laid, bytes, length) == 0;
 }
 
 void BuildDatRecord(const NodeRecord& record, uint8_t* buffer, uint16_t* length) {

@@ -126,6 +126,24 @@ inline constexpr size_t DAT_RECORD_MAX_SIZE = 127;
 // be used.  Nothing is shown.
 [[nodiscard]] NodelistStatus ReadNodeRecord(File* file, int32_t offset, NodeRecord* out);
 
+// The most bytes one record can take: the fixed part and three variable
+// parts of up to 255 bytes each.
+inline constexpr size_t DAT_RECORD_READ_MAX = DAT_FIXED_SIZE + 3 * 255;
+
+// Reads the bytes of the record at `offset` into `bytes` (DAT_RECORD_READ_MAX
+// of room): the fixed part and as much of the variable part as the file
+// holds; *size is the count read.  kListed, or as ReadNodeRecord.
+[[nodiscard]] NodelistStatus ReadDatRecordBytes(File* file, int32_t offset, uint8_t* bytes,
+                                                size_t* size);
+
+// Whether the record laid out in `bytes` (`size` of them) is exactly what
+// BuildDatRecord lays out for the NodeRecord it reads as: whole, and no
+// part of it cut, changed or dropped by the reading (a phone longer than
+// 39 bytes, a baud byte above 218, packed text beyond the three names, ...).
+// A record that is not can be shown, but storing what was shown would
+// change it.
+bool DatRecordStorable(const uint8_t* bytes, size_t size);
+
 // Lays `record` out in `buffer` and stores its length in bytes in *length.
 // Each text is taken up to its NUL, at most its field size - 1.
 // REQUIRES: `buffer` holds DAT_RECORD_MAX_SIZE bytes.

@@ -63,6 +63,23 @@ int16_t AddressKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* k
 int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
                         int16_t length2);
 
+// The order in which this program inserts into SYSOP.NDX and edits it: the
+// whole keys, character by character with ASCII letters folded to lower
+// case, bytes unsigned, a key before the longer keys it begins.  It sorts
+// as SysopKeyCompare searches (a search key is a prefix of the keys it
+// finds), but it is an order of whole keys: 'Smith, J' comes before
+// 'Smith, John' instead of being equal to it.
+int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2);
+
+// The order in which this program edits NODEX.NDX: zone, net, node and
+// point (bytes 6 and 7, where other software writes them), as unsigned
+// numbers; a byte a key lacks counts as 0.  It sorts as AddressKeyCompare
+// searches, and it keeps a point's key apart from its node's: keys the
+// order calls equal share one copy of their bytes in the index, which must
+// never give a node its point's key or a point its node's.
+int16_t AddressPointOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
+                          int16_t length2);
+
 // The nodelist files, by the names this program gives them.
 inline constexpr const char* NODEX_DAT = "NODEX.DAT";
 inline constexpr const char* NODEX_NDX = "NODEX.NDX";

@@ -16,7 +16,8 @@ std::string Text(int id) {
   return text != nullptr ? text : "";
 }
 
-// The text of string `id` with %1, %2, ... replaced by `values`.
+}  // namespace
+
 std::string Filled(int id, std::initializer_list<std::string> values) {
   const std::string pattern = Text(id);
   std::string out;
@@ -32,8 +33,6 @@ std::string Filled(int id, std::initializer_list<std::string> values) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string NodelistProblemTitle() { return Text(IDS_NL_PROBLEM_TITLE); }
 

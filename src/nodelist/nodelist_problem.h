@@ -5,6 +5,7 @@
 #ifndef VNK_NODELIST_NODELIST_PROBLEM_H_
 #define VNK_NODELIST_NODELIST_PROBLEM_H_
 
+#include <initializer_list>
 #include <string>
 
 #include "nodelist/nodelist_status.h"
@@ -12,6 +13,9 @@
 namespace vnk {
 
 class Ui;
+
+// The text of string `id` with %1, %2, ... replaced by `values`.
+std::string Filled(int id, std::initializer_list<std::string> values);
 
 // "VNK sez..., Nodelist Problem".
 std::string NodelistProblemTitle();

@@ -37,6 +37,11 @@ struct NodelistResult {
   int32_t reference = -1;   // kListed: the data reference (0 is a valid offset)
   int16_t engineCode = 0;   // kDamaged, kNoEngine: IndexErrorCode
   int16_t engineSite = 0;   // kDamaged, kNoEngine: IndexErrorSite
+  // A cursor's kListed: the record read is laid out exactly as this program
+  // lays it out, so that storing what was read changes nothing of it
+  // (DatRecordStorable).  A record other software wrote otherwise is shown
+  // but not written back.
+  bool storable = true;
 
   bool listed() const { return status == NodelistStatus::kListed; }
   // Neither listed nor simply not listed: something the operator must be told of.

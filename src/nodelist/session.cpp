@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "btree/error_codes.h"
+#include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 
 namespace vnk {
@@ -37,6 +38,19 @@ NodelistResult Damaged(NodelistIndex which) {
   r.engineCode = IndexErrorCode;
   r.engineSite = IndexErrorSite;
   return r;
+}
+
+// The record at `offset` into *out, and whether it is one this program
+// writes back as it was read.
+NodelistStatus ReadListedRecord(File* file, int32_t offset, NodeRecord* out, bool* storable) {
+  uint8_t bytes[DAT_RECORD_READ_MAX];
+  size_t size = 0;
+  const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
+  if (read != NodelistStatus::kListed) return read;
+  (void)DecodeDatRecord(bytes, size, out);  // the fixed part is whole
+  out->datOffset = offset;
+  *storable = DatRecordStorable(bytes, size);
+  return NodelistStatus::kListed;
 }
 
 // Read-only handles write nothing when they are closed, so a close has
@@ -121,6 +135,32 @@ bool NodelistSession::StillCurrent(const Resident& r, std::string_view nodelistD
   return then.lastWriteNanoseconds + kTimeResolutionNanoseconds <= r.snapshot.readAtNanoseconds;
 }
 
+NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
+  const std::string dir(nodelistDir);
+  if (!NodelistJournalExists(fs_, dir)) return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
+  // The indexes as they are now are half changed: nothing of them is kept.
+  DropResident();
+  switch (RecoverNodelistJournal(fs_, dir, options_.forceToDisk)) {
+    case JournalRecovery::kNone:
+    case JournalRecovery::kRestored:
+    case JournalRecovery::kDiscarded:
+      return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
+    case JournalRecovery::kBusy:
+      return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+    case JournalRecovery::kFailed:
+      break;
+  }
+  // Not to be read until it is put back.
+  return Result(NodelistStatus::kDamaged, NodelistIndex::kAddress);
+}
+
+void NodelistSession::DropResident() {
+  for (Resident& r : resident_) {
+    CloseReadOnly(r.handle);
+    r = Resident{};
+  }
+}
+
 NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view nodelistDir) {
   if (!StartEngine()) return EngineStatus();
   Resident& r = resident_[which == NodelistIndex::kSysop ? 1 : 0];
@@ -129,6 +169,15 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   // (A clock set back looks again.)
   if (r.handle != nullptr && r.dir == nodelistDir && now >= r.checkedAt && now < r.recheckAt)
     return ready;
+  // A change that did not finish is undone before anything is read (not
+  // while a cursor reads the files: it would undo under the cursor).
+  if (cursors_.empty()) {
+    NodelistResult recovered = RecoverJournal(nodelistDir);
+    if (!recovered.listed()) {
+      recovered.index = which;
+      return recovered;
+    }
+  }
   const std::time_t trustFor =
       std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
 
@@ -225,7 +274,7 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   c->keyLength_ = keyLength;
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
-  const NodelistStatus read = ReadNodeRecord(c->dataFile_.get(), reference, out);
+  const NodelistStatus read = ReadListedRecord(c->dataFile_.get(), reference, out, &r.storable);
   if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
   *cursor = std::move(c);
   r.reference = reference;
@@ -268,8 +317,11 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
   storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
   if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
     return Result(NodelistStatus::kNotListed, which);
-  NodelistResult r = Result(ReadNodeRecord(cursor.dataFile_.get(), cursor.reference_, out), which);
+  bool storable = true;
+  NodelistResult r =
+      Result(ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, out, &storable), which);
   if (r.listed()) r.reference = cursor.reference_;
+  r.storable = storable;
   return r;
 }
 

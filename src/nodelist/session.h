@@ -32,6 +32,16 @@
 // seen at the latest `recheckAfter` later.  While a cursor is open, the
 // lookups on its index see what the cursor sees.
 //
+// Changes.  The session also changes the nodelist (AddNodeRecord,
+// UpdateNodeRecord, DeleteNodeRecord; node_update.h says what each keeps
+// true).  A change opens the three files for update, each locked against
+// other writers, and the indexes it had read are let go first: the next
+// lookup reads them again, so it sees the change.  A change is refused
+// while a cursor is open.  Each change is one transaction with a rollback
+// journal beside the files (nodelist/journal.h); a journal left by a change
+// that did not finish is undone before the directory is read or changed
+// again.
+//
 // Nothing is shown: every operation gives a NodelistResult (what to tell
 // the operator: nodelist/nodelist_problem.h).  Single-threaded.
 #ifndef VNK_NODELIST_SESSION_H_
@@ -49,6 +59,7 @@
 #include "core/net_address.h"
 #include "nodelist/index_file_access.h"
 #include "nodelist/node_record.h"
+#include "nodelist/node_update.h"
 #include "nodelist/nodelist_status.h"
 #include "platform/file_system.h"
 
@@ -70,6 +81,10 @@ struct NodelistSessionOptions {
   int16_t bufferCount = NODELIST_SESSION_BUFFERS;     // for IndexInit (block size 512)
   int16_t maxBufferCount = NODELIST_SESSION_MAX_BUFFERS;  // the pool grows up to this
   std::chrono::milliseconds recheckAfter{1000};     // see Freshness above
+  // Changes force every file to the disk at the steps their journal needs
+  // (nodelist/journal.h).  Only tests that kill nothing but processes turn
+  // it off.
+  bool forceToDisk = true;
 };
 
 // One walk over the records whose keys match a search key.  Made by the
@@ -147,6 +162,28 @@ class NodelistSession {
   // Closes NODEX.DAT and the cursor's index handle, and frees the cursor.
   void CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor);
 
+  // ---- Changes (node_update.h) ----
+  // Adds `record` (complete: zone and net as stored) with a new copy at the
+  // end of NODEX.DAT; record->datOffset is set to it.  kNodeExists when the
+  // address is listed; kAskDuplicate (nothing changed) when SYSOP.NDX holds
+  // the name already and `duplicate` is kAsk.
+  [[nodiscard]] NodelistUpdateResult AddNodeRecord(std::string_view nodelistDir, NodeRecord* record,
+                                                   DuplicateSysop duplicate);
+  // Stores `record` as the new state of the record read at its datOffset:
+  // a new copy is appended, every entry of both indexes that referred to
+  // the old copy is taken away or pointed at the new one, and the sysop
+  // entry is under the new name.  kNotListed when NODEX.NDX no longer holds
+  // the address at that offset; kForeignRecord when the stored record is
+  // one this program cannot store unchanged.  On success datOffset is the
+  // new copy's.
+  [[nodiscard]] NodelistUpdateResult UpdateNodeRecord(std::string_view nodelistDir,
+                                                      NodeRecord* record, DuplicateSysop duplicate);
+  // Takes every entry that refers to record.datOffset out of both indexes;
+  // the record stays in NODEX.DAT.  kNotListed (nothing changed) when
+  // NODEX.NDX does not hold the record's address at that offset.
+  [[nodiscard]] NodelistUpdateResult DeleteNodeRecord(std::string_view nodelistDir,
+                                                      const NodeRecord& record);
+
  private:
   friend class NodelistCursor;
 
@@ -171,6 +208,15 @@ class NodelistSession {
                             std::unique_ptr<NodelistCursor>* cursor);
   void ReleaseCursor(NodelistCursor* cursor);
   void FitPool();
+  // Undoes what a journal in `nodelistDir` describes; kListed when there is
+  // nothing (left) to undo.
+  NodelistResult RecoverJournal(std::string_view nodelistDir);
+  // Closes the indexes the session keeps, so that a change can open them.
+  void DropResident();
+  // The body of the three changes (node_update.cpp).
+  enum class ChangeKind { kAdd, kUpdate, kDelete };
+  NodelistUpdateResult Change(ChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
+                              DuplicateSysop duplicate);
 
   FileSystem& fs_;
   NodelistSessionOptions options_;

@@ -179,6 +179,14 @@ class PosixFile : public File {
     }
     return FsStatus();
   }
+  FsStatus Truncate(uint64_t size) override {
+    if (size > uint64_t(INT64_MAX)) return FsStatus(FsCode::kIoError, EINVAL);
+    int r;
+    do {
+      r = ftruncate(fd_, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    return Result(r == 0);
+  }
   FsStatus Close() override {
     if (fd_ < 0) return FsStatus();
     int r = ::close(fd_);
@@ -553,6 +561,8 @@ FsStatus File::WriteAt(uint64_t offset, const void* buf, size_t n) {
   if (!s) return s;
   return Write(buf, n);
 }
+
+FsStatus File::Truncate(uint64_t) { return FsStatus(FsCode::kIoError, ENOTSUP); }
 
 std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
                                              FileLock lock, LockedOpenResult* result) {

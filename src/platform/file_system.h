@@ -164,6 +164,11 @@ class File {
   // position.
   virtual FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got);
   virtual FsStatus WriteAt(uint64_t offset, const void* buf, size_t n);
+
+  // ---- Cutting a file short (the nodelist's rollback) ----
+  // Sets the file's length to `size` bytes (a file opened for writing);
+  // the position is not moved.  A file that cannot be cut gives kIoError.
+  virtual FsStatus Truncate(uint64_t size);
 };
 
 enum class OpenMode {

@@ -265,6 +265,42 @@
 #define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
 #define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
 
+// ---- Nodelist update and editor strings (3150..3199) --------------------------
+// The texts of a failed update (in the problem box), the duplicate question
+// and the editor's own texts.  %1 stands for the file's name, %2 for what
+// was found.
+#define IDS_NLU_NODE_REQUIRED 3150     // "A node number is required"
+#define IDS_NLU_SYSOP_REQUIRED 3151    // "Name of SysOp is required"
+#define IDS_NLU_PHONE_REQUIRED 3152    // "The system phone number is required"
+#define IDS_NLU_BAUD_REQUIRED 3153     // "Modem baud rate >=300 is required"
+#define IDS_NLU_BAUD_MULTIPLE 3154     // "Modem baud rate must be a multiple of 300 "
+#define IDS_NLU_DAT_OPEN 3155          // "Unable to open .DAT file for update"
+#define IDS_NLU_DAT_SEEK 3156          // "Seek to end of .DAT file failed"
+#define IDS_NLU_DAT_WRITE 3157         // "Error writing to .DAT file"
+#define IDS_NLU_NO_ENGINE 3158         // "BTree I/O failed to initialize"
+#define IDS_NLU_OPEN_SYSOP 3159        // "Open of SysOp Index failed"
+#define IDS_NLU_OPEN_ADDRESS 3160      // "Open of Nodelist Index failed"
+#define IDS_NLU_NODE_EXISTS 3161       // "Node number already exists"
+#define IDS_NLU_DUPLICATE 3162         // "Sysop index entry exists.  Add a duplicate?"
+#define IDS_NLU_SYSOP_INSERT 3163      // "Error inserting into the SysOp Index"
+#define IDS_NLU_ADDRESS_INSERT 3164    // "Error inserting into nodelist index"
+#define IDS_NLU_SYSOP_WRITE 3165       // "Error writing to the SysOp Index"
+#define IDS_NLU_ADDRESS_WRITE 3166     // "Error writing to the Nodelist Index"
+#define IDS_NLU_SYSOP_DELETE 3167      // deleting from SYSOP.NDX failed
+#define IDS_NLU_ADDRESS_DELETE 3168    // deleting from NODEX.NDX failed
+#define IDS_NLU_NOT_LISTED 3169        // the node is no longer in the nodelist as listed
+#define IDS_NLU_FOREIGN_RECORD 3170    // a record other software wrote: shown read-only
+#define IDS_NLU_JOURNAL 3171           // the journal could not be written: %1 its name
+#define IDS_NLU_RECOVERY 3172          // an unfinished update could not be undone
+#define IDS_NLU_UNDO_PENDING 3173      // a failed update is undone at the next open
+#define IDS_NLU_INDEX_UNSOUND 3174     // %1 fails its structure check: %2 the finding
+#define IDS_NLU_REORDER 3175           // %1 could not be brought into order
+#define IDS_NLU_INDEX_READ 3176        // reading %1 failed
+#define IDS_NLU_DAT_BUSY 3177          // another program holds NODEX.DAT
+#define IDS_NLU_DAT_TOO_LARGE 3178     // NODEX.DAT is as long as a reference reaches
+#define IDS_NLU_CURSORS_OPEN 3179      // the session's cursors are still open
+#define IDS_NLE_DELETE_TITLE 3180      // "Delete current node...": title of 4017 in the editor
+
 // ---- Messages (message table 4000..4069) -----------------------------------
 #define MSG_FIRST 4000
 #define MSG_INIT_FAILED 4001

@@ -11,6 +11,7 @@
 #include "core/config_record.h"
 #include "core/help.h"
 #include "nodelist/compile/compile_dialog.h"
+#include "nodelist/node_list_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
@@ -96,6 +97,12 @@ constexpr Binding kBindings[] = {
        RunCompileNodelistDialog(p, kClientWindow);
        return Reaction::None();
      }},
+    // The nodelist editor: it changes the nodelist, never the outbound list.
+    {IDM_NODELIST,
+     [](Program& p, OutboundEntry*) {
+       RunNodeListDialog(p, p.nodelist, kClientWindow);
+       return Reaction::None();
+     }},
 };
 
 // The key hints of the main window and of the help window, in order.
@@ -126,12 +133,6 @@ std::vector<KeyHint> HintsOf(const int (&ids)[N]) {
   return hints;
 }
 
-// Commands whose operations the program does not carry out yet: shown
-// greyed out, so that nothing pretends to work.
-constexpr int kNotYetAvailable[] = {
-    IDM_NODELIST,
-};
-
 // The pop-up's actions work on the entry of its row.
 bool IsPopupCommand(int id) { return id >= IDM_READDRESS && id <= IDM_UNORPHAN; }
 
@@ -141,11 +142,6 @@ CommandHandler MainWindow::HandlerFor(int id) {
   for (const Binding& b : kBindings)
     if (b.id == id) return b.run;
   return nullptr;
-}
-
-bool MainWindow::IsDisabled(int id) {
-  return std::find(std::begin(kNotYetAvailable), std::end(kNotYetAvailable), id) !=
-         std::end(kNotYetAvailable);
 }
 
 bool MainWindow::OnCreate() {
@@ -169,7 +165,6 @@ bool MainWindow::OnCreate() {
   SetListTitle(p);
   InitListColumns(p.ui.List());
   p.listCreated = true;
-  for (int id : kNotYetAvailable) p.ui.SetCommandEnabled(id, false);
   if (const AcceleratorTable* keys = FindAccelerators(ID_LIST_KEYS)) p.ui.AddAccelerators(*keys);
   p.ui.SetKeyHints(KeyHintLine::kMainWindow, HintsOf(kMainHints));
   p.ui.SetKeyHints(KeyHintLine::kHelpViewer, HintsOf(kHelpHints));

@@ -54,8 +54,6 @@ class MainWindow : public MainWindowHandler {
 
   // The handler bound to command `id`, or null.
   static CommandHandler HandlerFor(int id);
-  // The command ids shown disabled.
-  static bool IsDisabled(int id);
 
  private:
   void CarryOut(const Reaction& reaction);

@@ -5,6 +5,8 @@
 // names them as notes, and edits keep the file sound.
 #include <gtest/gtest.h>
 
+#include "btree/bulk_build.h"
+#include "btree/checker.h"
 #include "btree/format.h"
 #include "index_test_util.h"
 
@@ -115,6 +117,39 @@ TEST_P(ForeignTest, ReadAndEditedSoundly) {
   EXPECT_TRUE(r.ok()) << r.brokenCheck << ": " << r.message;
   EXPECT_FALSE(r.emptyIndexBlockZeroOffset);
   EXPECT_FALSE(r.duplicateChildPointer);
+}
+
+TEST_P(ForeignTest, PutInOrderItHoldsTheSameEntriesInTheEnginesOwnShape) {
+  const std::string foreign = ForeignIndex(GetParam());
+  std::vector<uint8_t> image;
+  size_t entries = 0;
+  ASSERT_EQ(IndexReorderImage(reinterpret_cast<const uint8_t*>(foreign.data()), foreign.size(),
+                              nullptr, &image, &entries),
+            INDEX_BULK_OK);
+  EXPECT_EQ(entries, 9u);
+  const IndexCheckReport r = IndexCheckImage(image.data(), image.size(), nullptr);
+  ASSERT_TRUE(r.ok()) << r.brokenCheck << ": " << r.message;
+  EXPECT_FALSE(r.equalKeysOutOfOrder);
+  EXPECT_FALSE(r.emptyIndexBlockZeroOffset);
+  EXPECT_FALSE(r.duplicateChildPointer);
+  WriteFile("r.ndx", std::string(image.begin(), image.end()));
+  IndexHandle* h = Open("r.ndx");
+  ASSERT_NE(h, nullptr);
+  // Equal keys by reference now, so that every pair is found exactly.
+  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{
+                         {"Ann", 5}, {"BOB", 3}, {"Bob", 9}, {"Carl", 1}, {"Dan", 1}, {"Eve", 2},
+                         {"Eve", 7}, {"Fay", 1}, {"Gus", 4}}));
+  int32_t ref = 3;
+  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
+  ref = 9;
+  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
+  ASSERT_EQ(IndexClose(h), 1);
+  // A file that is no index is refused.
+  const std::string junk(100, '\x7f');
+  EXPECT_EQ(IndexReorderImage(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), nullptr,
+                              &image),
+            INDEX_REORDER_UNREADABLE);
+  EXPECT_TRUE(image.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(RightEdges, ForeignTest,

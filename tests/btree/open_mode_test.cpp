@@ -100,6 +100,34 @@ TEST_F(OpenModeTest, AReadOnlyHandleRefusesEveryChange) {
   EXPECT_EQ(IndexClose(w), 1);
 }
 
+TEST_F(OpenModeTest, ADiscardedHandleWritesNothingMoreAndLetsTheFileGo) {
+  Fill("a.ndx");
+  const std::string before = StampOf("a.ndx");
+  // A pool large enough to hold every changed block.
+  ASSERT_EQ(IndexTerminate(), 1);
+  ASSERT_EQ(IndexInit(64, 0), 1);
+  IndexHandle* h = Open("a.ndx");
+  ASSERT_NE(h, nullptr);
+  // While a second handle is open on the file, nothing may be dropped under it.
+  IndexHandle* other = Open("a.ndx");
+  ASSERT_NE(other, nullptr);
+  EXPECT_INDEX_FAIL(IndexDiscard(h), INDEX_ERROR_SHARED, INDEX_SITE_CLOSE_HANDLE);
+  EXPECT_EQ(IndexLastOperation, INDEX_OP_DISCARD);
+  ASSERT_EQ(IndexClose(other), 1);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(Delete(h, "key" + std::to_string(1100 + i), 100 + i), 1);
+  EXPECT_EQ(Walk(h).size(), 260u);
+  // Nothing was written yet: the file stays as it was.
+  ASSERT_EQ(IndexDiscard(h), 1);
+  EXPECT_EQ(StampOf("a.ndx"), before);
+  EXPECT_INDEX_FAIL(IndexDiscard(h), INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
+  // The lock is gone and nothing of the dropped changes comes back.
+  IndexHandle* again = Open("a.ndx");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Walk(again).size(), 300u);
+  EXPECT_EQ(IndexClose(again), 1);
+  EXPECT_EQ(StampOf("a.ndx"), before);
+}
+
 TEST_F(OpenModeTest, OneFileUnderAnotherPathIsTheSameFile) {
   Fill("a.ndx");
   dir_.MakeDir("sub");

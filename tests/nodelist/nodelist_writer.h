@@ -61,6 +61,15 @@ struct NodelistWriterOptions {
   SysopKeyCase sysopKeyCase = SysopKeyCase::kAsFormed;
   NodelistFileNames names;
   int16_t blockSize = 512;  // of both index files
+  // Both indexes laid out as an independent compiler lays them out instead
+  // of by the engine: every key in its own copy (equal neighbours too),
+  // runs of equal keys in shuffled reference order (by `foreignSeed`),
+  // and at the right edge of each index level with three blocks or more
+  // below it a block with no entry besides its lower pointer and
+  // keyAreaOffset 0.  Leaves hold at most `foreignLeafEntries` entries.
+  bool foreignLayout = false;
+  uint32_t foreignSeed = 1;
+  int foreignLeafEntries = 8;
 };
 
 // Writes the three files into `dir` (replacing files of those names) and

@@ -60,6 +60,10 @@ class FaultyFile : public File {
     if (FsStatus st = fs_->Injected(FsOp::kWrite, path_); !st) return st;
     return real_->WriteAt(offset, buf, n);
   }
+  FsStatus Truncate(uint64_t size) override {
+    if (FsStatus st = fs_->Injected(FsOp::kTruncate, path_); !st) return st;
+    return real_->Truncate(size);
+  }
 
  private:
   std::unique_ptr<File> real_;
@@ -119,6 +123,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
     case FsOp::kCreateExclusive:
     case FsOp::kCreateWrite:
     case FsOp::kWrite:
+    case FsOp::kTruncate:
     case FsOp::kClose:  // a late write error, as on a full network disk
       return FsStatus(FsCode::kIoError, ENOSPC);
     case FsOp::kRemove:
@@ -133,6 +138,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
 }
 
 FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
+  if (onCall) onCall(op, path);
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {

@@ -15,6 +15,7 @@
 #ifndef VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 #define VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ enum class FsOp {
   kSize,       // File::Size
   kFlush,      // File::Flush
   kClose,      // File::Close (the file is closed all the same)
+  kTruncate,   // File::Truncate
   kCount
 };
 
@@ -69,6 +71,9 @@ class FaultyFileSystem : public FileSystem {
   void Clear() { rules_.clear(); }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
+  // Called with every operation before it is made (and before any rule):
+  // a crash test ends the process there.
+  std::function<void(FsOp, const std::string&)> onCall;
 
   std::unique_ptr<DirectorySearch> Search(const std::string& dir, std::string_view pattern,
                                           SearchKind kind) override;

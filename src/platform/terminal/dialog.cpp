@@ -692,10 +692,12 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     ScrollIntoView(i);
     ++programmatic_;
     finalcut::FWidget* old = getFocusWidget();
-    if (force) {
-      finalcut::FWindow::setActiveWindow(this);
-      if (widgets_[i]->hasFocus()) widgets_[i]->unsetFocus();
-    }
+    if (force) finalcut::FWindow::setActiveWindow(this);
+    // A widget disabled while it had the focus keeps its focus flag, and
+    // the toolkit takes a focus it believes it has for a no-op: the keys
+    // would go on to the widget focused before.  The flag goes first (and
+    // always when the focus is forced back).
+    if ((force || widgets_[i] != old) && widgets_[i]->hasFocus()) widgets_[i]->unsetFocus();
     widgets_[i]->setFocus();
     if (running_) {
       if (old && old != widgets_[i] && old->isShown()) old->redraw();

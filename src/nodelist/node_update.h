@@ -1,0 +1,169 @@
+// Changing the nodelist: adding, changing and deleting node records with
+// NODEX.DAT and both indexes kept in step.
+//
+// NODEX.DAT is never rewritten in place: every add and every change appends
+// a complete new copy of the record at its end and points the index
+// entries at it; a delete removes the index entries and leaves the record
+// where it is, referred to by no key.  An entry of either index belongs to
+// the record its data reference names; after an add, a change or a delete
+// both indexes hold exactly the entries of the records that are alive:
+//   - NODEX.NDX one per record, under the record's address;
+//   - SYSOP.NDX one per record with a sysop name, under MakeSysopKey of the
+//     name, unless the operator declined it as a duplicate of another
+//     record's.
+// A change of the sysop name so takes the old name's entry away (it would
+// show the superseded copy); entries of a record under any key are found by
+// their reference, also where other software formed the key otherwise.
+//
+// Indexes other software wrote.  The engine finds a (key, reference) pair by
+// binary search, which holds only where runs of equal keys ascend by
+// reference, and inserts by the order it is given.  So before its first
+// change an index is checked under the order this program edits by
+// (SysopKeyOrder: whole keys; AddressPointOrder: a point apart from its
+// node); one that is sound but ordered otherwise (runs of equal keys out of
+// reference order, index blocks with no entry at the right edge, another
+// order) is rewritten once, whole and atomically, with the same entries in
+// the engine's own shape (IndexReorderImage); one that is damaged otherwise
+// is not changed at all.  The entries of the record changed are then found
+// by walking the whole index for its reference, so that a key another
+// program formed differently is found too.
+//
+// Every change is one transaction of the program's NodelistSession
+// (session.h, with its rollback journal, journal.h): it is done whole or
+// not at all, also across a crash.  The session's operations show nothing
+// and give a NodelistUpdateResult; the operations below are the editor's:
+// they ask the operator the duplicate question and report every failure
+// in a box (ReportNodelistProblem, AskNodelistQuestion).
+#ifndef VNK_NODELIST_NODE_UPDATE_H_
+#define VNK_NODELIST_NODE_UPDATE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "nodelist/node_record.h"
+#include "nodelist/nodelist_status.h"
+
+namespace vnk {
+
+class File;
+class NodelistSession;
+class Ui;
+struct ConfigRecord;
+
+// ---- Checking a record ----------------------------------------------------------
+
+// The first fault of a record that is not to be stored, in the order they
+// are checked.
+enum class NodeFault {
+  kNone,
+  kNodeRequired,      // node 0 without NODE_HOST: "A node number is required"
+  kSysopRequired,     // "Name of SysOp is required"
+  kPhoneRequired,     // "The system phone number is required"
+  kBaudTooLow,        // below 300: "Modem baud rate >=300 is required"
+  kBaudNotMultiple,   // "Modem baud rate must be a multiple of 300 "
+};
+NodeFault CheckNodeRecord(const NodeRecord& record);
+
+// ---- Appending to NODEX.DAT -------------------------------------------------------
+
+enum class DatAppend {
+  kDone,
+  kSeekFailed,   // the end of the file could not be found: nothing written
+  kTooLarge,     // the record would begin beyond what a data reference holds
+  kWriteFailed,  // the write failed; the file is cut back to its old end
+};
+// Appends `record` (BuildDatRecord) at the end of the open NODEX.DAT and
+// sets record->datOffset to where it begins.  A failed write leaves no
+// partial record behind: the file is cut back to its old length (when even
+// that fails, the caller's journal does it).  datOffset is left unchanged
+// on failure.
+[[nodiscard]] DatAppend AppendDatRecord(File& dat, NodeRecord* record);
+
+// ---- What an update comes to ----------------------------------------------------------
+
+// How an add or a change treats a sysop name that SYSOP.NDX holds already
+// for another record.
+enum class DuplicateSysop {
+  kAsk,   // change nothing and give kAskDuplicate, so that the caller asks
+  kAdd,   // the operator said Yes: insert the key all the same
+  kSkip,  // the operator said No: the record gets no SYSOP.NDX entry
+};
+
+enum class NodelistUpdateStatus {
+  kDone,
+  kAskDuplicate,     // nothing changed: ask "Sysop index entry exists.  Add a duplicate?"
+  kInvalid,          // `fault` says why; nothing changed
+  kNoEngine,         // "BTree I/O failed to initialize"
+  kCursorsOpen,      // the session's cursors are still open (close them first)
+  kIndexBusy,        // another program holds an index locked (`index` names it)
+  kOpenSysopIndex,   // "Open of SysOp Index failed"
+  kOpenAddressIndex, // "Open of Nodelist Index failed"
+  kIndexRead,        // reading the index failed (`index`)
+  kIndexUnsound,     // the index fails its structure check (`index`, `detail`)
+  kReorderFailed,    // the index could not be brought into order (`index`)
+  kDatBusy,          // another program holds NODEX.DAT locked
+  kOpenDat,          // "Unable to open .DAT file for update"
+  kDatSeek,          // "Seek to end of .DAT file failed"
+  kDatTooLarge,      // NODEX.DAT holds as much as a data reference reaches
+  kDatWrite,         // "Error writing to .DAT file"
+  kDatReadSeek,      // reading the record changed: ".DAT seek failed"
+  kDatRead,          // "Error reading .DAT"
+  kForeignRecord,    // the stored record cannot be stored again unchanged
+  kNotListed,        // the record is no longer in NODEX.NDX as it was listed
+  kNodeExists,       // "Node number already exists"
+  kSysopInsert,      // "Error inserting into the SysOp Index"
+  kAddressInsert,    // "Error inserting into nodelist index"
+  kSysopWrite,       // "Error writing to the SysOp Index"
+  kAddressWrite,     // "Error writing to the Nodelist Index"
+  kSysopDelete,      // deleting from SYSOP.NDX failed
+  kAddressDelete,    // deleting from NODEX.NDX failed
+  kJournal,          // the journal could not be written: nothing changed
+  kRecovery,         // an earlier update that did not finish could not be undone
+};
+
+struct NodelistUpdateResult {
+  NodelistUpdateStatus status = NodelistUpdateStatus::kDone;
+  NodeFault fault = NodeFault::kNone;            // kInvalid
+  NodelistIndex index = NodelistIndex::kAddress;  // the index a status names
+  std::string detail;                             // kIndexUnsound: the checker's finding
+  int16_t engineCode = 0;                         // the engine's error, where one failed
+  int16_t engineSite = 0;
+  // A failure after the first write is undone at once from the journal.
+  // False when that undo failed too: the journal stays, and the nodelist
+  // is put back when it is next opened.
+  bool undone = true;
+
+  bool done() const { return status == NodelistUpdateStatus::kDone; }
+};
+
+// The text the operator is told, in the words of the string table.
+std::string NodelistUpdateText(const NodelistUpdateResult& result);
+std::string NodeFaultText(NodeFault fault);
+
+// ---- The editor's operations --------------------------------------------------------
+//
+// Each shows every failure in a box and gives true only when the change is
+// stored.  The nodelist is the one in config.nodelistDir.
+
+// Reports the first fault of the record ("A node number is required", ...).
+[[nodiscard]] bool ValidateNodeRecord(Ui& ui, const NodeRecord& record);
+// Adds the node: a zone or net of 0 becomes the own address's; datOffset is
+// set to the new record's offset.  A sysop name SYSOP.NDX holds already
+// asks "Sysop index entry exists.  Add a duplicate?".
+[[nodiscard]] bool AddNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
+                           NodeRecord* record);
+// Stores the change of the record read at record->datOffset (the address
+// stays the stored one's); on success datOffset holds the new copy's offset.
+// A new sysop name that another record has asks the duplicate question.
+[[nodiscard]] bool UpdateNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
+                              NodeRecord* record);
+// Removes the index entries of the record at record.datOffset.
+[[nodiscard]] bool DeleteNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
+                              const NodeRecord& record);
+// Shows the result of an update that failed (nothing for kDone): its text,
+// and when its undo is still to come a second box that says so.
+void ReportNodelistUpdate(Ui& ui, const NodelistUpdateResult& result);
+
+}  // namespace vnk
+
+#endif  // VNK_NODELIST_NODE_UPDATE_H_
