@@ -38,6 +38,8 @@ const StringEntry kStrings[] = {
     {IDS_MISSING, "Missing"},
     {IDS_NOT_APPLICABLE, "N/A"},
     {IDS_TRIES, " (%d Tries)"},
+    {IDS_CONNECT_TRIES, " (%u good, %u bad)"},
+    {IDS_HELD_UNTIL, " (held until %s %s)"},
     {IDS_NL_PROBLEM_TITLE, "VNK sez..., Nodelist Problem"},
     {IDS_NL_OPEN_INDEX, "Open of the nodelist index failed"},
     {IDS_NL_OPEN_SYSOP_INDEX, "Open of the SysOp index failed"},
