@@ -51,14 +51,15 @@ std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
   return JoinPath(outboundDir, PointDirOnDisk(fs, outboundDir, address));
 }
 
-void CollectPointFiles(FileSystem& fs, const std::string& outboundDir,
-                       std::vector<PointFile>* files) {
-  std::vector<std::string> dirs;
-  if (auto search = fs.Search(outboundDir, "*.pnt", SearchKind::kDirectories)) {
-    FileInfo info;
-    while (search->Next(&info)) dirs.push_back(std::move(info.name));
-  }
-  for (std::string& dir : dirs) {
+bool IsPointDirCandidate(std::string_view name) {
+  return name.size() >= POINT_DIR_EXTENSION.size() &&
+         EqualsNoCase(name.substr(name.size() - POINT_DIR_EXTENSION.size()), POINT_DIR_EXTENSION);
+}
+
+void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,
+                      const std::vector<std::string>& dirs,
+                      const std::function<void(PointFile&)>& file) {
+  for (const std::string& dir : dirs) {
     uint16_t net = 0, node = 0;
     bool namedDir = ParsePointDirName(dir, &net, &node);
     auto search = fs.Search(JoinPath(outboundDir, dir), "*.*", SearchKind::kFiles);
@@ -69,8 +70,7 @@ void CollectPointFiles(FileSystem& fs, const std::string& outboundDir,
       uint16_t point = 0;
       f.named = namedDir && ParsePointFileName(f.info.name, &point);
       f.address = f.named ? NetAddress{0, net, node, point} : NetAddress{};
-      files->push_back(std::move(f));
-      f = PointFile();
+      file(f);
     }
   }
 }

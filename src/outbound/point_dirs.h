@@ -17,6 +17,7 @@
 #define VNK_OUTBOUND_POINT_DIRS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +65,17 @@ struct PointFile {
   bool named = false;    // the directory and the file are named as a point's
 };
 
-// Every ordinary file of every point directory ("*.pnt", any letter case)
-// of `outboundDir`, appended to *files, directory by directory.  A
-// directory that cannot be read gives none.
-void CollectPointFiles(FileSystem& fs, const std::string& outboundDir,
-                       std::vector<PointFile>* files);
+// True when a directory of that name is read as a point directory: its
+// name ends with ".pnt" in either case.
+bool IsPointDirCandidate(std::string_view name);
+
+// Calls file(pointFile) for every ordinary file of the point directories
+// `dirs` (names of the directories of `outboundDir` that
+// IsPointDirCandidate), directory by directory.  A directory that cannot be
+// read gives none.  The callee may take the file's strings.
+void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,
+                      const std::vector<std::string>& dirs,
+                      const std::function<void(PointFile&)>& file);
 
 }  // namespace vnk
 

@@ -96,7 +96,6 @@ struct FoundFile {
   std::string pointDir;  // the point directory holding it, or empty
   const char* typeName = nullptr;
   uint64_t size = 0;
-  EntryKey key;  // SortKey of its address and type
   NetAddress address;
   FileDateTime lastWrite;
   uint32_t typeWord = 0;
@@ -145,6 +144,7 @@ void SetFileTexts(OutboundEntry* entry) {
 void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
   SetFileTexts(list);
   OutboundEntry* last = list;
+  if (list->size == 0) return;  // a poll: no lines (nothing to open)
   FileInfo info;
   ForEachLine(place.fs, EntryPath(place, *list), [&](std::string_view line) {
     if (IsBlankListLine(line)) return;  // no file
@@ -165,6 +165,7 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
   SetFileTexts(request);
   OutboundEntry* last = request;
+  if (request->size == 0) return;
   ForEachLine(place.fs, EntryPath(place, *request), [&](std::string_view line) {
     if (IsBlankListLine(line)) return;  // no request
     last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
@@ -279,13 +280,33 @@ bool SameFile(const ScanPlace& place, const OutboundEntry& bundle, const Outboun
   return a.device == b.device && a.inode == b.inode;
 }
 
+// A hash of a name without regard to ASCII letter case (FNV-1a).
+uint64_t NameHash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    h = (h ^ uint8_t(c)) * 0x100000001b3u;
+  }
+  return h;
+}
+
 // Puts every bundle that an attach list names under that list's node or
 // point (the first list in list order that names it).
 void AttributeBundles(const ScanPlace& place, OutboundList& entries,
                       const std::vector<OutboundEntry*>& bundles, const AttachedNames& attached) {
   if (attached.empty()) return;
+  // Most bundles are named by no list: a bit per hash of the attached
+  // names lets them pass without a look-up.
+  constexpr size_t kBits = size_t(1) << 16;
+  std::vector<uint64_t> filter(kBits / 64);
+  for (const auto& [name, e] : attached) {
+    uint64_t h = NameHash(name) & (kBits - 1);
+    filter[h / 64] |= uint64_t(1) << (h % 64);
+  }
   std::vector<std::pair<OutboundEntry*, NetAddress>> moves;
   for (OutboundEntry* bundle : bundles) {
+    uint64_t h = NameHash(bundle->name) & (kBits - 1);
+    if ((filter[h / 64] & (uint64_t(1) << (h % 64))) == 0) continue;
     auto found = attached.find(ToLowerAscii(bundle->name));
     if (found == attached.end()) continue;
     const OutboundEntry* file = found->second;
@@ -369,7 +390,8 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   // directory).
   const std::string& dir = place.dir;
   std::unique_ptr<DirectorySearch> search;
-  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFiles);
+  // One pass over the directory gives its files and its point directories.
+  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFilesAndDirectories);
   const uint16_t zone = OutboundEntryZone(dir, place.ownAddress);
   std::vector<FoundFile> found;
   std::string shown;
@@ -400,35 +422,43 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
       }
       f.address.zone = zone;
     }
-    f.key = SortKey(f.address, f.typeWord);
     found.push_back(std::move(f));
   };
+  std::vector<std::string> pointDirs;
   if (search) {
     FileInfo info;
-    while (search->Next(&info)) take(info, nullptr, nullptr);
+    while (search->Next(&info)) {
+      if (!info.isDirectory) {
+        take(info, nullptr, nullptr);
+      } else if (IsPointDirCandidate(info.name)) {
+        pointDirs.push_back(std::move(info.name));
+      }
+    }
     search.reset();
   }
-  if (!dir.empty()) {
-    std::vector<PointFile> pointFiles;
-    CollectPointFiles(place.fs, dir, &pointFiles);
-    for (PointFile& p : pointFiles) take(p.info, &p.dir, p.named ? &p.address : nullptr);
-  }
+  ForEachPointFile(place.fs, dir, pointDirs, [&](PointFile& p) {
+    take(p.info, &p.dir, p.named ? &p.address : nullptr);
+  });
 
   // The entries are made in the order they will stand in (the order that
   // putting them in by key one by one, as found, gives), so that the passes
   // over the list that follow walk memory in order.
-  std::vector<std::pair<EntryKey, uint32_t>> order;  // key, and place found
+  // The key's address, and its rank with the place found: two words.
+  std::vector<std::pair<uint64_t, uint64_t>> order;
   order.reserve(found.size());
-  for (uint32_t i = 0; i < found.size(); ++i) order.emplace_back(found[i].key, i);
+  for (uint32_t i = 0; i < found.size(); ++i) {
+    EntryKey key = SortKey(found[i].address, found[i].typeWord);
+    order.emplace_back(key.address, (uint64_t(key.rank) << 32) | i);
+  }
   std::sort(order.begin(), order.end());
   std::vector<std::unique_ptr<OutboundEntry>> entries;
   entries.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 8 < order.size()) __builtin_prefetch(&found[order[i + 8].second]);
-    entries.push_back(MakeFileEntry(std::move(found[order[i].second])));
+    if (i + 8 < order.size()) __builtin_prefetch(&found[uint32_t(order[i + 8].second)]);
+    entries.push_back(MakeFileEntry(std::move(found[uint32_t(order[i].second)])));
   }
   std::vector<FoundFile>().swap(found);
-  std::vector<std::pair<EntryKey, uint32_t>>().swap(order);
+  std::vector<std::pair<uint64_t, uint64_t>>().swap(order);
   list->InsertSortedAll(&entries);
 
   if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped

@@ -126,6 +126,9 @@ struct FileInfo {
 enum class SearchKind {
   kFiles,        // ordinary files only: no directories, no hidden files
   kDirectories,  // directories only (hidden ones included: the pattern decides)
+  // Ordinary files and directories, neither hidden, in one pass (info.isDirectory
+  // tells them apart): for a reader that wants both of a large directory.
+  kFilesAndDirectories,
 };
 
 // One directory search, the role of find-first/find-next/find-close.  The
