@@ -10,6 +10,7 @@
 #include "outbound/column_text.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_display.h"
+#include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"
 #include "platform/byte_order.h"
@@ -28,7 +29,6 @@ void SetFixedText(char (&field)[N], const char* text) {
   field[n] = '\0';
 }
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kMaxTriesText = 255;
 
 // Reads a text file up to its end or its first 0x1A.  False when it cannot
@@ -45,7 +45,7 @@ bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
       text->resize(keep == std::string::npos ? 0 : keep + 1);
       break;
     }
-    const void* end = memchr(buf, kEndOfText, got);
+    const void* end = memchr(buf, LIST_END_OF_TEXT, got);
     if (end != nullptr) {
       text->append(buf, size_t(static_cast<const char*>(end) - buf));
       break;
@@ -56,23 +56,13 @@ bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
   return true;
 }
 
-// Calls line(text) for every line of the file, line end (LF or CR LF)
-// removed; a last line without a line end is taken too unless it is empty.
-// False when the file cannot be opened.
+// Calls line(content) for every line of the file, line end removed
+// (outbound/list_text.h).  False when the file cannot be opened.
 template <typename LineFn>
 bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
   std::string text;
   if (!ReadText(fs, path, &text)) return false;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t nl = rest.find('\n');
-    bool ended = nl != std::string_view::npos;
-    std::string_view l = rest.substr(0, ended ? nl : rest.size());
-    rest.remove_prefix(ended ? nl + 1 : rest.size());
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (!ended && l.empty()) break;
-    line(l);
-  }
+  for (const ListLine& l : SplitListText(text).lines) line(l.Content(text));
   return true;
 }
 

@@ -5,9 +5,10 @@
 //
 // Attach lists and file requests are text: lines end with LF or CR LF
 // (neither is part of the line), a last line without a line end counts, and
-// a byte 0x1A ends the text.  Lines may be of any length.  Each line becomes
-// a listed entry directly behind its list, in line order; a blank line is
-// no file and gets none.  An attach-list line is an optional prefix (one
+// a byte 0x1A ends the text (outbound/list_text.h).  Lines may be of any
+// length.  Each line becomes a listed entry directly behind its list, in
+// line order, holding the line's bytes; a blank line is no file and gets
+// none (it stays in the file when the list is rewritten).  An attach-list line is an optional prefix (one
 // of six, outbound/flow_line.h) and a path, which is looked up without the
 // prefix exactly as written (a relative path against the working
 // directory); a path that names a directory, or nothing, is a missing file
