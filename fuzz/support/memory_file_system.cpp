@@ -169,6 +169,11 @@ FsStatus MemoryFileSystem::Rename(const std::string& from, const std::string& to
   return FsStatus();
 }
 
+FsStatus MemoryFileSystem::MakeDirectory(const std::string& path) {
+  if (files_.count(path) != 0 || !dirs_.insert(path).second) return FsStatus(FsCode::kExists, EEXIST);
+  return FsStatus();
+}
+
 FsStatus MemoryFileSystem::Remove(const std::string& path) {
   return files_.erase(path) ? FsStatus() : FsStatus(FsCode::kNotFound, ENOENT);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/address.h"
 #include "outbound/outbound_entry.h"
 #include "platform/hex.h"
 
@@ -31,9 +32,16 @@ bool ParsePointFileName(std::string_view name, uint16_t* point) {
   return true;
 }
 
+std::string AddressFileName(const NetAddress& address, std::string_view extension) {
+  if (address.point != 0) return OutboundFileName(0, address.point, extension);
+  return OutboundFileName(address.net, address.node, extension);
+}
+
 std::string EntryDirectory(const std::string& outboundDir, const OutboundEntry& entry) {
-  if (entry.pointDir.empty()) return outboundDir;
-  return JoinPath(outboundDir, entry.pointDir);
+  const OutboundEntry& owner =
+      IsListedEntry(entry) && entry.parent != nullptr ? *entry.parent : entry;
+  if (owner.pointDir.empty()) return outboundDir;
+  return JoinPath(outboundDir, owner.pointDir);
 }
 
 std::string PointDirOnDisk(FileSystem& fs, const std::string& outboundDir,
@@ -54,6 +62,15 @@ std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
 bool IsPointDirCandidate(std::string_view name) {
   return name.size() >= POINT_DIR_EXTENSION.size() &&
          EqualsNoCase(name.substr(name.size() - POINT_DIR_EXTENSION.size()), POINT_DIR_EXTENSION);
+}
+
+FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
+                              const NetAddress& address, std::string* dir) {
+  *dir = AddressDirectory(fs, outboundDir, address);
+  if (address.point == 0 || fs.DirectoryExists(*dir)) return FsStatus();
+  FsStatus st = fs.MakeDirectory(*dir);
+  if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
+  return st;
 }
 
 void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,

@@ -42,8 +42,12 @@ std::string PointDirName(uint16_t net, uint16_t node);
 // gets the point.
 bool ParsePointFileName(std::string_view name, uint16_t* point);
 
+// The name of a file of `address` in its directory: "%04X%04X" of net and
+// node for a node, of 0 and the point for a point, then `extension`.
+std::string AddressFileName(const NetAddress& address, std::string_view extension);
+
 // The directory of an entry's file: `outboundDir`, or its point directory
-// inside it.
+// inside it.  A listed entry's is its list's.
 std::string EntryDirectory(const std::string& outboundDir, const OutboundEntry& entry);
 
 // The name, as on disk, of the point directory of `address`'s node inside
@@ -56,6 +60,10 @@ std::string PointDirOnDisk(FileSystem& fs, const std::string& outboundDir,
 // point directory (PointDirOnDisk) for a point, whether or not that exists.
 std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
                              const NetAddress& address);
+// AddressDirectory, made when it is a point's and does not exist yet.
+// *dir gets it; a failure to make it is the result.
+FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
+                              const NetAddress& address, std::string* dir);
 
 // One file found in a point directory.
 struct PointFile {

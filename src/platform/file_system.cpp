@@ -432,6 +432,13 @@ FsStatus PosixFileSystem::Rename(const std::string& from, const std::string& to)
   return RenameNoReplace(from.c_str(), to.c_str());
 }
 
+FsStatus FileSystem::MakeDirectory(const std::string&) { return FsStatus(FsCode::kIoError, ENOSYS); }
+
+FsStatus PosixFileSystem::MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0) return FsStatus::FromErrno(errno);
+  return FsStatus();
+}
+
 FsStatus PosixFileSystem::Remove(const std::string& path) {
   if (unlink(path.c_str()) != 0) return FsStatus::FromErrno(errno);
   return FsStatus();

@@ -241,6 +241,11 @@ class FileSystem {
   // Deletes a file.
   virtual FsStatus Remove(const std::string& path) = 0;
 
+  // Creates the directory `path` (mode 0755; its parent must exist).
+  // kExists when something of that name exists.  The default, for file
+  // systems that cannot make directories, fails with kIoError.
+  virtual FsStatus MakeDirectory(const std::string& path);
+
   // Replaces the contents of `path` atomically.  A temporary file named
   // ".vnk-<name>-XXXXXX" (hidden from every search, so a scan never sees
   // it) is written in the same directory, forced to disk, given the old
@@ -320,6 +325,7 @@ class PosixFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path) override;
   FsStatus ReplaceContents(const std::string& path,
                            std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path,
