@@ -23,13 +23,8 @@ EraseResult Failed(Reaction reaction = Reaction::None()) {
   return EraseResult{EraseStatus::kFailed, reaction};
 }
 
-// The place of a listed entry among its list's lines.
-size_t LineIndex(const OutboundEntry& entry) {
-  size_t index = 0;
-  for (const OutboundEntry* x = entry.parent->next; x != nullptr && x != &entry; x = x->next)
-    if (x->parent == entry.parent) ++index;
-  return index;
-}
+// The place of a listed entry among its list's lines, blank ones counted.
+size_t LineIndex(const OutboundEntry& entry) { return entry.lineIndex; }
 
 EraseResult EraseLine(Program& program, OutboundEntry* entry) {
   const OutboundEntry* list = entry->parent;

@@ -102,6 +102,9 @@ struct OutboundEntry {
   std::string pointDir;
   std::string shownName;   // `name` with its extension lower-cased
   std::string listedPath;  // listed entries: the line as read, line end removed
+  // Listed entries: the place of the line among all lines of its file
+  // (blank lines, which have no entry, counted), as the scan read it.
+  uint32_t lineIndex = 0;
   // Listed entries: the attach list or file request that names them; null
   // once that list has left the outbound list.
   OutboundEntry* parent = nullptr;

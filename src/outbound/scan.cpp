@@ -136,9 +136,14 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
   OutboundEntry* last = list;
   if (list->size == 0) return;  // a poll: no lines (nothing to open)
   FileInfo info;
+  uint32_t lineIndex = 0;
   ForEachLine(place.fs, EntryPath(place, *list), [&](std::string_view line) {
-    if (IsBlankListLine(line)) return;  // no file
+    if (IsBlankListLine(line)) {  // no file
+      ++lineIndex;
+      return;
+    }
     OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
+    x->lineIndex = lineIndex++;
     last = x;
     std::string_view path = FlowLinePath(line);
     if (!path.empty() && place.fs.GetInfo(std::string(path), &info) && !info.isDirectory) {
@@ -156,9 +161,14 @@ void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntr
   SetFileTexts(request);
   OutboundEntry* last = request;
   if (request->size == 0) return;
+  uint32_t lineIndex = 0;
   ForEachLine(place.fs, EntryPath(place, *request), [&](std::string_view line) {
-    if (IsBlankListLine(line)) return;  // no request
+    if (IsBlankListLine(line)) {  // no request
+      ++lineIndex;
+      return;
+    }
     last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
+    last->lineIndex = lineIndex++;
   });
 }
 
