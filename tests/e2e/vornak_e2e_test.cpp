@@ -101,6 +101,18 @@ TEST_F(VornakTest, APointsRowsStandUnderItsNode) {
   EXPECT_NE(screen.find("~" + Path("files/nodediff.a22")), std::string::npos) << screen;
   EXPECT_NE(screen.find("00fa000c.try (2 good, 5 bad) connection refused"), std::string::npos)
       << screen;
+
+  // Crash on the point's packet: renamed inside the point directory.
+  PopupOn("00000002.out", 1);
+  ASSERT_TRUE(s().WaitForText("00000002.cut")) << s().Screen();
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < RowOf("00000002.cut"); ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Poll Crsh"), std::string::npos) << line;
+  EXPECT_TRUE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.cut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.out")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00000002.cut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.bsy")));
   ExitWith(0);
 }
 
