@@ -1,6 +1,7 @@
 // The actions on the entries of points: each changes exactly the file in
-// the point's directory, under the point's busy flag there; and the zone of
-// a zone outbound's entries is the one compared.
+// the point's directory, under the point's busy flag there; the zone of a
+// zone outbound's entries is the one compared; the files of the immediate
+// flavor and the mailer's call locks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -160,6 +161,26 @@ TEST_F(PointActionsTest, TheEntriesOfAZoneOutboundCarryItsZone) {
   ui.QueueDialog(DLG_POLL, {Type(IDC_POLL_NODE, "3:100/1"), Click(DID_OK), Click(DID_CANCEL)});
   EXPECT_EQ(RunPollDialog(program, kClientWindow), Reaction::None());
   EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(PointActionsTest, ImmediateChangesToEveryFlavorAndTheMailersLockStops) {
+  Put("00FA0008.iut", test::PacketBytes(250, 8));
+  Put("00fa0008.pnt/00000002.ILO", "A\n");
+  Scan();
+  EXPECT_EQ(Run(IDM_DIRECT, Entry("00FA0008.iut")), Reaction::Repaint());
+  EXPECT_EQ(Run(IDM_NORMAL, Entry("00000002.ILO")), Reaction::Repaint());
+  EXPECT_TRUE(Has("00FA0008.dut"));
+  EXPECT_TRUE(Has("00fa0008.pnt/00000002.flo"));
+  EXPECT_TRUE(ui.boxes.empty());
+  // A call in progress (.csy) makes the node busy; the lock itself can be
+  // erased without its flag.
+  Put("00FA0008.csy", "1\n");
+  Scan();
+  ui.ExpectBox(MSG_NODE_BUSY);
+  EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.dut")), Reaction::None());
+  program.config.options |= OPT_NO_CONFIRM;
+  EXPECT_EQ(Run(IDM_ERASE, Entry("00FA0008.csy")), Reaction::Repaint());
+  EXPECT_FALSE(Has("00FA0008.csy"));
 }
 
 }  // namespace
