@@ -2,6 +2,8 @@
 # Installs what Vornak needs to build, test and run on Debian 12, from Debian's
 # own packages.  Safe to run again: packages already present are left alone.
 set -eu
+# binkd: a real mailer, for the end-to-end test that runs two of its daemons
+# on the loopback interface against the queue Vornak writes (tests/e2e).
 
 PACKAGES="
   build-essential
@@ -20,6 +22,7 @@ PACKAGES="
   libfinal-dev
   libgpm-dev
   tmux
+  binkd
 "
 
 missing=""

@@ -615,6 +615,20 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return p;
 }
 
+std::string AbsolutePath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return std::string(path);
+  while (path.size() >= 2 && path.substr(0, 2) == "./") {
+    path.remove_prefix(2);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  }
+  std::string cwd;
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) != nullptr) cwd = buf;
+  if (cwd.empty()) return std::string(path);
+  if (path.empty() || path == ".") return cwd;
+  return JoinPath(cwd, path);
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
   // Iterative glob with backtracking on the last "*".

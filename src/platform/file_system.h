@@ -350,6 +350,12 @@ int64_t CurrentProcessId();
 // directory gives the bare name (relative to the working directory).
 std::string JoinPath(std::string_view dir, std::string_view name);
 
+// `path` made absolute: a relative path is put behind the working
+// directory ("./" in front of it dropped); an absolute one, and the empty
+// path, are returned as they are.  Nothing else is changed: no letter case,
+// no "..", no link is resolved, so the result names what `path` named.
+std::string AbsolutePath(std::string_view path);
+
 // Matches `name` against `pattern` with "*" and "?", ignoring ASCII case.
 // "*.*" matches every name, also one without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -69,6 +69,17 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "",                                                     // 4057
     "",                                                     // 4058
     "",                                                     // 4059
+    // File send, file request and clean-up.
+    "Nothing was written for these nodes:",                 // 4060
+    "",                                                     // 4061
+    "",                                                     // 4062
+    "",                                                     // 4063
+    "",                                                     // 4064
+    "",                                                     // 4065
+    "",                                                     // 4066
+    "",                                                     // 4067
+    "",                                                     // 4068
+    "",                                                     // 4069
 };
 
 // The nodelist compiler's messages (4080..4089); ids without a text here

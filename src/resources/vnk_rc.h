@@ -238,6 +238,16 @@
 #define IDS_READDRESS_WARNING_TITLE 3053 // "ReAddress Warning"
 #define IDS_READDRESS_ERROR_TITLE 3054   // "ReAddress Error"
 #define IDS_ERASE_ERROR_TITLE 3055       // "Erase File Error"
+// 3080..3099: file send, file request, update request, clean-up
+#define IDS_SEND_FILES_TITLE 3080        // "VNK Send Files": DialogFiles' title per mode
+#define IDS_REQUEST_FILES_TITLE 3081     // "VNK Request Files"
+#define IDS_UPDATE_REQUEST_TITLE 3082    // "VNK - Update Files Request"
+#define IDS_FILE_CHOOSER_TITLE 3083      // "VNK Multiple File Selection"
+#define IDS_FILE_CHOOSER_OK 3084         // "OK"
+#define IDS_DELETE_NODES_TITLE 3085      // "DELETE SELECTED NODES"
+#define IDS_DELETE_FILES_TITLE 3086      // "DELETE SELECTED FILES"
+#define IDS_NODE_BOX_TITLE 3087          // "%s - %s": a box title naming the node
+#define IDS_FILE_ITEM_PASSWORD 3088      // "%s,Pswd=%s": a file list line with a password
 // 3100..3149: nodelist problems; 3150..3199: nodelist updates and the editor
 // 3200..3249: the nodelist compiler; 3250..3299: the terminal's own texts
 
@@ -257,7 +267,7 @@
 #define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
 #define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
 
-// ---- Messages (message table 4000..4059) -----------------------------------
+// ---- Messages (message table 4000..4069) -----------------------------------
 #define MSG_FIRST 4000
 #define MSG_INIT_FAILED 4001
 #define MSG_CREATE_WINDOW_FAILED 4002
@@ -316,7 +326,9 @@
 #define MSG_MERGE_UNDO_FAILED 4054      // the source stays and the target could not be put back
 #define MSG_LINE_GONE 4055              // the line to erase is no longer in its list
 #define MSG_WRITE_FAILED 4056           // a list could not be rewritten; it is unchanged
-#define MSG_LAST 4059
+// File send, file request and clean-up (4060..4069).
+#define MSG_NODES_GOT_NOTHING 4060      // the nodes that got no line, listed after the text
+#define MSG_LAST 4069
 
 // ---- Help ------------------------------------------------------------------
 #define HELP_TABLE 1000               // help table: window -> subtable, extended panel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "actions/cleanup.h"
+#include "actions/files.h"
 #include "actions/flavor.h"
 #include "actions/poll.h"
 #include "core/address.h"
@@ -65,6 +67,23 @@ constexpr Binding kBindings[] = {
     {IDM_ERASE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_ERASE, e); }},
     {IDM_UNORPHAN, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_UNORPHAN, e); }},
     {IDM_POLL, [](Program& p, OutboundEntry*) { return RunPollDialog(p, kClientWindow); }},
+    // File send and requests for many nodes at once; the clean-ups.
+    {IDM_SEND, [](Program& p, OutboundEntry*) { return SendFiles(p, kContainerWindow); }},
+    {IDM_REQUEST,
+     [](Program& p, OutboundEntry*) { return RequestFiles(p, kContainerWindow, false); }},
+    {IDM_UPDATE_REQUEST,
+     [](Program& p, OutboundEntry*) { return RequestFiles(p, kContainerWindow, true); }},
+    {IDM_CLEAN_NO_CONNECT,
+     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_NO_CONNECT); }},
+    {IDM_CLEAN_TRUNC_ARCMAIL,
+     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_TRUNC_ARCMAIL); }},
+    {IDM_CLEAN_OTHER, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_OTHER); }},
+    {IDM_CLEAN_MISSING,
+     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_MISSING); }},
+    {IDM_CLEAN_EMPTY_FIAT,
+     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_EMPTY_FIAT); }},
+    {IDM_CLEAN_UNUSED, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_UNUSED); }},
+    {IDM_CLEAN_ALL, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_ALL); }},
     // The nodelist compiler: the nodelist files change, the outbound list
     // does not.
     {IDM_COMPILE_NODELIST,
@@ -78,9 +97,6 @@ constexpr Binding kBindings[] = {
 // greyed out, so that nothing pretends to work.
 constexpr int kNotYetAvailable[] = {
     IDM_NODELIST,
-    IDM_CLEAN_NO_CONNECT, IDM_CLEAN_TRUNC_ARCMAIL, IDM_CLEAN_OTHER, IDM_CLEAN_MISSING,
-    IDM_CLEAN_EMPTY_FIAT, IDM_CLEAN_UNUSED, IDM_CLEAN_ALL,
-    IDM_REQUEST, IDM_SEND, IDM_UPDATE_REQUEST,
 };
 
 // The pop-up's actions work on the entry of its row.

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "actions/erase.h"
+#include "actions/files.h"
 #include "actions/flavor.h"
 #include "actions/packet_walk.h"
 #include "core/config_record.h"
@@ -237,6 +238,52 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
     EXPECT_EQ(files.at("00FA0008.out"), "x");
     if (done) EXPECT_EQ(files.count("00FA0008.flo"), 0u);
   });
+}
+
+TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
+  const std::string old = "A\r\n";
+  dir_.Write("f", "x");
+  const std::string line = dir_.Path("f") + "\r\n";
+  // The nodelist is not there: its problem box, then "keep node number".
+  auto dialog = [](test::ScriptedUi& ui, std::vector<test::Step> file) {
+    ui.QueueAnswer(MBID_OK);
+    ui.QueueAnswer(MBID_YES);
+    std::vector<test::Step> steps = {test::Type(IDC_FILES_NODE, "250/8"),
+                                     test::Click(IDC_FILES_ACCEPT_NODE)};
+    steps.insert(steps.end(), file.begin(), file.end());
+    steps.push_back(test::Click(IDC_FILES_CRASH));
+    steps.push_back(test::Click(DID_OK));
+    ui.QueueDialog(DLG_FILES, steps);
+  };
+  Scenario send{"send", {{"00FA0008.clo", old}}, [&](Program& p, test::ScriptedUi& ui) {
+                  dialog(ui, {test::Type(IDC_FILES_FILE, dir_.Path("f")),
+                              test::Click(IDC_FILES_ACCEPT_FILE)});
+                  return SendFiles(p, kContainerWindow).kind == Reaction::Kind::kRescan;
+                }};
+  KillEverywhere(send, [&](const auto& files, bool done) {
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& list = files.at("00FA0008.clo");
+    EXPECT_TRUE(list == old || list == old + line) << list;
+    if (done) EXPECT_EQ(list, old + line);
+  });
+  Scenario request{"request", {{"00FA0008.out", "x"}}, [&](Program& p, test::ScriptedUi& ui) {
+                     dialog(ui, {test::Type(IDC_FILES_FILE, "files"),
+                                 test::Click(IDC_FILES_ACCEPT_FILE)});
+                     return RequestFiles(p, kContainerWindow, false).kind == Reaction::Kind::kRescan;
+                   }};
+  int kills = KillEverywhere(request, [&](const auto& files, bool done) {
+    EXPECT_EQ(files.at("00FA0008.out"), "x");
+    if (files.count("00FA0008.REQ")) EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n");
+    if (files.count("00FA0008.cut")) {
+      // Whole, or empty when the kill came between the exclusive create
+      // and its write.
+      const size_t size = files.at("00FA0008.cut").size();
+      EXPECT_TRUE(size == 60u || (size == 0u && !done)) << size;
+      EXPECT_EQ(files.count("00FA0008.REQ"), 1u);  // the poll comes after the request
+    }
+    if (done) EXPECT_EQ(files.size(), 3u);
+  });
+  EXPECT_GE(kills, 7);
 }
 
 }  // namespace

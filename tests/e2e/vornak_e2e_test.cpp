@@ -58,6 +58,25 @@ class VornakTest : public ::testing::Test {
     s().Key("Enter");
     ASSERT_TRUE(s().WaitForTextGone("Un-orphan")) << s().Screen();
   }
+  // Clicks the `nth` (0-based) place where the screen shows `text`.
+  void ClickText(const std::string& text, int nth = 0) {
+    std::istringstream lines(s().Screen());
+    std::string line;
+    for (int row = 1; std::getline(lines, line); ++row) {
+      for (size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1)) {
+        if (nth-- == 0) {
+          // The column counts characters, not the bytes of the frame's
+          // UTF-8 box drawing.
+          int column = 1;
+          for (size_t i = 0; i < at; ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+          s().Click(column + 1, row);
+          return;
+        }
+      }
+    }
+    ADD_FAILURE() << "no " << text << " on the screen\n" << s().Screen();
+  }
   void ExitWith(int code) {
     s().Key("M-x");
     EXPECT_EQ(s().WaitForExit(), code) << s().Screen() << s().Stderr();
@@ -234,6 +253,108 @@ TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) 
   ASSERT_TRUE(s().WaitForTextGone("VNK Generate Poll")) << s().Screen();
   ASSERT_TRUE(s().WaitForText("00FA0015.out")) << s().Screen();
   EXPECT_EQ(dir_.Read("outbound/00FA0015.out").size(), 60u);
+  ExitWith(0);
+}
+
+TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  // Each node: typed, then Tab to its Accept button and Enter.
+  for (const char* node : {"250/12", "250/20"}) {
+    s().Type(node);
+    s().Key("Tab");
+    s().Key("Enter");
+    ASSERT_TRUE(s().WaitForText(std::string("2:") + node)) << s().Screen();
+  }
+  s().Key("Tab");  // Accept
+  s().Key("Tab");  // the node list
+  s().Key("Tab");  // the file field
+  const std::string file = Path("files/NEWS.ZIP");
+  s().Type(file);
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("files/NEWS.Z"))) << s().Screen();  // as wide as the list
+  // From the file field: Accept, Files Dialog, the file list, the
+  // priorities; the right arrow checks Crash.
+  ClickText("( ) Crash");
+  ASSERT_TRUE(s().WaitForText("(•) Crash")) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  // The rescan shows both new lists, each with its line beneath.
+  for (const char* list : {"00FA000C.clo", "00FA0014.clo"}) {
+    ASSERT_TRUE(s().WaitForText(list)) << list << "\n" << s().Screen();
+    std::istringstream lines(s().Screen());
+    std::string line;
+    for (int i = 0; i <= RowOf(list); ++i) std::getline(lines, line);
+    EXPECT_NE(line.find(file), std::string::npos) << line;
+  }
+  EXPECT_EQ(dir_.Read("outbound/00FA000C.clo"), file + "\r\n");
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.clo"), file + "\r\n");
+
+  // Alt+1: 250/8 is busy (its flag is in the outbound): its counter stays.
+  s().Key("M-1");
+  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Node is busy, try again later")) << s().Screen();
+  s().Key("Enter");
+  // The boxes may hide rows: the list counts once they are gone.
+  ASSERT_TRUE(s().WaitForTextGone("Node is busy")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("00FA000C.$$3")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
+  EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
+  // The mailer is done with 250/8: after a rescan its counter goes too.
+  std::filesystem::remove(Path("outbound/00FA0008.bsy"));
+  s().Key("M-l");
+  ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
+  s().Key("M-1");
+  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("00FA0008.$$1")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
+  EXPECT_TRUE(s().WaitForText("00FA0008.clo")) << s().Screen();
+  ExitWith(0);
+}
+
+TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA0015.z")) << s().Screen() << s().Stderr();
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  s().Type("250/21");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("2:250/21")) << s().Screen();
+  // Accept, the node list, the file field, Accept, Files Dialog.
+  for (int i = 0; i < 5; ++i) s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Down");   // files/
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("NEWS.ZIP")) << s().Screen();
+  s().Key("Down");   // NEWS.ZIP
+  s().Key("Space");
+  s().Key("Down");
+  s().Key("Down");   // nodediff.a22
+  s().Key("Space");
+  s().Key("Enter");  // on a file: takes the selection
+  ASSERT_TRUE(s().WaitForText("File Handling")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Down");  // Kill Sent
+  ASSERT_TRUE(s().WaitForText("(•) Kill Sent")) << s().Screen();
+  s().Key("Enter");  // OK, the default button
+  ASSERT_TRUE(s().WaitForTextGone("File Handling")) << s().Screen();
+  const std::string news = Path("files/NEWS.ZIP"), diff = Path("files/nodediff.a22");
+  // The files dialog is back, its list showing both (as far as it is wide).
+  ASSERT_TRUE(s().WaitForText(Path("files/nodedi"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(Path("files/NEWS.Z"))) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0015.flo")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0015.flo"), "^" + news + "\r\n^" + diff + "\r\n");
   ExitWith(0);
 }
 

@@ -164,15 +164,15 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
   ui.QueueMain({EnterEmpty(), EnterRow(1), Command(IDM_EXIT)});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.popups, std::vector<int>{101});
-  for (int id : {IDM_NODELIST, IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_REQUEST, IDM_SEND,
-                 IDM_UPDATE_REQUEST}) {
+  for (int id : {IDM_NODELIST}) {
     ASSERT_EQ(ui.commandEnabled.count(id), 1u) << id;
     EXPECT_FALSE(ui.commandEnabled[id]) << id;
     EXPECT_EQ(MainWindow::HandlerFor(id), nullptr) << id;
   }
   for (int id : {IDM_ABOUT, IDM_CONFIG, IDM_EXIT, IDM_FILE_FILTER, IDM_RESCAN, IDM_ZONE_CHANGE,
                  IDM_HELP_INDEX, IDM_HELP_KEYS, IDM_READDRESS, IDM_CRASH, IDM_DIRECT, IDM_HOLD,
-                 IDM_LEAVE, IDM_NORMAL, IDM_ERASE, IDM_UNORPHAN, IDM_POLL}) {
+                 IDM_LEAVE, IDM_NORMAL, IDM_ERASE, IDM_UNORPHAN, IDM_POLL, IDM_CLEAN_NO_CONNECT,
+                 IDM_CLEAN_ALL, IDM_REQUEST, IDM_SEND, IDM_UPDATE_REQUEST}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
     EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
   }

@@ -42,6 +42,10 @@ class Box final : public finalcut::FWidget {
  public:
   Box(finalcut::FWidget* parent, FString title) : finalcut::FWidget(parent), title_(std::move(title)) {
     unsetFocusable();
+    // The toolkit gives a click to the first enabled child under it, and
+    // a box is made before the controls inside it: disabled, it lets the
+    // click through to them.
+    setDisable();
   }
   void SetTitle(const FString& t) {
     title_ = t;
@@ -725,6 +729,16 @@ int RunTemplateDialog(const DialogTemplate& dialog, DialogProcedure& procedure) 
   auto d = new TemplateDialog(dialog, procedure);
   int result = d->Run();
   delete d;
+  // Deleting a dialog hands the activation to the window the toolkit deems
+  // the previous one, which can be the main frame: a dialog that opened
+  // this one (the files dialog its file handling) would then run on, modal
+  // but hidden behind it.  It comes back on top.
+  if (!ModalDialog::Open().empty()) {
+    ModalDialog* outer = ModalDialog::Open().back();
+    outer->raiseWindow();
+    outer->activateDialog();
+    outer->redraw();
+  }
   return result;
 }
 

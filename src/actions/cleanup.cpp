@@ -1,0 +1,132 @@
+#include "actions/cleanup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "actions/erase.h"
+#include "actions/node_lock.h"
+#include "core/address.h"
+#include "core/entry_types.h"
+#include "core/messages.h"
+#include "outbound/outbound_entry.h"
+#include "outbound/outbound_list.h"
+#include "program/program.h"
+#include "resources/string_table.h"
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+enum : unsigned {
+  CLEAN_NO_CONNECT = 1u << 0,
+  CLEAN_TRUNC_ARCMAIL = 1u << 1,
+  CLEAN_OTHER = 1u << 2,
+  CLEAN_MISSING = 1u << 3,
+  CLEAN_EMPTY_FIAT = 1u << 4,
+  CLEAN_ALL = 0x1F,
+};
+
+unsigned ClassesOf(int command) {
+  switch (command) {
+    case IDM_CLEAN_NO_CONNECT:
+      return CLEAN_NO_CONNECT;
+    case IDM_CLEAN_TRUNC_ARCMAIL:
+      return CLEAN_TRUNC_ARCMAIL;
+    case IDM_CLEAN_OTHER:
+      return CLEAN_OTHER;
+    case IDM_CLEAN_MISSING:
+      return CLEAN_MISSING;
+    case IDM_CLEAN_EMPTY_FIAT:
+      return CLEAN_EMPTY_FIAT;
+    case IDM_CLEAN_ALL:
+      return CLEAN_ALL;
+    default:
+      return 0;
+  }
+}
+
+// A listed file that the last scan did not find.
+bool IsMissing(const OutboundEntry& e) {
+  return e.record != nullptr && std::strcmp(e.record->sizeText, StringResource(IDS_MISSING)) == 0;
+}
+
+bool Qualifies(const OutboundEntry& e, unsigned classes) {
+  switch (TypeBits(e.typeWord)) {
+    case TYPE_NO_CONNECT:
+      return (classes & CLEAN_NO_CONNECT) != 0;
+    case TYPE_ARCMAIL:
+      return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
+    case TYPE_OTHER:
+      return (classes & CLEAN_OTHER) != 0;
+    case TYPE_ATTACHED_FILE:
+      // A list that could not be rewritten spares its other lines.
+      return (classes & CLEAN_MISSING) != 0 && IsMissing(e) && e.parent != nullptr &&
+             !e.parent->cleanupMark;
+    case TYPE_ATTACH_LIST:
+      return (classes & CLEAN_EMPTY_FIAT) != 0 && (e.next == nullptr || e.next->parent != &e);
+    default:
+      return false;
+  }
+}
+
+using NodeKey = std::pair<uint16_t, uint16_t>;  // net, node: one busy flag
+
+}  // namespace
+
+Reaction RunCleanup(Program& program, int command) {
+  if (ShowMessage(program, HWND_DESKTOP, nullptr, MSG_ARE_YOU_SURE, MB_YESNO | MB_ICONQUESTION) !=
+      MBID_YES)
+    return Reaction::None();
+  const unsigned classes = ClassesOf(command);
+  OutboundList& list = program.outboundList;
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) e->cleanupMark = false;
+  const std::string dir = program.OutboundDir();
+  std::set<NodeKey> refused;  // nodes whose flag could not be taken: reported once
+  Reaction reaction = Reaction::Repaint();
+  bool tried = true;
+  while (tried) {
+    tried = false;
+    OutboundEntry* e = list.front();
+    while (e != nullptr) {
+      if (e->cleanupMark || !Qualifies(*e, classes)) {
+        e = e->next;
+        continue;
+      }
+      tried = true;
+      OutboundEntry* before = e->prev;
+      EraseStatus status = EraseStatus::kFailed;
+      if (!EraseTakesNodeFlag(*e)) {
+        EraseResult r = EraseEntryHeld(program, e);
+        status = r.status;
+        reaction.And(r.reaction);
+      } else if (refused.count(NodeKey(e->address.net, e->address.node)) == 0) {
+        char title[160];
+        snprintf(title, sizeof title, StringResource(IDS_NODE_BOX_TITLE),
+                 StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
+        NodeLock lock(program, title);
+        if (lock.Take(dir, e->address)) {
+          EraseResult r = EraseEntryHeld(program, e);
+          status = r.status;
+          reaction.And(r.reaction);
+        } else {
+          refused.insert(NodeKey(e->address.net, e->address.node));
+        }
+      }
+      if (status == EraseStatus::kErased) {
+        // Gone, with its lines: go on behind the entry before it.
+        e = before != nullptr ? before->next : list.front();
+        continue;
+      }
+      e->cleanupMark = true;
+      if (e->parent != nullptr) e->parent->cleanupMark = true;
+      e = e->next;
+    }
+  }
+  return reaction;
+}
+
+}  // namespace vnk

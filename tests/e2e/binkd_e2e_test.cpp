@@ -1,0 +1,255 @@
+// Vornak's queue as a real mailer reads it: two binkd daemons on the
+// loopback interface, one for our node 2:250/7 (its outbound is the one
+// Vornak writes) and one for the peer 2:250/8, with a password made for
+// this run.  Vornak (through its logic over the scripted user interface)
+// queues three files for the peer with Send File (one to kill, one to
+// truncate after sending, one plain) and requests a file from it with
+// Request File; our daemon then polls the peer once.  The peer serves the
+// request with a small SRIF processor of the test's own.
+//
+// Bounded: every wait has a deadline, and both daemons are stopped by their
+// process ids, whatever happens.  Without binkd the test is skipped.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "actions/action_test.h"
+#include "actions/files.h"
+#include "outbound/outbound_list.h"
+#include "resources/vnk_rc.h"
+
+extern char** environ;
+
+namespace vnk {
+namespace {
+
+using test::Click;
+using test::Type;
+
+constexpr auto kSessionDeadline = std::chrono::seconds(30);
+constexpr auto kListenDeadline = std::chrono::seconds(10);
+
+std::string FindBinkd() {
+  std::vector<std::string> dirs = {"/usr/sbin", "/usr/bin", "/usr/local/sbin", "/usr/local/bin"};
+  if (const char* path = getenv("PATH")) {
+    std::string p = path;
+    for (size_t start = 0; start <= p.size();) {
+      size_t end = p.find(':', start);
+      if (end == std::string::npos) end = p.size();
+      if (end > start) dirs.push_back(p.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  for (const std::string& d : dirs) {
+    std::string candidate = d + "/binkd";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Two free TCP ports of 127.0.0.1 (held open together so they differ).
+bool FreePorts(int* a, int* b) {
+  int socks[2] = {-1, -1};
+  int ports[2] = {0, 0};
+  bool ok = true;
+  for (int i = 0; i < 2 && ok; ++i) {
+    socks[i] = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ok = socks[i] >= 0 && bind(socks[i], reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+         getsockname(socks[i], reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    if (ok) ports[i] = ntohs(addr.sin_port);
+  }
+  for (int s : socks)
+    if (s >= 0) close(s);
+  *a = ports[0];
+  *b = ports[1];
+  return ok;
+}
+
+bool Listening(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(uint16_t(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(s);
+  return ok;
+}
+
+// A daemon started by the test and stopped by its process id.
+class Daemon {
+ public:
+  Daemon() = default;
+  ~Daemon() { Stop(); }
+  Daemon(const Daemon&) = delete;
+  Daemon& operator=(const Daemon&) = delete;
+
+  bool Start(const std::vector<std::string>& argv, const std::string& output) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = 0;
+    return pid_ > 0;
+  }
+  // Waits for the process to end by itself; its exit status, or -1 at the
+  // deadline (it still runs then).
+  int Wait(std::chrono::steady_clock::duration deadline) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (pid_ > 0) {
+      int status = 0;
+      pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (Wait(std::chrono::seconds(5)) == -1 && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+    }
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+class BinkdTest : public test::ActionTest {
+ protected:
+  // The configuration of one daemon.
+  std::string Config(const std::string& name, const std::string& address, int port,
+                     const std::string& outbound, const std::string& inbound,
+                     const std::string& peerAddress, int peerPort, const std::string& extra) {
+    const std::string home = dir.Path(name);
+    return "domain fidonet " + outbound + " 2\n" + "address " + address + "@fidonet\n" +
+           "sysname \"" + name + "\"\nsysop \"test\"\nlocation \"loopback\"\n" +
+           "nodeinfo 115200,TCP,BINKP\n" + "iport " + std::to_string(port) + "\n" +
+           "bindaddr 127.0.0.1\n" + "inbound " + inbound + "\n" + "inbound-nonsecure " +
+           inbound + "\n" + "log " + home + "/binkd.log\nloglevel 4\nconlog 0\n" +
+           "pid-file " + home + "/binkd.pid\n" + "node " + peerAddress + "@fidonet 127.0.0.1:" +
+           std::to_string(peerPort) + " " + password_ + "\n" + extra;
+  }
+  std::string Log(const std::string& name) const { return dir.Read(name + "/binkd.log"); }
+
+  std::string password_;
+};
+
+TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
+  const std::string binkd = FindBinkd();
+  if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian package binkd): the queue "
+                                     "was not tried against a real mailer";
+  int ourPort = 0, peerPort = 0;
+  ASSERT_TRUE(FreePorts(&ourPort, &peerPort));
+  std::random_device random;
+  password_ = "t" + std::to_string(random()) + std::to_string(random());
+
+  // Our node: the outbound Vornak shows.  The peer: its own outbound and a
+  // file to serve.
+  dir.MakeDir("ours/in");
+  dir.MakeDir("peer/out");
+  dir.MakeDir("peer/in");
+  dir.Write("peer/pub/REQFILE.TXT", std::string("requested\0bytes\r\n", 17));
+  dir.Write("send/kill.txt", "kill me after sending");
+  dir.Write("send/trunc.txt", std::string(3000, 't'));
+  dir.Write("send/Plain.Txt", "keep me as I am");
+  dir.Write("freq.sh",
+            "#!/bin/sh\n"
+            "# The peer's file request processor (SRIF): names found in pub are sent.\n"
+            "req=$(sed -n 's/^RequestList //p' \"$1\" | tr -d '\\r')\n"
+            "rsp=$(sed -n 's/^ResponseList //p' \"$1\" | tr -d '\\r')\n"
+            ": > \"$rsp\"\n"
+            "tr -d '\\r' < \"$req\" | while read -r name rest; do\n"
+            "  [ -f \"" + dir.Path("peer/pub") + "/$name\" ] && echo \"+" + dir.Path("peer/pub") +
+            "/$name\" >> \"$rsp\"\n"
+            "done\nexit 0\n");
+  dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort, Out(), dir.Path("ours/in"), "2:250/8",
+                               peerPort, ""));
+  dir.Write("peer.cfg", Config("peer", "2:250/8", peerPort, dir.Path("peer/out"),
+                               dir.Path("peer/in"), "2:250/7", ourPort,
+                               "exec \"/bin/sh " + dir.Path("freq.sh") + " *S\" *.req\n"));
+
+  // Send File: three files for 250/8 at Crash; Request File: one file.
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "^send/kill.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Type(IDC_FILES_FILE, "#send/trunc.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Type(IDC_FILES_FILE, "send/Plain.Txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(IDC_FILES_CRASH), Click(DID_OK)});
+  CarryOut(program, SendFiles(program, kContainerWindow));
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "reqfile.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(IDC_FILES_CRASH), Click(DID_OK)});
+  CarryOut(program, RequestFiles(program, kContainerWindow, false));
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(dir.List("out"),
+            (std::vector<std::string>{"00FA0008.REQ", "00FA0008.clo", "00FA0008.cut"}));
+  ASSERT_NE(FindEntry(program.outboundList, 2, 250, 8, TYPE_ATTACH_LIST), nullptr);
+
+  // The peer listens; our daemon polls it once and quits.
+  Daemon peer, ours;
+  ASSERT_TRUE(peer.Start({binkd, "-s", dir.Path("peer.cfg")}, dir.Path("peer.out")));
+  auto end = std::chrono::steady_clock::now() + kListenDeadline;
+  while (!Listening(peerPort) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Listening(peerPort)) << dir.Read("peer.out") << Log("peer");
+  ASSERT_TRUE(ours.Start({binkd, "-p", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  EXPECT_EQ(ours.Wait(kSessionDeadline), 0) << dir.Read("ours.out") << Log("ours");
+  ours.Stop();
+  peer.Stop();
+
+  // The peer got the three files byte for byte.
+  EXPECT_EQ(dir.Read("peer/in/kill.txt"), "kill me after sending") << Log("ours");
+  EXPECT_EQ(dir.Read("peer/in/trunc.txt"), std::string(3000, 't'));
+  EXPECT_EQ(dir.Read("peer/in/Plain.Txt"), "keep me as I am");
+  // The mailer did with them what the prefixes said.
+  EXPECT_FALSE(dir.Exists("send/kill.txt"));
+  ASSERT_TRUE(dir.Exists("send/trunc.txt"));
+  EXPECT_EQ(dir.Read("send/trunc.txt"), "");
+  EXPECT_EQ(dir.Read("send/Plain.Txt"), "keep me as I am");
+  // The requested file arrived.
+  EXPECT_EQ(dir.Read("ours/in/REQFILE.TXT"), std::string("requested\0bytes\r\n", 17))
+      << Log("peer");
+  // Nothing is left for the peer: the next scan finds an empty outbound.
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
+  ui.ExpectBox(MSG_OUTBOUND_EMPTY);
+  RescanOutbound(program);
+  EXPECT_EQ(FindEntry(program.outboundList, 2, 250, 8, 0), nullptr) << dir.List("out").size();
+}
+
+}  // namespace
+}  // namespace vnk
