@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "actions/action_test.h"
+#include "actions/cleanup.h"
+#include "actions/files.h"
 #include "actions/flavor.h"
 #include "actions/poll.h"
 #include "core/address.h"
@@ -181,6 +183,55 @@ TEST_F(PointActionsTest, ImmediateChangesToEveryFlavorAndTheMailersLockStops) {
   program.config.options |= OPT_NO_CONFIRM;
   EXPECT_EQ(Run(IDM_ERASE, Entry("00FA0008.csy")), Reaction::Repaint());
   EXPECT_FALSE(Has("00FA0008.csy"));
+}
+
+TEST_F(PointActionsTest, SendAndRequestForAPointWriteIntoItsDirectory) {
+  dir.Write("f.zip", "x");
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/8.2"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "^f.zip"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(IDC_FILES_CRASH), Click(DID_OK)});
+  reaction = SendFiles(program, kContainerWindow);
+  EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 2}));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.Runs(DLG_FILES).back()->Control(IDC_FILES_NODE_LIST).items,
+            (std::vector<std::string>{"2:250/8.2", "2:250/8"}));
+  const std::string line = "^" + dir.Path("f.zip") + "\r\n";
+  EXPECT_EQ(Get("00fa0008.pnt/00000002.clo"), line);
+  EXPECT_EQ(Get("00FA0008.clo"), line);
+
+  // A request: the point's request file and its poll, in its directory.
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/12.1"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "files"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(DID_OK)});
+  reaction = RequestFiles(program, kContainerWindow, false);
+  EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 12, 1}));
+  EXPECT_EQ(dir.List("out/00fa000c.pnt"),
+            (std::vector<std::string>{"00000001.REQ", "00000001.out"}));
+  EXPECT_EQ(Get("00fa000c.pnt/00000001.REQ"), "FILES \r\n");
+  EXPECT_EQ(Get("00fa000c.pnt/00000001.out").size(), 60u);
+  EXPECT_TRUE(ui.boxes.empty());
+  // The rescan lists them as the point's.
+  Scan();
+  EXPECT_EQ(Entry("00000001.REQ")->address, (NetAddress{2, 250, 12, 1}));
+  EXPECT_EQ(Entry("00000002.clo")->address, (NetAddress{2, 250, 8, 2}));
+}
+
+TEST_F(PointActionsTest, CleanUpsWorkInPointDirectoriesAndSpareSkippedLinesThatExist) {
+  dir.Write("sent.zip", "x");
+  Put("00fa0008.pnt/00000002.$$1", std::string("\x02\x00", 2));
+  Put("00fa0008.pnt/00000002.flo",
+      "~" + dir.Path("sent.zip") + "\n!" + dir.Path("gone.zip") + "\n\n");
+  Put("00fa0008.pnt/00000003.flo", "");
+  Put("00fa0008.pnt/stray.txt", "x");
+  Scan();
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  reaction = RunCleanup(program, IDM_CLEAN_ALL);
+  EXPECT_TRUE(ui.boxes.size() == 1u);
+  // The counter, the stray, the empty list and the missing line are gone;
+  // the skipped line whose file exists and the blank line stay.
+  EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000002.flo"});
+  EXPECT_EQ(Get("00fa0008.pnt/00000002.flo"), "~" + dir.Path("sent.zip") + "\n\n");
 }
 
 }  // namespace
