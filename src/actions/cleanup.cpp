@@ -111,7 +111,7 @@ Reaction RunCleanup(Program& program, int command) {
         snprintf(title, sizeof title, StringResource(IDS_NODE_BOX_TITLE),
                  StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
         NodeLock lock(program, title);
-        if (lock.Take(FlagDir(program, e->address), e->address)) {
+        if (lock.Take(EntryFlagDir(program, *e), e->address)) {
           EraseResult r = EraseEntryHeld(program, e);
           status = r.status;
           reaction.And(r.reaction);

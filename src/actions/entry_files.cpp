@@ -17,6 +17,13 @@ std::string FlagDir(Program& program, const NetAddress& address) {
   return AddressDirectory(program.fs, program.OutboundDir(), address);
 }
 
+std::string EntryFlagDir(Program& program, const OutboundEntry& entry) {
+  const OutboundEntry& owner =
+      IsListedEntry(entry) && entry.parent != nullptr ? *entry.parent : entry;
+  if (entry.address.point != 0 && !owner.pointDir.empty()) return EntryDir(program, entry);
+  return FlagDir(program, entry.address);
+}
+
 std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
   std::string found;
   if (fs.FindNameNoCase(dir, name, &found)) return found;

@@ -23,6 +23,9 @@ std::string EntryDir(Program& program, const OutboundEntry& entry);
 // point (outbound/point_dirs.h).  A tick or bundle of a point may lie in
 // the outbound itself; its flag is still the point's.
 std::string FlagDir(Program& program, const NetAddress& address);
+// FlagDir of the entry's address, known without a look-up when the entry
+// lies in its point's directory.
+std::string EntryFlagDir(Program& program, const OutboundEntry& entry);
 
 // The name of the file `name` in `dir` as it is on disk, in whatever letter
 // case it exists; `name` itself when there is none.

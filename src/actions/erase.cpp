@@ -101,7 +101,7 @@ EraseResult EraseEntry(Program& program, OutboundEntry* entry, bool confirm) {
                              MB_YESNO | MB_ICONQUESTION) != MBID_YES)
     return EraseResult{EraseStatus::kDeclined, Reaction::None()};
   NodeLock lock(program, Title());
-  if (EraseTakesNodeFlag(*entry) && !lock.Take(FlagDir(program, entry->address), entry->address))
+  if (EraseTakesNodeFlag(*entry) && !lock.Take(EntryFlagDir(program, *entry), entry->address))
     return Failed();
   return EraseEntryHeld(program, entry);
 }

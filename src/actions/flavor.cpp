@@ -143,7 +143,7 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
   FsStatus st;
   {
     NodeLock lock(program, FlavorTitle());
-    if (!lock.Take(FlagDir(program, entry->address), entry->address)) return Reaction::None();
+    if (!lock.Take(EntryFlagDir(program, *entry), entry->address)) return Reaction::None();
     st = program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
   }
   if (st) {
@@ -162,7 +162,7 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
                       MB_YESNO | MB_ICONQUESTION) != MBID_YES)
         return Reaction::None();
       NodeLock lock(program, FlavorTitle());
-      if (!lock.Take(FlagDir(program, entry->address), entry->address)) return Reaction::None();
+      if (!lock.Take(EntryFlagDir(program, *entry), entry->address)) return Reaction::None();
       return MergeEntries(program, x, entry);
     }
   }

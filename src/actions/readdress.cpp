@@ -91,7 +91,7 @@ Reaction ReAddressEntry(Program& program, OutboundEntry* entry) {
   }
   {
     NodeLock lock(program, errorTitle);
-    if (!lock.TakeBoth(FlagDir(program, entry->address), entry->address, newDir, address))
+    if (!lock.TakeBoth(EntryFlagDir(program, *entry), entry->address, newDir, address))
       return Reaction::None();
     // The same name in the same directory (the same node, or a bundle of
     // the same net/node): nothing to rename.
