@@ -50,7 +50,13 @@ TEST_F(PointActionsTest, AFlavorChangeRenamesInThePointDirectory) {
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0008.out", "00fa0008.pnt"}));
   EXPECT_EQ(dir.List("out/00fa0008.pnt"),
             (std::vector<std::string>{"00000002.cut", "00000002.hlo", "00000003.cut"}));
-  EXPECT_EQ(Get("00fa0008.pnt/00000002.cut"), before.at("out/00fa0008.pnt/00000002.out"));
+  // Exactly the two files changed: renamed, their bytes as they were.
+  auto expected = before;
+  expected["out/00fa0008.pnt/00000002.cut"] = expected.at("out/00fa0008.pnt/00000002.out");
+  expected["out/00fa0008.pnt/00000002.hlo"] = expected.at("out/00fa0008.pnt/00000002.flo");
+  expected.erase("out/00fa0008.pnt/00000002.out");
+  expected.erase("out/00fa0008.pnt/00000002.flo");
+  EXPECT_EQ(Snapshot(), expected);
   EXPECT_EQ(PointEntry(2, TYPE_PACKET)->typeWord, TYPE_PACKET | FlavorWord(FLAVOR_CRASH));
 
   // The point's busy flag in its directory stops it; the node's does not.
