@@ -1,13 +1,16 @@
-// The outbound scan of a hub: 100,000 files in one outbound directory.
+// The outbound scan of a hub: 100,000 files in one outbound directory and
+// its point directories.
 //
 // Builds the outbound in a temporary directory (every kind of file; 1,000
 // attach lists of three lines each, a quarter of them naming a missing
 // file; ticks, most of them named by a list; no-connect counters; requests;
-// bundles, a tenth of them empty; names on disk in both cases), then times
-// the rescan (ScanOutbound and the whole display pass), with a list view that keeps
-// its rows as the terminal's does, against the floor measured in the same
-// run: reading the same directory with opendir/readdir and fstatat of every
-// file.  Each is run several times and the best run counts.  The list of
+// bundles, a tenth of them empty; names on disk in both cases; 10,000 of
+// the files in 500 point directories, 20 each: four points with a packet,
+// a crash and a hold packet, a busy flag and an empty direct attach list),
+// then times the rescan (ScanOutbound and the whole display pass), with a
+// list view that keeps its rows as the terminal's does, against the floor
+// measured in the same run: reading the same directories with
+// opendir/readdir and fstatat of every file.  Each is run several times and the best run counts.  The list of
 // the previous run is cleared before each timed scan, outside the timing.
 //
 // Memory: the growth of the peak resident size (getrusage ru_maxrss) over
@@ -64,9 +67,13 @@ constexpr int kCounters = 500;
 constexpr int kBusy = 200;
 constexpr int kBadZone = 50;
 constexpr int kOther = 250;
-constexpr int kPackets = 20000;
-constexpr int kBundles =
-    kFiles - kAttachLists - kTicks - kRequests - kCounters - kBusy - kBadZone - kOther - kPackets;
+constexpr int kPackets = 10000;
+constexpr int kPointDirs = 500;
+constexpr int kPointsPerDir = 4;
+constexpr int kFilesPerPoint = 5;
+constexpr int kPointFiles = kPointDirs * kPointsPerDir * kFilesPerPoint;
+constexpr int kBundles = kFiles - kAttachLists - kTicks - kRequests - kCounters - kBusy -
+                         kBadZone - kOther - kPackets - kPointFiles;
 constexpr int kRuns = 7;
 
 // ---- A list view that keeps its rows, and the rest of the interface idle ----
@@ -258,6 +265,22 @@ void Build(const Outbound& o) {
   for (int i = 0; i < kBusy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
   for (int i = 0; i < kBadZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
   for (int i = 0; i < kOther; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
+  static const char* kPointExt[kFilesPerPoint] = {".out", ".cut", ".hut", ".bsy", ".dlo"};
+  for (int d = 0; d < kPointDirs; ++d) {
+    // Lower-case directory names as mailers make them; every fourth in
+    // upper case.
+    char pnt[16];
+    snprintf(pnt, sizeof pnt, d % 4 ? "%04x%04x.pnt" : "%04X%04X.PNT", NetOf(d * 3),
+             NodeOf(d * 3));
+    mkdir((o.out + "/" + pnt).c_str(), 0755);
+    for (int p = 1; p <= kPointsPerDir; ++p) {
+      for (int x = 0; x < kFilesPerPoint; ++x) {
+        bool empty = x >= 3;
+        put(std::string(pnt) + "/" + Hex8(0, unsigned(p)) + Ext(kPointExt[x], p),
+            empty ? std::string() : std::string(60, 'p'));
+      }
+    }
+  }
   if (made != kFiles) {
     fprintf(stderr, "built %d files, not %d\n", made, kFiles);
     exit(2);
@@ -270,18 +293,26 @@ double Millis(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The floor: every name of the directory and the status of every file.
-size_t ReadDirectory(const std::string& dir) {
+// The floor: every name of the directory and the status of every file, and
+// the same of each of its point directories.
+size_t ReadDirectory(const std::string& dir, bool points = true) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return 0;
   int fd = dirfd(d);
   size_t files = 0;
   struct stat st;
+  std::vector<std::string> subdirs;
   while (struct dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
-    if (fstatat(fd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++files;
+    if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
+      ++files;
+    } else if (points && S_ISDIR(st.st_mode)) {
+      subdirs.push_back(e->d_name);
+    }
   }
   closedir(d);
+  for (const std::string& s : subdirs) files += ReadDirectory(dir + "/" + s, false);
   return files;
 }
 
@@ -335,6 +366,13 @@ int Run(const char* keep) {
             ui.list.Count(), ui.boxes.size(), expected);
     return 2;
   }
+  size_t pointEntries = 0;
+  for (const OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
+    if (e->address.point != 0 && !e->pointDir.empty()) ++pointEntries;
+  if (pointEntries != size_t(kPointFiles)) {
+    fprintf(stderr, "scan made %zu entries of points, not %d\n", pointEntries, kPointFiles);
+    return 2;
+  }
   double bytesPerEntry = double(rssAfter - rssBefore) * 1024.0 / double(entries);
 
   double bestFloor = 1e300, bestScan = 1e300;
@@ -356,8 +394,9 @@ int Run(const char* keep) {
   }
   std::sort(scans.begin(), scans.end());
   printf("outbound: %d files (%d attach lists, %d ticks, %d requests, %d counters, %d bundles, "
-         "%d packets), %zu entries\n",
-         kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, entries);
+         "%d packets, %d files of points in %d point directories), %zu entries\n",
+         kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, kPointFiles,
+         kPointDirs, entries);
   printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
          bestFloor, bestScan, scans[scans.size() / 2], kRuns);
   printf("the first scan of the process (its memory still to be taken): %.1f ms\n", firstMs);

@@ -114,7 +114,7 @@ std::unique_ptr<DirectorySearch> MemoryFileSystem::Search(const std::string& dir
   if (!dir.empty() && !DirectoryExists(dir)) return nullptr;
   std::vector<FileInfo> found;
   FileInfo info;
-  if (kind == SearchKind::kFiles) {
+  if (kind != SearchKind::kDirectories) {
     for (const auto& [path, node] : files_) {
       std::string name = Base(path);
       if (!DirectlyIn(dir, path) || name.empty() || name[0] == '.' ||
@@ -123,10 +123,12 @@ std::unique_ptr<DirectorySearch> MemoryFileSystem::Search(const std::string& dir
       (void)GetInfo(path, &info);
       found.push_back(info);
     }
-  } else {
+  }
+  if (kind != SearchKind::kFiles) {
     for (const std::string& d : dirs_) {
       std::string name = Base(d);
       if (!DirectlyIn(dir, d) || !WildcardMatch(pattern, name)) continue;
+      if (kind == SearchKind::kFilesAndDirectories && (name.empty() || name[0] == '.')) continue;
       (void)GetInfo(d, &info);
       found.push_back(info);
     }
@@ -164,6 +166,11 @@ FsStatus MemoryFileSystem::Rename(const std::string& from, const std::string& to
   Node n = std::move(it->second);
   files_.erase(it);
   files_[to] = std::move(n);
+  return FsStatus();
+}
+
+FsStatus MemoryFileSystem::MakeDirectory(const std::string& path) {
+  if (files_.count(path) != 0 || !dirs_.insert(path).second) return FsStatus(FsCode::kExists, EEXIST);
   return FsStatus();
 }
 

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
+#include "actions/entry_files.h"
 #include "actions/erase.h"
 #include "actions/node_lock.h"
 #include "core/address.h"
@@ -73,7 +75,9 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
   }
 }
 
-using NodeKey = std::pair<uint16_t, uint16_t>;  // net, node: one busy flag
+// Net, node and point: one busy flag.
+using NodeKey = std::tuple<uint16_t, uint16_t, uint16_t>;
+NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
 
 }  // namespace
 
@@ -84,7 +88,6 @@ Reaction RunCleanup(Program& program, int command) {
   const unsigned classes = ClassesOf(command);
   OutboundList& list = program.outboundList;
   for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) e->cleanupMark = false;
-  const std::string dir = program.OutboundDir();
   std::set<NodeKey> refused;  // nodes whose flag could not be taken: reported once
   Reaction reaction = Reaction::Repaint();
   bool tried = true;
@@ -103,17 +106,17 @@ Reaction RunCleanup(Program& program, int command) {
         EraseResult r = EraseEntryHeld(program, e);
         status = r.status;
         reaction.And(r.reaction);
-      } else if (refused.count(NodeKey(e->address.net, e->address.node)) == 0) {
+      } else if (refused.count(KeyOf(e->address)) == 0) {
         char title[160];
         snprintf(title, sizeof title, StringResource(IDS_NODE_BOX_TITLE),
                  StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
         NodeLock lock(program, title);
-        if (lock.Take(dir, e->address)) {
+        if (lock.Take(EntryFlagDir(program, *e), e->address)) {
           EraseResult r = EraseEntryHeld(program, e);
           status = r.status;
           reaction.And(r.reaction);
         } else {
-          refused.insert(NodeKey(e->address.net, e->address.node));
+          refused.insert(KeyOf(e->address));
         }
       }
       if (status == EraseStatus::kErased) {

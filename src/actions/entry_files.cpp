@@ -2,9 +2,27 @@
 
 #include <memory>
 
+#include "outbound/outbound_entry.h"
+#include "outbound/point_dirs.h"
 #include "platform/file_system.h"
+#include "program/program.h"
 
 namespace vnk {
+
+std::string EntryDir(Program& program, const OutboundEntry& entry) {
+  return EntryDirectory(program.OutboundDir(), entry);
+}
+
+std::string FlagDir(Program& program, const NetAddress& address) {
+  return AddressDirectory(program.fs, program.OutboundDir(), address);
+}
+
+std::string EntryFlagDir(Program& program, const OutboundEntry& entry) {
+  const OutboundEntry& owner =
+      IsListedEntry(entry) && entry.parent != nullptr ? *entry.parent : entry;
+  if (entry.address.point != 0 && !owner.pointDir.empty()) return EntryDir(program, entry);
+  return FlagDir(program, entry.address);
+}
 
 std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
   std::string found;

@@ -7,9 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "core/net_address.h"
+
 namespace vnk {
 
 class FileSystem;
+struct OutboundEntry;
+struct Program;
+
+// The directory that holds the entry's file (a listed entry's: its list's):
+// the outbound shown, or a point directory inside it.
+std::string EntryDir(Program& program, const OutboundEntry& entry);
+// The directory where the files of `address` lie in the outbound shown,
+// and so its busy flag: the outbound for a node, the point directory for a
+// point (outbound/point_dirs.h).  A tick or bundle of a point may lie in
+// the outbound itself; its flag is still the point's.
+std::string FlagDir(Program& program, const NetAddress& address);
+// FlagDir of the entry's address, known without a look-up when the entry
+// lies in its point's directory.
+std::string EntryFlagDir(Program& program, const OutboundEntry& entry);
 
 // The name of the file `name` in `dir` as it is on disk, in whatever letter
 // case it exists; `name` itself when there is none.

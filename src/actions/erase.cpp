@@ -23,13 +23,8 @@ EraseResult Failed(Reaction reaction = Reaction::None()) {
   return EraseResult{EraseStatus::kFailed, reaction};
 }
 
-// The place of a listed entry among its list's lines.
-size_t LineIndex(const OutboundEntry& entry) {
-  size_t index = 0;
-  for (const OutboundEntry* x = entry.parent->next; x != nullptr && x != &entry; x = x->next)
-    if (x->parent == entry.parent) ++index;
-  return index;
-}
+// The place of a listed entry among its list's lines, blank ones counted.
+size_t LineIndex(const OutboundEntry& entry) { return entry.lineIndex; }
 
 EraseResult EraseLine(Program& program, OutboundEntry* entry) {
   const OutboundEntry* list = entry->parent;
@@ -37,7 +32,7 @@ EraseResult EraseLine(Program& program, OutboundEntry* entry) {
     ShowMessage(program, HWND_DESKTOP, Title(), MSG_OPEN_FAILED, MB_OK);
     return Failed();
   }
-  const std::string dir = program.OutboundDir();
+  const std::string dir = EntryDir(program, *list);
   const std::string path = OnDiskPath(program.fs, dir, list->name);
   std::string bytes;
   if (ReadWholeFile(program.fs, path, &bytes) != ReadResult::kRead) {
@@ -68,7 +63,7 @@ EraseResult EraseLine(Program& program, OutboundEntry* entry) {
 }
 
 EraseResult EraseFile(Program& program, OutboundEntry* entry) {
-  const std::string dir = program.OutboundDir();
+  const std::string dir = EntryDir(program, *entry);
   if (!program.fs.Remove(OnDiskPath(program.fs, dir, entry->name))) {
     ShowMessage(program, HWND_DESKTOP, Title(), MSG_ERASE_FAILED, MB_OK | MB_ERROR);
     return Failed();
@@ -85,6 +80,7 @@ EraseResult EraseFile(Program& program, OutboundEntry* entry) {
 bool EraseTakesNodeFlag(const OutboundEntry& entry) {
   switch (TypeBits(entry.typeWord)) {
     case TYPE_BUSY:
+    case TYPE_CALL_BUSY:  // the mailer's own lock: taking the flag would fail on it
     case TYPE_OTHER:
     case TYPE_BAD_ZONE:
       return false;
@@ -105,7 +101,7 @@ EraseResult EraseEntry(Program& program, OutboundEntry* entry, bool confirm) {
                              MB_YESNO | MB_ICONQUESTION) != MBID_YES)
     return EraseResult{EraseStatus::kDeclined, Reaction::None()};
   NodeLock lock(program, Title());
-  if (EraseTakesNodeFlag(*entry) && !lock.Take(program.OutboundDir(), entry->address))
+  if (EraseTakesNodeFlag(*entry) && !lock.Take(EntryFlagDir(program, *entry), entry->address))
     return Failed();
   return EraseEntryHeld(program, entry);
 }

@@ -58,7 +58,8 @@ struct EraseResult {
 [[nodiscard]] EraseResult EraseEntryHeld(Program& program, OutboundEntry* entry);
 
 // True when changing the entry's file takes its node's busy flag: every
-// entry but a busy flag itself and the files that belong to no node.
+// entry but a busy flag or call lock itself and the files that belong to no
+// node.
 bool EraseTakesNodeFlag(const OutboundEntry& entry);
 
 }  // namespace vnk

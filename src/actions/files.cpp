@@ -15,6 +15,7 @@
 #include "nodelist/lookup.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
+#include "outbound/point_dirs.h"
 #include "platform/file_system.h"
 #include "program/program.h"
 #include "resources/message_table.h"
@@ -210,9 +211,18 @@ Reaction WriteForNodes(Program& program, const DialogFiles& dialog, WriteKind ki
     const std::string nodeTitle = NodeTitle(title, node->text);
     NodeLock lock(program, nodeTitle.c_str());
     bool existed = false;
-    const std::string fileName = OutboundFileName(node->address.net, node->address.node,
-                                                  extension != nullptr ? extension : ".flo");
-    if (!AppendToNodeList(program, nodeTitle, *node, fileName, lines, &existed, &lock)) {
+    // A point's files go into its point directory, made when missing
+    // (outbound/point_dirs.h), named by the point.
+    NodeSelection at = *node;
+    const std::string fileName =
+        AddressFileName(node->address, extension != nullptr ? extension : ".flo");
+    if (!MakeAddressDirectory(program.fs, node->directory, node->address, &at.directory)) {
+      ShowMessage(program, HWND_DESKTOP, nodeTitle.c_str(), MSG_WRITE_FAILED, MB_OK | MB_ERROR);
+      if (!gotNothing.empty()) gotNothing += ", ";
+      gotNothing += node->text;
+      continue;
+    }
+    if (!AppendToNodeList(program, nodeTitle, at, fileName, lines, &existed, &lock)) {
       if (!gotNothing.empty()) gotNothing += ", ";
       gotNothing += node->text;
       continue;
@@ -222,7 +232,7 @@ Reaction WriteForNodes(Program& program, const DialogFiles& dialog, WriteKind ki
     // exists already does the same.
     if (kind != WriteKind::kAttach && !existed &&
         WritePollPacket(program.fs, program.clock, program.config.ownAddress, listWord,
-                        node->address, node->directory) == PollResult::kFailed)
+                        node->address, at.directory) == PollResult::kFailed)
       ShowMessage(program, HWND_DESKTOP, nodeTitle.c_str(), MSG_POLL_CREATE_FAILED,
                   MB_OK | MB_ERROR);
   }
@@ -282,10 +292,8 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
     dialog.SetFocus(IDC_FILES_NODE);
     return;
   }
-  address.point = 0;  // a node's files are named by net and node
   for (const NodeSelection& n : nodes_) {
-    if (n.address.zone == address.zone && n.address.net == address.net &&
-        n.address.node == address.node) {
+    if (n.address == address) {  // a point is not its node
       ShowMessage(program_, dialog.window(), title(), MSG_NODE_SELECTED, MB_OK | MB_ERROR);
       dialog.SetFocus(IDC_FILES_NODE);
       return;
@@ -301,6 +309,7 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   n.address = address;
   n.directory = dir;
   n.text = FormatAddress(address);
+  if (address.point != 0) n.text += "." + std::to_string(address.point);
   n.listIndex = dialog.ListInsert(IDC_FILES_NODE_LIST, n.text);
   nodes_.push_back(std::move(n));
   dialog.SetText(IDC_FILES_NODE, "");

@@ -59,9 +59,9 @@ enum : char {
 struct NodeSelection {
   int listIndex = 0;  // its line in list box 1502
   char state = SELECTION_LISTED;
-  NetAddress address;     // zone filled in; the point takes no part
+  NetAddress address;     // zone filled in; a point's files are its own
   std::string directory;  // the outbound of the node's zone
-  std::string text;       // "%d:%d/%d"
+  std::string text;       // "%d:%d/%d", ".%d" of a point behind it
 };
 
 // One file of the file list box.

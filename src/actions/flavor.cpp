@@ -54,7 +54,7 @@ bool ReadSide(Program& program, const std::string& path, int openMessage, int re
 }
 
 std::string PathOf(Program& program, const OutboundEntry& entry) {
-  return OnDiskPath(program.fs, program.OutboundDir(), entry.name);
+  return OnDiskPath(program.fs, EntryDir(program, entry), entry.name);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
     return Reaction::None();
   }
   const char* extension = ExtensionForType(type | FlavorWord(uint32_t(flavor)));
-  const std::string dir = program.OutboundDir();
+  const std::string dir = EntryDir(program, *entry);
   const std::string oldName = OnDiskName(program.fs, dir, entry->name);
   const size_t dot = oldName.find('.');
   const std::string newName = oldName.substr(0, dot) + extension;
@@ -143,7 +143,7 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
   FsStatus st;
   {
     NodeLock lock(program, FlavorTitle());
-    if (!lock.Take(dir, entry->address)) return Reaction::None();
+    if (!lock.Take(EntryFlagDir(program, *entry), entry->address)) return Reaction::None();
     st = program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
   }
   if (st) {
@@ -153,14 +153,16 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
   }
   if (st.code() == FsCode::kExists) {
     for (OutboundEntry* x = program.outboundList.front(); x != nullptr; x = x->next) {
-      if (x == entry || IsListedEntry(*x) || !EqualsNoCase(x->name, newName)) continue;
+      if (x == entry || IsListedEntry(*x) || !EqualsNoCase(x->name, newName) ||
+          !EqualsNoCase(x->pointDir, entry->pointDir))
+        continue;  // another file, or one of the same name in another directory
       // The flag is not held while the operator decides: the mailer may
       // work on the node meanwhile.  The merge reads both files afresh.
       if (ShowMessage(program, HWND_DESKTOP, FlavorTitle(), MSG_MERGE_INTO,
                       MB_YESNO | MB_ICONQUESTION) != MBID_YES)
         return Reaction::None();
       NodeLock lock(program, FlavorTitle());
-      if (!lock.Take(dir, entry->address)) return Reaction::None();
+      if (!lock.Take(EntryFlagDir(program, *entry), entry->address)) return Reaction::None();
       return MergeEntries(program, x, entry);
     }
   }

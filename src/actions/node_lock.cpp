@@ -7,7 +7,8 @@
 namespace vnk {
 
 bool NodeLock::TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag) {
-  FsStatus st = flag->Take(program_.fs, dir, address.net, address.node);
+  FsStatus st = address.point != 0 ? flag->Take(program_.fs, dir, 0, address.point)
+                                   : flag->Take(program_.fs, dir, address.net, address.node);
   if (st) return true;
   ShowMessage(program_, HWND_DESKTOP, title_,
               st.code() == FsCode::kBusy ? MSG_NODE_BUSY : MSG_BUSY_FLAG_FAILED, MB_OK | MB_ERROR);
@@ -19,9 +20,14 @@ bool NodeLock::Take(const std::string& dir, const NetAddress& address) {
 }
 
 bool NodeLock::TakeBoth(const std::string& dir, const NetAddress& a, const NetAddress& b) {
-  if (!TakeOne(dir, a, &first_)) return false;
-  if (SameNetNode(a, b)) return true;
-  if (TakeOne(dir, b, &second_)) return true;
+  return TakeBoth(dir, a, dir, b);
+}
+
+bool NodeLock::TakeBoth(const std::string& dirA, const NetAddress& a, const std::string& dirB,
+                        const NetAddress& b) {
+  if (!TakeOne(dirA, a, &first_)) return false;
+  if (dirA == dirB && SameNetNode(a, b)) return true;
+  if (TakeOne(dirB, b, &second_)) return true;
   Release();
   return false;
 }

@@ -13,7 +13,8 @@
 // case), 4046 when the flag could not be created; nothing was changed then.
 // Releasing shows 4047 when the flag could not be removed, since the node
 // then stays busy for the mailer.  Flags are taken in the directory where
-// the node's files lie, by net and node (the point takes no part).
+// the node's files lie, by net and node; a point's ("0000<point>.bsy") in its
+// point directory (outbound/point_dirs.h).
 #ifndef VNK_ACTIONS_NODE_LOCK_H_
 #define VNK_ACTIONS_NODE_LOCK_H_
 
@@ -35,12 +36,18 @@ class NodeLock {
   NodeLock(const NodeLock&) = delete;
   NodeLock& operator=(const NodeLock&) = delete;
 
-  // Takes the flag of `address` (net/node) in `dir`.  True when held.
+  // Takes the flag of `address` in `dir`, the directory of its files: by
+  // net and node, or for a point by its point ("0000<point>.bsy" in its
+  // point directory).  True when held.
   // REQUIRES: no flag is held by this lock.
   [[nodiscard]] bool Take(const std::string& dir, const NetAddress& address);
   // Takes the flags of both nodes (one when they are the same net/node),
   // or neither.  REQUIRES: no flag is held by this lock.
   [[nodiscard]] bool TakeBoth(const std::string& dir, const NetAddress& a, const NetAddress& b);
+  // The same for two addresses whose files lie in two directories (a
+  // re-address into or out of a point directory).
+  [[nodiscard]] bool TakeBoth(const std::string& dirA, const NetAddress& a,
+                              const std::string& dirB, const NetAddress& b);
   // Releases every flag held; reports one that could not be removed.
   void Release();
 
@@ -53,9 +60,10 @@ class NodeLock {
   BusyFlag second_;
 };
 
-// True when the two addresses name the same net/node (and so the same flag).
+// True when the two addresses name the same net/node and point (and so,
+// in one directory, the same flag).
 inline bool SameNetNode(const NetAddress& a, const NetAddress& b) {
-  return a.net == b.net && a.node == b.node;
+  return a.net == b.net && a.node == b.node && a.point == b.point;
 }
 
 }  // namespace vnk

@@ -12,6 +12,7 @@
 #include "nodelist/lookup.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
+#include "outbound/point_dirs.h"
 #include "platform/clock.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
@@ -54,7 +55,7 @@ PollResult WritePollPacket(FileSystem& fs, Clock& clock, const NetAddress& own,
   }
   uint8_t bytes[PKT_POLL_SIZE];
   EncodePollPacket(own, address, local, bytes);
-  std::string path = JoinPath(dir, OutboundFileName(address.net, address.node, extension));
+  std::string path = JoinPath(dir, AddressFileName(address, extension));
   st = fs.CreateExclusive(path, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
   if (st) return PollResult::kWritten;
   return st.code() == FsCode::kExists ? PollResult::kExists : PollResult::kFailed;
@@ -68,7 +69,6 @@ void DialogPoll::Ok(Dialog& dialog) {
     dialog.SetFocus(IDC_POLL_NODE);
     return;
   }
-  address.point = 0;  // a point is polled through its boss
   std::string dir = program_.OutboundDir();
   if (!ZoneOutboundDir(program_.fs, &dir, address.zone, program_.config.ownAddress.zone)) {
     ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_NO_OUTBOUND, MB_OK | MB_ERROR);
@@ -76,9 +76,15 @@ void DialogPoll::Ok(Dialog& dialog) {
     return;
   }
   const uint32_t word = TYPE_PACKET | flavorWord_;
-  if (FindEntry(program_.outboundList, address.zone, address.net, address.node, word) !=
-      nullptr) {
+  // A point's poll is its own, in its point directory (point_dirs.h).
+  if (FindEntry(program_.outboundList, address, word) != nullptr) {
     ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_EXISTS, MB_OK | MB_INFORMATION);
+    dialog.SetFocus(IDC_POLL_NODE);
+    return;
+  }
+  std::string zoneDir = dir;
+  if (!MakeAddressDirectory(program_.fs, zoneDir, address, &dir)) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_CREATE_FAILED, MB_OK | MB_ERROR);
     dialog.SetFocus(IDC_POLL_NODE);
     return;
   }

@@ -9,14 +9,23 @@
 // (radio buttons 1704 Normal, 1705 Crash, 1706 Direct, 1708 Hold, 1707
 // Leave).  OK writes the poll into the outbound of the node's zone and
 // ends the dialog with 1 and a rescan at the node; every refusal keeps it
-// open:
+// open.
+//
+// The path rule for a point (a typed address with a point, 250/7.1): the
+// poll is the point's own, "0000<point>" and the flavor's extension in the
+// point directory "<net><node>.pnt" of its node inside the zone's outbound
+// (00fa0007.pnt/00000001.out), the directory made when missing, under the
+// point's busy flag there; only the point's own packets count as a poll
+// that exists.  The header names the node alone, as for every poll.
+// Refusals:
 //   - an empty field: nothing, no message;
 //   - an address refused by CheckOperatorAddress: its message, focus 1702;
 //   - the zone's outbound missing: 4030 "Outbound does not exist", focus 1702;
 //   - a packet of that flavor listed for the node (Normal: any packet):
 //     4031 "Poll of requested type already exists" (MB_INFORMATION); the
 //     same when the file exists on disk in any letter case;
-//   - the node busy: 4045; the packet not written: 4048.
+//   - the node busy: 4045; the packet (or the point directory) not
+//     written: 4048.
 // Cancel ends it with 2.  Boxes have the default title.
 #ifndef VNK_ACTIONS_POLL_H_
 #define VNK_ACTIONS_POLL_H_
@@ -41,10 +50,11 @@ enum class PollResult {
 };
 
 // Writes the poll of `typeWord` (TYPE_PACKET with a flavor word) for
-// `address` (zone, net and node; the point is ignored) into directory
-// `dir`, from the own address `own`, dated by `clock` in local time.  The
-// file, "%04X%04X" of net and node and the flavor's packet extension
-// (".out", ".cut", ".dut", ".hut", ".not"), is created exclusively: a
+// `address` into directory `dir` (for a point, its point directory), from
+// the own address `own`, dated by `clock` in local time; the header names
+// zone, net and node only.  The file, "%04X%04X" of net and node (of 0 and
+// the point for a point) and the flavor's packet extension (".out",
+// ".cut", ".dut", ".hut", ".not"), is created exclusively: a
 // packet that exists in any letter case, or appears meanwhile, is never
 // overwritten.  *status (when given) receives the file system's answer.
 // REQUIRES: the caller holds the node's busy flag in `dir` (NodeLock).

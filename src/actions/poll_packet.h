@@ -29,7 +29,10 @@
 //       38    20 fill                   zero
 //       58     2 end of packet          0 (the closing zero word)
 //
-// Points appear nowhere.  Type-2+ packets (a capability word and more in
+// Points appear nowhere in the header: a poll for a point 250/7.1 carries
+// the node 250/7.  Which point it is for is said by where it lies: in the
+// point directory of 250/7, named by the point (outbound/point_dirs.h, and
+// actions/poll.h for the rule).  Type-2+ packets (a capability word and more in
 // the fill) have the same 58-byte header, so the merge takes them alike.
 //
 // Invariants of a packet the merge accepts: at least PKT_POLL_SIZE bytes,

@@ -12,6 +12,7 @@
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
+#include "outbound/point_dirs.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -71,25 +72,38 @@ Reaction ReAddressEntry(Program& program, OutboundEntry* entry) {
   if (RunDialog(program, kContainerWindow, DLG_NETADDR, procedure) != DID_OK)
     return Reaction::None();
 
-  const std::string dir = program.OutboundDir();
-  const std::string oldName = OnDiskName(program.fs, dir, entry->name);
+  // The file stays in the outbound shown, whose zone the mailer gives it:
+  // the entry keeps that zone whatever zone was typed.  A point's file goes
+  // into its point directory, a node's into the outbound itself.
+  address.zone = entry->address.zone;
+  const std::string oldDir = EntryDir(program, *entry);
+  const std::string oldName = OnDiskName(program.fs, oldDir, entry->name);
   size_t dot = oldName.find('.');
   std::string extension = dot == std::string::npos ? std::string() : oldName.substr(dot);
   std::string newName = type == TYPE_ARCMAIL
                             ? ArcMailName(address, extension, program.config.ownAddress)
-                            : OutboundFileName(address.net, address.node, extension);
+                            : AddressFileName(address, extension);
+  const std::string outbound = program.OutboundDir();
+  std::string newDir;
+  if (!MakeAddressDirectory(program.fs, outbound, address, &newDir)) {
+    ShowMessage(program, HWND_DESKTOP, errorTitle, MSG_RENAME_FAILED, MB_OK | MB_ERROR);
+    return Reaction::None();
+  }
   {
     NodeLock lock(program, errorTitle);
-    if (!lock.TakeBoth(dir, entry->address, address)) return Reaction::None();
-    // The same name (the same net/node in another zone or point): nothing
-    // to rename.
-    if (newName != oldName &&
-        !program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName))) {
+    if (!lock.TakeBoth(EntryFlagDir(program, *entry), entry->address, newDir, address))
+      return Reaction::None();
+    // The same name in the same directory (the same node, or a bundle of
+    // the same net/node): nothing to rename.
+    if ((newName != oldName || newDir != oldDir) &&
+        !program.fs.Rename(JoinPath(oldDir, oldName), JoinPath(newDir, newName))) {
       ShowMessage(program, HWND_DESKTOP, errorTitle, MSG_RENAME_FAILED, MB_OK | MB_ERROR);
       return Reaction::None();
     }
   }
   SetEntryName(entry, newName);
+  entry->pointDir =
+      address.point != 0 ? PointDirOnDisk(program.fs, outbound, address) : std::string();
   program.outboundList.SetAddress(entry, address);
   SetAddressText(entry);
   for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next) {

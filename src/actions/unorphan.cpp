@@ -12,6 +12,7 @@
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
+#include "outbound/point_dirs.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
 
@@ -30,15 +31,13 @@ constexpr FlavorButton kFlavors[] = {
     {IDC_FLAVOR_LEAVE, FlavorWord(FLAVOR_LEAVE)},
 };
 
-bool SameNode(const NetAddress& a, const NetAddress& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node;
-}
 
 // Something already makes the mailer send the entry.
 bool IsSent(const OutboundList& list, const OutboundEntry& entry) {
   const bool bundle = TypeBits(entry.typeWord) == TYPE_ARCMAIL;
   for (const OutboundEntry* x = list.front(); x != nullptr; x = x->next) {
-    if (x == &entry || !SameNode(x->address, entry.address)) continue;
+    // The same zone, node and point: a point's files are not its node's.
+    if (x == &entry || x->address != entry.address) continue;
     uint32_t t = TypeBits(x->typeWord);
     if (bundle ? t == TYPE_ATTACHED_FILE && EqualsNoCase(x->name, entry.name)
                : t == TYPE_PACKET || t == TYPE_ATTACH_LIST)
@@ -47,13 +46,15 @@ bool IsSent(const OutboundList& list, const OutboundEntry& entry) {
   return false;
 }
 
-// Appends the bundle's line to the node's attach list of `flavorWord`.
+// Appends the bundle's line to the node's (or point's) attach list of
+// `flavorWord` in `dir`, the directory of its files.
 bool AttachBundle(Program& program, const std::string& dir, const OutboundEntry& bundle,
                   uint32_t flavorWord) {
   const char* extension = ExtensionForType(TYPE_ATTACH_LIST | flavorWord);
-  const std::string listPath = OnDiskPath(
-      program.fs, dir, OutboundFileName(bundle.address.net, bundle.address.node, extension));
-  std::string line = JoinPath(dir, OnDiskName(program.fs, dir, bundle.name));
+  const std::string listPath =
+      OnDiskPath(program.fs, dir, AddressFileName(bundle.address, extension));
+  const std::string bundleDir = EntryDir(program, bundle);
+  std::string line = JoinPath(bundleDir, OnDiskName(program.fs, bundleDir, bundle.name));
   line.append(LIST_LINE_END);
   std::string bytes;
   FsStatus st;
@@ -124,8 +125,12 @@ Reaction UnOrphanEntry(Program& program, OutboundEntry* entry) {
   if (RunDialog(program, kContainerWindow, DLG_FLAVOR, procedure) != DID_OK)
     return Reaction::None();
 
-  const std::string dir = program.OutboundDir();
   const NetAddress address = entry->address;
+  std::string dir;
+  if (!MakeAddressDirectory(program.fs, program.OutboundDir(), address, &dir)) {
+    ShowMessage(program, HWND_DESKTOP, nullptr, MSG_WRITE_FAILED, MB_OK | MB_ERROR);
+    return Reaction::None();
+  }
   NodeLock lock(program, nullptr);
   if (!lock.Take(dir, address)) return Reaction::None();
   if (type == TYPE_ARCMAIL) {

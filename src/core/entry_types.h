@@ -20,6 +20,10 @@ enum : uint32_t {
   TYPE_NO_CONNECT = 0x100,      // no-connect counter of a node
   TYPE_BAD_ZONE = 0x200,        // a file with the extension ".z"
   TYPE_OTHER = 0x400,           // anything else
+  // Files other mailers keep beside a node's mail.
+  TYPE_CALL_BUSY = 0x800,       // ".csy": a call to the node is in progress
+  TYPE_HELD = 0x1000,           // ".hld": the node is held until a given time
+  TYPE_TRIES = 0x2000,          // ".try": connect counters and the last error
 };
 
 enum : uint32_t {
@@ -28,6 +32,9 @@ enum : uint32_t {
   FLAVOR_HOLD = 2,
   FLAVOR_CRASH = 4,
   FLAVOR_LEAVE = 8,
+  // Immediate (".ilo", ".iut"): sent at once, whatever the node's hours.
+  // Read and changed from, never given: no flavor command leads to it.
+  FLAVOR_IMMEDIATE = 16,
 };
 
 inline constexpr uint32_t TYPE_BITS_MASK = 0xFFFF;

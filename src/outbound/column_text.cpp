@@ -22,10 +22,14 @@ char* PutDecimal(char* p, uint64_t v, int width) {
 
 }  // namespace
 
-void FormatAddressText(const NetAddress& a, char (&out)[12]) {
+void FormatAddressText(const NetAddress& a, char (&out)[18]) {
   char* p = PutDecimal(out, a.net, 1);
   *p++ = '/';
   p = PutDecimal(p, a.node, 1);
+  if (a.point != 0) {
+    *p++ = '.';
+    p = PutDecimal(p, a.point, 1);
+  }
   *p = '\0';
 }
 

@@ -12,8 +12,9 @@
 
 namespace vnk {
 
-// "%d/%d" of net and node: at most 11 characters and a NUL.
-void FormatAddressText(const NetAddress& address, char (&out)[12]);
+// "%d/%d" of net and node, and ".%d" of the point when it is not 0: at
+// most 17 characters and a NUL.
+void FormatAddressText(const NetAddress& address, char (&out)[18]);
 // "%02d%02d%02d" of year - 1900, month and day: 941122 for 22 November 1994,
 // 1010305 for 5 March 2001.
 void FormatDateText(const FileDateTime& when, char (&out)[12]);

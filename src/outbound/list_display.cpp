@@ -16,13 +16,13 @@ namespace vnk {
 namespace {
 
 // The address rule for one visible entry: empty when the last entry that
-// showed its address has the same net and node, else the address text (and
+// showed its address has the same net, node and point, else the address text (and
 // this entry is the one the following ones are compared with).
 void ShowAddressOnce(OutboundEntry* e, const OutboundEntry** lastShown) {
   EntryRecord* r = e->record;
   const OutboundEntry* last = *lastShown;
   if (last != nullptr && last->address.net == e->address.net &&
-      last->address.node == e->address.node) {
+      last->address.node == e->address.node && last->address.point == e->address.point) {
     r->addressShown = false;
   } else {
     r->addressShown = true;
@@ -83,7 +83,8 @@ size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileF
     if (r == nullptr || !IsEntryVisible(*e, fileFilter)) continue;
     ShowAddressOnce(e, &lastShown);
     view.InsertAtEnd(r);
-    if (node && picked == nullptr && e->address.net == node->net && e->address.node == node->node)
+    if (node && picked == nullptr && e->address.net == node->net &&
+        e->address.node == node->node && e->address.point == node->point)
       picked = r;
   }
   if (picked != nullptr) view.Pick(picked);

@@ -4,7 +4,8 @@
 //
 // The destination address is shown once per run of consecutive visible
 // entries of one net/node (the zone is not compared); the rows after the
-// first of a run leave the Address cell empty.
+// first of a run leave the Address cell empty.  A point's entries are a run
+// of their own ("net/node.point"), behind their node's.
 #ifndef VNK_OUTBOUND_LIST_DISPLAY_H_
 #define VNK_OUTBOUND_LIST_DISPLAY_H_
 
@@ -32,7 +33,8 @@ void InitListColumns(ListView& view);
 // follows.
 void SetListTitle(Context& context);
 
-// Gives the entry its row with its address text ("%d/%d" of net and node).
+// Gives the entry its row with its address text ("%d/%d" of net and node,
+// ".%d" of a point behind it).
 // The other texts are set by the scan.  REQUIRES: the entry has no row yet.
 EntryRecord* CreateRecord(OutboundEntry* entry);
 // Rewrites the row's address text from the entry's address (after a
@@ -47,8 +49,8 @@ bool IsEntryVisible(const OutboundEntry& entry, uint32_t fileFilter);
 
 // The display pass: empties the view (without freeing rows), then inserts
 // the row of every visible entry at the end, the Address cell blanked after
-// the first row of each net/node run.  When `node` is given, the first row
-// of that net/node is picked.  Then repaints, focuses and shows the view.
+// the first row of each net/node(.point) run.  When `node` is given, the
+// first row of that net/node and point is picked.  Then repaints, focuses and shows the view.
 // Returns the number of rows shown; the caller says so when there is none
 // (4014 "No matching files found").
 // REQUIRES: every entry has its row (the scan has completed the list).

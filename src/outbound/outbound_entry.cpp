@@ -1,5 +1,7 @@
 #include "outbound/outbound_entry.h"
 
+#include "platform/hex.h"
+
 namespace vnk {
 
 // Searched in this order; the last row matches every extension.
@@ -25,6 +27,11 @@ const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT] = {
     {".tic", "Tick", TYPE_TICK, FLAVOR_NORMAL},
     {".$$", "NoConnect", TYPE_NO_CONNECT, FLAVOR_NORMAL},
     {".bsy", "NodeBusy", TYPE_BUSY, FLAVOR_NORMAL},
+    {".ilo", "FiAt Immd", TYPE_ATTACH_LIST, FLAVOR_IMMEDIATE},
+    {".iut", "Poll Immd", TYPE_PACKET, FLAVOR_IMMEDIATE},
+    {".csy", "CallBusy", TYPE_CALL_BUSY, FLAVOR_NORMAL},
+    {".hld", "Held", TYPE_HELD, FLAVOR_NORMAL},
+    {".try", "Tries", TYPE_TRIES, FLAVOR_NORMAL},
     {".z", "BadWaZoo", TYPE_BAD_ZONE, FLAVOR_NORMAL},
     {"", "Other", TYPE_OTHER, FLAVOR_NORMAL},
 };
@@ -85,11 +92,41 @@ uint32_t ClassifyName(std::string_view shownName, const char** typeName) {
     while (x[n] != '\0' && n < ext.size() && ext[n] == x[n]) ++n;
     if (x[n] != '\0') continue;
     if (row.typeBits == TYPE_BAD_ZONE && ext.size() != n) break;  // .zip, .z01: Other
+    if (row.typeBits != TYPE_TICK && row.typeBits != TYPE_OTHER && !IsNodeFileName(shownName))
+      break;  // no node in the name
     *typeName = row.typeName;
     return row.typeBits | FlavorWord(row.flavor);
   }
   *typeName = kOtherRow.typeName;
   return kOtherRow.typeBits;
+}
+
+bool IsNodeFileName(std::string_view name) {
+  return name.size() >= 9 && name[8] == '.' && IsHexText(name.substr(0, 8));
+}
+
+uint32_t TypeRank(uint32_t typeWord) {
+  // By the position of the type bit.
+  static constexpr uint8_t kRank[16] = {
+      0,   // TYPE_BUSY
+      3,   // TYPE_ATTACH_LIST
+      4,   // TYPE_ATTACHED_FILE
+      5,   // TYPE_ARCMAIL
+      6,   // TYPE_TICK
+      7,   // TYPE_PACKET
+      8,   // TYPE_REQUEST
+      9,   // TYPE_REQUESTED_FILE
+      10,  // TYPE_NO_CONNECT
+      12,  // TYPE_BAD_ZONE
+      13,  // TYPE_OTHER
+      1,   // TYPE_CALL_BUSY
+      2,   // TYPE_HELD
+      11,  // TYPE_TRIES
+      14, 15,
+  };
+  uint32_t bits = TypeBits(typeWord);
+  if (bits == 0) return 0;
+  return kRank[__builtin_ctz(bits)];
 }
 
 uint32_t ClassifyFile(OutboundEntry* entry) {

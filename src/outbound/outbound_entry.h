@@ -9,7 +9,9 @@
 // "." of its name, lower-cased, is matched against OutboundTypeTable row by
 // row; a row matches when the extension begins with the row's extension, the
 // last row (empty extension) matches everything.  Only ".z" itself is a bad
-// zone file: a longer extension that begins with ".z" is Other.
+// zone file: a longer extension that begins with ".z" is Other.  A file
+// whose type names a node by its name must be named by eight hex digits
+// ("bad name.out", "1234.flo" are Other).
 //
 // Names.  `name` is the file's name exactly as it is on disk: every file
 // operation builds its path from it.  `shownName` is the same name with its
@@ -53,11 +55,15 @@ struct OutboundEntry;
 // points into a text that was changed or freed.  An empty text is an empty
 // cell.  `owner` points back at the entry.
 struct EntryRecord : ListRecord {
-  char addressText[12] = {};  // "%d/%d" of net and node, or "N/A"
+  char addressText[18] = {};  // "%d/%d" of net and node (".%d" of a point), or "N/A"
   char dateText[12] = {};     // "%02d%02d%02d" of year - 1900, month, day
   char timeText[6] = {};      // "%02d%02d" of hour and minute
   char sizeText[21] = {};     // "%7d" of the size, or "Missing"
-  std::string triesText;      // "%s (%d Tries)": no-connect counters only
+  // What the File Name/Path cell shows instead of the name: "%s (%d Tries)"
+  // of a no-connect counter, the counts of a ".try" file, the time of a
+  // ".hld" file, the directory and name of a stray file of a point
+  // directory.  Empty: the name.
+  std::string triesText;
   // The display pass leaves the Address cell empty on every row of a node
   // after its first.
   bool addressShown = true;
@@ -89,8 +95,16 @@ struct OutboundEntry {
   FileDateTime lastWrite;
   uint64_t size = 0;
   std::string name;        // as on disk, without directory
+  // The point directory that holds the file ("139c0002.pnt", as on disk),
+  // inside the outbound shown; empty for the outbound's own files and for
+  // listed entries (their files are named by their lines).  The file's
+  // directory is EntryDirectory (outbound/point_dirs.h).
+  std::string pointDir;
   std::string shownName;   // `name` with its extension lower-cased
   std::string listedPath;  // listed entries: the line as read, line end removed
+  // Listed entries: the place of the line among all lines of its file
+  // (blank lines, which have no entry, counted), as the scan read it.
+  uint32_t lineIndex = 0;
   // Listed entries: the attach list or file request that names them; null
   // once that list has left the outbound list.
   OutboundEntry* parent = nullptr;
@@ -110,13 +124,18 @@ struct OutboundType {
   uint32_t flavor;        // FLAVOR_*, not shifted
 };
 
-inline constexpr size_t OUTBOUND_TYPE_COUNT = 23;
+inline constexpr size_t OUTBOUND_TYPE_COUNT = 28;
 extern const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT];
 
 // The type word of a file name's extension (from its first "."), and the
 // row's type name in *typeName.  `shownName` must already have its extension
-// in lower case.
+// in lower case.  A type that names a node by the file's name (every one
+// but ticks and Other) needs a name of exactly eight hex digits before its
+// extension: any other name is Other.
 uint32_t ClassifyName(std::string_view shownName, const char** typeName);
+
+// True when the name is eight hex digits (either case) and an extension.
+bool IsNodeFileName(std::string_view name);
 
 // Classifies the entry by its name: sets shownName (the name with its
 // extension lower-cased) and typeName and returns the type word, which the
@@ -133,13 +152,28 @@ void SetEntryName(OutboundEntry* entry, std::string_view name);
 // ".flo", 0x40020 ".cut"; listed-entry types and impossible flavors give null.
 const char* ExtensionForType(uint32_t typeWord);
 
-// The order key of an entry: zone, net, node and type bits, compared as one
-// unsigned number.  The flavor takes no part.
-inline uint64_t SortKey(const NetAddress& a, uint32_t typeWord) {
-  return (uint64_t(a.zone) << 48) | (uint64_t(a.net) << 32) | (uint64_t(a.node) << 16) |
-         TypeBits(typeWord);
+// The place of a type among one node's entries: busy flag, call lock,
+// hold, attach lists, attached files, ArcMail, ticks, packets, requests,
+// requested files, no-connect counter, connect counters, ".z" file, Other.
+// For the types of the type table's first design this is the order of
+// their type bits.
+uint32_t TypeRank(uint32_t typeWord);
+
+// The order key of an entry: zone, net, node and point, then the rank of
+// its type, compared field by field as unsigned numbers.  The flavor takes
+// no part.  A point's entries stand behind its node's own (point 0).
+struct EntryKey {
+  uint64_t address = 0;  // zone, net, node, point, 16 bits each
+  uint32_t rank = 0;
+
+  friend auto operator<=>(const EntryKey&, const EntryKey&) = default;
+};
+inline EntryKey SortKey(const NetAddress& a, uint32_t typeWord) {
+  return EntryKey{(uint64_t(a.zone) << 48) | (uint64_t(a.net) << 32) | (uint64_t(a.node) << 16) |
+                      a.point,
+                  TypeRank(typeWord)};
 }
-inline uint64_t SortKey(const OutboundEntry& e) { return SortKey(e.address, e.typeWord); }
+inline EntryKey SortKey(const OutboundEntry& e) { return SortKey(e.address, e.typeWord); }
 
 // Listed entries: files named in an attach list, lines of a file request.
 inline bool IsListedEntry(const OutboundEntry& e) {

@@ -33,24 +33,24 @@ uint32_t OutboundList::NewNode(OutboundEntry* entry) {
   } else {
     if ((used_ >> kChunkBits) >= chunks_.size()) {
       chunks_.push_back(std::make_unique<Node[]>(size_t(1) << kChunkBits));
-      if (chunks_.size() == 1) chunks_[0][0] = Node{kNil, kNil, kNil, 0, 0, 0, nullptr};
+      if (chunks_.size() == 1) chunks_[0][0] = Node{kNil, kNil, kNil, 0, {}, {}, nullptr};
     }
     i = used_++;
   }
-  uint64_t key = SortKey(*entry);
+  EntryKey key = SortKey(*entry);
   N(i) = Node{kNil, kNil, kNil, NextPriority(), key, key, entry};
   entry->indexSlot = i;
   return i;
 }
 
 void OutboundList::FreeNode(uint32_t i) {
-  N(i) = Node{freeList_, kNil, kNil, 0, 0, 0, nullptr};
+  N(i) = Node{freeList_, kNil, kNil, 0, {}, {}, nullptr};
   freeList_ = i;
 }
 
 void OutboundList::Recalc(uint32_t i) {
   Node& n = N(i);
-  uint64_t m = n.key;
+  EntryKey m = n.key;
   if (N(n.left).max > m) m = N(n.left).max;
   if (N(n.right).max > m) m = N(n.right).max;
   n.max = m;
@@ -86,14 +86,14 @@ void OutboundList::RotateUp(uint32_t i) {
 
 void OutboundList::FixMaxUpward(uint32_t from) {
   for (uint32_t u = from; u != kNil; u = N(u).up) {
-    uint64_t old = N(u).max;
+    EntryKey old = N(u).max;
     Recalc(u);
     if (N(u).max == old) break;
   }
 }
 
 void OutboundList::Settle(uint32_t z) {
-  uint64_t key = N(z).key;
+  EntryKey key = N(z).key;
   for (uint32_t u = N(z).up; u != kNil && N(u).max < key; u = N(u).up) N(u).max = key;
   while (N(z).up != kNil && N(N(z).up).priority < N(z).priority) RotateUp(z);
 }
@@ -126,7 +126,7 @@ void OutboundList::AttachAfter(uint32_t x, uint32_t z) {
   Settle(z);
 }
 
-uint32_t OutboundList::FirstGreater(uint64_t key) const {
+uint32_t OutboundList::FirstGreater(const EntryKey& key) const {
   uint32_t x = root_;
   while (x != kNil) {
     const Node& n = N(x);
@@ -198,7 +198,7 @@ void OutboundList::InsertSortedAll(std::vector<std::unique_ptr<OutboundEntry>>* 
   // Into an empty list, one insertion after another in front of the first
   // greater key leaves the entries sorted by key, equal keys in the order
   // given: a stable sort.
-  std::vector<std::pair<uint64_t, uint32_t>> order;
+  std::vector<std::pair<EntryKey, uint32_t>> order;
   order.reserve(entries->size());
   for (size_t i = 0; i < entries->size(); ++i)
     order.emplace_back(SortKey(*(*entries)[i]), uint32_t(i));
@@ -339,7 +339,7 @@ bool OutboundList::CheckIndex() const {
     const Node& n = N(x);
     if (e == nullptr || n.entry != e || e->indexSlot != x || e->prev != prev) return false;
     if (n.key != SortKey(*e)) return false;
-    uint64_t m = n.key;
+    EntryKey m = n.key;
     for (uint32_t c : {n.left, n.right}) {
       if (c == kNil) continue;
       if (N(c).up != x || N(c).priority > n.priority) return false;
@@ -364,24 +364,29 @@ bool OutboundList::CheckIndex() const {
   return e == nullptr && prev == tail_ && seen == count_;
 }
 
-OutboundEntry* FindEntry(const OutboundList& list, uint16_t zone, uint16_t net, uint16_t node,
-                         uint32_t typeWord) {
+OutboundEntry* FindEntry(const OutboundList& list, const NetAddress& address, uint32_t typeWord) {
   for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    if (e->address.zone == zone && e->address.net == net && e->address.node == node &&
-        (e->typeWord & typeWord) == typeWord)
-      return e;
+    if (e->address == address && (e->typeWord & typeWord) == typeWord) return e;
   }
   return nullptr;
 }
 
-OutboundEntry* FindEntryExact(const OutboundList& list, uint16_t zone, uint16_t net,
-                              uint16_t node, uint32_t typeWord) {
+OutboundEntry* FindEntryExact(const OutboundList& list, const NetAddress& address,
+                              uint32_t typeWord) {
   for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    if (e->address.zone == zone && e->address.net == net && e->address.node == node &&
-        e->typeWord == typeWord)
-      return e;
+    if (e->address == address && e->typeWord == typeWord) return e;
   }
   return nullptr;
+}
+
+OutboundEntry* FindEntry(const OutboundList& list, uint16_t zone, uint16_t net, uint16_t node,
+                         uint32_t typeWord) {
+  return FindEntry(list, NetAddress{zone, net, node, 0}, typeWord);
+}
+
+OutboundEntry* FindEntryExact(const OutboundList& list, uint16_t zone, uint16_t net,
+                              uint16_t node, uint32_t typeWord) {
+  return FindEntryExact(list, NetAddress{zone, net, node, 0}, typeWord);
 }
 
 }  // namespace vnk

@@ -1,8 +1,8 @@
 // The outbound list: every entry of the outbound shown, in display order.
 //
 // A doubly linked list that owns its entries.  Entries are put in by key
-// (InsertSorted: zone, net, node, type bits, ascending, stable among equal
-// keys) or behind a given entry (the lines of an attach list or request
+// (InsertSorted: zone, net, node, point, type, ascending, stable among equal
+// keys; SortKey in outbound/outbound_entry.h) or behind a given entry (the lines of an attach list or request
 // follow their list).  Code walks it from front() along `next`.
 //
 // The order rule is that of a walk from the front: a new entry goes in front
@@ -76,7 +76,7 @@ class OutboundList {
  private:
   struct Node {
     uint32_t left, right, up, priority;
-    uint64_t key, max;  // the entry's key; the greatest key of the subtree
+    EntryKey key, max;  // the entry's key; the greatest key of the subtree
     OutboundEntry* entry;
   };
   static constexpr uint32_t kNil = 0;  // node 0: the empty subtree, max 0
@@ -96,7 +96,7 @@ class OutboundList {
   void AttachBefore(uint32_t x, uint32_t z);
   void AttachAfter(uint32_t x, uint32_t z);
   void Settle(uint32_t z);
-  uint32_t FirstGreater(uint64_t key) const;
+  uint32_t FirstGreater(const EntryKey& key) const;
   void LinkBefore(OutboundEntry* at, OutboundEntry* e);
   void LinkAfter(OutboundEntry* at, OutboundEntry* e);
   uint32_t NextPriority();
@@ -111,15 +111,20 @@ class OutboundList {
   uint32_t seed_ = 0x9E3779B9u;
 };
 
-// The first entry of `list` whose zone, net and node are the given ones
-// and whose typeWord holds every bit of `typeWord`, or null.  A word of a
-// type bit alone matches that type in any flavor.
+// The first entry of `list` of the node zone:net/node itself (point 0)
+// whose typeWord holds every bit of `typeWord`, or null.  A word of a type
+// bit alone matches that type in any flavor.
 OutboundEntry* FindEntry(const OutboundList& list, uint16_t zone, uint16_t net, uint16_t node,
                          uint32_t typeWord);
 // The same for exactly this type and flavor: 0x20 finds only a normal
 // packet, 0x40020 only a crash packet.
 OutboundEntry* FindEntryExact(const OutboundList& list, uint16_t zone, uint16_t net,
                               uint16_t node, uint32_t typeWord);
+// The same for a whole address, point included (a point's entries are its
+// own, not its node's).
+OutboundEntry* FindEntry(const OutboundList& list, const NetAddress& address, uint32_t typeWord);
+OutboundEntry* FindEntryExact(const OutboundList& list, const NetAddress& address,
+                              uint32_t typeWord);
 
 }  // namespace vnk
 

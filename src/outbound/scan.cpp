@@ -8,9 +8,11 @@
 
 #include "core/address.h"
 #include "outbound/column_text.h"
+#include "outbound/flow_line.h"
 #include "outbound/list_display.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
+#include "outbound/point_dirs.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "resources/string_table.h"
@@ -81,9 +83,10 @@ OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, Outbou
 // its entry is made.
 struct FoundFile {
   std::string name;
+  std::string pointDir;  // the point directory holding it, or empty
   const char* typeName = nullptr;
   uint64_t size = 0;
-  uint64_t key = 0;  // SortKey of its address and type
+  NetAddress address;
   FileDateTime lastWrite;
   uint32_t typeWord = 0;
 };
@@ -91,18 +94,32 @@ struct FoundFile {
 std::unique_ptr<OutboundEntry> MakeFileEntry(FoundFile&& f) {
   auto e = std::make_unique<OutboundEntry>();
   e->name = std::move(f.name);
+  e->pointDir = std::move(f.pointDir);
   e->shownName.assign(e->name);
   LowerExtension(&e->shownName);
   e->typeWord = f.typeWord;
   e->typeName = f.typeName;
   e->lastWrite = f.lastWrite;
   e->size = f.size;
-  e->address = NetAddress{uint16_t(f.key >> 48), uint16_t(f.key >> 32), uint16_t(f.key >> 16), 0};
+  e->address = f.address;
   return e;
 }
 
 void SetNotApplicable(OutboundEntry* entry) {
   SetFixedText(entry->record->addressText, StringResource(IDS_NOT_APPLICABLE));
+}
+
+// The path of an entry's file.
+std::string EntryPath(const ScanPlace& place, const OutboundEntry& entry) {
+  return JoinPath(EntryDirectory(place.dir, entry), entry.name);
+}
+
+// Up to `n` bytes of the start of the entry's file; false when it cannot be
+// opened or read.
+bool ReadHead(const ScanPlace& place, const OutboundEntry& entry, uint8_t* bytes, size_t n,
+              size_t* got) {
+  std::unique_ptr<File> f = place.fs.Open(EntryPath(place, entry), OpenMode::kRead);
+  return f && f->Read(bytes, n, got);
 }
 
 }  // namespace
@@ -117,12 +134,18 @@ void SetFileTexts(OutboundEntry* entry) {
 void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
   SetFileTexts(list);
   OutboundEntry* last = list;
+  if (list->size == 0) return;  // a poll: no lines (nothing to open)
   FileInfo info;
-  ForEachLine(place.fs, JoinPath(place.dir, list->name), [&](std::string_view line) {
+  uint32_t lineIndex = 0;
+  ForEachLine(place.fs, EntryPath(place, *list), [&](std::string_view line) {
+    if (IsBlankListLine(line)) {  // no file
+      ++lineIndex;
+      return;
+    }
     OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
+    x->lineIndex = lineIndex++;
     last = x;
-    std::string_view path = line;
-    if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
+    std::string_view path = FlowLinePath(line);
     if (!path.empty() && place.fs.GetInfo(std::string(path), &info) && !info.isDirectory) {
       x->name = std::move(info.name);
       x->lastWrite = info.lastWrite;
@@ -137,25 +160,87 @@ void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
   SetFileTexts(request);
   OutboundEntry* last = request;
-  ForEachLine(place.fs, JoinPath(place.dir, request->name), [&](std::string_view line) {
+  if (request->size == 0) return;
+  uint32_t lineIndex = 0;
+  ForEachLine(place.fs, EntryPath(place, *request), [&](std::string_view line) {
+    if (IsBlankListLine(line)) {  // no request
+      ++lineIndex;
+      return;
+    }
     last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
+    last->lineIndex = lineIndex++;
   });
 }
 
 void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   SetFileTexts(counter);
-  std::unique_ptr<File> f = place.fs.Open(JoinPath(place.dir, counter->name), OpenMode::kRead);
-  if (!f) return;
   uint8_t bytes[NOCONNECT_READ_SIZE];
   size_t got = 0;
   // Fewer than two bytes: no count is known, the row keeps the plain name.
-  if (!f->Read(bytes, sizeof bytes, &got) || got < sizeof bytes) return;
+  if (!ReadHead(place, *counter, bytes, sizeof bytes, &got) || got < sizeof bytes) return;
   EntryRecord* r = counter->record;
   char tries[32];
   snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
   r->triesText = counter->shownName;
   r->triesText += tries;
   if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
+}
+
+void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries) {
+  SetFileTexts(tries);
+  uint8_t bytes[TRIES_COMMENT + 255];
+  size_t got = 0;
+  if (!ReadHead(place, *tries, bytes, sizeof bytes, &got) || got < TRIES_COMMENT) return;
+  size_t length = std::min<size_t>(bytes[TRIES_COMMENT_LENGTH], got - TRIES_COMMENT);
+  std::string comment(reinterpret_cast<const char*>(bytes + TRIES_COMMENT), length);
+  for (char& c : comment)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';  // text only
+  char counts[64];
+  snprintf(counts, sizeof counts, StringResource(IDS_CONNECT_TRIES),
+           unsigned(GetU16BigEndian(bytes + TRIES_GOOD)),
+           unsigned(GetU16BigEndian(bytes + TRIES_BAD)));
+  EntryRecord* r = tries->record;
+  r->triesText = tries->shownName;
+  r->triesText += counts;
+  if (!comment.empty()) {
+    r->triesText += ' ';
+    r->triesText += comment;
+  }
+  if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
+}
+
+void ReadHoldTime(const ScanPlace& place, OutboundEntry* hold) {
+  SetFileTexts(hold);
+  uint8_t bytes[64];
+  size_t got = 0;
+  if (!ReadHead(place, *hold, bytes, sizeof bytes, &got)) return;
+  size_t i = 0;
+  while (i < got && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+  int64_t until = 0;
+  size_t digits = 0;
+  for (; i < got && bytes[i] >= '0' && bytes[i] <= '9' && digits < 18; ++i, ++digits)
+    until = until * 10 + (bytes[i] - '0');
+  if (digits == 0) return;  // no time: the plain name
+  time_t t = time_t(until);
+  struct tm tm;
+  if (localtime_r(&t, &tm) == nullptr) return;
+  FileDateTime when;
+  when.year = uint16_t(tm.tm_year + 1900);
+  when.month = uint8_t(tm.tm_mon + 1);
+  when.day = uint8_t(tm.tm_mday);
+  when.hour = uint8_t(tm.tm_hour);
+  when.minute = uint8_t(tm.tm_min);
+  char date[12], clock[6], text[64];
+  FormatDateText(when, date);
+  FormatTimeText(when, clock);
+  snprintf(text, sizeof text, StringResource(IDS_HELD_UNTIL), date, clock);
+  hold->record->triesText = hold->shownName + text;
+}
+
+uint16_t OutboundEntryZone(const std::string& dir, const NetAddress& ownAddress) {
+  uint16_t zone = 0;
+  if (ZoneOfOutbound(dir, &zone) == OutboundZone::kZone) return zone;
+  return ownAddress.zone;
 }
 
 namespace {
@@ -184,6 +269,58 @@ void PlaceTicksBy(OutboundList& entries, const AttachedNames& attached, TickList
   ticks->clear();
 }
 
+// True when the attached file `attached` is the bundle's own file: the same
+// file where the file system tells identities, else the same name (which
+// brought them together).
+bool SameFile(const ScanPlace& place, const OutboundEntry& bundle, const OutboundEntry& attached) {
+  FileInfo a, b;
+  if (!place.fs.GetInfo(EntryPath(place, bundle), &a)) return false;
+  if (!place.fs.GetInfo(std::string(FlowLinePath(attached.listedPath)), &b)) return false;
+  if ((a.inode == 0 && a.device == 0) || (b.inode == 0 && b.device == 0)) return true;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// A hash of a name without regard to ASCII letter case (FNV-1a).
+uint64_t NameHash(std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    h = (h ^ uint8_t(c)) * 0x100000001b3u;
+  }
+  return h;
+}
+
+// Puts every bundle that an attach list names under that list's node or
+// point (the first list in list order that names it).
+void AttributeBundles(const ScanPlace& place, OutboundList& entries,
+                      const std::vector<OutboundEntry*>& bundles, const AttachedNames& attached) {
+  if (attached.empty()) return;
+  // Most bundles are named by no list: a bit per hash of the attached
+  // names lets them pass without a look-up.
+  constexpr size_t kBits = size_t(1) << 16;
+  std::vector<uint64_t> filter(kBits / 64);
+  for (const auto& [name, e] : attached) {
+    uint64_t h = NameHash(name) & (kBits - 1);
+    filter[h / 64] |= uint64_t(1) << (h % 64);
+  }
+  std::vector<std::pair<OutboundEntry*, NetAddress>> moves;
+  for (OutboundEntry* bundle : bundles) {
+    uint64_t h = NameHash(bundle->name) & (kBits - 1);
+    if ((filter[h / 64] & (uint64_t(1) << (h % 64))) == 0) continue;
+    auto found = attached.find(ToLowerAscii(bundle->name));
+    if (found == attached.end()) continue;
+    const OutboundEntry* file = found->second;
+    if (file->address == bundle->address || !SameFile(place, *bundle, *file)) continue;
+    moves.emplace_back(bundle, file->address);
+  }
+  for (auto& [bundle, address] : moves) {
+    std::unique_ptr<OutboundEntry> e = entries.Unlink(bundle);
+    e->address = address;
+    OutboundEntry* x = entries.InsertSorted(std::move(e));
+    SetAddressText(x);
+  }
+}
+
 }  // namespace
 
 void PlaceTicks(OutboundList& entries, TickList* ticks) {
@@ -197,8 +334,9 @@ void PlaceTicks(OutboundList& entries, TickList* ticks) {
 void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
   // Listed entries are linked in behind their list while this walk is on it;
   // they come with their rows and are passed over, the attached files noted
-  // for the ticks.
+  // for the bundles and the ticks.
   AttachedNames attached;
+  std::vector<OutboundEntry*> bundles;
   for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
     if (e->record != nullptr) {
       NoteAttachedFile(e, &attached);
@@ -206,10 +344,20 @@ void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
     }
     CreateRecord(e);
     switch (TypeBits(e->typeWord)) {
-      case TYPE_BUSY:
       case TYPE_ARCMAIL:
+        bundles.push_back(e);
+        SetFileTexts(e);
+        break;
+      case TYPE_BUSY:
+      case TYPE_CALL_BUSY:
       case TYPE_PACKET:
         SetFileTexts(e);
+        break;
+      case TYPE_TRIES:
+        ReadConnectTries(place, e);
+        break;
+      case TYPE_HELD:
+        ReadHoldTime(place, e);
         break;
       case TYPE_ATTACH_LIST:
         ReadAttachList(place, entries, e);
@@ -226,9 +374,11 @@ void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
       default:  // bad zone, other
         SetNotApplicable(e);
         SetFileTexts(e);
+        if (!e->pointDir.empty()) e->record->triesText = JoinPath(e->pointDir, e->shownName);
         break;
     }
   }
+  AttributeBundles(place, entries, bundles, attached);
   PlaceTicksBy(entries, attached, ticks);
 }
 
@@ -240,48 +390,75 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   // directory).
   const std::string& dir = place.dir;
   std::unique_ptr<DirectorySearch> search;
-  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFiles);
+  // One pass over the directory gives its files and its point directories.
+  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFilesAndDirectories);
+  const uint16_t zone = OutboundEntryZone(dir, place.ownAddress);
   std::vector<FoundFile> found;
+  std::string shown;
+  // One file: classified, given its address (a point's from its directory
+  // and name), put with the ticks or the others.
+  auto take = [&](FileInfo& info, std::string* pointDir, const NetAddress* point) {
+    FoundFile f;
+    shown.assign(info.name);
+    LowerExtension(&shown);
+    f.typeWord = ClassifyName(shown, &f.typeName);
+    if (pointDir != nullptr && point == nullptr && f.typeWord != TYPE_TICK) {
+      f.typeWord = TYPE_OTHER;  // not named as a point's file
+      f.typeName = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1].typeName;
+    }
+    f.name = std::move(info.name);
+    if (pointDir != nullptr) f.pointDir = *pointDir;
+    f.lastWrite = info.lastWrite;
+    f.size = info.size;
+    if (f.typeWord == TYPE_TICK) {  // no address and no place yet
+      ticks.push_back(MakeFileEntry(std::move(f)));
+      return;
+    }
+    if (TypeBits(f.typeWord) != TYPE_OTHER) {
+      if (point != nullptr) {
+        f.address = *point;
+      } else {
+        f.address = AddressFromHexName(f.name, f.typeWord, place.ownAddress);
+      }
+      f.address.zone = zone;
+    }
+    found.push_back(std::move(f));
+  };
+  std::vector<std::string> pointDirs;
   if (search) {
     FileInfo info;
-    std::string shown;
     while (search->Next(&info)) {
-      FoundFile f;
-      shown.assign(info.name);
-      LowerExtension(&shown);
-      f.typeWord = ClassifyName(shown, &f.typeName);
-      f.name = std::move(info.name);
-      f.lastWrite = info.lastWrite;
-      f.size = info.size;
-      if (f.typeWord == TYPE_TICK) {  // no address and no place yet
-        f.key = 0;
-        ticks.push_back(MakeFileEntry(std::move(f)));
-        continue;
+      if (!info.isDirectory) {
+        take(info, nullptr, nullptr);
+      } else if (IsPointDirCandidate(info.name)) {
+        pointDirs.push_back(std::move(info.name));
       }
-      NetAddress a;
-      if (TypeBits(f.typeWord) != TYPE_OTHER)
-        a = AddressFromHexName(f.name, f.typeWord, place.ownAddress);
-      f.key = SortKey(a, f.typeWord);
-      found.push_back(std::move(f));
     }
     search.reset();
   }
+  ForEachPointFile(place.fs, dir, pointDirs, [&](PointFile& p) {
+    take(p.info, &p.dir, p.named ? &p.address : nullptr);
+  });
 
   // The entries are made in the order they will stand in (the order that
   // putting them in by key one by one, as found, gives), so that the passes
   // over the list that follow walk memory in order.
-  std::vector<std::pair<uint64_t, uint32_t>> order;  // key, and place found
+  // The key's address, and its rank with the place found: two words.
+  std::vector<std::pair<uint64_t, uint64_t>> order;
   order.reserve(found.size());
-  for (uint32_t i = 0; i < found.size(); ++i) order.emplace_back(found[i].key, i);
+  for (uint32_t i = 0; i < found.size(); ++i) {
+    EntryKey key = SortKey(found[i].address, found[i].typeWord);
+    order.emplace_back(key.address, (uint64_t(key.rank) << 32) | i);
+  }
   std::sort(order.begin(), order.end());
   std::vector<std::unique_ptr<OutboundEntry>> entries;
   entries.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 8 < order.size()) __builtin_prefetch(&found[order[i + 8].second]);
-    entries.push_back(MakeFileEntry(std::move(found[order[i].second])));
+    if (i + 8 < order.size()) __builtin_prefetch(&found[uint32_t(order[i + 8].second)]);
+    entries.push_back(MakeFileEntry(std::move(found[uint32_t(order[i].second)])));
   }
   std::vector<FoundFile>().swap(found);
-  std::vector<std::pair<uint64_t, uint32_t>>().swap(order);
+  std::vector<std::pair<uint64_t, uint64_t>>().swap(order);
   list->InsertSortedAll(&entries);
 
   if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped

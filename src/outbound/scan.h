@@ -7,12 +7,24 @@
 // (neither is part of the line), a last line without a line end counts, and
 // a byte 0x1A ends the text (outbound/list_text.h).  Lines may be of any
 // length.  Each line becomes a listed entry directly behind its list, in
-// line order, holding the line's bytes.  An attach-list
-// line is an optional prefix ("^" delete after sending, "#" truncate after
-// sending) and a path, which is looked up exactly as written (a relative
-// path against the working directory); a path that names a directory, or
-// nothing, is a missing file ("Missing").  A request line is shown as it
-// stands.
+// line order, holding the line's bytes; a blank line is no file and gets
+// none (it stays in the file when the list is rewritten).  An attach-list line is an optional prefix (one
+// of six, outbound/flow_line.h) and a path, which is looked up without the
+// prefix exactly as written (a relative path against the working
+// directory); a path that names a directory, or nothing, is a missing file
+// ("Missing").  A request line is shown as it stands.
+//
+// Point directories (outbound/point_dirs.h) are read with the outbound:
+// their files are the entries of their points, zone:net/node.point, sorted
+// behind their node's own.  A file there that is not named as a point's is
+// Other, shown with its directory.  Every entry carries the zone of the
+// outbound it was read from: the own zone for the base outbound, zzz for
+// "<base>.zzz".
+//
+// An ArcMail bundle that an attach list names (the same file, by name and
+// identity) belongs to that list's node or point, whatever its name says;
+// one that no list names keeps the address its name gives, or in a point
+// directory the point's.
 //
 // A no-connect counter's first two bytes are its try count, signed 16-bit
 // little-endian:
@@ -22,6 +34,24 @@
 //
 // A counter that cannot be opened, or that holds fewer than two bytes, has
 // no known count: its row shows its plain name.
+//
+// A connect-counter file (".try", written by mailers that count the calls
+// to a node), big-endian:
+//
+//   OFFSET WIDTH FIELD
+//        0     2 good      connects that succeeded
+//        2     2 bad       connects that failed
+//        4     1 length    bytes of the comment
+//        5     n comment   the last error, as text (cut at the file's end)
+//
+// Its row shows " (<good> good, <bad> bad) <comment>" behind its name; one
+// shorter than five bytes shows its plain name.
+//
+// A hold file (".hld") holds one line: the time (seconds since 1970-01-01
+// UTC, decimal) until which the node is not called.  Its row shows
+// " (held until <date> <time>)" behind its name, in local time and the
+// forms of the Date and Time columns; one that holds no number shows its
+// plain name.
 #ifndef VNK_OUTBOUND_SCAN_H_
 #define VNK_OUTBOUND_SCAN_H_
 
@@ -43,13 +73,19 @@ namespace vnk {
 // The no-connect counter's layout.
 inline constexpr size_t NOCONNECT_TRIES = 0;      // signed 16-bit, little-endian
 inline constexpr size_t NOCONNECT_READ_SIZE = 2;  // the bytes read
+// The connect-counter file's layout.
+inline constexpr size_t TRIES_GOOD = 0;            // unsigned 16-bit, big-endian
+inline constexpr size_t TRIES_BAD = 2;             // unsigned 16-bit, big-endian
+inline constexpr size_t TRIES_COMMENT_LENGTH = 4;  // one byte
+inline constexpr size_t TRIES_COMMENT = 5;         // the comment's bytes
 
 // The tick entries of one scan, held apart until they are placed, in the
 // order they were found.
 using TickList = std::vector<std::unique_ptr<OutboundEntry>>;
 
 // Where a scan reads: the file system, the outbound directory, and the own
-// address (the zone of every entry, and the base of ArcMail bundle names).
+// address (the zone of the base outbound's entries, and the base of ArcMail
+// bundle names).
 struct ScanPlace {
   FileSystem& fs;
   std::string dir;
@@ -82,6 +118,12 @@ void SetFileTexts(OutboundEntry* entry);
 void ReadAttachList(const ScanPlace& place, OutboundList& list, OutboundEntry* attachList);
 void ReadRequestList(const ScanPlace& place, OutboundList& list, OutboundEntry* request);
 void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter);
+void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries);
+void ReadHoldTime(const ScanPlace& place, OutboundEntry* hold);
+
+// The zone of the entries of outbound `dir`: zzz of "<base>.zzz", else the
+// own zone.
+uint16_t OutboundEntryZone(const std::string& dir, const NetAddress& ownAddress);
 
 // Gives each tick the address of the first attached file of the same name
 // (letter case ignored), the ticks found last first, and puts it into the

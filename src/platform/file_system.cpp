@@ -70,6 +70,11 @@ class PosixSearch : public DirectorySearch {
         if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN &&
             e->d_type != DT_LNK)
           continue;
+      } else if (kind_ == SearchKind::kFilesAndDirectories) {
+        if (name[0] == '.') continue;
+        if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN &&
+            e->d_type != DT_LNK)
+          continue;
       } else {
         if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN &&
             e->d_type != DT_LNK)
@@ -80,8 +85,10 @@ class PosixSearch : public DirectorySearch {
       if (!matchAll_ && !WildcardMatch(pattern_, name)) continue;
       struct stat st;
       if (fstatat(fd, name, &st, 0) != 0) continue;  // vanished, or a dangling link
-      if (kind_ == SearchKind::kFiles ? !S_ISREG(st.st_mode) : !S_ISDIR(st.st_mode))
-        continue;
+      bool wanted = kind_ == SearchKind::kFiles         ? S_ISREG(st.st_mode)
+                    : kind_ == SearchKind::kDirectories ? S_ISDIR(st.st_mode)
+                                                        : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+      if (!wanted) continue;
       info->name.assign(name);
       FillInfo(st, info);
       return true;
@@ -431,6 +438,13 @@ FsStatus PosixFileSystem::Rename(const std::string& from, const std::string& to)
   FsStatus st = CheckNoNameInAnyCase(dir, base, &self);
   if (!st) return st;
   return RenameNoReplace(from.c_str(), to.c_str());
+}
+
+FsStatus FileSystem::MakeDirectory(const std::string&) { return FsStatus(FsCode::kIoError, ENOSYS); }
+
+FsStatus PosixFileSystem::MakeDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0) return FsStatus::FromErrno(errno);
+  return FsStatus();
 }
 
 FsStatus PosixFileSystem::Remove(const std::string& path) {

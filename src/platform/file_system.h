@@ -126,6 +126,9 @@ struct FileInfo {
 enum class SearchKind {
   kFiles,        // ordinary files only: no directories, no hidden files
   kDirectories,  // directories only (hidden ones included: the pattern decides)
+  // Ordinary files and directories, neither hidden, in one pass (info.isDirectory
+  // tells them apart): for a reader that wants both of a large directory.
+  kFilesAndDirectories,
 };
 
 // One directory search, the role of find-first/find-next/find-close.  The
@@ -243,6 +246,11 @@ class FileSystem {
   // Deletes a file.
   virtual FsStatus Remove(const std::string& path) = 0;
 
+  // Creates the directory `path` (mode 0755; its parent must exist).
+  // kExists when something of that name exists.  The default, for file
+  // systems that cannot make directories, fails with kIoError.
+  virtual FsStatus MakeDirectory(const std::string& path);
+
   // Replaces the contents of `path` atomically.  A temporary file named
   // ".vnk-<name>-XXXXXX" (hidden from every search, so a scan never sees
   // it) is written in the same directory, forced to disk, given the old
@@ -322,6 +330,7 @@ class PosixFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path) override;
   FsStatus ReplaceContents(const std::string& path,
                            std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path,

@@ -38,6 +38,8 @@ const StringEntry kStrings[] = {
     {IDS_MISSING, "Missing"},
     {IDS_NOT_APPLICABLE, "N/A"},
     {IDS_TRIES, " (%d Tries)"},
+    {IDS_CONNECT_TRIES, " (%u good, %u bad)"},
+    {IDS_HELD_UNTIL, " (held until %s %s)"},
     // The outbound actions' box titles.
     {IDS_FLAVOR_ERROR_TITLE, "Flavor Change Error"},
     {IDS_MERGE_ERROR_TITLE, "Merge File Error"},

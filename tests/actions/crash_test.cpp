@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 #include "actions/files.h"
 #include "actions/flavor.h"
 #include "actions/packet_walk.h"
+#include "actions/readdress.h"
 #include "core/config_record.h"
 #include "outbound/outbound_list.h"
 #include "platform/profile.h"
@@ -60,6 +62,10 @@ class KillingFileSystem : public FileSystem {
   FsStatus Remove(const std::string& path) override {
     Tick();
     return real_.Remove(path);
+  }
+  FsStatus MakeDirectory(const std::string& path) override {
+    Tick();
+    return real_.MakeDirectory(path);
   }
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override {
     Tick();
@@ -101,7 +107,9 @@ class CrashTest : public ::testing::Test {
  protected:
   CrashTest() { dir_.MakeDir("out"); }
   void Prepare(const Scenario& s) {
-    for (const std::string& name : dir_.List("out")) std::remove(dir_.Path("out/" + name).c_str());
+    std::error_code ec;
+    for (const std::string& name : dir_.List("out"))
+      std::filesystem::remove_all(dir_.Path("out/" + name), ec);
     for (const auto& [name, bytes] : s.files) dir_.Write("out/" + name, bytes);
   }
   // Runs the scenario in a child killed at operation `killAt`; true when
@@ -284,6 +292,36 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
     if (done) { EXPECT_EQ(files.size(), 3u); }
   });
   EXPECT_GE(kills, 7);
+}
+
+TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
+  const std::string packet = test::PacketBytes(250, 8, "messages");
+  Scenario s{"re-address into a point directory",
+             {{"00FA0008.out", packet}},
+             [](Program& p, test::ScriptedUi& ui) {
+               ui.QueueAnswer(MBID_OK);   // the nodelist is not there
+               ui.QueueAnswer(MBID_YES);  // keep the node number
+               ui.QueueDialog(DLG_NETADDR, {test::Type(IDC_ADDR_FIELD, "250/12.1"),
+                                            test::Click(DID_OK)});
+               OutboundEntry* e = Named(p, "00FA0008.out");
+               return e != nullptr && ReAddressEntry(p, e) == Reaction::Repaint();
+             }};
+  const std::string moved = "00fa000c.pnt/00000001.out";
+  int kills = KillEverywhere(s, [&](const auto& files, bool done) {
+    // The point directory, empty or with the packet and at most our flag.
+    std::vector<std::string> inPoint;
+    if (std::filesystem::is_directory(dir_.Path("out/00fa000c.pnt")))
+      inPoint = dir_.List("out/00fa000c.pnt");
+    bool there = std::find(inPoint.begin(), inPoint.end(), "00000001.out") != inPoint.end();
+    for (const std::string& name : inPoint)
+      EXPECT_TRUE(name == "00000001.out" || name == "00000001.bsy") << name;
+    if (there) EXPECT_EQ(dir_.Read("out/" + moved), packet);
+    EXPECT_NE(there, files.count("00FA0008.out") == 1u);  // in exactly one place
+    if (files.count("00FA0008.out")) EXPECT_EQ(files.at("00FA0008.out"), packet);
+    if (done) EXPECT_TRUE(there);
+    if (done) EXPECT_FALSE(std::filesystem::exists(dir_.Path("out/00fa000c.pnt/00000001.bsy")));
+  });
+  EXPECT_GE(kills, 4);  // the directory, the two flags, the rename
 }
 
 }  // namespace

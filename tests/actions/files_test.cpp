@@ -168,7 +168,7 @@ TEST_F(FilesTest, AcceptNodeChecksTheAddressTheListAndTheZonesOutbound) {
             Type(IDC_FILES_NODE, "250/99"), Click(IDC_FILES_ACCEPT_NODE),
             Call([](Dialog& d) { EXPECT_EQ(d.ListCount(IDC_FILES_NODE_LIST), 0); }),
             Click(IDC_FILES_ACCEPT_NODE),  // the text stays after a refusal
-            Type(IDC_FILES_NODE, "2:250/99.3"), Click(IDC_FILES_ACCEPT_NODE),
+            Type(IDC_FILES_NODE, "2:250/99"), Click(IDC_FILES_ACCEPT_NODE),
             Type(IDC_FILES_NODE, "4:1/1"), Click(IDC_FILES_ACCEPT_NODE),
             Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
             // Removed from the list box, typed again: still selected.

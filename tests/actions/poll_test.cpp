@@ -67,8 +67,10 @@ TEST_F(PollTest, ThePacketHoldsEveryHeaderFieldAtTheLocalTime) {
   EXPECT_EQ(WritePollPacket(fs, clock, {2, 250, 7, 5}, TYPE_PACKET | FlavorWord(FLAVOR_CRASH),
                             {3, 0x1234, 0xabcd, 9}, Out()),
             PollResult::kWritten);
-  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"1234ABCD.cut"});
-  std::string p = Get("1234ABCD.cut");
+  // A point's poll is named by the point (the caller gives its directory);
+  // the header names the node.
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00000009.cut"});
+  std::string p = Get("00000009.cut");
   ASSERT_EQ(p.size(), PKT_POLL_SIZE);
   struct Field {
     size_t offset;
@@ -111,14 +113,14 @@ TEST_F(PollTest, TheDialogWritesThePollOfTheChosenFlavorAndRescansAtTheNode) {
                     EXPECT_TRUE(d.GetCheck(IDC_POLL_NORMAL));
                     EXPECT_EQ(d.FocusId(), IDC_POLL_NODE);
                   }),
-                  Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_CRASH), Click(DID_OK)}),
+                  Type(IDC_POLL_NODE, "250/8"), Click(IDC_POLL_CRASH), Click(DID_OK)}),
             DID_OK);
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 0}));
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0008.cut", "00FA0008.out"}));
   std::string p = Get("00FA0008.cut");
   ASSERT_EQ(p.size(), 60u);
-  EXPECT_EQ(Word(p, PKT_DEST_NODE), 8);  // the point is not polled
+  EXPECT_EQ(Word(p, PKT_DEST_NODE), 8);
   EXPECT_EQ(Word(p, PKT_DEST_ZONE), 2);
   auto rows = ui.list.Rows();
   ASSERT_EQ(rows.size(), 2u);
@@ -126,6 +128,31 @@ TEST_F(PollTest, TheDialogWritesThePollOfTheChosenFlavorAndRescansAtTheNode) {
   EXPECT_EQ(rows[1][COLUMN_SIZE], "     60");
   EXPECT_EQ(rows[1][COLUMN_NAME], "00FA0008.cut");
   EXPECT_EQ(ui.list.picked, ui.list.At(0));
+
+  // A point's poll: in its point directory, made for it, under the point's
+  // flag there; the node's packets are not the point's.
+  EXPECT_EQ(Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_CRASH), Click(DID_OK)}), DID_OK);
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 1}));
+  EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000001.cut"});
+  p = Get("00fa0008.pnt/00000001.cut");
+  ASSERT_EQ(p.size(), 60u);
+  EXPECT_EQ(Word(p, PKT_DEST_NET), 250);  // the header names the node
+  EXPECT_EQ(Word(p, PKT_DEST_NODE), 8);
+  rows = ui.list.Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2][COLUMN_ADDRESS], "250/8.1");
+  EXPECT_EQ(rows[2][COLUMN_NAME], "00000001.cut");
+  EXPECT_EQ(ui.list.picked, ui.list.At(2));
+  // Again: that point's crash packet is listed now.
+  ui.ExpectBox(MSG_POLL_EXISTS);
+  Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_CRASH), Click(DID_OK), Click(DID_CANCEL)});
+  // The point is busy: its flag in its directory.
+  ui.boxes.clear();
+  Put("00fa0008.pnt/00000002.bsy", "1\n");
+  ui.ExpectBox(MSG_NODE_BUSY);
+  Poll({Type(IDC_POLL_NODE, "250/8.2"), Click(DID_OK), Click(DID_CANCEL)});
+  EXPECT_FALSE(Has("00fa0008.pnt/00000002.out"));
   EXPECT_EQ(ui.Runs(DLG_POLL)[0]->owner, kClientWindow);
   EXPECT_EQ(ui.Runs(DLG_POLL)[0]->Control(IDC_POLL_NODE).limit, 20);
 }

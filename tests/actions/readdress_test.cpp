@@ -75,7 +75,8 @@ TEST_F(ReAddressTest, AnotherZonesAddressStaysInTheOutboundShown) {
   EXPECT_EQ(ReAddress(Entry("00FA0008.out"), "3:100/1"), Reaction::Repaint());
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00640001.out"});
   EXPECT_TRUE(dir.List("out.003").empty());
-  EXPECT_EQ(Entry("00640001.out")->address, (NetAddress{3, 100, 1, 0}));
+  // The mailer sends it to the outbound's zone: the entry says so.
+  EXPECT_EQ(Entry("00640001.out")->address, (NetAddress{2, 100, 1, 0}));
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "100/1");
 }
 
@@ -130,8 +131,11 @@ TEST_F(ReAddressTest, TheDialogKeepsAskingUntilAnAddressPassesOrCancel) {
   ui.boxes.clear();
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
   EXPECT_EQ(ReAddress(Entry("00FA0008.out"), "250/99.3"), Reaction::Repaint());
-  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0063.out"});
-  EXPECT_EQ(Entry("00FA0063.out")->address, (NetAddress{2, 250, 99, 3}));
+  // A point's file goes into its point directory, made for it.
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00fa0063.pnt"});
+  EXPECT_EQ(dir.List("out/00fa0063.pnt"), std::vector<std::string>{"00000003.out"});
+  EXPECT_EQ(Entry("00000003.out")->address, (NetAddress{2, 250, 99, 3}));
+  EXPECT_EQ(Entry("00000003.out")->pointDir, "00fa0063.pnt");
 }
 
 TEST_F(ReAddressTest, ANameInAnyCaseIsNeverReplacedAndFailuresChangeNothing) {

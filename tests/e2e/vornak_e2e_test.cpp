@@ -209,6 +209,36 @@ TEST_F(VornakTest, ShowsTheTitleAndTheRowsAndExitsWithZero) {
   EXPECT_EQ(GetI32(b + 4), 40);   // cy
 }
 
+TEST_F(VornakTest, APointsRowsStandUnderItsNode) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("250/8.2")) << s().Screen() << s().Stderr();
+  std::string screen = s().Screen();
+  size_t node = screen.find("00FA0008.$$1");
+  size_t point = screen.find("250/8.2");
+  size_t next = screen.find("250/12");
+  ASSERT_NE(node, std::string::npos) << screen;
+  ASSERT_NE(next, std::string::npos) << screen;
+  EXPECT_LT(node, point) << screen;
+  EXPECT_LT(point, next) << screen;
+  EXPECT_NE(screen.find("00000002.flo"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("~" + Path("files/nodediff.a22")), std::string::npos) << screen;
+  EXPECT_NE(screen.find("00fa000c.try (2 good, 5 bad) connection refused"), std::string::npos)
+      << screen;
+
+  // Crash on the point's packet: renamed inside the point directory.
+  PopupOn("00000002.out", 1);
+  ASSERT_TRUE(s().WaitForText("00000002.cut")) << s().Screen();
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < RowOf("00000002.cut"); ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Poll Crsh"), std::string::npos) << line;
+  EXPECT_TRUE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.cut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.out")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00000002.cut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00fa0008.pnt/00000002.bsy")));
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, AltFTogglesTheBusyFlagsOutOfTheList) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();

@@ -80,8 +80,18 @@ TEST_F(OutboundEntryTest, ClassifyFileTable) {
       {"README", 0x400, "Other", "README"},
       {"a.b.flo", 0x400, "Other", "a.b.flo"},
       {"0078002D.", 0x400, "Other", "0078002D."},
-      {"0078002D.CSY", 0x400, "Other", "0078002D.csy"},
-      {"0078002D.try", 0x400, "Other", "0078002D.try"},
+      {"0078002D.CSY", 0x800, "CallBusy", "0078002D.csy"},
+      {"0078002D.try", 0x2000, "Tries", "0078002D.try"},
+      {"0078002D.HLD", 0x1000, "Held", "0078002D.hld"},
+      {"0078002D.ilo", 0x100002, "FiAt Immd", "0078002D.ilo"},
+      {"0078002D.IUT", 0x100020, "Poll Immd", "0078002D.iut"},
+      // Only eight hex digits before the extension name a node.
+      {"bad name.out", 0x400, "Other", "bad name.out"},
+      {"1234.flo", 0x400, "Other", "1234.flo"},
+      {"abcdefgh.flo", 0x400, "Other", "abcdefgh.flo"},
+      {"0078002D0.out", 0x400, "Other", "0078002D0.out"},
+      {"3a9f1c2b.we0", 0x008, "ArcMail", "3a9f1c2b.we0"},
+      {"TK000001.TIC", 0x010, "Tick", "TK000001.tic"},
   };
   for (const Case& c : cases) {
     OutboundEntry e;
@@ -92,7 +102,7 @@ TEST_F(OutboundEntryTest, ClassifyFileTable) {
     EXPECT_EQ(e.shownName, c.shownName) << c.name;
     EXPECT_EQ(e.name, c.name) << "the name on disk is kept";
   }
-  EXPECT_EQ(OUTBOUND_TYPE_COUNT, 23u);
+  EXPECT_EQ(OUTBOUND_TYPE_COUNT, 28u);
 }
 
 TEST_F(OutboundEntryTest, ExtensionForTypeNeedsTheExactWord) {

@@ -22,7 +22,7 @@ class Harness {
   OutboundEntry* Sorted(NetAddress a, uint32_t typeWord) {
     auto e = Make(a, typeWord);
     OutboundEntry* raw = e.get();
-    uint64_t k = SortKey(*raw);
+    EntryKey k = SortKey(*raw);
     auto at = std::find_if(ref_.begin(), ref_.end(),
                            [&](OutboundEntry* x) { return SortKey(*x) > k; });
     ref_.insert(at, raw);
@@ -36,7 +36,7 @@ class Harness {
     for (const auto& [a, t] : files) {
       batch.push_back(Make(a, t));
       OutboundEntry* raw = batch.back().get();
-      uint64_t k = SortKey(*raw);
+      EntryKey k = SortKey(*raw);
       ref_.insert(std::find_if(ref_.begin(), ref_.end(),
                                [&](OutboundEntry* x) { return SortKey(*x) > k; }),
                   raw);
@@ -87,11 +87,12 @@ class Harness {
 
   // The types a directory scan puts in by key, with a flavor where they have one.
   uint32_t RandomFileType() {
-    static const uint32_t types[] = {TYPE_BUSY,   TYPE_ATTACH_LIST, TYPE_ARCMAIL,
-                                     TYPE_PACKET, TYPE_REQUEST,     TYPE_NO_CONNECT,
-                                     TYPE_BAD_ZONE, TYPE_OTHER};
-    uint32_t t = types[Random(8)];
-    if (t == TYPE_ATTACH_LIST || t == TYPE_PACKET) t |= FlavorWord(1u << Random(4));
+    static const uint32_t types[] = {TYPE_BUSY,     TYPE_ATTACH_LIST, TYPE_ARCMAIL,
+                                     TYPE_PACKET,   TYPE_REQUEST,     TYPE_NO_CONNECT,
+                                     TYPE_BAD_ZONE, TYPE_OTHER,       TYPE_CALL_BUSY,
+                                     TYPE_HELD,     TYPE_TRIES};
+    uint32_t t = types[Random(11)];
+    if (t == TYPE_ATTACH_LIST || t == TYPE_PACKET) t |= FlavorWord(1u << Random(5));
     return t;
   }
 

@@ -103,7 +103,6 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
                             "N/A|Tick|" + d + "      4|TK000002.tic",
                             "|Other|" + d + "      6|README",
-                            "120/40|ArcMail|1010305|2359|   5000|00000005.su0",
                             "120/45|NodeBusy|" + d + "      0|0078002D.bsy",
                             "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.clo",
                             "||1010305|2359|   5000|^" + out + "/00000005.SU0",
@@ -111,6 +110,9 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
                             "||||Missing|" + files + "/GONE.TXT",
                             "||" + d + "     16|" + files + "/tk000001.tic",
                             "|ArcMail|" + d + "      0|00000000.mo1",
+                            // Named 120/40 by its name, but the list of
+                            // 120/45 sends it.
+                            "|ArcMail|1010305|2359|   5000|00000005.su0",
                             "|Tick|" + d + "     10|TK000001.tic",
                             "|Poll Norm|1010305|0907|     60|0078002D.out",
                             "|NoConnect|" + d + "      2|0078002D.$$1 (3 Tries)",
@@ -160,7 +162,7 @@ TEST_F(ScanTest, AttachListLinesWhateverTheirEnds) {
       {"a\nb\r", {"a", "b"}},
       {"a\x1A" "b\n", {"a"}},
       {"\x1A" "a\n", {}},
-      {"a\n\nb\n", {"a", "", "b"}},
+      {"a\n\nb\n \t\r\n", {"a", "b"}},  // blank lines are no files
       {"^" + longLine + "\n#" + longLine, {"^" + longLine, "#" + longLine}},
       {"~skipped\n@sent\n", {"~skipped", "@sent"}},
   };

@@ -80,6 +80,9 @@ TEST(FileSystemTest, SearchReportsOrdinaryFilesOrDirectoriesOnly) {
             (std::vector<std::string>{"0078002D.OUT"}));
   EXPECT_EQ(SearchNames(fs, dir.path(), "out.*", SearchKind::kDirectories),
             (std::vector<std::string>{"out.002", "out.old"}));
+  dir.MakeDir(".hidden.pnt");
+  EXPECT_EQ(SearchNames(fs, dir.path(), "*.*", SearchKind::kFilesAndDirectories),
+            (std::vector<std::string>{"0078002D.OUT", "out.002", "out.old", "readme"}));
   EXPECT_EQ(fs.Search(dir.Path("missing"), "*.*", SearchKind::kFiles), nullptr);
 }
 

@@ -127,6 +127,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
     case FsOp::kClose:  // a late write error, as on a full network disk
       return FsStatus(FsCode::kIoError, ENOSPC);
     case FsOp::kRemove:
+    case FsOp::kMakeDirectory:
     case FsOp::kOpenRead:
     case FsOp::kOpenWrite:
     case FsOp::kReplaceRename:
@@ -179,6 +180,11 @@ bool FaultyFileSystem::FileExists(const std::string& path) {
 FsStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   if (FsStatus st = Injected(FsOp::kRename, from); !st) return st;
   return real_.Rename(from, to);
+}
+
+FsStatus FaultyFileSystem::MakeDirectory(const std::string& path) {
+  if (FsStatus st = Injected(FsOp::kMakeDirectory, path); !st) return st;
+  return real_.MakeDirectory(path);
 }
 
 FsStatus FaultyFileSystem::Remove(const std::string& path) {

@@ -31,6 +31,7 @@ enum class FsOp {
   kFileExists,
   kRename,
   kRemove,
+  kMakeDirectory,
   kReplaceContents,  // the whole call, before anything is done
   kReplaceWrite,     // ReplaceContents: writing the temporary file
   kReplaceSync,      // ReplaceContents: forcing it to disk
@@ -82,6 +83,7 @@ class FaultyFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path) override;
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,

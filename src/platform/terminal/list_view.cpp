@@ -19,7 +19,8 @@ constexpr wchar_t kHorizontal = L'\u2500';  // ─
 constexpr wchar_t kCross = L'\u253C';       // ┼
 
 // Column widths never grow past these (the last column takes the rest).
-constexpr int kMaxWidth[kListColumnCount] = {11, 16, 8, 8, 11, 0};
+// The Address column fits "net/node.point" of five-digit numbers.
+constexpr int kMaxWidth[kListColumnCount] = {17, 16, 8, 8, 11, 0};
 
 int CellWidth(std::string_view s) {
   bool ascii = true;

@@ -1,0 +1,95 @@
+#include "outbound/point_dirs.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "core/address.h"
+#include "outbound/outbound_entry.h"
+#include "platform/hex.h"
+
+namespace vnk {
+
+bool ParsePointDirName(std::string_view name, uint16_t* net, uint16_t* node) {
+  if (name.size() != 8 + POINT_DIR_EXTENSION.size()) return false;
+  if (!IsHexText(name.substr(0, 8)) || !EqualsNoCase(name.substr(8), POINT_DIR_EXTENSION))
+    return false;
+  *net = LeadingHex16(name.substr(0, 4));
+  *node = LeadingHex16(name.substr(4, 4));
+  return true;
+}
+
+std::string PointDirName(uint16_t net, uint16_t node) {
+  char buf[16];
+  snprintf(buf, sizeof buf, "%04x%04x.pnt", net, node);
+  return buf;
+}
+
+bool ParsePointFileName(std::string_view name, uint16_t* point) {
+  if (!IsNodeFileName(name) || name.substr(0, 4) != "0000") return false;
+  uint16_t p = LeadingHex16(name.substr(4, 4));
+  if (p == 0) return false;
+  *point = p;
+  return true;
+}
+
+std::string AddressFileName(const NetAddress& address, std::string_view extension) {
+  if (address.point != 0) return OutboundFileName(0, address.point, extension);
+  return OutboundFileName(address.net, address.node, extension);
+}
+
+std::string EntryDirectory(const std::string& outboundDir, const OutboundEntry& entry) {
+  const OutboundEntry& owner =
+      IsListedEntry(entry) && entry.parent != nullptr ? *entry.parent : entry;
+  if (owner.pointDir.empty()) return outboundDir;
+  return JoinPath(outboundDir, owner.pointDir);
+}
+
+std::string PointDirOnDisk(FileSystem& fs, const std::string& outboundDir,
+                           const NetAddress& address) {
+  std::string name = PointDirName(address.net, address.node);
+  std::string found;
+  if (fs.FindNameNoCase(outboundDir, name, &found) && fs.DirectoryExists(JoinPath(outboundDir, found)))
+    return found;
+  return name;
+}
+
+std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
+                             const NetAddress& address) {
+  if (address.point == 0) return outboundDir;
+  return JoinPath(outboundDir, PointDirOnDisk(fs, outboundDir, address));
+}
+
+bool IsPointDirCandidate(std::string_view name) {
+  return name.size() >= POINT_DIR_EXTENSION.size() &&
+         EqualsNoCase(name.substr(name.size() - POINT_DIR_EXTENSION.size()), POINT_DIR_EXTENSION);
+}
+
+FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
+                              const NetAddress& address, std::string* dir) {
+  *dir = AddressDirectory(fs, outboundDir, address);
+  if (address.point == 0 || fs.DirectoryExists(*dir)) return FsStatus();
+  FsStatus st = fs.MakeDirectory(*dir);
+  if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
+  return st;
+}
+
+void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,
+                      const std::vector<std::string>& dirs,
+                      const std::function<void(PointFile&)>& file) {
+  for (const std::string& dir : dirs) {
+    uint16_t net = 0, node = 0;
+    bool namedDir = ParsePointDirName(dir, &net, &node);
+    auto search = fs.Search(JoinPath(outboundDir, dir), "*.*", SearchKind::kFiles);
+    if (!search) continue;
+    PointFile f;
+    while (search->Next(&f.info)) {
+      f.dir = dir;
+      uint16_t point = 0;
+      f.named = namedDir && ParsePointFileName(f.info.name, &point);
+      f.address = f.named ? NetAddress{0, net, node, point} : NetAddress{};
+      file(f);
+    }
+  }
+}
+
+}  // namespace vnk
