@@ -315,11 +315,11 @@ TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
     bool there = std::find(inPoint.begin(), inPoint.end(), "00000001.out") != inPoint.end();
     for (const std::string& name : inPoint)
       EXPECT_TRUE(name == "00000001.out" || name == "00000001.bsy") << name;
-    if (there) EXPECT_EQ(dir_.Read("out/" + moved), packet);
+    if (there) { EXPECT_EQ(dir_.Read("out/" + moved), packet); }
     EXPECT_NE(there, files.count("00FA0008.out") == 1u);  // in exactly one place
-    if (files.count("00FA0008.out")) EXPECT_EQ(files.at("00FA0008.out"), packet);
-    if (done) EXPECT_TRUE(there);
-    if (done) EXPECT_FALSE(std::filesystem::exists(dir_.Path("out/00fa000c.pnt/00000001.bsy")));
+    if (files.count("00FA0008.out")) { EXPECT_EQ(files.at("00FA0008.out"), packet); }
+    if (done) { EXPECT_TRUE(there); }
+    if (done) { EXPECT_FALSE(std::filesystem::exists(dir_.Path("out/00fa000c.pnt/00000001.bsy"))); }
   });
   EXPECT_GE(kills, 4);  // the directory, the two flags, the rename
 }

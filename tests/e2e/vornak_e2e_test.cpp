@@ -633,7 +633,7 @@ TEST_F(VornakTest, ThePopUpOnTheLastRowIsInsideTheScreen) {
   Start(l);
   ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
   s().Key("End");
-  ASSERT_TRUE(s().WaitForText(" 27/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 32/32 ")) << s().Screen();
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Un-orphan")) << s().Screen();
   std::string screen = s().Screen();
@@ -657,22 +657,22 @@ TEST_F(VornakTest, ThePopUpOnTheLastRowIsInsideTheScreen) {
 // and a text no row holds is said so.
 TEST_F(VornakTest, SearchMovesToTheNextRowHoldingTheText) {
   Start();
-  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
   s().Type("/");
   ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
   s().Type("su0");
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText(" 22/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 27/32 ")) << s().Screen();
   s().Type("n");
-  ASSERT_TRUE(s().WaitForText(" 24/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 29/32 ")) << s().Screen();
   s().Type("n");
-  ASSERT_TRUE(s().WaitForText(" 22/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 27/32 ")) << s().Screen();
   // By address, with F7; the text offered is the last one, typed over.
   s().Key("F7");
   ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
   s().Type("2:250/12");
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText(" 15/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 19/32 ")) << s().Screen();
   s().Type("/");
   ASSERT_TRUE(s().WaitForText("VNK Search")) << s().Screen();
   s().Type("no such file");
@@ -680,7 +680,7 @@ TEST_F(VornakTest, SearchMovesToTheNextRowHoldingTheText) {
   ASSERT_TRUE(s().WaitForText("No row holds \"no such file\"")) << s().Screen();
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("No row holds")) << s().Screen();
-  EXPECT_TRUE(s().WaitForText(" 15/27 ")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 19/32 ")) << s().Screen();
   ExitWith(0);
 }
 
@@ -690,14 +690,14 @@ TEST_F(VornakTest, ARescanKeepsTheSelectedFile) {
   Launch l;
   l.args = "--no-watch";
   Start(l);
-  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
   for (int i = 0; i < 4; ++i) s().Key("Down");
-  ASSERT_TRUE(s().WaitForText(" 5/27 ")) << s().Screen();  // 00FA0008.clo
+  ASSERT_TRUE(s().WaitForText(" 5/32 ")) << s().Screen();  // 00FA0008.clo
   // A file of 250/1, which stands before every file of 250/8.
   dir_.Write("outbound/00FA0001.out", "packet");
   s().Key("M-l");
   ASSERT_TRUE(s().WaitForText("00FA0001.out")) << s().Screen();
-  EXPECT_TRUE(s().WaitForText(" 6/28 ")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 6/33 ")) << s().Screen();
   ExitWith(0);
 }
 
@@ -705,10 +705,10 @@ TEST_F(VornakTest, ARescanKeepsTheSelectedFile) {
 // and one it removes goes.
 TEST_F(VornakTest, TheListFollowsTheOutbound) {
   Start();
-  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
   dir_.Write("outbound/00FA0063.hut", "packet");
   ASSERT_TRUE(s().WaitForText("00FA0063.hut")) << s().Screen();
-  EXPECT_TRUE(s().WaitForText(" 1/28 ")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText(" 1/33 ")) << s().Screen();
   std::filesystem::remove(Path("outbound/00FA0063.hut"));
   ASSERT_TRUE(s().WaitForTextGone("00FA0063.hut")) << s().Screen();
   ExitWith(0);
@@ -721,7 +721,7 @@ TEST_F(VornakTest, NamesOnTheScreenAreEscapedAndShortenedFromTheLeft) {
   Launch l;
   l.columns = 70;
   Start(l);
-  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
   dir_.Write("outbound/README\rSPOOF.txt", "x");
   dir_.Write("outbound/caf\xE9.zip", "x");
   dir_.Write("outbound/NEWS.TXT ", "x");
@@ -740,7 +740,7 @@ TEST_F(VornakTest, TheSelectionShowsOnAMonochromeTerminal) {
   Launch l;
   l.env = {{"TERM", "vt100"}};
   Start(l);
-  ASSERT_TRUE(s().WaitForText(" 1/27 ")) << s().Screen() << s().Stderr();
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
   auto lineWith = [&](const std::string& text) {
     std::string screen = s().ScreenWithAttributes();
     size_t at = screen.find(text);
@@ -752,7 +752,7 @@ TEST_F(VornakTest, TheSelectionShowsOnAMonochromeTerminal) {
   EXPECT_NE(lineWith("TK000002.tic").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
   EXPECT_EQ(lineWith("README.txt").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
   s().Key("Down");
-  ASSERT_TRUE(s().WaitForText(" 2/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 2/32 ")) << s().Screen();
   EXPECT_NE(lineWith("README.txt").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
   ExitWith(0);
 }
@@ -765,7 +765,7 @@ TEST_F(VornakTest, TheSelectionShowsOnATerminalWithoutReverseVideo) {
   ASSERT_TRUE(s().WaitForText(">    N/A ")) << s().Screen() << s().Stderr();
   EXPECT_TRUE(s().WaitForText(">    N/A \u2502 Tick")) << s().Screen();
   s().Key("Down");
-  ASSERT_TRUE(s().WaitForText(" 2/27 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText(" 2/32 ")) << s().Screen();
   std::string screen = s().Screen();
   EXPECT_EQ(screen.find(">    N/A "), std::string::npos) << screen;
   EXPECT_NE(screen.find(">        \u2502 Other"), std::string::npos) << screen;
