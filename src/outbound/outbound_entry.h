@@ -47,6 +47,16 @@ enum : int {
 
 struct OutboundEntry;
 
+// What the scan could make of an entry, beyond its name.
+enum class ListedState : uint8_t {
+  kRead,        // as usual: a file that was read, a line naming a file, a request line
+  kMissing,     // an attach-list line naming nothing, or a directory ("Missing")
+  kNotAFile,    // an attach-list line naming a FIFO, a device, a socket ("Not a file")
+  kLineCut,     // a line longer than any path; only its first bytes are kept ("Line cut")
+  kUnreadable,  // an attach list, request or counter that could not be read ("Unreadable")
+  kHasCutLine,  // an attach list or request holding a cut line: it must not be rewritten
+};
+
 // The row of one entry.  The column texts that are the row's own live
 // here; the others are the entry's (its names, its type name).  Cell()
 // builds each cell from them whenever the view draws it, so a row never
@@ -86,6 +96,8 @@ struct OutboundEntry {
   const char* typeName = nullptr;
   // Meaningful only while a clean-up runs (it clears the marks first).
   bool cleanupMark = false;
+  // What the scan could make of the file or line (ListedState).
+  ListedState state = ListedState::kRead;
   FileDateTime lastWrite;
   uint64_t size = 0;
   std::string name;        // as on disk, without directory

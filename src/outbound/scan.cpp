@@ -9,6 +9,7 @@
 #include "core/address.h"
 #include "outbound/column_text.h"
 #include "outbound/list_display.h"
+#include "outbound/list_reader.h"
 #include "outbound/outbound_list.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
@@ -26,53 +27,7 @@ void SetFixedText(char (&field)[N], const char* text) {
   field[n] = '\0';
 }
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kMaxTriesText = 255;
-
-// Reads a text file up to its end or its first 0x1A.  False when it cannot
-// be opened.  A read error ends the text after its last complete line.
-bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
-  text->clear();
-  std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead);
-  if (!f) return false;
-  char buf[4096];
-  for (;;) {
-    size_t got = 0;
-    if (!f->Read(buf, sizeof buf, &got)) {
-      size_t keep = text->rfind('\n');
-      text->resize(keep == std::string::npos ? 0 : keep + 1);
-      break;
-    }
-    const void* end = memchr(buf, kEndOfText, got);
-    if (end != nullptr) {
-      text->append(buf, size_t(static_cast<const char*>(end) - buf));
-      break;
-    }
-    text->append(buf, got);
-    if (got < sizeof buf) break;  // a short read is the end of the file
-  }
-  return true;
-}
-
-// Calls line(text) for every line of the file, line end (LF or CR LF)
-// removed; a last line without a line end is taken too unless it is empty.
-// False when the file cannot be opened.
-template <typename LineFn>
-bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
-  std::string text;
-  if (!ReadText(fs, path, &text)) return false;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    size_t nl = rest.find('\n');
-    bool ended = nl != std::string_view::npos;
-    std::string_view l = rest.substr(0, ended ? nl : rest.size());
-    rest.remove_prefix(ended ? nl + 1 : rest.size());
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (!ended && l.empty()) break;
-    line(l);
-  }
-  return true;
-}
 
 // A listed entry of `list` for one line, linked behind `after`, with its row.
 OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
@@ -124,38 +79,82 @@ void SetFileTexts(OutboundEntry* entry) {
   FormatSizeText(entry->size, r->sizeText);
 }
 
-void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
+namespace {
+
+// The size column of an entry that is not what it seems, and its state.
+void MarkEntry(OutboundEntry* entry, ListedState state, int text) {
+  entry->state = state;
+  SetFixedText(entry->record->sizeText, StringResource(text));
+}
+
+// A list or counter that exists but could not be read says so; one that is
+// gone since the directory was read shows as it was found.
+void MarkUnreadable(OutboundEntry* entry, const FsStatus& open) {
+  if (open.code() != FsCode::kNotFound) MarkEntry(entry, ListedState::kUnreadable, IDS_UNREADABLE);
+}
+
+// Reads the lines of a list behind it; `each` completes each listed entry.
+template <typename EachFn>
+void ReadListEntries(const ScanPlace& place, OutboundList& entries, OutboundEntry* list,
+                     uint32_t type, EachFn each) {
   SetFileTexts(list);
   OutboundEntry* last = list;
-  FileInfo info;
-  ForEachLine(place.fs, JoinPath(place.dir, list->name), [&](std::string_view line) {
-    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
+  bool cut = false;
+  FsStatus open = ReadListLines(place.fs, JoinPath(place.dir, list->name),
+                                [&](const ListReadLine& line) {
+    OutboundEntry* x = NewListedEntry(entries, list, last, type, line.content);
     last = x;
+    if (line.cut) {
+      cut = true;
+      MarkEntry(x, ListedState::kLineCut, IDS_LINE_CUT);
+      return;
+    }
+    each(x, line.content);
+  });
+  if (!open) MarkUnreadable(list, open);
+  if (cut) list->state = ListedState::kHasCutLine;
+}
+
+}  // namespace
+
+void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
+  FileInfo info;
+  ReadListEntries(place, entries, list, TYPE_ATTACHED_FILE,
+                  [&](OutboundEntry* x, std::string_view line) {
     std::string_view path = line;
     if (!path.empty() && (path[0] == '^' || path[0] == '#')) path.remove_prefix(1);
-    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) && !info.isDirectory) {
+    // Only a regular file is a file to send: a FIFO, a device or /proc
+    // entry shows what it is, and a clean-up of missing files leaves it.
+    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) &&
+        info.kind != FileKind::kDirectory) {
+      if (info.kind == FileKind::kOther) {
+        MarkEntry(x, ListedState::kNotAFile, IDS_NOT_A_FILE);
+        return;
+      }
       x->name = std::move(info.name);
       x->lastWrite = info.lastWrite;
       x->size = info.size;
       SetFileTexts(x);
     } else {
-      SetFixedText(x->record->sizeText, StringResource(IDS_MISSING));
+      MarkEntry(x, ListedState::kMissing, IDS_MISSING);
     }
   });
 }
 
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
-  SetFileTexts(request);
-  OutboundEntry* last = request;
-  ForEachLine(place.fs, JoinPath(place.dir, request->name), [&](std::string_view line) {
-    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
-  });
+  ReadListEntries(place, entries, request, TYPE_REQUESTED_FILE,
+                  [](OutboundEntry*, std::string_view) {});
 }
 
 void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   SetFileTexts(counter);
-  std::unique_ptr<File> f = place.fs.Open(JoinPath(place.dir, counter->name), OpenMode::kRead);
-  if (!f) return;
+  FsStatus open;
+  std::unique_ptr<File> f =
+      place.fs.Open(JoinPath(place.dir, counter->name), OpenMode::kRead, Sharing::kDenyNone, &open);
+  if (!f) {
+    MarkUnreadable(counter, open);
+    return;
+  }
   uint8_t bytes[NOCONNECT_READ_SIZE];
   size_t got = 0;
   // Fewer than two bytes: no count is known, the row keeps the plain name.
@@ -204,12 +203,16 @@ void PlaceTicks(OutboundList& entries, TickList* ticks) {
   PlaceTicksBy(entries, attached, ticks);
 }
 
-void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
+bool CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
   // Listed entries are linked in behind their list while this walk is on it;
   // they come with their rows and are passed over, the attached files noted
   // for the ticks.
   AttachedNames attached;
+  const size_t total = place.progress ? entries.size() : 0;
+  size_t done = 0;
   for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
+    if (place.progress && ++done % place.progressStep == 0 && !place.progress(done, total))
+      return false;
     if (e->record != nullptr) {
       NoteAttachedFile(e, &attached);
       continue;
@@ -240,6 +243,7 @@ void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
     }
   }
   PlaceTicksBy(entries, attached, ticks);
+  return true;
 }
 
 ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
@@ -251,11 +255,19 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   const std::string& dir = place.dir;
   std::unique_ptr<DirectorySearch> search;
   if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFiles);
+  if (!search && !dir.empty()) {
+    FileInfo info;
+    if (place.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory)
+      return ScanStatus::kNotDirectory;
+  }
   std::vector<FoundFile> found;
   if (search) {
     FileInfo info;
     std::string shown;
+    size_t read = 0;
     while (search->Next(&info)) {
+      if (place.progress && ++read % place.progressStep == 0 && !place.progress(read, 0))
+        return ScanStatus::kStopped;
       FoundFile f;
       shown.assign(info.name);
       LowerExtension(&shown);
@@ -295,7 +307,10 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   list->InsertSortedAll(&entries);
 
   if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
-  CompleteEntries(place, *list, &ticks);
+  if (!CompleteEntries(place, *list, &ticks)) {
+    list->Clear();
+    return ScanStatus::kStopped;
+  }
   return ScanStatus::kListed;
 }
 

@@ -83,6 +83,13 @@ CommandHandler MainWindow::HandlerFor(int id) {
   return nullptr;
 }
 
+// True when the outbound names something that exists and is no directory.
+static bool NamesNonDirectory(Program& p) {
+  FileInfo info;
+  const std::string dir = p.OutboundDir();
+  return !dir.empty() && p.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory;
+}
+
 bool MainWindow::IsDisabled(int id) {
   return std::find(std::begin(kNotYetAvailable), std::end(kNotYetAvailable), id) !=
          std::end(kNotYetAvailable);
@@ -101,7 +108,9 @@ bool MainWindow::OnCreate() {
       return false;
     }
     p.firstRun = false;
-  } else {
+  } else if (!NamesNonDirectory(p)) {
+    // An outbound that is a file has no zone to take: the scan says what
+    // is wrong with it.
     SetCurrentZone(p, p.OutboundDir());
   }
   const ConfigWindowPos& w = p.config.windowPos;

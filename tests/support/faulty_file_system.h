@@ -15,6 +15,7 @@
 #ifndef VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 #define VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ class FaultyFileSystem : public FileSystem {
   // The status a failure of `op` gets when the test names none.
   static FsStatus RealisticStatus(FsOp op);
 
+  // Runs `action` once, with the path, just before the next real open (Open
+  // or OpenLocked) of a path containing `pathPart`: what another process
+  // does between a search and an open, e.g. putting a FIFO in a file's place.
+  void BeforeOpen(std::string pathPart, std::function<void(const std::string&)> action);
+
  private:
   struct Rule {
     FsOp op;
@@ -98,6 +104,8 @@ class FaultyFileSystem : public FileSystem {
     std::optional<FsStatus> status;
   };
   std::vector<Rule> rules_;
+  void RunBeforeOpen(const std::string& path);
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> beforeOpen_;
   int calls_[int(FsOp::kCount)] = {};
   PosixFileSystem real_;
 };
