@@ -40,6 +40,9 @@ const StringEntry kStrings[] = {
     {IDS_UNREADABLE, "Unreadable"},
     {IDS_SCAN_PROGRESS, "Reading the outbound: %zu files"},
     {IDS_SCAN_PROGRESS_LISTS, "Reading lists and counters: %zu of %zu entries"},
+    {IDS_PROFILE_UNUSABLE,
+     "VNK.INI cannot be read (%s). Its settings are not used, and it is not written over: "
+     "mend or remove it, then start Vornak again."},
     {IDS_MISSING, "Missing"},
     {IDS_NOT_APPLICABLE, "N/A"},
     {IDS_TRIES, " (%d Tries)"},

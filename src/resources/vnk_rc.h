@@ -229,6 +229,7 @@
 #define IDS_UNREADABLE 3025    // "Unreadable": the size of a list or counter that cannot be read
 #define IDS_SCAN_PROGRESS 3026     // "Reading the outbound: %zu files"
 #define IDS_SCAN_PROGRESS_LISTS 3027  // "Reading lists and counters: %zu of %zu entries"
+#define IDS_PROFILE_UNUSABLE 3028  // "VNK.INI cannot be read (%s): ..." at start-up
 #define IDS_MISSING 3020         // "Missing": the size of a listed file that is not there
 #define IDS_NOT_APPLICABLE 3021  // "N/A": the address of a file that belongs to no node
 #define IDS_TRIES 3022           // " (%d Tries)" behind a no-connect counter's name

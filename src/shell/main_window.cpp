@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "core/address.h"
@@ -9,9 +10,11 @@
 #include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
+#include "platform/profile.h"
 #include "program/program.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 #include "settings/config_dialog.h"
 #include "settings/filter_dialog.h"
@@ -97,6 +100,15 @@ bool MainWindow::IsDisabled(int id) {
 
 bool MainWindow::OnCreate() {
   Program& p = program_;
+  // A profile that cannot be read (a FIFO, a device, far too large) is
+  // neither loaded nor replaced; the operator is told once.
+  std::string unusable;
+  if (p.profile.Unusable(&unusable)) {
+    char text[512];
+    snprintf(text, sizeof text, StringResource(IDS_PROFILE_UNUSABLE), unusable.c_str());
+    (void)p.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_INIT_ERROR_TITLE), text,
+                          MB_OK | MB_WARNING, 0);
+  }
   p.firstRun = !LoadConfig(p.profile, &p.config);
   if (p.firstRun) {
     WindowPos max = p.ui.MaxFramePosition();
