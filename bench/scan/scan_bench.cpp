@@ -1,7 +1,8 @@
-// The outbound scan of a hub: 100,000 files in one outbound directory.
+// The outbound scan of a hub: 100,000 files in one outbound directory (or
+// as many as --files says).
 //
 // Builds the outbound in a temporary directory (every kind of file; 1,000
-// attach lists of three lines each, a quarter of them naming a missing
+// attach lists of three lines each (per 100,000 files), a quarter of them naming a missing
 // file; ticks, most of them named by a list; no-connect counters; requests;
 // bundles, a tenth of them empty; names on disk in both cases), then times
 // the rescan (ScanOutbound and the whole display pass), with a list view that keeps
@@ -21,7 +22,11 @@
 // floor for the time, 600 bytes for the memory): at most the target (1.5)
 // or at most 1 (memory) meets it.
 //
-//   bench_scan [--keep <dir>]
+//   bench_scan [--files <n>] [--keep <dir>]
+//
+// --files scales the outbound (every kind of file in the same shares;
+// `make bench` runs 100,000 and 1,000,000).  The scan shows progress
+// through the interface all along, as the program does.
 //
 // With --keep the outbound is built in <dir>/out (its files in <dir>/files)
 // and left there, for the start-up benchmark that runs the program on it.
@@ -56,17 +61,25 @@
 namespace vnk {
 namespace {
 
-constexpr int kFiles = 100000;
-constexpr int kAttachLists = 1000;
-constexpr int kTicks = 1000;
-constexpr int kRequests = 500;
-constexpr int kCounters = 500;
-constexpr int kBusy = 200;
-constexpr int kBadZone = 50;
-constexpr int kOther = 250;
-constexpr int kPackets = 20000;
-constexpr int kBundles =
-    kFiles - kAttachLists - kTicks - kRequests - kCounters - kBusy - kBadZone - kOther - kPackets;
+// The mix of files, scaled to the number of files asked for (100,000 by
+// default: the hub above); a run of 1,000,000 files has ten times of each.
+struct Mix {
+  explicit Mix(int files)
+      : files(files),
+        attachLists(files / 100),
+        ticks(files / 100),
+        requests(files / 200),
+        counters(files / 200),
+        busy(files / 500),
+        badZone(files / 2000),
+        other(files / 400),
+        packets(files / 5),
+        bundles(files - attachLists - ticks - requests - counters - busy - badZone - other -
+                packets) {}
+  int files, attachLists, ticks, requests, counters, busy, badZone, other, packets, bundles;
+  // The lines of the attach lists and requests: each becomes an entry.
+  int ListedLines() const { return attachLists * 3 + requests * 2; }
+};
 constexpr int kRuns = 7;
 
 // ---- A list view that keeps its rows, and the rest of the interface idle ----
@@ -169,9 +182,6 @@ struct Outbound {
   std::string base, out, files;
 };
 
-// The lines of the attach lists and requests: each becomes an entry.
-constexpr int kListedLines = kAttachLists * 3 + kRequests * 2;
-
 // Nodes k = 0.. of the hub's downlinks.
 unsigned NetOf(int k) { return 100 + unsigned(k) / 400; }
 unsigned NodeOf(int k) { return 1 + unsigned(k) % 400; }
@@ -199,7 +209,7 @@ Outbound MakeDirectories(const char* keep) {
 
 constexpr NetAddress kOwn{2, 250, 1, 0};
 
-void Build(const Outbound& o) {
+void Build(const Outbound& o, const Mix& m) {
   const time_t t0 = 1700000000;
   const NetAddress own = kOwn;
   static const char* kDays[] = {".su", ".mo", ".tu", ".we", ".th", ".fr", ".sa"};
@@ -212,23 +222,26 @@ void Build(const Outbound& o) {
   };
 
   std::vector<std::string> bundleNames;
-  for (int j = 0; j < kBundles; ++j) {
+  for (int j = 0; j < m.bundles; ++j) {
     int k = j % 12000;
     std::string ext = std::string(kDays[(j / 12000) % 7]) + char('0' + j / 84000);
     std::string name = Hex8(own.net - NetOf(k), own.node - NodeOf(k)) + Ext(ext.c_str(), j);
     put(name, j % 10 == 0 ? std::string() : std::string(size_t(1 + j % 200), 'b'));
     bundleNames.push_back(name);
   }
-  for (int i = 0; i < kPackets; ++i)
-    put(Hex8(NetOf(i % 15000), NodeOf(i % 15000)) + Ext(kPacketExt[i / 15000 + (i % 2)], i),
+  // Every 75,000 packets go to 15,000 nodes of their own (one name each).
+  for (int i = 0; i < m.packets; ++i) {
+    const int k = i % 15000 + 15000 * (i / 75000);
+    put(Hex8(NetOf(k), NodeOf(k)) + Ext(kPacketExt[((i % 75000) / 15000 + (i % 2)) % 5], i),
         std::string(size_t(60 + i % 240), 'p'));
-  for (int i = 0; i < kAttachLists; ++i) {
+  }
+  for (int i = 0; i < m.attachLists; ++i) {
     const char* eol = i % 2 ? "\n" : "\r\n";
     std::string text = "^" + o.out + "/" + bundleNames[size_t(i) * 7] + eol;
     std::string zip = o.files + "/f" + std::to_string(i) + ".zip";
     WriteFile(zip, std::string(size_t(100 + i), 'z'), t0);
     text += "#" + zip + eol;
-    char tick[16];
+    char tick[24];
     snprintf(tick, sizeof tick, "TK%06d.TIC", i);
     if (i % 4 == 0) {
       text += o.files + "/gone" + std::to_string(i) + ".zip" + eol;
@@ -238,22 +251,22 @@ void Build(const Outbound& o) {
     }
     put(Hex8(NetOf(i * 7), NodeOf(i * 7)) + Ext(kListExt[i % 5], i), text);
   }
-  for (int i = 0; i < kTicks; ++i) {
-    char tick[16];
+  for (int i = 0; i < m.ticks; ++i) {
+    char tick[24];
     snprintf(tick, sizeof tick, "TK%06d.%s", i, i % 2 ? "tic" : "TIC");
     put(tick, "Area NEWS\r\nFile f.zip\r\n");
   }
-  for (int i = 0; i < kRequests; ++i)
+  for (int i = 0; i < m.requests; ++i)
     put(Hex8(NetOf(i * 11), NodeOf(i * 11)) + Ext(".req", i),
         "FILES !SECRET\r\nNEWS +5F3A1B2C\r\n");
-  for (int i = 0; i < kCounters; ++i)
+  for (int i = 0; i < m.counters; ++i)
     put(Hex8(NetOf(i * 13), NodeOf(i * 13)) + ".$$" + char('1' + i % 9),
         std::string(1, char(i % 50)) + std::string(1, '\0'));
-  for (int i = 0; i < kBusy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
-  for (int i = 0; i < kBadZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
-  for (int i = 0; i < kOther; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
-  if (made != kFiles) {
-    fprintf(stderr, "built %d files, not %d\n", made, kFiles);
+  for (int i = 0; i < m.busy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
+  for (int i = 0; i < m.badZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
+  for (int i = 0; i < m.other; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
+  if (made != m.files) {
+    fprintf(stderr, "built %d files, not %d\n", made, m.files);
     exit(2);
   }
 }
@@ -285,7 +298,7 @@ long MaxRssKb() {
   return ru.ru_maxrss;
 }
 
-int Run(const char* keep) {
+int Run(const char* keep, const Mix& m) {
   PosixFileSystem fs;
   BenchUi ui;
   IniProfileStore profile(fs, "/dev/null");  // never written
@@ -301,7 +314,7 @@ int Run(const char* keep) {
   fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
-    Build(o);
+    Build(o, m);
     _exit(0);
   }
   int status = 0;
@@ -311,8 +324,8 @@ int Run(const char* keep) {
     return 2;
   }
   SetConfigText(config.outboundDir, o.out);
-  if (ReadDirectory(o.out) != size_t(kFiles)) {
-    fprintf(stderr, "the outbound does not hold %d files\n", kFiles);
+  if (ReadDirectory(o.out) != size_t(m.files)) {
+    fprintf(stderr, "the outbound does not hold %d files\n", m.files);
     return 2;
   }
 
@@ -321,7 +334,7 @@ int Run(const char* keep) {
   RescanOutbound(program);
   long rssAfter = MaxRssKb();
   size_t entries = program.outboundList.size();
-  size_t expected = size_t(kFiles + kListedLines);
+  size_t expected = size_t(m.files + m.ListedLines());
   if (entries != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
     fprintf(stderr, "scan made %zu entries and %zu rows (%zu boxes), not %zu\n", entries,
             ui.list.Count(), ui.boxes.size(), expected);
@@ -335,7 +348,7 @@ int Run(const char* keep) {
     auto t0 = std::chrono::steady_clock::now();
     size_t n = ReadDirectory(o.out);
     auto t1 = std::chrono::steady_clock::now();
-    if (n != size_t(kFiles)) return 2;
+    if (n != size_t(m.files)) return 2;
     bestFloor = std::min(bestFloor, Millis(t1 - t0));
 
     ClearOutboundList(ui.list, program.outboundList);
@@ -349,7 +362,7 @@ int Run(const char* keep) {
   std::sort(scans.begin(), scans.end());
   printf("outbound: %d files (%d attach lists, %d ticks, %d requests, %d counters, %d bundles, "
          "%d packets), %zu entries\n",
-         kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, entries);
+         m.files, m.attachLists, m.ticks, m.requests, m.counters, m.bundles, m.packets, entries);
   printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
          bestFloor, bestScan, scans[scans.size() / 2], kRuns);
   printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
@@ -371,11 +384,17 @@ int Run(const char* keep) {
 
 int main(int argc, char** argv) {
   const char* keep = nullptr;
-  if (argc == 3 && std::string(argv[1]) == "--keep") {
-    keep = argv[2];
-  } else if (argc != 1) {
-    fprintf(stderr, "usage: bench_scan [--keep <dir>]\n");
-    return 2;
+  int files = 100000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (a == "--files" && i + 1 < argc && atoi(argv[i + 1]) >= 10000) {
+      files = atoi(argv[++i]);
+    } else {
+      fprintf(stderr, "usage: bench_scan [--files <n, at least 10000>] [--keep <dir>]\n");
+      return 2;
+    }
   }
-  return vnk::Run(keep);
+  return vnk::Run(keep, vnk::Mix(files));
 }
