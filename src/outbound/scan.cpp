@@ -211,12 +211,12 @@ bool CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
   const size_t total = place.progress ? entries.size() : 0;
   size_t done = 0;
   for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
-    if (place.progress && ++done % place.progressStep == 0 && !place.progress(done, total))
-      return false;
     if (e->record != nullptr) {
       NoteAttachedFile(e, &attached);
       continue;
     }
+    if (place.progress && ++done % place.progressStep == 0 && !place.progress(done, total))
+      return false;
     CreateRecord(e);
     switch (TypeBits(e->typeWord)) {
       case TYPE_BUSY:

@@ -139,6 +139,11 @@ class TerminalUi::Impl::Frame final : public finalcut::FDialog {
     setMinimizable(false);
     setShadow(false);
   }
+  // Brings the screen up to date at once, while the message loop waits.
+  void ShowNow() {
+    redraw();
+    forceTerminalUpdate();
+  }
 
  protected:
   void onKeyPress(finalcut::FKeyEvent* ev) override { impl_->FrameKey(ev); }
@@ -522,9 +527,9 @@ bool TerminalUi::ShowProgress(const std::string& text) {
     }
   }
   if (impl_->screenUp_ && now - g_progressStart >= std::chrono::milliseconds(500)) {
+    // The message loop is not running: the screen is brought up to date here.
     impl_->frame_->setText(terminal::ToF(text));
-    impl_->frame_->redraw();
-    impl_->frame_->flush();
+    impl_->frame_->ShowNow();
   }
   return true;
 }
@@ -534,7 +539,7 @@ void TerminalUi::EndProgress() {
   g_progressRunning = false;
   if (impl_->screenUp_) {
     impl_->frame_->setText(terminal::ToF(impl_->frameTitle_));
-    impl_->frame_->redraw();
+    impl_->frame_->ShowNow();
   }
 }
 
