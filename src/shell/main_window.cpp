@@ -10,8 +10,8 @@
 #include "nodelist/compile/compile_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
-#include "platform/profile.h"
 #include "program/program.h"
+#include "platform/profile.h"  // after program.h: the profile store's full type
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
