@@ -57,6 +57,11 @@ enum class ListedState : uint8_t {
   kHasCutLine,  // an attach list or request holding a cut line: it must not be rewritten
 };
 
+// True when an action may rewrite the attach list or request `list` from
+// what the scan read: every line of it was read whole.  A list with a cut
+// line, or one that could not be read, cannot be given back byte for byte.
+inline bool ListCanBeRewritten(const OutboundEntry& list);
+
 // The row of one entry.  The column texts that are the row's own live
 // here; the others are the entry's (its names, its type name).  Cell()
 // builds each cell from them whenever the view draws it, so a row never
@@ -113,6 +118,10 @@ struct OutboundEntry {
   uint32_t indexSlot = 0;
   uint32_t listedCount = 0;  // entries in the list whose parent this is
 };
+
+inline bool ListCanBeRewritten(const OutboundEntry& list) {
+  return list.state == ListedState::kRead;
+}
 
 // One row of the type table.
 struct OutboundType {

@@ -11,7 +11,7 @@
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "program/program.h"
-#include "platform/profile.h"  // after program.h: the profile store's full type
+#include "platform/profile.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"

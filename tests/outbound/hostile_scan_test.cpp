@@ -110,6 +110,7 @@ TEST_F(HostileScanTest, ALineLongerThanAnyPathIsShownCutAndItsListMarked) {
                           ListedState::kRead}));
   const OutboundEntry* cut = program.outboundList.front()->next->next;
   EXPECT_EQ(cut->listedPath, longLine.substr(0, LIST_LINE_LIMIT));
+  EXPECT_FALSE(ListCanBeRewritten(*cut->parent));
   EXPECT_EQ(Column(COLUMN_NAME)[6], "NEWS");
 }
 
