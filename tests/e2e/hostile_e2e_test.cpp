@@ -15,11 +15,11 @@ namespace {
 
 class LargeOutboundTest : public ::testing::Test {
  protected:
-  // The demo system with 150,000 more files in the own zone's outbound:
+  // The demo system with 100,000 more files in the own zone's outbound:
   // enough for a rescan of a few seconds in this build.
   void Start() {
     const std::string cmd = std::string(VNK_MAKE_FIXTURE) + " " + ShellQuote(dir_.path()) +
-                            " --bulk 150000 >/dev/null";
+                            " --bulk 100000 >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     TmuxOptions options;
     options.workingDirectory = dir_.path();
