@@ -3,11 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "outbound/list_text.h"
+
 namespace vnk {
 
 namespace {
 
-constexpr char kEndOfText = 0x1A;
 constexpr size_t kReadSize = 64 * 1024;
 
 // The line being put together from the blocks read.
@@ -87,7 +88,7 @@ FsStatus ReadListLines(FileSystem& fs, const std::string& path, const ListLineFn
   for (;;) {
     size_t got = 0;
     if (!f->Read(buf.get(), kReadSize, &got)) return FsStatus();  // the partial line is dropped
-    const void* end = memchr(buf.get(), kEndOfText, got);
+    const void* end = memchr(buf.get(), LIST_END_OF_TEXT, got);
     if (end != nullptr) {
       lines.Take(buf.get(), size_t(static_cast<const char*>(end) - buf.get()));
       break;

@@ -1,12 +1,11 @@
 // Reading an attach list or a file request as a stream, line by line, in
 // bounded memory, whatever the size of the file and the length of its lines.
 //
-// The line rules are those of every reader and writer of lists here:
-//   - the text ends at the first byte 0x1A (end-of-file mark) or at the end
-//     of the file;
-//   - a line ends with LF; a CR before it belongs to the line end (CR LF);
-//   - a last line without LF counts, with a trailing CR as its line end,
-//     unless nothing but that CR (or nothing at all) is left.
+// The line rules are those of every reader and writer of lists here
+// (outbound/list_text.h): the text ends at the first byte 0x1A or at the
+// end of the file; a line ends with LF, a CR before it belonging to the
+// line end; a last line without LF counts, with a trailing CR as its line
+// end, unless nothing but that CR (or nothing at all) is left.
 //
 // A line longer than LIST_LINE_LIMIT bytes (longer than any path can be) is
 // given as one line of its first LIST_LINE_LIMIT bytes, marked as cut; the

@@ -5,8 +5,9 @@
 //
 // Attach lists and file requests are text: lines end with LF or CR LF
 // (neither is part of the line), a last line without a line end counts, and
-// a byte 0x1A ends the text.  Lines may be of any length.  Each line becomes
-// a listed entry directly behind its list, in line order.  An attach-list
+// a byte 0x1A ends the text (outbound/list_text.h).  Lines may be of any
+// length.  Each line becomes a listed entry directly behind its list, in
+// line order, holding the line's bytes.  An attach-list
 // line is an optional prefix ("^" delete after sending, "#" truncate after
 // sending) and a path, which is looked up exactly as written (a relative
 // path against the working directory); a path that names a directory, or

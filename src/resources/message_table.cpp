@@ -53,9 +53,23 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "Seek to end of merge output file failed",              // 4042
     "Seek failed on merge input file",                      // 4043
     "There is only one outbound",                           // 4044
-    "",                                                     // 4045
-    "",                                                     // 4046
-    "",                                                     // 4047
+    // The outbound actions beside a running mailer.
+    "Node is busy, try again later",                        // 4045
+    "Unable to create the node's busy flag",                // 4046
+    "Unable to remove the node's busy flag",                // 4047
+    "Unable to create the poll packet",                     // 4048
+    "Merge output file does not end like a packet, not merged",  // 4049
+    "Merge input file does not end like a packet, not merged",   // 4050
+    "Error reading merge output file",                      // 4051
+    "Error reading merge input file",                       // 4052
+    "Error writing merge output file, nothing was merged",  // 4053
+    "Merge could not be undone: the input's messages are in both files",  // 4054
+    "The line is no longer in its list file",               // 4055
+    "Unable to write file, it is unchanged",                // 4056
+    "The list holds a line longer than any path and cannot be rewritten safely; "
+    "it is unchanged",                                      // 4057
+    "",                                                     // 4058
+    "",                                                     // 4059
 };
 
 // The nodelist compiler's messages (4080..4089); ids without a text here

@@ -46,6 +46,13 @@ const StringEntry kStrings[] = {
     {IDS_MISSING, "Missing"},
     {IDS_NOT_APPLICABLE, "N/A"},
     {IDS_TRIES, " (%d Tries)"},
+    // The outbound actions' box titles.
+    {IDS_FLAVOR_ERROR_TITLE, "Flavor Change Error"},
+    {IDS_MERGE_ERROR_TITLE, "Merge File Error"},
+    {IDS_INTERNAL_ERROR_TITLE, "VNK Internal Error"},
+    {IDS_READDRESS_WARNING_TITLE, "ReAddress Warning"},
+    {IDS_READDRESS_ERROR_TITLE, "ReAddress Error"},
+    {IDS_ERASE_ERROR_TITLE, "Erase File Error"},
     {IDS_NL_PROBLEM_TITLE, "VNK sez..., Nodelist Problem"},
     {IDS_NL_OPEN_INDEX, "Open of the nodelist index failed"},
     {IDS_NL_OPEN_SYSOP_INDEX, "Open of the SysOp index failed"},

@@ -234,6 +234,14 @@
 #define IDS_NOT_APPLICABLE 3021  // "N/A": the address of a file that belongs to no node
 #define IDS_TRIES 3022           // " (%d Tries)" behind a no-connect counter's name
 // 3050..3099: titles and texts of the outbound actions
+
+// ---- Outbound action strings (3050..3099) -------------------------------------
+#define IDS_FLAVOR_ERROR_TITLE 3050      // "Flavor Change Error"
+#define IDS_MERGE_ERROR_TITLE 3051       // "Merge File Error"
+#define IDS_INTERNAL_ERROR_TITLE 3052    // "VNK Internal Error"
+#define IDS_READDRESS_WARNING_TITLE 3053 // "ReAddress Warning"
+#define IDS_READDRESS_ERROR_TITLE 3054   // "ReAddress Error"
+#define IDS_ERASE_ERROR_TITLE 3055       // "Erase File Error"
 // 3100..3149: nodelist problems; 3150..3199: nodelist updates and the editor
 // 3200..3249: the nodelist compiler; 3250..3299: the terminal's own texts
 
@@ -253,7 +261,7 @@
 #define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
 #define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
 
-// ---- Messages (message table 4000..4047) -----------------------------------
+// ---- Messages (message table 4000..4059) -----------------------------------
 #define MSG_FIRST 4000
 #define MSG_INIT_FAILED 4001
 #define MSG_CREATE_WINDOW_FAILED 4002
@@ -299,7 +307,21 @@
 #define MSG_MERGE_OUTPUT_SEEK 4042
 #define MSG_MERGE_INPUT_SEEK 4043
 #define MSG_ONLY_ONE_OUTBOUND 4044
-#define MSG_LAST 4047
+// The outbound actions beside a running mailer (4045..4059).
+#define MSG_NODE_BUSY 4045              // "Node is busy, try again later"
+#define MSG_BUSY_FLAG_FAILED 4046       // the node's busy flag could not be created
+#define MSG_BUSY_FLAG_LEFT 4047         // the node's busy flag could not be removed
+#define MSG_POLL_CREATE_FAILED 4048     // the poll packet could not be written
+#define MSG_MERGE_OUTPUT_DAMAGED 4049   // the target packet lacks its closing zero word
+#define MSG_MERGE_INPUT_DAMAGED 4050    // the source packet lacks its closing zero word
+#define MSG_MERGE_OUTPUT_READ 4051      // the target could not be read
+#define MSG_MERGE_INPUT_READ 4052       // the source could not be read
+#define MSG_MERGE_WRITE_FAILED 4053     // the joined file could not be written
+#define MSG_MERGE_UNDO_FAILED 4054      // the source stays and the target could not be put back
+#define MSG_LINE_GONE 4055              // the line to erase is no longer in its list
+#define MSG_WRITE_FAILED 4056           // a list could not be rewritten; it is unchanged
+#define MSG_LIST_NOT_REWRITABLE 4057    // a list holding a cut line is never rewritten
+#define MSG_LAST 4059
 
 // ---- Help ------------------------------------------------------------------
 #define HELP_TABLE 1000               // help table: window -> subtable, extended panel

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "actions/flavor.h"
+#include "actions/poll.h"
 #include "core/address.h"
 #include "core/config_record.h"
 #include "core/help.h"
@@ -56,6 +58,16 @@ constexpr Binding kBindings[] = {
      [](Program& p, OutboundEntry*) { return RunFilterDialog(p, kClientWindow); }},
     {IDM_ZONE_CHANGE,
      [](Program& p, OutboundEntry*) { return RunZoneDialog(p, kContainerWindow); }},
+    // The outbound actions: the pop-up's on the entry of its row, and the poll.
+    {IDM_READDRESS, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_READDRESS, e); }},
+    {IDM_CRASH, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_CRASH, e); }},
+    {IDM_DIRECT, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_DIRECT, e); }},
+    {IDM_HOLD, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_HOLD, e); }},
+    {IDM_LEAVE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_LEAVE, e); }},
+    {IDM_NORMAL, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_NORMAL, e); }},
+    {IDM_ERASE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_ERASE, e); }},
+    {IDM_UNORPHAN, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_UNORPHAN, e); }},
+    {IDM_POLL, [](Program& p, OutboundEntry*) { return RunPollDialog(p, kClientWindow); }},
     // The nodelist compiler: the nodelist files change, the outbound list
     // does not.
     {IDM_COMPILE_NODELIST,
@@ -69,10 +81,9 @@ constexpr Binding kBindings[] = {
 // greyed out, so that nothing pretends to work.
 constexpr int kNotYetAvailable[] = {
     IDM_NODELIST,
-    IDM_READDRESS, IDM_CRASH, IDM_DIRECT, IDM_HOLD, IDM_LEAVE, IDM_NORMAL, IDM_ERASE, IDM_UNORPHAN,
     IDM_CLEAN_NO_CONNECT, IDM_CLEAN_TRUNC_ARCMAIL, IDM_CLEAN_OTHER, IDM_CLEAN_MISSING,
     IDM_CLEAN_EMPTY_FIAT, IDM_CLEAN_UNUSED, IDM_CLEAN_ALL,
-    IDM_POLL, IDM_REQUEST, IDM_SEND, IDM_UPDATE_REQUEST,
+    IDM_REQUEST, IDM_SEND, IDM_UPDATE_REQUEST,
 };
 
 // The pop-up's actions work on the entry of its row.
@@ -143,8 +154,10 @@ void MainWindow::OnCommand(int id) {
     entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
   }
   Reaction reaction = run(program_, entry);
-  // A new display pass or scan replaces the rows the pop-up knew.
-  if (reaction.kind == Reaction::Kind::kRedisplay || reaction.kind == Reaction::Kind::kRescan)
+  // A new display pass or scan replaces the rows the pop-up knew; an action
+  // of the pop-up may have removed its row.
+  if (reaction.kind == Reaction::Kind::kRedisplay || reaction.kind == Reaction::Kind::kRescan ||
+      IsPopupCommand(id))
     selectedRecord_ = nullptr;
   CarryOut(program_, reaction);
 }

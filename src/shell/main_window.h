@@ -36,8 +36,8 @@ class MainWindow : public MainWindowHandler {
   // True when OnCreate failed because the first-run configuration was
   // cancelled (the program then ends with code 1 and no message).
   bool firstRunCancelled() const { return firstRunCancelled_; }
-  // The record the pop-up menu was last opened on; null once the list was
-  // built again.
+  // The record the pop-up menu was last opened on; null once one of its
+  // actions ran or the list was built again.
   ListRecord* selectedRecord() const { return selectedRecord_; }
 
   // The handler bound to command `id`, or null.

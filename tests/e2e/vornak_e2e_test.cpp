@@ -3,8 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "actions/packet_walk.h"
 
 #include "e2e/tmux_driver.h"
 #include "platform/byte_order.h"
@@ -17,12 +22,14 @@ namespace {
 
 class VornakTest : public ::testing::Test {
  protected:
-  // Writes the demo system (with or without VNK.INI) and starts Vornak in it.
-  void Start(bool withConfig = true) {
+  // Writes the demo system (with or without VNK.INI), then runs `before`
+  // (files of the test's own), and starts Vornak in it.
+  void Start(bool withConfig = true, const std::function<void()>& before = {}) {
     std::string cmd = std::string(VNK_MAKE_FIXTURE) + " " + ShellQuote(dir_.path());
     if (!withConfig) cmd += " --no-config";
     cmd += " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+    if (before) before();
     TmuxOptions options;
     options.workingDirectory = dir_.path();
     options.env = {{"HELP", VNK_HELP_DIR}};
@@ -31,6 +38,26 @@ class VornakTest : public ::testing::Test {
   }
   TmuxSession& s() { return *session_; }
   std::string Path(const std::string& name) const { return dir_.Path(name); }
+  // The screen row (1-based) that shows `text`, or 0.
+  int RowOf(const std::string& text) {
+    std::istringstream lines(s().Screen());
+    std::string line;
+    for (int row = 1; std::getline(lines, line); ++row)
+      if (line.find(text) != std::string::npos) return row;
+    return 0;
+  }
+  // Opens the pop-up on the row of `name` and picks the item `down` places
+  // below the first ("Re-Address").
+  void PopupOn(const std::string& name, int down) {
+    ASSERT_TRUE(s().WaitForText(name)) << s().Screen();
+    int row = RowOf(name);
+    ASSERT_GT(row, 0);
+    s().DoubleClick(60, row);
+    ASSERT_TRUE(s().WaitForText("Un-orphan")) << s().Screen();
+    for (int i = 0; i < down; ++i) s().Key("Down");
+    s().Key("Enter");
+    ASSERT_TRUE(s().WaitForTextGone("Un-orphan")) << s().Screen();
+  }
   void ExitWith(int code) {
     s().Key("M-x");
     EXPECT_EQ(s().WaitForExit(), code) << s().Screen() << s().Stderr();
@@ -130,6 +157,54 @@ TEST_F(VornakTest, AFirstRunAcceptedShowsTheOutbound) {
   EXPECT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen();
   ExitWith(0);
   EXPECT_TRUE(std::filesystem::exists(Path("VNK.INI")));
+}
+
+TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) {
+  const std::string first = test::TestData("packets/9e9f2d64.pkt");
+  const std::string second = test::TestData("packets/wwiv-0e7c5b69.pkt");
+  Start(true, [&] { dir_.Write("outbound/00FA0014.out", first); });
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+
+  // A normal packet made Crash: renamed on disk, its row shows the new type.
+  PopupOn("00FA0014.out", 1);
+  ASSERT_TRUE(s().WaitForText("00FA0014.cut")) << s().Screen();
+  const int row = RowOf("00FA0014.cut");
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < row; ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Poll Crsh"), std::string::npos) << line;
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0014.out")));
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.cut"), first);
+
+  // Another normal packet made Crash: merged into the crash packet on Yes.
+  dir_.Write("outbound/00FA0014.out", second);
+  s().Key("M-l");
+  PopupOn("00FA0014.out", 1);
+  ASSERT_TRUE(s().WaitForText("New type exists, merge into it?")) << s().Screen();
+  s().Key("Enter");  // Yes has the focus
+  ASSERT_TRUE(s().WaitForTextGone("New type exists")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("00FA0014.out")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0014.out")));
+  const std::string merged = dir_.Read("outbound/00FA0014.cut");
+  EXPECT_EQ(merged, first.substr(0, first.size() - 2) + second.substr(58));
+  std::vector<test::PackedMessage> all, a, b;
+  ASSERT_TRUE(test::WalkPacket(merged, &all));
+  ASSERT_TRUE(test::WalkPacket(first, &a));
+  ASSERT_TRUE(test::WalkPacket(second, &b));
+  ASSERT_EQ(all.size(), a.size() + b.size());
+  EXPECT_EQ(all.front().bytes, a.front().bytes);
+  EXPECT_EQ(all.back().bytes, b.back().bytes);
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00fa0014.bsy")));
+
+  // Alt+P: a normal poll for 250/21, shown by the rescan that follows.
+  s().Key("M-p");
+  ASSERT_TRUE(s().WaitForText("VNK Generate Poll")) << s().Screen();
+  s().Type("250/21");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Generate Poll")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0015.out")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0015.out").size(), 60u);
+  ExitWith(0);
 }
 
 }  // namespace

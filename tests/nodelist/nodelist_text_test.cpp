@@ -135,7 +135,7 @@ TEST(EntryLineTest, FieldsOfEachKindOfLine) {
     EntryLine e;
     std::string problem;
     ASSERT_EQ(ParseEntryLine(c.line, &e, &problem), c.kind);
-    if (c.kind == LineKind::kFault) EXPECT_FALSE(problem.empty());
+    if (c.kind == LineKind::kFault) { EXPECT_FALSE(problem.empty()); }
     if (c.kind != LineKind::kEntry) continue;
     EXPECT_EQ(e.keyword, c.keyword);
     EXPECT_EQ(e.number, c.number);

@@ -71,7 +71,7 @@ TEST(CompileTexts, TheMessagesHaveTheirTextsWithoutPlaceholders) {
       {4086, "The nodelist could not be compiled"},
   };
   for (const auto& [id, text] : messages) EXPECT_STREQ(LoadMessageText(id), text) << id;
-  for (int id : {4048, 4079, 4087, 4089, 4090}) EXPECT_EQ(LoadMessageText(id), nullptr) << id;
+  for (int id : {4060, 4079, 4087, 4089, 4090}) EXPECT_EQ(LoadMessageText(id), nullptr) << id;
   EXPECT_STREQ(LoadMessageText(4044), "There is only one outbound");
 }
 

@@ -164,18 +164,31 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndCommandsToComeAreDisabled) {
   ui.QueueMain({EnterEmpty(), EnterRow(1), Command(IDM_EXIT)});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ui.popups, std::vector<int>{101});
-  for (int id : {IDM_NODELIST, IDM_READDRESS, IDM_CRASH, IDM_ERASE, IDM_UNORPHAN,
-                 IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_POLL, IDM_REQUEST, IDM_SEND,
+  for (int id : {IDM_NODELIST, IDM_CLEAN_NO_CONNECT, IDM_CLEAN_ALL, IDM_REQUEST, IDM_SEND,
                  IDM_UPDATE_REQUEST}) {
     ASSERT_EQ(ui.commandEnabled.count(id), 1u) << id;
     EXPECT_FALSE(ui.commandEnabled[id]) << id;
     EXPECT_EQ(MainWindow::HandlerFor(id), nullptr) << id;
   }
   for (int id : {IDM_ABOUT, IDM_CONFIG, IDM_EXIT, IDM_FILE_FILTER, IDM_RESCAN, IDM_ZONE_CHANGE,
-                 IDM_HELP_INDEX, IDM_HELP_KEYS}) {
+                 IDM_HELP_INDEX, IDM_HELP_KEYS, IDM_READDRESS, IDM_CRASH, IDM_DIRECT, IDM_HOLD,
+                 IDM_LEAVE, IDM_NORMAL, IDM_ERASE, IDM_UNORPHAN, IDM_POLL}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
     EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
   }
+}
+
+TEST_F(MainWindowTest, APopUpActionWorksOnTheEntryOfItsRow) {
+  StoreConfig();
+  ui.QueuePopupChoice(IDM_HOLD);
+  ui.QueuePopupChoice(IDM_CRASH);
+  ui.ExpectBox(MSG_NODE_BUSY);  // 250/7 has its busy flag
+  ui.QueueMain({EnterRow(2), EnterRow(1), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(dir.List("out"),
+            (std::vector<std::string>{"00FA0007.bsy", "00FA0007.out", "00FA0008.hlo"}));
+  EXPECT_EQ(ui.list.RowText(2).substr(0, 15), "250/8|FiAt Hold");
+  EXPECT_EQ(ui.boxes.at(0).title, "Flavor Change Error");
 }
 
 TEST_F(MainWindowTest, CompileNodelistRunsItsDialogAndLeavesTheListAsItIs) {

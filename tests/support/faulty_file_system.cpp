@@ -79,8 +79,8 @@ FaultyFileSystem::FaultyFileSystem() {
       case FsStep::kReplaceSync: return Injected(FsOp::kReplaceSync, path);
       case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
       case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
-      case FsStep::kReplaceSyncDir:
-      case FsStep::kCreateSync: break;
+      case FsStep::kCreateSync: return Injected(FsOp::kCreateSync, path);
+      case FsStep::kReplaceSyncDir: break;
     }
     return FsStatus();
   });
@@ -100,6 +100,14 @@ void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart) {
 
 void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) {
   rules_.push_back({op, std::move(pathPart), true, status});
+}
+
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
+  rules_.push_back({op, std::move(pathPart), true, std::nullopt, n - 1});
+}
+
+void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n, FsStatus status) {
+  rules_.push_back({op, std::move(pathPart), true, status, n - 1});
 }
 
 int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
@@ -128,6 +136,10 @@ FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
+      if (it->skip > 0) {
+        --it->skip;
+        continue;
+      }
       FsStatus st = it->status.value_or(RealisticStatus(op));
       if (it->once) rules_.erase(it);
       return st;

@@ -37,6 +37,7 @@ enum class FsOp {
   kReplaceRename,    // ReplaceContents: renaming it over the old file
   kCreateExclusive,  // the whole call, before anything is done
   kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
+  kCreateSync,       // CreateExclusive: forcing it to disk (it is removed)
   kOpenRead,   // Open or OpenLocked with kRead
   kOpenWrite,  // Open or OpenLocked with any other mode
   kRead,       // File::Read / ReadAt
@@ -62,6 +63,10 @@ class FaultyFileSystem : public FileSystem {
   // Fails `op` once, on the next path containing `pathPart`.
   void FailOnce(FsOp op, std::string pathPart = "");
   void FailOnce(FsOp op, std::string pathPart, FsStatus status);
+  // Fails `op` once, on the n-th call from now on a path containing
+  // `pathPart` (1: the next one); the calls before it pass.
+  void FailNth(FsOp op, std::string pathPart, int n);
+  void FailNth(FsOp op, std::string pathPart, int n, FsStatus status);
   void Clear() { rules_.clear(); }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
@@ -102,6 +107,7 @@ class FaultyFileSystem : public FileSystem {
     std::string pathPart;
     bool once;
     std::optional<FsStatus> status;
+    int skip = 0;  // matching calls that pass before it applies
   };
   std::vector<Rule> rules_;
   void RunBeforeOpen(const std::string& path);

@@ -1,0 +1,36 @@
+#include "actions/entry_files.h"
+
+#include <memory>
+
+#include "platform/file_system.h"
+
+namespace vnk {
+
+std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
+  std::string found;
+  if (fs.FindNameNoCase(dir, name, &found)) return found;
+  return std::string(name);
+}
+
+std::string OnDiskPath(FileSystem& fs, const std::string& dir, std::string_view name) {
+  return JoinPath(dir, OnDiskName(fs, dir, name));
+}
+
+ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes) {
+  bytes->clear();
+  FsStatus st;
+  std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
+  if (!f) return st.code() == FsCode::kNotFound ? ReadResult::kMissing : ReadResult::kOpenFailed;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    if (!f->Read(buf, sizeof buf, &got)) {
+      bytes->clear();
+      return ReadResult::kReadFailed;
+    }
+    bytes->append(buf, got);
+    if (got < sizeof buf) return ReadResult::kRead;
+  }
+}
+
+}  // namespace vnk

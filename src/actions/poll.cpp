@@ -1,0 +1,144 @@
+#include "actions/poll.h"
+
+#include <ctime>
+
+#include "actions/node_lock.h"
+#include "actions/poll_packet.h"
+#include "core/address.h"
+#include "core/entry_types.h"
+#include "core/help.h"
+#include "core/messages.h"
+#include "core/run_dialog.h"
+#include "nodelist/lookup.h"
+#include "outbound/outbound_entry.h"
+#include "outbound/outbound_list.h"
+#include "platform/clock.h"
+#include "program/program.h"
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+// The flavor word of each radio button.
+struct FlavorButton {
+  int id;
+  uint32_t flavorWord;
+};
+
+constexpr FlavorButton kPollFlavors[] = {
+    {IDC_POLL_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_POLL_CRASH, FlavorWord(FLAVOR_CRASH)},
+    {IDC_POLL_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_POLL_HOLD, FlavorWord(FLAVOR_HOLD)},
+    {IDC_POLL_LEAVE, FlavorWord(FLAVOR_LEAVE)},
+};
+
+constexpr int kNodeFieldLimit = 20;
+
+}  // namespace
+
+PollResult WritePollPacket(FileSystem& fs, Clock& clock, const NetAddress& own,
+                           uint32_t typeWord, const NetAddress& address, const std::string& dir,
+                           FsStatus* status) {
+  FsStatus ignored;
+  FsStatus& st = status != nullptr ? *status : ignored;
+  const char* extension = ExtensionForType(typeWord);
+  if (extension == nullptr || TypeBits(typeWord) != TYPE_PACKET) {
+    st = FsStatus(FsCode::kIoError, 0);
+    return PollResult::kFailed;
+  }
+  time_t now = clock.Now();
+  struct tm local = {};
+  if (localtime_r(&now, &local) == nullptr) {
+    st = FsStatus(FsCode::kIoError, 0);
+    return PollResult::kFailed;
+  }
+  uint8_t bytes[PKT_POLL_SIZE];
+  EncodePollPacket(own, address, local, bytes);
+  std::string path = JoinPath(dir, OutboundFileName(address.net, address.node, extension));
+  st = fs.CreateExclusive(path, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  if (st) return PollResult::kWritten;
+  return st.code() == FsCode::kExists ? PollResult::kExists : PollResult::kFailed;
+}
+
+void DialogPoll::Ok(Dialog& dialog) {
+  std::string text = dialog.GetText(IDC_POLL_NODE, kNodeFieldLimit);
+  if (text.empty()) return;
+  NetAddress address;
+  if (!CheckOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+    dialog.SetFocus(IDC_POLL_NODE);
+    return;
+  }
+  address.point = 0;  // a point is polled through its boss
+  std::string dir = program_.OutboundDir();
+  if (!ZoneOutboundDir(program_.fs, &dir, address.zone, program_.config.ownAddress.zone)) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_NO_OUTBOUND, MB_OK | MB_ERROR);
+    dialog.SetFocus(IDC_POLL_NODE);
+    return;
+  }
+  const uint32_t word = TYPE_PACKET | flavorWord_;
+  if (FindEntry(program_.outboundList, address.zone, address.net, address.node, word) !=
+      nullptr) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_EXISTS, MB_OK | MB_INFORMATION);
+    dialog.SetFocus(IDC_POLL_NODE);
+    return;
+  }
+  PollResult result;
+  {
+    NodeLock lock(program_, nullptr);
+    if (!lock.Take(dir, address)) {
+      dialog.SetFocus(IDC_POLL_NODE);
+      return;
+    }
+    result = WritePollPacket(program_.fs, program_.clock, program_.config.ownAddress, word,
+                             address, dir);
+  }
+  switch (result) {
+    case PollResult::kWritten:
+      reaction_ = Reaction::Rescan(address);
+      dialog.Dismiss(DID_OK);
+      return;
+    case PollResult::kExists:
+      ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_EXISTS, MB_OK | MB_INFORMATION);
+      break;
+    case PollResult::kFailed:
+      ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_CREATE_FAILED, MB_OK | MB_ERROR);
+      break;
+  }
+  dialog.SetFocus(IDC_POLL_NODE);
+}
+
+bool DialogPoll::Handle(Dialog& dialog, const DialogEvent& event) {
+  switch (event.message) {
+    case DialogMessage::WM_INITDLG:
+      reaction_ = Reaction::None();
+      dialog.SetTextLimit(IDC_POLL_NODE, kNodeFieldLimit);
+      dialog.SetCheck(IDC_POLL_NORMAL, true);
+      flavorWord_ = FlavorWord(FLAVOR_NORMAL);
+      return true;
+    case DialogMessage::WM_CONTROL:
+      if (event.notify == BN_CLICKED) {
+        for (const FlavorButton& b : kPollFlavors)
+          if (b.id == event.id) flavorWord_ = b.flavorWord;
+      }
+      return true;
+    case DialogMessage::WM_COMMAND:
+      if (event.id == DID_OK) {
+        Ok(dialog);
+      } else if (event.id == DID_CANCEL) {
+        dialog.Dismiss(DID_CANCEL);
+      }
+      return true;
+    case DialogMessage::WM_HELP:
+      RouteDialogHelp(program_, dialog);
+      return true;
+  }
+  return false;
+}
+
+Reaction RunPollDialog(Program& program, Window owner) {
+  DialogPoll procedure(program);
+  RunDialog(program, owner, DLG_POLL, procedure);
+  return procedure.reaction();
+}
+
+}  // namespace vnk
