@@ -10,6 +10,10 @@
 //   4  names of more files of the outbound, one a line (any bytes)
 //   5  two bytes: the progress step (1 + b0 % 16) and after how many
 //      calls the progress stops the scan (b1, 0: never)
+//   6  a third attach list, out/00FA0009.FLO, made long from a short input:
+//      its first byte k, then a unit: the unit without LFs doubled up to k
+//      KiB, then the unit (lines longer than the line limit from inputs of
+//      a few bytes)
 // Beside the outbound are /f/a, /f/b.tic (also out/b.tic, a tick) and the
 // directory /f/d, for lines to name.
 //
@@ -69,13 +73,13 @@ class RowsView : public vnk::ListView {
 
 std::vector<std::string_view> Parts(std::string_view input) {
   std::vector<std::string_view> parts;
-  while (parts.size() < 6) {
+  while (parts.size() < 7) {
     size_t at = input.find("\n@@\n");
     parts.push_back(input.substr(0, at));
     if (at == std::string_view::npos) break;
     input.remove_prefix(at + 4);
   }
-  parts.resize(6);
+  parts.resize(7);
   return parts;
 }
 
@@ -93,6 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.Put("/out/00FA0007.REQ", part[1]);
   fs.Put("/out/00FA0007.$$1", part[2]);
   fs.Put("/out/00FA0008.CLO", part[3]);
+  if (part[6].size() > 1) {
+    // One long line: the unit without its line ends, doubled up to k KiB;
+    // then the unit as it is, line ends and all.
+    const size_t want = size_t(uint8_t(part[6][0])) * 1024;
+    const std::string_view unit = part[6].substr(1);
+    std::string longList;
+    for (char c : unit)
+      if (c != '\n') longList.push_back(c);
+    while (!longList.empty() && longList.size() < want) longList += longList;
+    longList.append(unit);
+    fs.Put("/out/00FA0009.FLO", longList);
+  }
   std::string_view names = part[4];
   for (int n = 0; !names.empty() && n < 64; ++n) {
     size_t nl = names.find('\n');

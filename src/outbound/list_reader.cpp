@@ -9,7 +9,7 @@ namespace vnk {
 
 namespace {
 
-constexpr size_t kReadSize = 64 * 1024;
+constexpr size_t kReadSize = 16 * 1024;  // on the stack: no allocation per list
 
 // The line being put together from the blocks read.
 class LineAssembler {
@@ -84,16 +84,16 @@ FsStatus ReadListLines(FileSystem& fs, const std::string& path, const ListLineFn
   std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
   if (!f) return st;
   LineAssembler lines(line);
-  std::unique_ptr<char[]> buf(new char[kReadSize]);
+  char buf[kReadSize];
   for (;;) {
     size_t got = 0;
-    if (!f->Read(buf.get(), kReadSize, &got)) return FsStatus();  // the partial line is dropped
-    const void* end = memchr(buf.get(), LIST_END_OF_TEXT, got);
+    if (!f->Read(buf, kReadSize, &got)) return FsStatus();  // the partial line is dropped
+    const void* end = memchr(buf, LIST_END_OF_TEXT, got);
     if (end != nullptr) {
-      lines.Take(buf.get(), size_t(static_cast<const char*>(end) - buf.get()));
+      lines.Take(buf, size_t(static_cast<const char*>(end) - buf));
       break;
     }
-    lines.Take(buf.get(), got);
+    lines.Take(buf, got);
     if (got < kReadSize) break;  // a short read is the end of the file
   }
   lines.Finish();
