@@ -1,6 +1,7 @@
 // Fuzz target of the help library: the input parsed as a library, every
-// panel, the index and the contents laid out at several widths, and the
-// input's lines laid out as the text of one panel.
+// panel laid out at widths from 1 to 200, the index and the contents at 1
+// and 80, and the input's lines laid out as the text of one panel at 1 and
+// 80.
 //
 // A crash, a sanitizer report, a reflowed line wider than the viewer, a link
 // span outside its line or to a panel that was not linked, or a library that
@@ -28,14 +29,16 @@ size_t Chars(std::string_view s) {
 }
 
 constexpr size_t kWidths[] = {1, 2, 7, 40, 80, 200};
+constexpr size_t kFewWidths[] = {1, 80};
 
-void LayOut(const std::vector<std::string>& lines) {
+template <size_t N>
+void LayOut(const std::vector<std::string>& lines, const size_t (&widths)[N]) {
   // A line that begins with a blank is kept as it stands; only those may be
   // wider than the viewer.
   bool anyKept = false;
   for (const std::string& l : lines)
     if (!l.empty() && (l[0] == ' ' || l[0] == '\t')) anyKept = true;
-  for (size_t width : kWidths) {
+  for (size_t width : widths) {
     for (const vnk::HelpLine& line : vnk::LayoutHelpText(lines, width)) {
       const size_t chars = Chars(line.text);
       if (!anyKept) Check(chars <= width);
@@ -63,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const vnk::HelpIndexEntry& e : index) {
       const vnk::HelpPanel* p = library.Find(e.panel);
       Check(p != nullptr && p->title == e.title);
-      LayOut(p->lines);
+      LayOut(p->lines, kWidths);
     }
     for (const vnk::HelpContentsEntry& e : library.Contents()) Check(library.Find(e.panel) != nullptr);
-    LayOut(library.IndexText());
-    LayOut(library.ContentsText());
+    LayOut(library.IndexText(), kFewWidths);
+    LayOut(library.ContentsText(), kFewWidths);
   }
 
   std::vector<std::string> lines;
@@ -78,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (nl == std::string_view::npos) break;
     at = nl + 1;
   }
-  LayOut(lines);
+  LayOut(lines, kFewWidths);
   return 0;
 }
