@@ -147,8 +147,8 @@ TEST(ListReaderTest, LinesTheirEndsAndCuts) {
             FsCode::kNotRegularFile);
 }
 
-// The resident size this process may still grow by: the address space in
-// use now (the sanitizers reserve much of it up front) and `more` bytes.
+// The address space this process uses now (the sanitizers reserve much of
+// it up front).
 rlim_t AddressSpaceInUse() {
   std::ifstream statm("/proc/self/statm");
   unsigned long long pages = 0;
