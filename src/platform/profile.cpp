@@ -131,7 +131,7 @@ bool IniProfileStore::Write(std::string_view app, std::string_view key,
   if (!written) {
     if (!sawApp) {
       if (out.empty()) out = "; Vornak profile: values are their bytes in hex.\n";
-      out += "[" + std::string(app) + "]\n";
+      out.append("[").append(app).append("]\n");
     }
     out += entry + "\n";
   }

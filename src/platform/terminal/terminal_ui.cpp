@@ -501,7 +501,8 @@ void TerminalUi::Beep(int, int) { Alarm(); }
 // here: Alt+X (ESC x) ends the work and the program; other keys typed
 // during the work are dropped.  A hangup or termination, or a terminal
 // that is gone, ends the work too.  The text stands in the frame title,
-// from half a second after the work began.
+// from half a second after the work began (the scan at start-up brings the
+// screen up for it).
 namespace {
 bool g_progressRunning = false;
 std::chrono::steady_clock::time_point g_progressStart;
@@ -527,8 +528,10 @@ bool TerminalUi::ShowProgress(const std::string& text) {
       }
     }
   }
-  if (impl_->screenUp_ && now - g_progressStart >= std::chrono::milliseconds(500)) {
-    // The message loop is not running: the screen is brought up to date here.
+  if (impl_->frame_ != nullptr && now - g_progressStart >= std::chrono::milliseconds(500)) {
+    // The message loop is not running: the screen (at start-up not yet
+    // drawn) is brought up to date here.
+    impl_->EnsureScreen();
     impl_->frame_->setText(terminal::ToF(text));
     impl_->frame_->ShowNow();
   }
