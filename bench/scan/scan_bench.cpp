@@ -1,8 +1,8 @@
 // The outbound scan of a hub: 100,000 files in one outbound directory and
-// its point directories.
+// its point directories (or as many files as --files says).
 //
 // Builds the outbound in a temporary directory (every kind of file; 1,000
-// attach lists of three lines each, a quarter of them naming a missing
+// attach lists of three lines each (per 100,000 files), a quarter of them naming a missing
 // file; ticks, most of them named by a list; no-connect counters; requests;
 // bundles, a tenth of them empty; names on disk in both cases; 10,000 of
 // the files in 500 point directories, 20 each: four points with a packet,
@@ -24,7 +24,11 @@
 // floor for the time, 600 bytes for the memory): at most the target (1.5)
 // or at most 1 (memory) meets it.
 //
-//   bench_scan [--keep <dir>]
+//   bench_scan [--files <n>] [--keep <dir>]
+//
+// --files scales the outbound (every kind of file in the same shares;
+// `make bench` runs 100,000 and 1,000,000).  The scan shows progress
+// through the interface all along, as the program does.
 //
 // With --keep the outbound is built in <dir>/out (its files in <dir>/files)
 // and left there, for the start-up benchmark that runs the program on it.
@@ -59,21 +63,30 @@
 namespace vnk {
 namespace {
 
-constexpr int kFiles = 100000;
-constexpr int kAttachLists = 1000;
-constexpr int kTicks = 1000;
-constexpr int kRequests = 500;
-constexpr int kCounters = 500;
-constexpr int kBusy = 200;
-constexpr int kBadZone = 50;
-constexpr int kOther = 250;
-constexpr int kPackets = 10000;
-constexpr int kPointDirs = 500;
-constexpr int kPointsPerDir = 4;
-constexpr int kFilesPerPoint = 5;
-constexpr int kPointFiles = kPointDirs * kPointsPerDir * kFilesPerPoint;
-constexpr int kBundles = kFiles - kAttachLists - kTicks - kRequests - kCounters - kBusy -
-                         kBadZone - kOther - kPackets - kPointFiles;
+// The mix of files, scaled to the number of files asked for (100,000 by
+// default: the hub above); a run of 1,000,000 files has ten times of each.
+struct Mix {
+  explicit Mix(int files)
+      : files(files),
+        attachLists(files / 100),
+        ticks(files / 100),
+        requests(files / 200),
+        counters(files / 200),
+        busy(files / 500),
+        badZone(files / 2000),
+        other(files / 400),
+        packets(files / 10),
+        pointDirs(files / 200),
+        pointFiles(pointDirs * kPointsPerDir * kFilesPerPoint),
+        bundles(files - attachLists - ticks - requests - counters - busy - badZone - other -
+                packets - pointFiles) {}
+  static constexpr int kPointsPerDir = 4;
+  static constexpr int kFilesPerPoint = 5;
+  int files, attachLists, ticks, requests, counters, busy, badZone, other, packets, pointDirs,
+      pointFiles, bundles;
+  // The lines of the attach lists and requests: each becomes an entry.
+  int ListedLines() const { return attachLists * 3 + requests * 2; }
+};
 constexpr int kRuns = 7;
 
 // ---- A list view that keeps its rows, and the rest of the interface idle ----
@@ -182,9 +195,6 @@ struct Outbound {
   std::string base, out, files;
 };
 
-// The lines of the attach lists and requests: each becomes an entry.
-constexpr int kListedLines = kAttachLists * 3 + kRequests * 2;
-
 // Nodes k = 0.. of the hub's downlinks.
 unsigned NetOf(int k) { return 100 + unsigned(k) / 400; }
 unsigned NodeOf(int k) { return 1 + unsigned(k) % 400; }
@@ -212,7 +222,7 @@ Outbound MakeDirectories(const char* keep) {
 
 constexpr NetAddress kOwn{2, 250, 1, 0};
 
-void Build(const Outbound& o) {
+void Build(const Outbound& o, const Mix& m) {
   const time_t t0 = 1700000000;
   const NetAddress own = kOwn;
   static const char* kDays[] = {".su", ".mo", ".tu", ".we", ".th", ".fr", ".sa"};
@@ -225,23 +235,26 @@ void Build(const Outbound& o) {
   };
 
   std::vector<std::string> bundleNames;
-  for (int j = 0; j < kBundles; ++j) {
+  for (int j = 0; j < m.bundles; ++j) {
     int k = j % 12000;
     std::string ext = std::string(kDays[(j / 12000) % 7]) + char('0' + j / 84000);
     std::string name = Hex8(own.net - NetOf(k), own.node - NodeOf(k)) + Ext(ext.c_str(), j);
     put(name, j % 10 == 0 ? std::string() : std::string(size_t(1 + j % 200), 'b'));
     bundleNames.push_back(name);
   }
-  for (int i = 0; i < kPackets; ++i)
-    put(Hex8(NetOf(i % 15000), NodeOf(i % 15000)) + Ext(kPacketExt[i / 15000 + (i % 2)], i),
+  // Every 75,000 packets go to 15,000 nodes of their own (one name each).
+  for (int i = 0; i < m.packets; ++i) {
+    const int k = i % 15000 + 15000 * (i / 75000);
+    put(Hex8(NetOf(k), NodeOf(k)) + Ext(kPacketExt[((i % 75000) / 15000 + (i % 2)) % 5], i),
         std::string(size_t(60 + i % 240), 'p'));
-  for (int i = 0; i < kAttachLists; ++i) {
+  }
+  for (int i = 0; i < m.attachLists; ++i) {
     const char* eol = i % 2 ? "\n" : "\r\n";
     std::string text = "^" + o.out + "/" + bundleNames[size_t(i) * 7] + eol;
     std::string zip = o.files + "/f" + std::to_string(i) + ".zip";
     WriteFile(zip, std::string(size_t(100 + i), 'z'), t0);
     text += "#" + zip + eol;
-    char tick[16];
+    char tick[24];
     snprintf(tick, sizeof tick, "TK%06d.TIC", i);
     if (i % 4 == 0) {
       text += o.files + "/gone" + std::to_string(i) + ".zip" + eol;
@@ -251,38 +264,38 @@ void Build(const Outbound& o) {
     }
     put(Hex8(NetOf(i * 7), NodeOf(i * 7)) + Ext(kListExt[i % 5], i), text);
   }
-  for (int i = 0; i < kTicks; ++i) {
-    char tick[16];
+  for (int i = 0; i < m.ticks; ++i) {
+    char tick[24];
     snprintf(tick, sizeof tick, "TK%06d.%s", i, i % 2 ? "tic" : "TIC");
     put(tick, "Area NEWS\r\nFile f.zip\r\n");
   }
-  for (int i = 0; i < kRequests; ++i)
+  for (int i = 0; i < m.requests; ++i)
     put(Hex8(NetOf(i * 11), NodeOf(i * 11)) + Ext(".req", i),
         "FILES !SECRET\r\nNEWS +5F3A1B2C\r\n");
-  for (int i = 0; i < kCounters; ++i)
+  for (int i = 0; i < m.counters; ++i)
     put(Hex8(NetOf(i * 13), NodeOf(i * 13)) + ".$$" + char('1' + i % 9),
         std::string(1, char(i % 50)) + std::string(1, '\0'));
-  for (int i = 0; i < kBusy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
-  for (int i = 0; i < kBadZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
-  for (int i = 0; i < kOther; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
-  static const char* kPointExt[kFilesPerPoint] = {".out", ".cut", ".hut", ".bsy", ".dlo"};
-  for (int d = 0; d < kPointDirs; ++d) {
+  for (int i = 0; i < m.busy; ++i) put(Hex8(NetOf(i * 17), NodeOf(i * 17)) + Ext(".bsy", i), "");
+  for (int i = 0; i < m.badZone; ++i) put(Hex8(NetOf(i * 19), NodeOf(i * 19)) + Ext(".z", i), "z");
+  for (int i = 0; i < m.other; ++i) put("stray" + std::to_string(i) + (i % 2 ? ".txt" : ""), "o");
+  static const char* kPointExt[Mix::kFilesPerPoint] = {".out", ".cut", ".hut", ".bsy", ".dlo"};
+  for (int d = 0; d < m.pointDirs; ++d) {
     // Lower-case directory names as mailers make them; every fourth in
     // upper case.
     char pnt[16];
     snprintf(pnt, sizeof pnt, d % 4 ? "%04x%04x.pnt" : "%04X%04X.PNT", NetOf(d * 3),
              NodeOf(d * 3));
     mkdir((o.out + "/" + pnt).c_str(), 0755);
-    for (int p = 1; p <= kPointsPerDir; ++p) {
-      for (int x = 0; x < kFilesPerPoint; ++x) {
+    for (int p = 1; p <= Mix::kPointsPerDir; ++p) {
+      for (int x = 0; x < Mix::kFilesPerPoint; ++x) {
         bool empty = x >= 3;
         put(std::string(pnt) + "/" + Hex8(0, unsigned(p)) + Ext(kPointExt[x], p),
             empty ? std::string() : std::string(60, 'p'));
       }
     }
   }
-  if (made != kFiles) {
-    fprintf(stderr, "built %d files, not %d\n", made, kFiles);
+  if (made != m.files) {
+    fprintf(stderr, "built %d files, not %d\n", made, m.files);
     exit(2);
   }
 }
@@ -322,7 +335,7 @@ long MaxRssKb() {
   return ru.ru_maxrss;
 }
 
-int Run(const char* keep) {
+int Run(const char* keep, const Mix& m) {
   PosixFileSystem fs;
   BenchUi ui;
   IniProfileStore profile(fs, "/dev/null");  // never written
@@ -338,7 +351,7 @@ int Run(const char* keep) {
   fflush(stdout);
   pid_t child = fork();
   if (child == 0) {
-    Build(o);
+    Build(o, m);
     _exit(0);
   }
   int status = 0;
@@ -348,8 +361,8 @@ int Run(const char* keep) {
     return 2;
   }
   SetConfigText(config.outboundDir, o.out);
-  if (ReadDirectory(o.out) != size_t(kFiles)) {
-    fprintf(stderr, "the outbound does not hold %d files\n", kFiles);
+  if (ReadDirectory(o.out) != size_t(m.files)) {
+    fprintf(stderr, "the outbound does not hold %d files\n", m.files);
     return 2;
   }
 
@@ -360,7 +373,7 @@ int Run(const char* keep) {
   const double firstMs = Millis(std::chrono::steady_clock::now() - first0);
   long rssAfter = MaxRssKb();
   size_t entries = program.outboundList.size();
-  size_t expected = size_t(kFiles + kListedLines);
+  size_t expected = size_t(m.files + m.ListedLines());
   if (entries != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
     fprintf(stderr, "scan made %zu entries and %zu rows (%zu boxes), not %zu\n", entries,
             ui.list.Count(), ui.boxes.size(), expected);
@@ -369,8 +382,8 @@ int Run(const char* keep) {
   size_t pointEntries = 0;
   for (const OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
     if (e->address.point != 0 && !e->pointDir.empty()) ++pointEntries;
-  if (pointEntries != size_t(kPointFiles)) {
-    fprintf(stderr, "scan made %zu entries of points, not %d\n", pointEntries, kPointFiles);
+  if (pointEntries != size_t(m.pointFiles)) {
+    fprintf(stderr, "scan made %zu entries of points, not %d\n", pointEntries, m.pointFiles);
     return 2;
   }
   double bytesPerEntry = double(rssAfter - rssBefore) * 1024.0 / double(entries);
@@ -381,7 +394,7 @@ int Run(const char* keep) {
     auto t0 = std::chrono::steady_clock::now();
     size_t n = ReadDirectory(o.out);
     auto t1 = std::chrono::steady_clock::now();
-    if (n != size_t(kFiles)) return 2;
+    if (n != size_t(m.files)) return 2;
     bestFloor = std::min(bestFloor, Millis(t1 - t0));
 
     ClearOutboundList(ui.list, program.outboundList);
@@ -395,8 +408,8 @@ int Run(const char* keep) {
   std::sort(scans.begin(), scans.end());
   printf("outbound: %d files (%d attach lists, %d ticks, %d requests, %d counters, %d bundles, "
          "%d packets, %d files of points in %d point directories), %zu entries\n",
-         kFiles, kAttachLists, kTicks, kRequests, kCounters, kBundles, kPackets, kPointFiles,
-         kPointDirs, entries);
+         m.files, m.attachLists, m.ticks, m.requests, m.counters, m.bundles, m.packets,
+         m.pointFiles, m.pointDirs, entries);
   printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
          bestFloor, bestScan, scans[scans.size() / 2], kRuns);
   printf("the first scan of the process (its memory still to be taken): %.1f ms\n", firstMs);
@@ -419,11 +432,17 @@ int Run(const char* keep) {
 
 int main(int argc, char** argv) {
   const char* keep = nullptr;
-  if (argc == 3 && std::string(argv[1]) == "--keep") {
-    keep = argv[2];
-  } else if (argc != 1) {
-    fprintf(stderr, "usage: bench_scan [--keep <dir>]\n");
-    return 2;
+  int files = 100000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
+    } else if (a == "--files" && i + 1 < argc && atoi(argv[i + 1]) >= 10000) {
+      files = atoi(argv[++i]);
+    } else {
+      fprintf(stderr, "usage: bench_scan [--files <n, at least 10000>] [--keep <dir>]\n");
+      return 2;
+    }
   }
-  return vnk::Run(keep);
+  return vnk::Run(keep, vnk::Mix(files));
 }

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vnk::fuzz::MemoryFileSystem fs;
   fs.Put("VNK.INI", input);
   vnk::IniProfileStore store(fs, "VNK.INI");
+  std::string reason;
+  Check(store.Unusable(&reason) == (size > vnk::PROFILE_MAX_SIZE));
   std::string before;
   const bool had = store.Query(vnk::kProfileApplication, vnk::kProfileKey, &before);
   vnk::ConfigRecord r;

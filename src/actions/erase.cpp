@@ -32,6 +32,12 @@ EraseResult EraseLine(Program& program, OutboundEntry* entry) {
     ShowMessage(program, HWND_DESKTOP, Title(), MSG_OPEN_FAILED, MB_OK);
     return Failed();
   }
+  // A list with a line cut by the scan (longer than any path) is not read
+  // whole again, nor rewritten: its lines are not what the list shows.
+  if (!ListCanBeRewritten(*list)) {
+    ShowMessage(program, HWND_DESKTOP, Title(), MSG_LIST_NOT_REWRITABLE, MB_OK | MB_ERROR);
+    return Failed();
+  }
   const std::string dir = EntryDir(program, *list);
   const std::string path = OnDiskPath(program.fs, dir, list->name);
   std::string bytes;

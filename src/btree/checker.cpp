@@ -1,7 +1,10 @@
 #include "btree/checker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -218,15 +221,48 @@ class Checker {
 
 }  // namespace
 
+namespace {
+
+// The bytes of a regular file; never waits on a FIFO or a device.
+bool ReadRegularFile(const char* path, Bytes* bytes) {
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  int flags = 0;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (flags = ::fcntl(fd, F_GETFL)) >= 0 &&
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  if (ok) {
+    bytes->resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        ok = false;
+        break;
+      }
+      if (got == 0) break;
+      done += size_t(got);
+    }
+    bytes->resize(done);
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 IndexCheckReport IndexCheckFile(const char* path, IndexCompare compare) {
   IndexCheckReport failed;
-  std::ifstream in(path != nullptr ? path : "", std::ios::binary);
-  if (!in) {
+  Bytes file;
+  if (!ReadRegularFile(path != nullptr ? path : "", &file)) {
     failed.brokenCheck = INDEX_CHECK_FILE_READ;
     failed.message = "cannot open the file";
     return failed;
   }
-  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return IndexCheckImage(file.data(), file.size(), compare);
 }
 

@@ -36,13 +36,18 @@ class PosixFileAccess final : public IndexFileAccess {
   int32_t Open(const char* path, IndexFileMode mode) override {
     if (path == nullptr) return -1;
     const bool readOnly = mode == IndexFileMode::kReadOnly;
+    // Opened without blocking, so that a FIFO or a device put in the index
+    // file's place cannot hang the open; only a regular file is kept, and
+    // then reads and writes block again as usual.
     int fd;
     do {
-      fd = ::open(path, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+      fd = ::open(path, (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    int flags = 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = ::fcntl(fd, F_GETFL)) < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         ::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
       ::close(fd);
       return -1;

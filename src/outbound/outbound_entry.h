@@ -49,6 +49,21 @@ enum : int {
 
 struct OutboundEntry;
 
+// What the scan could make of an entry, beyond its name.
+enum class ListedState : uint8_t {
+  kRead,        // as usual: a file that was read, a line naming a file, a request line
+  kMissing,     // an attach-list line naming nothing, or a directory ("Missing")
+  kNotAFile,    // an attach-list line naming a FIFO, a device, a socket ("Not a file")
+  kLineCut,     // a line longer than any path; only its first bytes are kept ("Line cut")
+  kUnreadable,  // an attach list, request or counter that could not be read ("Unreadable")
+  kHasCutLine,  // an attach list or request holding a cut line: it must not be rewritten
+};
+
+// True when an action may rewrite the attach list or request `list` from
+// what the scan read: every line of it was read whole.  A list with a cut
+// line, or one that could not be read, cannot be given back byte for byte.
+inline bool ListCanBeRewritten(const OutboundEntry& list);
+
 // The row of one entry.  The column texts that are the row's own live
 // here; the others are the entry's (its names, its type name).  Cell()
 // builds each cell from them whenever the view draws it, so a row never
@@ -92,6 +107,8 @@ struct OutboundEntry {
   const char* typeName = nullptr;
   // Meaningful only while a clean-up runs (it clears the marks first).
   bool cleanupMark = false;
+  // What the scan could make of the file or line (ListedState).
+  ListedState state = ListedState::kRead;
   FileDateTime lastWrite;
   uint64_t size = 0;
   std::string name;        // as on disk, without directory
@@ -115,6 +132,10 @@ struct OutboundEntry {
   uint32_t indexSlot = 0;
   uint32_t listedCount = 0;  // entries in the list whose parent this is
 };
+
+inline bool ListCanBeRewritten(const OutboundEntry& list) {
+  return list.state == ListedState::kRead;
+}
 
 // One row of the type table.
 struct OutboundType {

@@ -10,7 +10,7 @@
 #include "outbound/column_text.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_display.h"
-#include "outbound/list_text.h"
+#include "outbound/list_reader.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"
 #include "platform/byte_order.h"
@@ -30,41 +30,6 @@ void SetFixedText(char (&field)[N], const char* text) {
 }
 
 constexpr size_t kMaxTriesText = 255;
-
-// Reads a text file up to its end or its first 0x1A.  False when it cannot
-// be opened.  A read error ends the text after its last complete line.
-bool ReadText(FileSystem& fs, const std::string& path, std::string* text) {
-  text->clear();
-  std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead);
-  if (!f) return false;
-  char buf[4096];
-  for (;;) {
-    size_t got = 0;
-    if (!f->Read(buf, sizeof buf, &got)) {
-      size_t keep = text->rfind('\n');
-      text->resize(keep == std::string::npos ? 0 : keep + 1);
-      break;
-    }
-    const void* end = memchr(buf, LIST_END_OF_TEXT, got);
-    if (end != nullptr) {
-      text->append(buf, size_t(static_cast<const char*>(end) - buf));
-      break;
-    }
-    text->append(buf, got);
-    if (got < sizeof buf) break;  // a short read is the end of the file
-  }
-  return true;
-}
-
-// Calls line(content) for every line of the file, line end removed
-// (outbound/list_text.h).  False when the file cannot be opened.
-template <typename LineFn>
-bool ForEachLine(FileSystem& fs, const std::string& path, LineFn line) {
-  std::string text;
-  if (!ReadText(fs, path, &text)) return false;
-  for (const ListLine& l : SplitListText(text).lines) line(l.Content(text));
-  return true;
-}
 
 // A listed entry of `list` for one line, linked behind `after`, with its row.
 OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
@@ -131,53 +96,91 @@ void SetFileTexts(OutboundEntry* entry) {
   FormatSizeText(entry->size, r->sizeText);
 }
 
-void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
+namespace {
+
+// The size column of an entry that is not what it seems, and its state.
+void MarkEntry(OutboundEntry* entry, ListedState state, int text) {
+  entry->state = state;
+  SetFixedText(entry->record->sizeText, StringResource(text));
+}
+
+// A list or counter that exists but could not be read says so; one that is
+// gone since the directory was read shows as it was found.
+void MarkUnreadable(OutboundEntry* entry, const FsStatus& open) {
+  if (open.code() != FsCode::kNotFound) MarkEntry(entry, ListedState::kUnreadable, IDS_UNREADABLE);
+}
+
+// Reads the lines of a list behind it; `each` completes each listed entry.
+template <typename EachFn>
+void ReadListEntries(const ScanPlace& place, OutboundList& entries, OutboundEntry* list,
+                     uint32_t type, EachFn each) {
   SetFileTexts(list);
   OutboundEntry* last = list;
   if (list->size == 0) return;  // a poll: no lines (nothing to open)
-  FileInfo info;
+  bool cut = false;
   uint32_t lineIndex = 0;
-  ForEachLine(place.fs, EntryPath(place, *list), [&](std::string_view line) {
-    if (IsBlankListLine(line)) {  // no file
+  FsStatus open = ReadListLines(place.fs, EntryPath(place, *list), [&](const ListReadLine& line) {
+    if (!line.cut && IsBlankListLine(line.content)) {  // no file: no row, kept in the file
       ++lineIndex;
       return;
     }
-    OutboundEntry* x = NewListedEntry(entries, list, last, TYPE_ATTACHED_FILE, line);
+    OutboundEntry* x = NewListedEntry(entries, list, last, type, line.content);
     x->lineIndex = lineIndex++;
     last = x;
+    if (line.cut) {
+      cut = true;
+      MarkEntry(x, ListedState::kLineCut, IDS_LINE_CUT);
+      return;
+    }
+    each(x, line.content);
+  });
+  if (!open) MarkUnreadable(list, open);
+  if (cut) list->state = ListedState::kHasCutLine;
+}
+
+}  // namespace
+
+void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
+  FileInfo info;
+  ReadListEntries(place, entries, list, TYPE_ATTACHED_FILE,
+                  [&](OutboundEntry* x, std::string_view line) {
     std::string_view path = FlowLinePath(line);
-    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) && !info.isDirectory) {
+    // Only a regular file is a file to send: a FIFO, a device or /proc
+    // entry shows what it is, and a clean-up of missing files leaves it.
+    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) &&
+        info.kind != FileKind::kDirectory) {
+      if (info.kind == FileKind::kOther) {
+        MarkEntry(x, ListedState::kNotAFile, IDS_NOT_A_FILE);
+        return;
+      }
       x->name = std::move(info.name);
       x->lastWrite = info.lastWrite;
       x->size = info.size;
       SetFileTexts(x);
     } else {
-      SetFixedText(x->record->sizeText, StringResource(IDS_MISSING));
+      MarkEntry(x, ListedState::kMissing, IDS_MISSING);
     }
   });
 }
 
 void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
-  SetFileTexts(request);
-  OutboundEntry* last = request;
-  if (request->size == 0) return;
-  uint32_t lineIndex = 0;
-  ForEachLine(place.fs, EntryPath(place, *request), [&](std::string_view line) {
-    if (IsBlankListLine(line)) {  // no request
-      ++lineIndex;
-      return;
-    }
-    last = NewListedEntry(entries, request, last, TYPE_REQUESTED_FILE, line);
-    last->lineIndex = lineIndex++;
-  });
+  ReadListEntries(place, entries, request, TYPE_REQUESTED_FILE,
+                  [](OutboundEntry*, std::string_view) {});
 }
 
 void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   SetFileTexts(counter);
+  FsStatus open;
+  std::unique_ptr<File> f =
+      place.fs.Open(EntryPath(place, *counter), OpenMode::kRead, Sharing::kDenyNone, &open);
+  if (!f) {
+    MarkUnreadable(counter, open);
+    return;
+  }
   uint8_t bytes[NOCONNECT_READ_SIZE];
   size_t got = 0;
   // Fewer than two bytes: no count is known, the row keeps the plain name.
-  if (!ReadHead(place, *counter, bytes, sizeof bytes, &got) || got < sizeof bytes) return;
+  if (!f->Read(bytes, sizeof bytes, &got) || got < sizeof bytes) return;
   EntryRecord* r = counter->record;
   char tries[32];
   snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
@@ -331,17 +334,21 @@ void PlaceTicks(OutboundList& entries, TickList* ticks) {
   PlaceTicksBy(entries, attached, ticks);
 }
 
-void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
+bool CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
   // Listed entries are linked in behind their list while this walk is on it;
   // they come with their rows and are passed over, the attached files noted
   // for the bundles and the ticks.
   AttachedNames attached;
   std::vector<OutboundEntry*> bundles;
+  const size_t total = place.progress ? entries.size() : 0;
+  size_t done = 0;
   for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
     if (e->record != nullptr) {
       NoteAttachedFile(e, &attached);
       continue;
     }
+    if (place.progress && ++done % place.progressStep == 0 && !place.progress(done, total))
+      return false;
     CreateRecord(e);
     switch (TypeBits(e->typeWord)) {
       case TYPE_ARCMAIL:
@@ -380,6 +387,7 @@ void CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
   }
   AttributeBundles(place, entries, bundles, attached);
   PlaceTicksBy(entries, attached, ticks);
+  return true;
 }
 
 ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
@@ -392,6 +400,11 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   std::unique_ptr<DirectorySearch> search;
   // One pass over the directory gives its files and its point directories.
   if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFilesAndDirectories);
+  if (!search && !dir.empty()) {
+    FileInfo info;
+    if (place.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory)
+      return ScanStatus::kNotDirectory;
+  }
   const uint16_t zone = OutboundEntryZone(dir, place.ownAddress);
   std::vector<FoundFile> found;
   std::string shown;
@@ -427,7 +440,10 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   std::vector<std::string> pointDirs;
   if (search) {
     FileInfo info;
+    size_t read = 0;
     while (search->Next(&info)) {
+      if (place.progress && ++read % place.progressStep == 0 && !place.progress(read, 0))
+        return ScanStatus::kStopped;
       if (!info.isDirectory) {
         take(info, nullptr, nullptr);
       } else if (IsPointDirCandidate(info.name)) {
@@ -462,7 +478,10 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   list->InsertSortedAll(&entries);
 
   if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
-  CompleteEntries(place, *list, &ticks);
+  if (!CompleteEntries(place, *list, &ticks)) {
+    list->Clear();
+    return ScanStatus::kStopped;
+  }
   return ScanStatus::kListed;
 }
 

@@ -35,6 +35,13 @@
 // A counter that cannot be opened, or that holds fewer than two bytes, has
 // no known count: its row shows its plain name.
 //
+// Files that are not what they seem say so in the size column: a list or
+// counter that exists but cannot be read (permissions, not a regular file)
+// "Unreadable"; an attach-list line naming a FIFO, a device or a socket
+// "Not a file"; a line longer than any path "Line cut" (its list then
+// holds ListedState::kHasCutLine and must not be rewritten).  Lists are
+// read as a stream (outbound/list_reader.h), whatever their size.
+//
 // A connect-counter file (".try", written by mailers that count the calls
 // to a node), big-endian:
 //
@@ -56,6 +63,7 @@
 #define VNK_OUTBOUND_SCAN_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,18 +91,32 @@ inline constexpr size_t TRIES_COMMENT = 5;         // the comment's bytes
 // order they were found.
 using TickList = std::vector<std::unique_ptr<OutboundEntry>>;
 
+// Called now and then while a scan runs: while the directory is read,
+// with the files found so far and a total of 0; then, while the entries are
+// completed (lists and counters read), with the entries done and their
+// total.  Returns false to stop the scan (the operator is leaving).
+using ScanProgress = std::function<bool(size_t done, size_t total)>;
+
+// How many files or entries pass between two calls of the progress, as a
+// rule.
+inline constexpr size_t SCAN_PROGRESS_STEP = 4096;
+
 // Where a scan reads: the file system, the outbound directory, and the own
 // address (the zone of the base outbound's entries, and the base of ArcMail
-// bundle names).
+// bundle names); and who hears of its progress (none when empty).
 struct ScanPlace {
   FileSystem& fs;
   std::string dir;
   NetAddress ownAddress;
+  ScanProgress progress = {};
+  size_t progressStep = SCAN_PROGRESS_STEP;  // files or entries between two calls
 };
 
 enum class ScanStatus {
-  kListed,  // the list holds the outbound's entries, each with its row and texts
-  kEmpty,   // the directory is missing, unreadable or holds no file but ticks
+  kListed,        // the list holds the outbound's entries, each with its row and texts
+  kEmpty,         // the directory is missing, unreadable or holds no file but ticks
+  kNotDirectory,  // the outbound names a file (or a FIFO, a device): the list is empty
+  kStopped,       // the progress asked to stop: the list is empty
 };
 
 // Rebuilds `list` from the outbound directory: classifies every file, puts
@@ -106,8 +128,9 @@ enum class ScanStatus {
 ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list);
 
 // Completes the entries of the list from the front (rows, texts, listed
-// entries) and places `ticks` (emptied).
-void CompleteEntries(const ScanPlace& place, OutboundList& list, TickList* ticks);
+// entries) and places `ticks` (emptied).  False when the progress asked to
+// stop (the list is then partly completed: clear it).
+bool CompleteEntries(const ScanPlace& place, OutboundList& list, TickList* ticks);
 
 // The Date, Time and ObjSize texts from lastWrite and size.
 // REQUIRES: the entry has its row.

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -48,6 +50,15 @@ void FillInfo(const struct stat& st, FileInfo* info) {
   info->device = uint64_t(st.st_dev);
   info->inode = uint64_t(st.st_ino);
   info->lastWriteNanoseconds = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// True for a file of the kernel's (/proc, /sys): it claims to be an empty
+// regular file, and reading it gives something else entirely (or nothing
+// but errors, like /proc/self/mem).
+bool IsKernelFile(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0) return false;
+  return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
 }
 
 class PosixSearch : public DirectorySearch {
@@ -414,6 +425,8 @@ FsStatus PosixFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   size_t slash = path.find_last_of('/');
   info->name = slash == std::string::npos ? path : path.substr(slash + 1);
   FillInfo(st, info);
+  if (info->kind == FileKind::kRegular && st.st_size == 0 && IsKernelFile(path))
+    info->kind = FileKind::kOther;
   return FsStatus();
 }
 

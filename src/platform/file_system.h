@@ -97,7 +97,8 @@ struct FileDateTime {
 enum class FileKind : uint8_t {
   kRegular,
   kDirectory,
-  kOther,  // FIFO, device, socket
+  kOther,  // FIFO, device, socket; for GetInfo also a file of the kernel's
+           // (/proc, /sys) that claims to be an empty regular file
 };
 
 // What one search step or GetInfo returns for a file or directory.

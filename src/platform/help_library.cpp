@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iterator>
-#include <sstream>
+
+#include "platform/file_system.h"
 
 namespace vnk {
 
@@ -92,10 +92,21 @@ std::vector<Piece> SplitLinks(std::string_view s, int* instance) {
   std::vector<Piece> pieces;
   std::string plain;
   size_t i = 0;
+  // The next "|" and "]]" at or after a position only move forward: each is
+  // looked for again only once the scan has passed it, so a line of many
+  // "[[" costs one pass.
+  size_t bar = 0, close = 0;
+  bool barKnown = false, closeKnown = false;
   while (i < s.size()) {
     if (s.compare(i, 2, "[[") == 0) {
-      size_t bar = s.find('|', i + 2);
-      size_t close = s.find("]]", i + 2);
+      if (!barKnown || (bar != std::string_view::npos && bar < i + 2)) {
+        bar = s.find('|', i + 2);
+        barKnown = true;
+      }
+      if (!closeKnown || (close != std::string_view::npos && close < i + 2)) {
+        close = s.find("]]", i + 2);
+        closeKnown = true;
+      }
       int id = 0;
       if (bar != std::string_view::npos && close != std::string_view::npos && bar < close &&
           ParseId(s.substr(i + 2, bar - i - 2), &id)) {
@@ -131,12 +142,16 @@ std::string ExpandTabs(std::string_view s) {
 }
 
 // Appends a piece to a line, recording its link span (merged with the
-// previous span of the same link).
-void Append(HelpLine* line, const std::string& text, int link, int instance, int* lastInstance) {
-  size_t column = Chars(line->text);
+// previous span of the same link).  *columns is the line's width in
+// characters so far, kept by the caller so that a long line is never
+// counted again.
+void Append(HelpLine* line, std::string_view text, int link, int instance, int* lastInstance,
+            size_t* columns) {
+  const size_t column = *columns;
+  const size_t width = Chars(text);
   line->text += text;
+  *columns += width;
   if (link == 0) return;
-  size_t width = Chars(text);
   if (!line->links.empty() && *lastInstance == instance &&
       line->links.back().column + line->links.back().width + 1 == column) {
     line->links.back().width += width + 1;  // the space between two words of one link
@@ -157,7 +172,7 @@ size_t WordChars(const Word& w) {
 
 void FlowParagraph(const std::vector<Word>& words, size_t width, std::vector<HelpLine>* out) {
   HelpLine line;
-  size_t used = 0;
+  size_t used = 0;  // characters on the line so far
   int lastInstance = 0;
   auto newLine = [&]() {
     out->push_back(std::move(line));
@@ -173,19 +188,21 @@ void FlowParagraph(const std::vector<Word>& words, size_t width, std::vector<Hel
       ++used;
     }
     for (const Piece& p : w) {
-      std::string text = p.text;
+      // Taken from the front without copying what is left: a word of any
+      // length at any width costs one pass.
+      std::string_view text = p.text;
+      size_t chars = Chars(text);
       while (!text.empty()) {
         size_t room = width - used;
-        size_t chars = Chars(text);
         if (chars <= room) {
-          Append(&line, text, p.link, p.instance, &lastInstance);
-          used += chars;
+          Append(&line, text, p.link, p.instance, &lastInstance, &used);
           break;
         }
         // A word wider than the viewer: break it.
         size_t cut = BytesOfChars(text, room);
-        if (cut > 0) Append(&line, text.substr(0, cut), p.link, p.instance, &lastInstance);
-        text.erase(0, cut);
+        if (cut > 0) Append(&line, text.substr(0, cut), p.link, p.instance, &lastInstance, &used);
+        text.remove_prefix(cut);
+        chars -= room;
         newLine();
       }
     }
@@ -200,6 +217,7 @@ void FlowParagraph(const std::vector<Word>& words, size_t width, std::vector<Hel
 void HelpLibrary::Clear() {
   title_.clear();
   panels_.clear();
+  byId_.clear();
   contents_.clear();
   keysPanel_ = 0;
   usingPanel_ = 0;
@@ -207,12 +225,12 @@ void HelpLibrary::Clear() {
 
 bool HelpLibrary::Load(const std::string& path) {
   Clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  return Parse(text.str());
+  // Opened as every file is (never blocking on a FIFO, only a regular
+  // file), and only up to a size no help text comes near.
+  PosixFileSystem fs;
+  std::string text;
+  if (!fs.ReadAll(path, &text, HELP_LIBRARY_MAX_SIZE)) return false;
+  return Parse(text);
 }
 
 bool HelpLibrary::Parse(std::string_view text) {
@@ -256,8 +274,7 @@ bool HelpLibrary::Parse(std::string_view text) {
         size_t sp = rest.find_first_of(" \t");
         int id = 0;
         std::string_view idText = rest.substr(0, sp);
-        bool known = ParseId(idText, &id) && Find(id) != nullptr;
-        if (!ParseId(idText, &id) || known) {
+        if (!ParseId(idText, &id) || !byId_.emplace(id, panels_.size()).second) {
           skipping = true;
           panel = nullptr;
           continue;
@@ -298,9 +315,8 @@ bool HelpLibrary::Parse(std::string_view text) {
 }
 
 const HelpPanel* HelpLibrary::Find(int id) const {
-  for (const HelpPanel& p : panels_)
-    if (p.id == id) return &p;
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : &panels_[it->second];
 }
 
 std::vector<HelpContentsEntry> HelpLibrary::Contents() const {
@@ -371,8 +387,9 @@ std::vector<HelpLine> LayoutHelpText(const std::vector<std::string>& lines, size
       separate();
       HelpLine kept;
       int lastInstance = 0;
+      size_t columns = 0;
       for (const Piece& p : SplitLinks(ExpandTabs(line), &instance))
-        Append(&kept, p.text, p.link, p.instance, &lastInstance);
+        Append(&kept, p.text, p.link, p.instance, &lastInstance, &columns);
       out.push_back(std::move(kept));
       continue;
     }

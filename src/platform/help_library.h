@@ -25,8 +25,10 @@
 #define VNK_PLATFORM_HELP_LIBRARY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vnk {
@@ -60,10 +62,14 @@ struct HelpLine {
   std::vector<HelpLinkSpan> links;
 };
 
+// The largest help library read: far above any real one.
+inline constexpr uint64_t HELP_LIBRARY_MAX_SIZE = 16 * 1024 * 1024;
+
 class HelpLibrary {
  public:
-  // Reads and parses the file.  False when it is missing or unreadable or
-  // holds no panel; the library is then empty.
+  // Reads and parses the file.  False when it is missing or unreadable, is
+  // not a regular file (never waited for, like a FIFO), is larger than
+  // HELP_LIBRARY_MAX_SIZE or holds no panel; the library is then empty.
   bool Load(const std::string& path);
   // Parses library text.  False when it holds no panel.
   bool Parse(std::string_view text);
@@ -89,6 +95,7 @@ class HelpLibrary {
  private:
   std::string title_;
   std::vector<HelpPanel> panels_;  // in file order
+  std::unordered_map<int, size_t> byId_;  // panel id -> index in panels_
   std::vector<HelpContentsEntry> contents_;
   int keysPanel_ = 0;
   int usingPanel_ = 0;
@@ -98,7 +105,8 @@ class HelpLibrary {
 // viewer `width` characters wide: paragraphs reflowed, lines that begin
 // with a space kept as they stand (tabs expanded), one blank line between
 // paragraphs, links replaced by their text and recorded as spans.  A word
-// longer than the width is broken.  REQUIRES: width > 0.
+// longer than the width is broken.  Takes time in proportion to the text,
+// whatever its links, words and width.  REQUIRES: width > 0.
 std::vector<HelpLine> LayoutHelpText(const std::vector<std::string>& lines, size_t width);
 
 }  // namespace vnk

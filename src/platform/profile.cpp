@@ -79,10 +79,18 @@ bool HexDecode(std::string_view text, std::string* bytes) {
 IniProfileStore::IniProfileStore(FileSystem& fs, std::string path)
     : fs_(fs), path_(std::move(path)) {}
 
+bool IniProfileStore::Unusable(std::string* reason) {
+  std::string text;
+  const FsStatus read = fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE);
+  if (read || read.code() == FsCode::kNotFound) return false;
+  *reason = read.Describe();
+  return true;
+}
+
 bool IniProfileStore::Query(std::string_view app, std::string_view key,
                             std::string* value) {
   std::string text;
-  if (!fs_.ReadAll(path_, &text)) return false;
+  if (!fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE)) return false;
   bool inApp = false;
   for (std::string_view line : SplitLines(text)) {
     std::string_view name, k, v;
@@ -100,7 +108,7 @@ FsStatus IniProfileStore::Write(std::string_view app, std::string_view key,
   std::string text;
   // A profile that exists but cannot be read is not overwritten: the other
   // values in it would be lost.
-  FsStatus read = fs_.ReadAll(path_, &text);
+  FsStatus read = fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE);
   if (!read && read.code() != FsCode::kNotFound) return read;
   std::string entry = std::string(key) + "=" + HexEncode(value);
 

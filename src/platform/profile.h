@@ -17,6 +17,11 @@ namespace vnk {
 class ProfileStore {
  public:
   virtual ~ProfileStore() = default;
+  // True when the store exists but cannot be used, with why in *reason (the
+  // system's text): it cannot be read, is not a regular file, or is larger
+  // than any profile can be.  Nothing is read from such a store, and no
+  // Write replaces it.  False for a store that is readable or not there yet.
+  virtual bool Unusable(std::string* /*reason*/) { return false; }
   // The stored bytes of app/key, or false when there is no such value (no
   // file, no section, no key, or a line that does not hold hex bytes).
   virtual bool Query(std::string_view app, std::string_view key,
@@ -31,10 +36,16 @@ class ProfileStore {
   virtual std::string Location() const = 0;
 };
 
+// The largest profile file read: a real one holds a few hundred bytes.
+inline constexpr unsigned long long PROFILE_MAX_SIZE = 1024 * 1024;
+
 class IniProfileStore : public ProfileStore {
  public:
-  // `path` is relative to the working directory unless absolute.
+  // `path` is relative to the working directory unless absolute.  The file
+  // is read only when it is a regular file (a FIFO is never waited for) of
+  // at most PROFILE_MAX_SIZE bytes.
   IniProfileStore(FileSystem& fs, std::string path);
+  bool Unusable(std::string* reason) override;
 
   bool Query(std::string_view app, std::string_view key,
              std::string* value) override;

@@ -322,6 +322,15 @@ class Ui {
   // A tone (the terminal can only ring its bell).
   virtual void Beep(int hertz, int milliseconds) = 0;
 
+  // Progress of a long piece of work (a scan of a large outbound), called
+  // now and then while it runs, with a text saying how far it is.  The
+  // backend shows the text once the work has lasted half a second, keeps
+  // the screen alive meanwhile, and returns false when the work should stop:
+  // the operator asked to leave (Alt+X, which also ends the message loop)
+  // or the terminal went away.  EndProgress takes the display away.
+  virtual bool ShowProgress(const std::string& /*text*/) { return true; }
+  virtual void EndProgress() {}
+
   // The outbound list view.  It exists from main window creation on.
   virtual ListView& List() = 0;
 

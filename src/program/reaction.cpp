@@ -10,6 +10,7 @@
 #include "platform/directory_watch.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "program/scan_shown.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
@@ -84,11 +85,7 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
 
 void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
                  const RowKey& kept, bool report) {
-  if (status == ScanStatus::kEmpty) {
-    if (report)
-      ShowMessage(program, HWND_DESKTOP, nullptr, MSG_OUTBOUND_EMPTY, MB_OK | MB_INFORMATION);
-    return;
-  }
+  if (!ReportScanStatus(program, status, report)) return;
   ShowList(program, node, kept, report);
 }
 
@@ -96,8 +93,9 @@ void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
   const RowKey kept = SelectedRow(program.ui.List());
   WatchOutbound(program, program.OutboundDir());
   ClearOutboundList(program.ui.List(), program.outboundList);
-  ShowScanned(program, ScanOutbound(program.OutboundPlace(), &program.outboundList), node, kept,
-              report);
+  const ScanStatus scanned = ScanOutbound(PlaceWithProgress(program), &program.outboundList);
+  program.ui.EndProgress();
+  ShowScanned(program, scanned, node, kept, report);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace vnk {
 
 // The text of message `id`, or null when the table has no such message.
-// Ids 4000, 4024, 4057..4059 and 4061..4069 hold empty texts; of
+// Ids 4000, 4024, 4058, 4059 and 4061..4069 hold empty texts; of
 // 4070..4079 only those in use have a text.  A "%s" in a text is filled in
 // by the caller.
 const char* LoadMessageText(int id);

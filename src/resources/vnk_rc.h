@@ -224,6 +224,12 @@
 #define IDS_COLUMN_TIME 3017
 #define IDS_COLUMN_SIZE 3018
 #define IDS_COLUMN_NAME 3019
+#define IDS_NOT_A_FILE 3023    // "Not a file": the size of a listed name that is a FIFO, device...
+#define IDS_LINE_CUT 3024      // "Line cut": the size of a list line longer than any path
+#define IDS_UNREADABLE 3025    // "Unreadable": the size of a list or counter that cannot be read
+#define IDS_SCAN_PROGRESS 3026     // "Reading the outbound: %zu files"
+#define IDS_SCAN_PROGRESS_LISTS 3027  // "Reading lists and counters: %zu of %zu entries"
+#define IDS_PROFILE_UNUSABLE 3028  // "VNK.INI cannot be read (%s): ..." at start-up
 #define IDS_MISSING 3020         // "Missing": the size of a listed file that is not there
 #define IDS_NOT_APPLICABLE 3021  // "N/A": the address of a file that belongs to no node
 #define IDS_TRIES 3022           // " (%d Tries)" behind a no-connect counter's name
@@ -362,6 +368,7 @@
 #define MSG_MERGE_UNDO_FAILED 4054      // the source stays and the target could not be put back
 #define MSG_LINE_GONE 4055              // the line to erase is no longer in its list
 #define MSG_WRITE_FAILED 4056           // a list could not be rewritten; it is unchanged
+#define MSG_LIST_NOT_REWRITABLE 4057    // a list holding a cut line is never rewritten
 // File send, file request and clean-up (4060..4069).
 #define MSG_NODES_GOT_NOTHING 4060      // the nodes that got no line, listed after the text
 #define MSG_LAST 4069

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "actions/cleanup.h"
@@ -16,6 +17,7 @@
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
 #include "program/program.h"
+#include "platform/profile.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
@@ -144,8 +146,24 @@ CommandHandler MainWindow::HandlerFor(int id) {
   return nullptr;
 }
 
+// True when the outbound names something that exists and is no directory.
+static bool NamesNonDirectory(Program& p) {
+  FileInfo info;
+  const std::string dir = p.OutboundDir();
+  return !dir.empty() && p.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory;
+}
+
 bool MainWindow::OnCreate() {
   Program& p = program_;
+  // A profile that cannot be read (a FIFO, a device, far too large) is
+  // neither loaded nor replaced; the operator is told once.
+  std::string unusable;
+  if (p.profile.Unusable(&unusable)) {
+    char text[512];
+    snprintf(text, sizeof text, StringResource(IDS_PROFILE_UNUSABLE), unusable.c_str());
+    (void)p.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_INIT_ERROR_TITLE), text,
+                          MB_OK | MB_WARNING, 0);
+  }
   p.firstRun = !LoadConfig(p.profile, &p.config);
   if (p.firstRun) {
     WindowPos max = p.ui.MaxFramePosition();
@@ -157,7 +175,9 @@ bool MainWindow::OnCreate() {
       return false;
     }
     p.firstRun = false;
-  } else {
+  } else if (!NamesNonDirectory(p)) {
+    // An outbound that is a file has no zone to take: the scan says what
+    // is wrong with it.
     SetCurrentZone(p, p.OutboundDir());
   }
   const ConfigWindowPos& w = p.config.windowPos;

@@ -2,7 +2,11 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,6 +16,7 @@
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/reaction.h"
+#include "program/scan_shown.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -53,7 +58,18 @@ class FirstScan {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
     thread_ = std::thread([this] {
-      status_ = ScanOutbound(ScanPlace{program_.fs, dir_, own_}, &program_.outboundList);
+      ScanPlace place{program_.fs, dir_, own_};
+      // The scan's progress is only noted here; the main thread shows it.
+      place.progress = [this](size_t done, size_t total) {
+        done_.store(done, std::memory_order_relaxed);
+        total_.store(total, std::memory_order_relaxed);
+        return !stop_.load(std::memory_order_relaxed);
+      };
+      ScanStatus status = ScanOutbound(place, &program_.outboundList);
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_ = status;
+      finished_ = true;
+      finishedChanged_.notify_all();
     });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
@@ -70,7 +86,9 @@ class FirstScan {
       RescanOutbound(program_);
       return;
     }
+    WaitShowingProgress();
     thread_.join();
+    if (status_ == ScanStatus::kStopped) return;  // Alt+X, or the terminal went away
     const ScanPlace now = program_.OutboundPlace();
     if (now.dir == dir_ && now.ownAddress == own_)
       ShowScannedOutbound(program_, status_);
@@ -79,10 +97,34 @@ class FirstScan {
   }
 
  private:
+  // Waits for the scan; while it lasts, its progress is on the screen
+  // (from half a second on) and the operator can leave.
+  void WaitShowingProgress() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool shown = false;
+    while (!finishedChanged_.wait_for(lock, std::chrono::milliseconds(100),
+                                      [this] { return finished_; })) {
+      lock.unlock();
+      shown = true;
+      if (!program_.ui.ShowProgress(ScanProgressText(done_.load(std::memory_order_relaxed),
+                                                     total_.load(std::memory_order_relaxed))))
+        stop_.store(true, std::memory_order_relaxed);
+      lock.lock();
+    }
+    lock.unlock();
+    if (shown) program_.ui.EndProgress();
+  }
+
   Program& program_;
   std::string dir_;
   NetAddress own_;
-  ScanStatus status_ = ScanStatus::kEmpty;
+  std::mutex mutex_;
+  std::condition_variable finishedChanged_;
+  bool finished_ = false;               // under mutex_
+  ScanStatus status_ = ScanStatus::kEmpty;  // under mutex_ until finished_
+  std::atomic<size_t> done_{0};
+  std::atomic<size_t> total_{0};
+  std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 

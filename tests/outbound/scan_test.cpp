@@ -197,10 +197,19 @@ TEST_F(ScanTest, ListsThatCannotBeReadShowThemselvesOnly) {
   Put("out/0078002D.REQ", "FILE\n");
   const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.flo",
                                           "|FileReq|941122|1005|      5|0078002D.req"};
+  // A list that cannot be opened (permissions, not a regular file) says so.
   fs.Fail(test::FsOp::kOpenRead, "0078002D");
   RescanOutbound(program);
-  EXPECT_EQ(RowTexts(), alone);
+  EXPECT_EQ(RowTexts(), (std::vector<std::string>{
+                            "120/45|FiAt Norm|941122|1005|Unreadable|0078002D.flo",
+                            "|FileReq|941122|1005|Unreadable|0078002D.req"}));
+  EXPECT_EQ(program.outboundList.front()->state, ListedState::kUnreadable);
   EXPECT_TRUE(ui.boxes.empty());
+  // One that is gone since the directory was read shows as it was found.
+  fs.Clear();
+  fs.Fail(test::FsOp::kOpenRead, "0078002D", FsStatus(FsCode::kNotFound, ENOENT));
+  RescanOutbound(program);
+  EXPECT_EQ(RowTexts(), alone);
   // A read that fails makes up no line.
   fs.Clear();
   fs.Fail(test::FsOp::kRead, "0078002D");
@@ -231,7 +240,7 @@ TEST_F(ScanTest, NoConnectCounterShowsItsTries) {
   fs.Fail(test::FsOp::kOpenRead, "$$1");
   Put("out/0078002D.$$1", test::Bytes({0x03, 0x00}));
   RescanOutbound(program);
-  EXPECT_EQ(ui.list.RowText(0), "120/45|NoConnect|941122|1005|      2|0078002D.$$1");
+  EXPECT_EQ(ui.list.RowText(0), "120/45|NoConnect|941122|1005|Unreadable|0078002D.$$1");
 }
 
 TEST_F(ScanTest, TicksTakeTheNodeOfTheFirstListThatNamesThem) {

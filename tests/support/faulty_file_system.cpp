@@ -206,6 +206,7 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode m
                                              Sharing sharing, FsStatus* status) {
   FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);
   if (st) {
+    RunBeforeOpen(path);
     auto f = real_.Open(path, mode, sharing, &st);
     if (f) {
       if (status != nullptr) *status = st;
@@ -222,9 +223,26 @@ std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, Open
     *result = LockedOpenResult::kFailed;
     return nullptr;
   }
+  RunBeforeOpen(path);
   auto f = real_.OpenLocked(path, mode, lock, result);
   if (!f) return nullptr;
   return std::make_unique<FaultyFile>(std::move(f), this, path);
+}
+
+void FaultyFileSystem::BeforeOpen(std::string pathPart,
+                                  std::function<void(const std::string&)> action) {
+  beforeOpen_.emplace_back(std::move(pathPart), std::move(action));
+}
+
+void FaultyFileSystem::RunBeforeOpen(const std::string& path) {
+  for (auto it = beforeOpen_.begin(); it != beforeOpen_.end(); ++it) {
+    if (path.find(it->first) != std::string::npos) {
+      auto action = std::move(it->second);
+      beforeOpen_.erase(it);
+      action(path);
+      return;
+    }
+  }
 }
 
 }  // namespace vnk::test

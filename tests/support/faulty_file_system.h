@@ -102,6 +102,11 @@ class FaultyFileSystem : public FileSystem {
   // The status a failure of `op` gets when the test names none.
   static FsStatus RealisticStatus(FsOp op);
 
+  // Runs `action` once, with the path, just before the next real open (Open
+  // or OpenLocked) of a path containing `pathPart`: what another process
+  // does between a search and an open, e.g. putting a FIFO in a file's place.
+  void BeforeOpen(std::string pathPart, std::function<void(const std::string&)> action);
+
  private:
   struct Rule {
     FsOp op;
@@ -111,6 +116,8 @@ class FaultyFileSystem : public FileSystem {
     int skip = 0;  // matching calls that pass before it applies
   };
   std::vector<Rule> rules_;
+  void RunBeforeOpen(const std::string& path);
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> beforeOpen_;
   int calls_[int(FsOp::kCount)] = {};
   PosixFileSystem real_;
 };

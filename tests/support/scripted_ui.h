@@ -185,6 +185,16 @@ class ScriptedUi : public Ui {
                  uint32_t style, int messageId) override;
   void Alarm() override { ++alarms; }
   void Beep(int hertz, int milliseconds) override;
+  // Every progress text is recorded; after `stopProgressAfter` of them
+  // (-1: never) the work is told to stop.
+  bool ShowProgress(const std::string& text) override {
+    progress.push_back(text);
+    return stopProgressAfter < 0 || int(progress.size()) < stopProgressAfter;
+  }
+  void EndProgress() override { ++progressEnded; }
+  std::vector<std::string> progress;
+  int progressEnded = 0;
+  int stopProgressAfter = -1;
   ListView& List() override { return list; }
   int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
   bool ChooseFiles(Window owner, const FileChooserOptions& options,

@@ -201,6 +201,11 @@ class TerminalUi::Impl::Frame final : public finalcut::FDialog {
     setMinimizable(false);
     setShadow(false);
   }
+  // Brings the screen up to date at once, while the message loop waits.
+  void ShowNow() {
+    redraw();
+    forceTerminalUpdate();
+  }
 
  protected:
   void onKeyPress(finalcut::FKeyEvent* ev) override { impl_->FrameKey(ev); }
@@ -646,6 +651,57 @@ void TerminalUi::Alarm() {
 }
 
 void TerminalUi::Beep(int, int) { Alarm(); }
+
+// ---- Progress of a long scan ----
+// The message loop does not run meanwhile, so the keyboard is looked at
+// here: Alt+X (ESC x) ends the work and the program; other keys typed
+// during the work are dropped.  A hangup or termination, or a terminal
+// that is gone, ends the work too.  The text stands in the frame title,
+// from half a second after the work began (the scan at start-up brings the
+// screen up for it).
+namespace {
+bool g_progressRunning = false;
+std::chrono::steady_clock::time_point g_progressStart;
+}  // namespace
+
+bool TerminalUi::ShowProgress(const std::string& text) {
+  if (g_signal != 0 || Session::Get().terminating) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (!g_progressRunning) {
+    g_progressRunning = true;
+    g_progressStart = now;
+  }
+  struct pollfd in {STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0) {
+    if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    char keys[256];
+    const ssize_t got = read(STDIN_FILENO, keys, sizeof keys);
+    if (got == 0) return false;  // the terminal is gone
+    for (ssize_t i = 0; i + 1 < got; ++i) {
+      if (keys[i] == '\x1b' && (keys[i + 1] == 'x' || keys[i + 1] == 'X')) {
+        PostQuit();
+        return false;
+      }
+    }
+  }
+  if (impl_->frame_ != nullptr && now - g_progressStart >= std::chrono::milliseconds(500)) {
+    // The message loop is not running: the screen (at start-up not yet
+    // drawn) is brought up to date here.
+    impl_->EnsureScreen();
+    impl_->frame_->setText(terminal::ToF(text));
+    impl_->frame_->ShowNow();
+  }
+  return true;
+}
+
+void TerminalUi::EndProgress() {
+  if (!g_progressRunning) return;
+  g_progressRunning = false;
+  if (impl_->screenUp_) {
+    impl_->frame_->setText(terminal::ToF(impl_->frameTitle_));
+    impl_->frame_->ShowNow();
+  }
+}
 
 ListView& TerminalUi::List() { return *impl_->list_; }
 

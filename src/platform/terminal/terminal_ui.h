@@ -53,6 +53,8 @@ class TerminalUi final : public Ui {
                  int messageId) override;
   void Alarm() override;
   void Beep(int hertz, int milliseconds) override;
+  bool ShowProgress(const std::string& text) override;
+  void EndProgress() override;
   ListView& List() override;
   int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
   bool ChooseFiles(Window owner, const FileChooserOptions& options, std::vector<std::string>* paths) override;
