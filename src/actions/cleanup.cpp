@@ -4,13 +4,16 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "actions/entry_files.h"
 #include "actions/erase.h"
 #include "actions/node_lock.h"
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "core/messages.h"
+#include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "program/program.h"
@@ -54,6 +57,13 @@ bool IsMissing(const OutboundEntry& e) {
   return e.record != nullptr && std::strcmp(e.record->sizeText, StringResource(IDS_MISSING)) == 0;
 }
 
+// A mailer's call lock ("nnnnnnnn.csy"): it counts as much as a busy flag,
+// and only the mailer that made it removes it.
+bool IsCallLock(const OutboundEntry& e) {
+  const size_t dot = e.name.find('.');
+  return dot != std::string::npos && EqualsNoCase(std::string_view(e.name).substr(dot), ".csy");
+}
+
 bool Qualifies(const OutboundEntry& e, unsigned classes) {
   switch (TypeBits(e.typeWord)) {
     case TYPE_NO_CONNECT:
@@ -61,7 +71,7 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
     case TYPE_ARCMAIL:
       return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
     case TYPE_OTHER:
-      return (classes & CLEAN_OTHER) != 0;
+      return (classes & CLEAN_OTHER) != 0 && !IsCallLock(e);
     case TYPE_ATTACHED_FILE:
       // A list that could not be rewritten spares its other lines.
       return (classes & CLEAN_MISSING) != 0 && IsMissing(e) && e.parent != nullptr &&
@@ -74,6 +84,19 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
 }
 
 using NodeKey = std::pair<uint16_t, uint16_t>;  // net, node: one busy flag
+
+enum class ListNow { kEmpty, kHasLines, kUnreadable };
+
+// An attach list the scan saw without lines, as it is now (read while its
+// node's flag is held): one that cannot be read is not known to be empty,
+// and one may have got lines since the scan.
+ListNow ReadListNow(Program& program, const std::string& dir, const OutboundEntry& list) {
+  std::string bytes;
+  if (ReadWholeFile(program.fs, OnDiskPath(program.fs, dir, list.name), &bytes) !=
+      ReadResult::kRead)
+    return ListNow::kUnreadable;
+  return SplitListText(bytes).lines.empty() ? ListNow::kEmpty : ListNow::kHasLines;
+}
 
 }  // namespace
 
@@ -109,9 +132,18 @@ Reaction RunCleanup(Program& program, int command) {
                  StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
         NodeLock lock(program, title);
         if (lock.Take(dir, e->address)) {
-          EraseResult r = EraseEntryHeld(program, e);
-          status = r.status;
-          reaction.And(r.reaction);
+          ListNow now = TypeBits(e->typeWord) == TYPE_ATTACH_LIST
+                            ? ReadListNow(program, dir, *e)
+                            : ListNow::kEmpty;
+          if (now == ListNow::kEmpty) {
+            EraseResult r = EraseEntryHeld(program, e);
+            status = r.status;
+            reaction.And(r.reaction);
+          } else if (now == ListNow::kHasLines) {
+            reaction.And(Reaction::Rescan());  // its lines are shown then
+          } else {
+            ShowMessage(program, HWND_DESKTOP, title, MSG_OPEN_FAILED, MB_OK);
+          }
         } else {
           refused.insert(NodeKey(e->address.net, e->address.node));
         }

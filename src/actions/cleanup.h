@@ -4,10 +4,15 @@
 //
 //   2152 No Connects      no-connect counters: the files are deleted
 //   2153 Trunc. ArcMail   ArcMail bundles of 0 bytes
-//   2154 OTHER Files      entries of type Other
+//   2154 OTHER Files      entries of type Other, but a mailer's call lock
+//                         (".csy"), which is the mailer's to remove
 //   2155 Missing Files    attach-list lines whose file was missing at the
 //                         scan: the line leaves its list (the list stays)
 //   2156 Empty FiAt       attach lists with no line: the file is deleted
+//                         when, read again under the node's flag, it
+//                         still holds none (one that got lines since the
+//                         scan stays, and a rescan shows them; one that
+//                         cannot be read is reported with 4019 and stays)
 //   2157                  (no class: asks, removes nothing)
 //   2158 All of above     all five
 //
