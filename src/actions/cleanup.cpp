@@ -16,6 +16,7 @@
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
+#include "platform/file_system.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -85,17 +86,36 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
 
 using NodeKey = std::pair<uint16_t, uint16_t>;  // net, node: one busy flag
 
-enum class ListNow { kEmpty, kHasLines, kUnreadable };
+// What an entry the last scan found for a clean-up is now, judged again
+// while its node's flag is held: the mailer or a tosser may have changed
+// the node's files since.
+enum class Verdict { kErase, kKeep, kUnreadable };
 
-// An attach list the scan saw without lines, as it is now (read while its
-// node's flag is held): one that cannot be read is not known to be empty,
-// and one may have got lines since the scan.
-ListNow ReadListNow(Program& program, const std::string& dir, const OutboundEntry& list) {
-  std::string bytes;
-  if (ReadWholeFile(program.fs, OnDiskPath(program.fs, dir, list.name), &bytes) !=
-      ReadResult::kRead)
-    return ListNow::kUnreadable;
-  return SplitListText(bytes).lines.empty() ? ListNow::kEmpty : ListNow::kHasLines;
+// A listed file is missing when no file is there by its path, nor by the
+// path behind a prefix a mailer writes ("#" "^" "~", and "@" "-" "!").
+bool ListedFileThere(FileSystem& fs, const std::string& line) {
+  FileInfo info;
+  if (fs.GetInfo(line, &info) && !info.isDirectory) return true;
+  if (line.size() < 2 || std::strchr("#^~@-!", line[0]) == nullptr) return false;
+  return fs.GetInfo(line.substr(1), &info) && !info.isDirectory;
+}
+
+Verdict JudgeAgain(Program& program, const std::string& dir, const OutboundEntry& e) {
+  switch (TypeBits(e.typeWord)) {
+    case TYPE_ATTACH_LIST: {
+      // One that cannot be read is not known to be empty; one may have got
+      // lines since the scan.
+      std::string bytes;
+      if (ReadWholeFile(program.fs, OnDiskPath(program.fs, dir, e.name), &bytes) !=
+          ReadResult::kRead)
+        return Verdict::kUnreadable;
+      return SplitListText(bytes).lines.empty() ? Verdict::kErase : Verdict::kKeep;
+    }
+    case TYPE_ATTACHED_FILE:
+      return ListedFileThere(program.fs, e.listedPath) ? Verdict::kKeep : Verdict::kErase;
+    default:
+      return Verdict::kErase;
+  }
 }
 
 }  // namespace
@@ -122,6 +142,7 @@ Reaction RunCleanup(Program& program, int command) {
       tried = true;
       OutboundEntry* before = e->prev;
       EraseStatus status = EraseStatus::kFailed;
+      bool kept = false;  // not a candidate any more: its list's other lines are
       if (!EraseTakesNodeFlag(*e)) {
         EraseResult r = EraseEntryHeld(program, e);
         status = r.status;
@@ -132,15 +153,14 @@ Reaction RunCleanup(Program& program, int command) {
                  StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
         NodeLock lock(program, title);
         if (lock.Take(dir, e->address)) {
-          ListNow now = TypeBits(e->typeWord) == TYPE_ATTACH_LIST
-                            ? ReadListNow(program, dir, *e)
-                            : ListNow::kEmpty;
-          if (now == ListNow::kEmpty) {
+          Verdict verdict = JudgeAgain(program, dir, *e);
+          if (verdict == Verdict::kErase) {
             EraseResult r = EraseEntryHeld(program, e);
             status = r.status;
             reaction.And(r.reaction);
-          } else if (now == ListNow::kHasLines) {
-            reaction.And(Reaction::Rescan());  // its lines are shown then
+          } else if (verdict == Verdict::kKeep) {
+            kept = true;
+            reaction.And(Reaction::Rescan());  // shows the entry as it is now
           } else {
             ShowMessage(program, HWND_DESKTOP, title, MSG_OPEN_FAILED, MB_OK);
           }
@@ -154,7 +174,7 @@ Reaction RunCleanup(Program& program, int command) {
         continue;
       }
       e->cleanupMark = true;
-      if (e->parent != nullptr) e->parent->cleanupMark = true;
+      if (!kept && e->parent != nullptr) e->parent->cleanupMark = true;
       e = e->next;
     }
   }

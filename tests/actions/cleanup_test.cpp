@@ -157,6 +157,25 @@ TEST_F(CleanupTest, AListUnreadableOrFilledSinceTheScanIsNotEmpty) {
   EXPECT_FALSE(Has("00fb0002.bsy"));
 }
 
+// A line goes as missing only when its file is not there now, under any of
+// the prefixes mailers write ("@" send, "-" kill, "!" and "~" skip): a file
+// queued with one of them, or one that appeared since the scan, stays
+// queued.
+TEST_F(CleanupTest, AMissingLineGoesOnlyWhenNoFileIsThereUnderAnyPrefix) {
+  MakeOutbound();
+  const std::string here = dir.Path("here.txt");
+  const std::string kept = "@" + here + "\r\n-" + here + "\n!" + here + "\r\n" +
+                           dir.Path("later") + "\r\n";
+  Put("00FA0014.flo", kept + "~" + dir.Path("gone4") + "\r\n" + dir.Path("gone5") + "\r\n");
+  Scan();
+  dir.Write("later", "appeared since the scan");
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  Clean(IDM_CLEAN_MISSING);
+  EXPECT_EQ(Get("00FA0014.flo"), kept);
+  EXPECT_EQ(Get("00FA000C.clo"), here + "\r\n");
+  EXPECT_FALSE(Has("00fa0014.bsy"));
+}
+
 // A call lock is the mailer's, like a busy flag: the Other clean-up leaves
 // it, in either letter case.
 TEST_F(CleanupTest, TheOtherCleanUpLeavesTheMailersCallLocks) {
