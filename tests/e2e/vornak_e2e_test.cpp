@@ -432,6 +432,39 @@ TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
   ExitWith(0);
 }
 
+// A directory the chooser cannot read is not shown as an empty one: the
+// line above the list says why it is empty.
+TEST_F(VornakTest, TheFileChooserSaysWhyADirectoryCannotBeRead) {
+  Launch l;
+  l.asNobody = true;
+  l.before = [this] {
+    std::filesystem::create_directory(Path("private"));
+    dir_.Write("private/letter.txt", "for root only");
+    chmod(Path("private").c_str(), 0700);
+  };
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0015.z")) << s().Screen() << s().Stderr();
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  // Accept, the node list, the file field, Accept, Files Dialog.
+  for (int i = 0; i < 5; ++i) s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("VNK Multiple File Selection")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("private/")) << s().Screen();
+  // ../ files/ nodelist/ outbound/ outbound.001/ private/
+  for (int i = 0; i < 5; ++i) s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("private") + "  (Permission denied)")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  s().Key("M-x");
+  ASSERT_TRUE(s().WaitForText("Settings Not Saved")) << s().Screen();  // the directory is root's
+  s().Key("Enter");
+  EXPECT_EQ(s().WaitForExit(), 0) << s().Screen() << s().Stderr();
+}
+
 // ---- Ending from inside dialogs --------------------------------------------------
 
 // A box over a dialog: the terminal closed (tmux killed, as an SSH drop),
