@@ -467,6 +467,19 @@ TEST_F(VornakTest, TheFileChooserSaysWhyADirectoryCannotBeRead) {
 
 // ---- Ending from inside dialogs --------------------------------------------------
 
+// An entry field filled to its limit shows all of it: the address field
+// takes 20 characters, and all 20 are on the screen.
+TEST_F(VornakTest, AFieldFilledToItsLimitShowsItWhole) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("12345678901234567890");
+  EXPECT_TRUE(s().WaitForText(" 12345678901234567890 ")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+  ExitWith(0);
+}
+
 // A box over a dialog: the terminal closed (tmux killed, as an SSH drop),
 // the process is gone within a second.
 TEST_F(VornakTest, AClosedTerminalEndsTheProgramFromABoxOverADialog) {
@@ -556,7 +569,7 @@ TEST_F(VornakTest, AnAddressThatWouldWrapIsRefused) {
   const std::string title = TitleLine();
   s().Type("2:250/70000");
   // Typed over the address the field held, the cursor at its end.
-  ASSERT_TRUE(s().WaitForText("Network Address   2:250/70000 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("Network Address  2:250/70000 ")) << s().Screen();
   const std::string cursor = s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}");
   EXPECT_EQ(cursor.substr(0, 2), "1 ") << cursor;
   s().Key("Enter");
