@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -13,8 +14,11 @@
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "core/messages.h"
+#include "outbound/flow_line.h"
+#include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
+#include "platform/file_system.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -56,6 +60,13 @@ bool IsMissing(const OutboundEntry& e) {
   return e.record != nullptr && std::strcmp(e.record->sizeText, StringResource(IDS_MISSING)) == 0;
 }
 
+// A mailer's call lock ("nnnnnnnn.csy"): it counts as much as a busy flag,
+// and only the mailer that made it removes it.
+bool IsCallLock(const OutboundEntry& e) {
+  const size_t dot = e.name.find('.');
+  return dot != std::string::npos && EqualsNoCase(std::string_view(e.name).substr(dot), ".csy");
+}
+
 bool Qualifies(const OutboundEntry& e, unsigned classes) {
   switch (TypeBits(e.typeWord)) {
     case TYPE_NO_CONNECT:
@@ -63,7 +74,7 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
     case TYPE_ARCMAIL:
       return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
     case TYPE_OTHER:
-      return (classes & CLEAN_OTHER) != 0;
+      return (classes & CLEAN_OTHER) != 0 && !IsCallLock(e);
     case TYPE_ATTACHED_FILE:
       // A list that could not be rewritten spares its other lines.
       return (classes & CLEAN_MISSING) != 0 && IsMissing(e) && e.parent != nullptr &&
@@ -78,6 +89,38 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
 // Net, node and point: one busy flag.
 using NodeKey = std::tuple<uint16_t, uint16_t, uint16_t>;
 NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
+
+// What an entry the last scan found for a clean-up is now, judged again
+// while its node's flag is held: the mailer or a tosser may have changed
+// the node's files since.
+enum class Verdict { kErase, kKeep, kUnreadable };
+
+// A listed file is missing when no file is there by its path, nor by the
+// path behind a prefix a mailer writes ("#" "^" "~", and "@" "-" "!").
+bool ListedFileThere(FileSystem& fs, const std::string& line) {
+  FileInfo info;
+  if (fs.GetInfo(line, &info) && !info.isDirectory) return true;
+  const std::string_view path = FlowLinePath(line);
+  return path.size() != line.size() && fs.GetInfo(std::string(path), &info) && !info.isDirectory;
+}
+
+Verdict JudgeAgain(Program& program, const std::string& dir, const OutboundEntry& e) {
+  switch (TypeBits(e.typeWord)) {
+    case TYPE_ATTACH_LIST: {
+      // One that cannot be read is not known to be empty; one may have got
+      // lines since the scan.
+      std::string bytes;
+      if (ReadWholeFile(program.fs, OnDiskPath(program.fs, dir, e.name), &bytes) !=
+          ReadResult::kRead)
+        return Verdict::kUnreadable;
+      return SplitListText(bytes).lines.empty() ? Verdict::kErase : Verdict::kKeep;
+    }
+    case TYPE_ATTACHED_FILE:
+      return ListedFileThere(program.fs, e.listedPath) ? Verdict::kKeep : Verdict::kErase;
+    default:
+      return Verdict::kErase;
+  }
+}
 
 }  // namespace
 
@@ -102,6 +145,7 @@ Reaction RunCleanup(Program& program, int command) {
       tried = true;
       OutboundEntry* before = e->prev;
       EraseStatus status = EraseStatus::kFailed;
+      bool kept = false;  // not a candidate any more: its list's other lines are
       if (!EraseTakesNodeFlag(*e)) {
         EraseResult r = EraseEntryHeld(program, e);
         status = r.status;
@@ -112,9 +156,17 @@ Reaction RunCleanup(Program& program, int command) {
                  StringResource(IDS_ERASE_ERROR_TITLE), FormatAddress(e->address).c_str());
         NodeLock lock(program, title);
         if (lock.Take(EntryFlagDir(program, *e), e->address)) {
-          EraseResult r = EraseEntryHeld(program, e);
-          status = r.status;
-          reaction.And(r.reaction);
+          Verdict verdict = JudgeAgain(program, EntryDir(program, *e), *e);
+          if (verdict == Verdict::kErase) {
+            EraseResult r = EraseEntryHeld(program, e);
+            status = r.status;
+            reaction.And(r.reaction);
+          } else if (verdict == Verdict::kKeep) {
+            kept = true;
+            reaction.And(Reaction::Rescan());  // shows the entry as it is now
+          } else {
+            ShowMessage(program, HWND_DESKTOP, title, MSG_OPEN_FAILED, MB_OK);
+          }
         } else {
           refused.insert(KeyOf(e->address));
         }
@@ -125,7 +177,7 @@ Reaction RunCleanup(Program& program, int command) {
         continue;
       }
       e->cleanupMark = true;
-      if (e->parent != nullptr) e->parent->cleanupMark = true;
+      if (!kept && e->parent != nullptr) e->parent->cleanupMark = true;
       e = e->next;
     }
   }

@@ -4,10 +4,19 @@
 //
 //   2152 No Connects      no-connect counters: the files are deleted
 //   2153 Trunc. ArcMail   ArcMail bundles of 0 bytes
-//   2154 OTHER Files      entries of type Other
+//   2154 OTHER Files      entries of type Other, but a mailer's call lock
+//                         (".csy"), which is the mailer's to remove
 //   2155 Missing Files    attach-list lines whose file was missing at the
 //                         scan: the line leaves its list (the list stays)
+//                         when, under the node's flag, no file is there by
+//                         its path nor behind a prefix a mailer writes
+//                         ("#" "^" "~" "@" "-" "!"); a line kept so stays
+//                         queued, and a rescan shows it
 //   2156 Empty FiAt       attach lists with no line: the file is deleted
+//                         when, read again under the node's flag, it
+//                         still holds none (one that got lines since the
+//                         scan stays, and a rescan shows them; one that
+//                         cannot be read is reported with 4019 and stays)
 //   2157                  (no class: asks, removes nothing)
 //   2158 All of above     all five
 //
@@ -22,7 +31,7 @@
 // Beside a running mailer: each entry is erased under its node's busy flag.
 // A busy node is reported once, with a title naming it; its entries are
 // left alone and marked like a failed erase.  The rows are repainted; the
-// outbound is not read again.
+// outbound is read again only when an entry was kept as it is now.
 #ifndef VNK_ACTIONS_CLEANUP_H_
 #define VNK_ACTIONS_CLEANUP_H_
 

@@ -58,7 +58,17 @@ PollResult WritePollPacket(FileSystem& fs, Clock& clock, const NetAddress& own,
   std::string path = JoinPath(dir, AddressFileName(address, extension));
   st = fs.CreateExclusive(path, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
   if (st) return PollResult::kWritten;
-  return st.code() == FsCode::kExists ? PollResult::kExists : PollResult::kFailed;
+  if (st.code() != FsCode::kExists) return PollResult::kFailed;
+  // What holds the name must be a packet the mailer can send: a directory
+  // (or anything else) of that name is no poll, and none could be written.
+  std::string onDisk;
+  FileInfo info;
+  if (fs.FindNameNoCase(dir, OutboundFileName(address.net, address.node, extension), &onDisk) &&
+      fs.GetInfo(JoinPath(dir, onDisk), &info) && info.kind != FileKind::kRegular) {
+    st = FsStatus(FsCode::kNotRegularFile);
+    return PollResult::kFailed;
+  }
+  return PollResult::kExists;
 }
 
 void DialogPoll::Ok(Dialog& dialog) {

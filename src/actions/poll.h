@@ -46,7 +46,8 @@ struct Program;
 enum class PollResult {
   kWritten,  // the 60 bytes are on disk, forced to it
   kExists,   // a file of that name exists (in some letter case): nothing written
-  kFailed,   // not written (see the status); no file is left behind
+  kFailed,   // not written (see the status); no file is left behind.  Also
+             // when a directory or other non-file holds the name (kNotRegularFile)
 };
 
 // Writes the poll of `typeWord` (TYPE_PACKET with a flavor word) for

@@ -200,15 +200,15 @@ const ControlTemplate kFileHandling[] = {
 //
 //  x: 0                                                        58             77
 //  y 0  +-- address panel 2025 ------------------------------+ +- 2047/2048 -+
-//    1  | Zone : [     ] Net : [    ] Node : [     ] Hub : [ | |             |
+//    1  | Zone : [ 6 ] Net : [ 6 ] Node : [ 6 ] Hub : [ 6 ]     | |             |
 //    3  +-- record panel 2028 -------------------------------+ |             |
 //    4  | SysOp Name :  [..25..]                             | |             |
 //    5  | System  Name: [..33..]                             | |             |
 //    6  | Location :    [..29..]                             | |             |
 //    7  | Telephone :   [..39..]                             | |             |
 //    8  | Password :    [  8  ]     Modem Type : [3 ]        | |             |
-//    9  | Modem Baud :  [ 4 ]       User Cost :  [ 5  ]      | |             |
-//   10  | Call Cost :   [ 5  ]                               | |             |
+//    9  | Modem Baud :  [ 6 ]       User Cost :  [ 6 ]       | |             |
+//   10  | Call Cost :   [ 6 ]                                | |             |
 //   11  | [ ] Zone  [ ] Region  [ ] Host  [ ] Hub  [ ] CM     | |             |
 //   13  +-- button panel 2031 -------------------------------+ |             |
 //   14  | List  Search  Swap  Help  Quit                     | |             |
@@ -227,13 +227,13 @@ const ControlTemplate kNodeList[] = {
     NoFrame(IDC_NL_PANEL_BUTTONS3),
 
     Label(IDC_NL_ZONE_LABEL, "Zone :", 2, 1, 6),
-    Entry(IDC_NL_ZONE, 5, 9, 1, 6),
-    Label(IDC_NL_NET_LABEL, "Net :", 17, 1, 5),
-    Entry(IDC_NL_NET, 4, 23, 1, 5),
-    Label(IDC_NL_NODE_LABEL, "Node :", 30, 1, 6, CTL_DISABLED),
-    Entry(IDC_NL_NODE, 5, 37, 1, 6, CTL_DISABLED),
-    Label(IDC_NL_HUB_LABEL, "Hub :", 45, 1, 5),
-    Entry(IDC_NL_HUB, 5, 51, 1, 6),
+    Entry(IDC_NL_ZONE, 5, 9, 1, 7),
+    Label(IDC_NL_NET_LABEL, "Net :", 16, 1, 5),
+    Entry(IDC_NL_NET, 4, 22, 1, 7),
+    Label(IDC_NL_NODE_LABEL, "Node :", 29, 1, 6, CTL_DISABLED),
+    Entry(IDC_NL_NODE, 5, 36, 1, 7, CTL_DISABLED),
+    Label(IDC_NL_HUB_LABEL, "Hub :", 43, 1, 5),
+    Entry(IDC_NL_HUB, 5, 49, 1, 7),
 
     Label(IDC_NL_SYSOP_LABEL, "SysOp Name :", 2, 4, 13),
     Entry(IDC_NL_SYSOP_NAME, 25, 16, 4, 26),
@@ -248,11 +248,11 @@ const ControlTemplate kNodeList[] = {
     Label(IDC_NL_MODEM_TYPE_LABEL, "Modem Type :", 28, 8, 12),
     Entry(IDC_NL_MODEM_TYPE, 3, 41, 8, 4),
     Label(IDC_NL_BAUD_LABEL, "Modem Baud :", 2, 9, 13),
-    Entry(IDC_NL_BAUD, 4, 16, 9, 5),
+    Entry(IDC_NL_BAUD, 4, 16, 9, 7),
     Label(IDC_NL_USER_COST_LABEL, "User Cost :", 28, 9, 12),
-    Entry(IDC_NL_USER_COST, 5, 41, 9, 6),
+    Entry(IDC_NL_USER_COST, 5, 41, 9, 7),
     Label(IDC_NL_CALL_COST_LABEL, "Call Cost :", 2, 10, 13),
-    Entry(IDC_NL_CALL_COST, 5, 16, 10, 6),
+    Entry(IDC_NL_CALL_COST, 5, 16, 10, 7),
 
     Check(IDC_NL_FLAG_ZONE, "Zone", 2, 11, 8),
     Check(IDC_NL_FLAG_REGION, "Region", 12, 11, 10),

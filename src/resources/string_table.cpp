@@ -1,5 +1,7 @@
 #include "resources/string_table.h"
 
+#include <cstddef>
+
 #include "resources/vnk_rc.h"
 
 #ifndef VNK_VERSION
@@ -15,7 +17,7 @@ struct StringEntry {
   const char* text;
 };
 
-const StringEntry kStrings[] = {
+constexpr StringEntry kStrings[] = {
     {IDS_CLASS_NAME, "Vornak"},
     {IDS_WINDOW_TITLE, "Vornak " VNK_VERSION},
     {IDS_HELP_LIBRARY, "VNK.HLP"},
@@ -203,6 +205,17 @@ const StringEntry kStrings[] = {
     {IDS_UNKNOWN_OPTION, "vornak: unrecognised option '%s'"},
     {IDS_SAVE_FAILED_TITLE, "Settings Not Saved"},
 };
+
+// Ids are handed out by several parts of the program: two texts under one
+// id would leave one of them unreachable.
+constexpr bool IdsAreUnique() {
+  constexpr size_t n = sizeof kStrings / sizeof kStrings[0];
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if (kStrings[i].id == kStrings[j].id) return false;
+  return true;
+}
+static_assert(IdsAreUnique(), "two strings of the table share an id");
 
 }  // namespace
 

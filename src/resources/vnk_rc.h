@@ -233,8 +233,8 @@
 #define IDS_MISSING 3020         // "Missing": the size of a listed file that is not there
 #define IDS_NOT_APPLICABLE 3021  // "N/A": the address of a file that belongs to no node
 #define IDS_TRIES 3022           // " (%d Tries)" behind a no-connect counter's name
-#define IDS_CONNECT_TRIES 3023   // " (%u good, %u bad)" behind a ".try" file's name
-#define IDS_HELD_UNTIL 3024      // " (held until %s %s)" behind a ".hld" file's name
+#define IDS_CONNECT_TRIES 3029   // " (%u good, %u bad)" behind a ".try" file's name
+#define IDS_HELD_UNTIL 3030      // " (held until %s %s)" behind a ".hld" file's name
 // 3050..3099: titles and texts of the outbound actions
 
 // ---- Outbound action strings (3050..3099) -------------------------------------

@@ -134,6 +134,63 @@ TEST_F(CleanupTest, WhatCannotBeErasedIsReportedOnceAndTheRestJudgedByItself) {
   EXPECT_EQ(Get("00FA000C.clo"), dir.Path("here.txt") + "\r\n");
 }
 
+// An attach list is judged empty as it is now, under its node's flag: one
+// that cannot be read (the scan showed it without lines) or that got a line
+// since the scan is not deleted.
+TEST_F(CleanupTest, AListUnreadableOrFilledSinceTheScanIsNotEmpty) {
+  MakeOutbound();
+  Put("00FB0002.flo", dir.Path("here.txt") + "\n");
+  fs.Fail(FsOp::kOpenRead, "00FB0002.flo");
+  Scan();
+  const OutboundEntry* list = Entry("00FB0002.flo");
+  ASSERT_TRUE(list->next == nullptr || list->next->parent != list);  // shown without lines
+  Put("00FB0001.hlo", dir.Path("here.txt") + "\r\n");  // a line since the scan
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_OPEN_FAILED);
+  EXPECT_EQ(Clean(IDM_CLEAN_EMPTY_FIAT).kind, Reaction::Kind::kRescan);
+  ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION},
+               {MSG_OPEN_FAILED, "Erase File Error - 2:251/2", MB_OK}});
+  fs.Clear();
+  EXPECT_EQ(Get("00FB0002.flo"), dir.Path("here.txt") + "\n");
+  EXPECT_EQ(Get("00FB0001.hlo"), dir.Path("here.txt") + "\r\n");
+  EXPECT_FALSE(Has("00fb0001.bsy"));
+  EXPECT_FALSE(Has("00fb0002.bsy"));
+}
+
+// A line goes as missing only when its file is not there now, under any of
+// the prefixes mailers write ("@" send, "-" kill, "!" and "~" skip): a file
+// queued with one of them, or one that appeared since the scan, stays
+// queued.
+TEST_F(CleanupTest, AMissingLineGoesOnlyWhenNoFileIsThereUnderAnyPrefix) {
+  MakeOutbound();
+  const std::string here = dir.Path("here.txt");
+  const std::string kept = "@" + here + "\r\n-" + here + "\n!" + here + "\r\n" +
+                           dir.Path("later") + "\r\n";
+  Put("00FA0014.flo", kept + "~" + dir.Path("gone4") + "\r\n" + dir.Path("gone5") + "\r\n");
+  Scan();
+  dir.Write("later", "appeared since the scan");
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  Clean(IDM_CLEAN_MISSING);
+  EXPECT_EQ(Get("00FA0014.flo"), kept);
+  EXPECT_EQ(Get("00FA000C.clo"), here + "\r\n");
+  EXPECT_FALSE(Has("00fa0014.bsy"));
+}
+
+// A call lock is the mailer's, like a busy flag: the Other clean-up leaves
+// it, in either letter case.
+TEST_F(CleanupTest, TheOtherCleanUpLeavesTheMailersCallLocks) {
+  MakeOutbound();
+  Put("00fa0014.csy", "123\n");
+  Put("00FA0015.CSY", "456\n");
+  Scan();
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  Clean(IDM_CLEAN_OTHER);
+  EXPECT_EQ(Get("00fa0014.csy"), "123\n");
+  EXPECT_EQ(Get("00FA0015.CSY"), "456\n");
+  EXPECT_FALSE(Has("readme.txt"));
+  EXPECT_FALSE(Has("notes.doc"));
+}
+
 TEST_F(CleanupTest, ABusyNodesEntriesStayAndTheNodeIsReportedOnce) {
   MakeOutbound();
   Put("00fa0008.bsy", "123\n");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "actions/action_test.h"
 #include "actions/poll_packet.h"
@@ -99,6 +100,13 @@ TEST_F(PollTest, APollNeverReplacesAPacketInAnyLetterCase) {
   EXPECT_EQ(st.code(), FsCode::kExists);
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00fa0008.OUT"});
   EXPECT_EQ(Get("00fa0008.OUT"), "mail");
+  // A directory of that name is no poll: the poll could not be written.
+  dir.MakeDir("out/00FA0009.out");
+  EXPECT_EQ(WritePollPacket(fs, clock, program.config.ownAddress, TYPE_PACKET, {2, 250, 9, 0},
+                            Out(), &st),
+            PollResult::kFailed);
+  EXPECT_EQ(st.code(), FsCode::kNotRegularFile);
+  std::filesystem::remove(dir.Path("out/00FA0009.out"));
   // A word that is no packet of a flavor writes nothing.
   EXPECT_EQ(WritePollPacket(fs, clock, program.config.ownAddress, TYPE_ATTACH_LIST,
                             {2, 250, 9, 0}, Out()),

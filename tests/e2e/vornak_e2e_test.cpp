@@ -462,7 +462,53 @@ TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
   ExitWith(0);
 }
 
+// A directory the chooser cannot read is not shown as an empty one: the
+// line above the list says why it is empty.
+TEST_F(VornakTest, TheFileChooserSaysWhyADirectoryCannotBeRead) {
+  Launch l;
+  l.asNobody = true;
+  l.before = [this] {
+    std::filesystem::create_directory(Path("private"));
+    dir_.Write("private/letter.txt", "for root only");
+    chmod(Path("private").c_str(), 0700);
+  };
+  Start(l);
+  ASSERT_TRUE(s().WaitForText("00FA0015.z")) << s().Screen() << s().Stderr();
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  // Accept, the node list, the file field, Accept, Files Dialog.
+  for (int i = 0; i < 5; ++i) s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("VNK Multiple File Selection")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("private/")) << s().Screen();
+  // ../ files/ nodelist/ outbound/ outbound.001/ private/
+  for (int i = 0; i < 5; ++i) s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("private") + "  (Permission denied)")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Multiple File Selection")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  s().Key("M-x");
+  ASSERT_TRUE(s().WaitForText("Settings Not Saved")) << s().Screen();  // the directory is root's
+  s().Key("Enter");
+  EXPECT_EQ(s().WaitForExit(), 0) << s().Screen() << s().Stderr();
+}
+
 // ---- Ending from inside dialogs --------------------------------------------------
+
+// An entry field filled to its limit shows all of it: the address field
+// takes 20 characters, and all 20 are on the screen.
+TEST_F(VornakTest, AFieldFilledToItsLimitShowsItWhole) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+  OpenConfigAtAddress();
+  s().Type("12345678901234567890");
+  EXPECT_TRUE(s().WaitForText(" 12345678901234567890 ")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+  ExitWith(0);
+}
 
 // A box over a dialog: the terminal closed (tmux killed, as an SSH drop),
 // the process is gone within a second.
@@ -553,7 +599,7 @@ TEST_F(VornakTest, AnAddressThatWouldWrapIsRefused) {
   const std::string title = TitleLine();
   s().Type("2:250/70000");
   // Typed over the address the field held, the cursor at its end.
-  ASSERT_TRUE(s().WaitForText("Network Address   2:250/70000 ")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("Network Address  2:250/70000 ")) << s().Screen();
   const std::string cursor = s().PaneFormat("#{cursor_flag} #{cursor_x} #{cursor_y}");
   EXPECT_EQ(cursor.substr(0, 2), "1 ") << cursor;
   s().Key("Enter");

@@ -15,6 +15,7 @@
 #include "core/help.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_writer.h"
+#include "resources/dialog_templates.h"
 #include "resources/vnk_rc.h"
 #include "support/test_platform.h"
 
@@ -153,6 +154,17 @@ TEST_F(NodeListDialogTest, OpensOnTheOwnNetWithItsFirstRecordShownAsRead) {
                                         {2006, 33}, {2007, 29}, {2008, 39}, {2009, 8},  {2010, 3},
                                         {2011, 6},  {2012, 6},  {2013, 6}};
   for (const auto& [id, limit] : limits) EXPECT_EQ(run.Control(id).limit, limit) << id;
+  // ... and each field has room for them and the cursor (a baud rate of
+  // 33600, "-31936", showed as "936").
+  const DialogTemplate* layout = FindDialogTemplate(DLG_NODELIST);
+  ASSERT_NE(layout, nullptr);
+  for (const auto& [id, limit] : limits) {
+    for (size_t i = 0; i < layout->count; ++i) {
+      if (layout->controls[i].id == id) {
+        EXPECT_GE(layout->controls[i].width, limit + 1) << id;
+      }
+    }
+  }
   EXPECT_TRUE(ui.boxes.empty());
 }
 

@@ -578,7 +578,13 @@ class TemplateDialog final : public ModalDialog, public Dialog {
       }
     }
     widgets_[i] = w;
-    w->setGeometry(FPoint{t.x + 1, t.y + 1}, FSize{std::size_t(std::max(t.width, 1)), std::size_t(std::max(t.height, 1))});
+    // The toolkit's entry field keeps its first cell blank and shows its
+    // text in the cells after it, less one for the cursor: that blank cell
+    // goes on the blank before the field, so that a field as wide as its
+    // limit and the cursor shows a full text whole.
+    const int margin = t.kind == ControlKind::kEntry && t.x > 0 ? 1 : 0;
+    w->setGeometry(FPoint{t.x + 1 - margin, t.y + 1},
+                   FSize{std::size_t(std::max(t.width, 1) + margin), std::size_t(std::max(t.height, 1))});
     if (t.kind == ControlKind::kStatic) static_cast<finalcut::FLabel*>(w)->setText(StaticText(c));
     if (!c.enabled) w->setDisable();
     if (!c.shown) w->hide();

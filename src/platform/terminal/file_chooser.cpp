@@ -2,7 +2,8 @@
 // filter, several of which can be selected, with navigation into other
 // directories.  Space (or a click) selects a file, Enter opens a directory
 // (or, on a file, takes the selection), Enter in the filter field applies
-// it; the OK button returns the selected files as full paths.
+// it; the OK button returns the selected files as full paths.  A directory
+// that cannot be read shows the system's reason beside its name.
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -177,7 +178,11 @@ class FileChooser final : public ModalDialog {
 
     list_->clear();
     for (const Entry& e : entries_) list_->insert(ToF(e.directory ? e.name + "/" : e.name));
-    directoryLabel_->setText(ToF(directory_.string()));
+    // A directory that could not be read (wholly or in part) is not an
+    // empty one: the line above the list says why it shows nothing more.
+    std::string where = directory_.string();
+    if (ec) where += "  (" + std::generic_category().message(ec.value()) + ")";
+    directoryLabel_->setText(ToF(where));
     if (isShown()) redraw();
   }
 
