@@ -883,7 +883,7 @@ void TerminalUi::RunMessageLoop() {
   Impl& m = *impl_;
   if (!m.mainWindow_) return;
   m.EnsureScreen();
-  m.quit_ = false;
+  // A quit posted before the loop (Alt+X during the first scan) ends it at once.
   m.inLoop_ = true;
   while (!m.quit_ && !finalcut::FApplication::isQuit()) m.app_->enterLoop();
   m.inLoop_ = false;
