@@ -2,13 +2,16 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "core/config_record.h"
 #include "core/help.h"
 #include "core/messages.h"
+#include "outbound/list_display.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/reaction.h"
@@ -36,9 +39,15 @@ void ExitRoutine::Run() {
 namespace {
 
 // The first scan, started before the main window is made, over the
-// outbound and own address of the VNK.INI there is (none on a first run).
-// The main window's making does not touch the outbound list; the scan
-// touches nothing else of the program.
+// outbound, own address and filter of the VNK.INI there is (none on a first
+// run).  The main window's making does not touch the outbound list; the
+// scan touches nothing else of the program.  Its thread also makes the
+// rows of the display pass and has the list view measure them (which reads
+// the records only), so that after it ends the rows only go into the view.
+//
+// The thread starts while the watch is set (which takes a while on a large
+// directory: the kernel marks every name of it), and reads the directory
+// only once the watch is on.
 class FirstScan {
  public:
   FirstScan(Program& program, bool start) : program_(program) {
@@ -46,16 +55,29 @@ class FirstScan {
     if (!start || !LoadConfig(program.profile, &config)) return;
     dir_ = ConfigText(config.outboundDir);
     own_ = config.ownAddress;
-    WatchOutbound(program, dir_);
+    filter_ = config.fileFilter;
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, &view = program.ui.List()] {
+      {
+        std::unique_lock lock(mutex_);
+        watchOn_.wait(lock, [this] { return watchSet_; });
+      }
       status_ = ScanOutbound(ScanPlace{program_.fs, dir_, own_}, &program_.outboundList);
+      if (status_ != ScanStatus::kListed) return;
+      rows_ = PrepareOutboundRows(program_.outboundList, filter_);
+      view.MeasurePrepared(&rows_.rows);
     });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    WatchOutbound(program, dir_);
+    {
+      std::lock_guard lock(mutex_);
+      watchSet_ = true;
+    }
+    watchOn_.notify_one();
   }
   ~FirstScan() {
     if (thread_.joinable()) thread_.join();
@@ -64,7 +86,8 @@ class FirstScan {
   FirstScan& operator=(const FirstScan&) = delete;
 
   // Shows the outbound: the scan made early when it read the place the
-  // configuration now names, else a scan now.
+  // configuration now names (its rows when the filter is the same too),
+  // else a scan now.
   void Show() {
     if (!thread_.joinable()) {
       RescanOutbound(program_);
@@ -72,17 +95,24 @@ class FirstScan {
     }
     thread_.join();
     const ScanPlace now = program_.OutboundPlace();
-    if (now.dir == dir_ && now.ownAddress == own_)
-      ShowScannedOutbound(program_, status_);
-    else
+    if (now.dir != dir_ || !(now.ownAddress == own_))
       RescanOutbound(program_);
+    else if (program_.config.fileFilter == filter_ && status_ == ScanStatus::kListed)
+      ShowScannedOutbound(program_, status_, &rows_);
+    else
+      ShowScannedOutbound(program_, status_);
   }
 
  private:
   Program& program_;
   std::string dir_;
   NetAddress own_;
+  uint32_t filter_ = 0;
   ScanStatus status_ = ScanStatus::kEmpty;
+  OutboundRows rows_;
+  std::mutex mutex_;
+  std::condition_variable watchOn_;
+  bool watchSet_ = false;  // under mutex_
   std::thread thread_;
 };
 
