@@ -22,9 +22,18 @@
 // or at most 1 (memory) meets it.
 //
 //   bench_scan [--keep <dir>]
+//   bench_scan --first-scan <dir>
 //
 // With --keep the outbound is built in <dir>/out (its files in <dir>/files)
 // and left there, for the start-up benchmark that runs the program on it.
+// With --first-scan nothing is built: the process makes its first scan
+// (the scan and the display pass, as the program's start does them) of the
+// outbound in <dir>/out, then prints what a first screen shows of it (the
+// column titles, the top rows, the key hints) and
+//   first scan: <ms> ms, <entries> entries
+// The start-up benchmark starts it the way it starts the program, beside
+// each start of the program: the same scan in a fresh process, taking its
+// memory as the program's does, seen on the same terminal.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -291,6 +300,42 @@ long MaxRssKb() {
   return ru.ru_maxrss;
 }
 
+// One first scan of the outbound a --keep run left in <dir>/out.
+int FirstScanOnly(const std::string& base) {
+  PosixFileSystem fs;
+  BenchUi ui;
+  IniProfileStore profile(fs, "/dev/null");  // never written
+  SystemClock clock;
+  Program program(PlatformServices{&fs, &ui, &profile, &clock});
+  program.config.ownAddress = kOwn;
+  program.config.fileFilter = FILTERABLE_TYPES;
+  SetConfigText(program.config.outboundDir, base + "/out");
+  auto t0 = std::chrono::steady_clock::now();
+  RescanOutbound(program);
+  const double ms = Millis(std::chrono::steady_clock::now() - t0);
+  const size_t expected = size_t(kFiles + kListedLines);
+  if (program.outboundList.size() != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
+    fprintf(stderr, "scan made %zu entries and %zu rows, not %zu\n", program.outboundList.size(),
+            ui.list.Count(), expected);
+    return 2;
+  }
+  // The screen: the column titles, the rows that fit, the key hints.
+  std::string screen = " Address | Type | Date | Time | ObjSize | File Name/Path\n";
+  for (size_t i = 0; i < 30 && i < ui.list.Count(); ++i) {
+    for (int c = 0; c < kListColumnCount; ++c) {
+      screen += c == 0 ? " " : " | ";
+      screen += ui.list.At(i)->Cell(c);
+    }
+    screen += '\n';
+  }
+  screen += " F1 Help  F10 Menu  Alt+X Exit\n";
+  fputs(screen.c_str(), stdout);
+  printf("first scan: %.1f ms, %zu entries\n", ms, expected);
+  // The process ends here: its memory goes with it, as the program's does.
+  fflush(stdout);
+  _exit(0);
+}
+
 int Run(const char* keep) {
   PosixFileSystem fs;
   BenchUi ui;
@@ -382,8 +427,10 @@ int main(int argc, char** argv) {
   const char* keep = nullptr;
   if (argc == 3 && std::string(argv[1]) == "--keep") {
     keep = argv[2];
+  } else if (argc == 3 && std::string(argv[1]) == "--first-scan") {
+    return vnk::FirstScanOnly(argv[2]);
   } else if (argc != 1) {
-    fprintf(stderr, "usage: bench_scan [--keep <dir>]\n");
+    fprintf(stderr, "usage: bench_scan [--keep <dir> | --first-scan <dir>]\n");
     return 2;
   }
   return vnk::Run(keep);
