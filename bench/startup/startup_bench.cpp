@@ -33,8 +33,8 @@
 // load changes alike for both), the best of each.  What the last ratio
 // shows is the program's own start: its loading, the terminal toolkit,
 // VNK.INI, the watch, the hand-over of the rows to the terminal; the target
-// is on it.  (The scan alone is itself about 1.3 times the best rescan:
-// the first line measures the first scan's cold start and the harness as
+// is on it.  (The scan alone is itself 1.15 to 1.35 times the best rescan
+// here: the first line measures the cold first scan and the harness as
 // much as the program.)
 #include <unistd.h>
 
