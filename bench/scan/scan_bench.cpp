@@ -25,13 +25,24 @@
 // or at most 1 (memory) meets it.
 //
 //   bench_scan [--files <n>] [--keep <dir>]
+//   bench_scan [--files <n>] --first-scan <dir>
 //
 // --files scales the outbound (every kind of file in the same shares;
 // `make bench` runs 100,000 and 1,000,000).  The scan shows progress
-// through the interface all along, as the program does.
+// through the interface all along, as the program does.  --first-scan
+// makes one first scan of the outbound a --keep run of as many files left
+// in <dir>/out, as a fresh process.
 //
 // With --keep the outbound is built in <dir>/out (its files in <dir>/files)
 // and left there, for the start-up benchmark that runs the program on it.
+// With --first-scan nothing is built: the process makes its first scan
+// (the scan and the display pass, as the program's start does them) of the
+// outbound in <dir>/out, then prints what a first screen shows of it (the
+// column titles, the top rows, the key hints) and
+//   first scan: <ms> ms, <entries> entries
+// The start-up benchmark starts it the way it starts the program, beside
+// each start of the program: the same scan in a fresh process, taking its
+// memory as the program's does, seen on the same terminal.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -335,6 +346,42 @@ long MaxRssKb() {
   return ru.ru_maxrss;
 }
 
+// One first scan of the outbound a --keep run left in <dir>/out.
+int FirstScanOnly(const std::string& base, const Mix& m) {
+  PosixFileSystem fs;
+  BenchUi ui;
+  IniProfileStore profile(fs, "/dev/null");  // never written
+  SystemClock clock;
+  Program program(PlatformServices{&fs, &ui, &profile, &clock});
+  program.config.ownAddress = kOwn;
+  program.config.fileFilter = FILTERABLE_TYPES;
+  SetConfigText(program.config.outboundDir, base + "/out");
+  auto t0 = std::chrono::steady_clock::now();
+  RescanOutbound(program);
+  const double ms = Millis(std::chrono::steady_clock::now() - t0);
+  const size_t expected = size_t(m.files + m.ListedLines());
+  if (program.outboundList.size() != expected || ui.list.Count() != expected || !ui.boxes.empty()) {
+    fprintf(stderr, "scan made %zu entries and %zu rows, not %zu\n", program.outboundList.size(),
+            ui.list.Count(), expected);
+    return 2;
+  }
+  // The screen: the column titles, the rows that fit, the key hints.
+  std::string screen = " Address | Type | Date | Time | ObjSize | File Name/Path\n";
+  for (size_t i = 0; i < 30 && i < ui.list.Count(); ++i) {
+    for (int c = 0; c < kListColumnCount; ++c) {
+      screen += c == 0 ? " " : " | ";
+      screen += ui.list.At(i)->Cell(c);
+    }
+    screen += '\n';
+  }
+  screen += " F1 Help  F10 Menu  Alt+X Exit\n";
+  fputs(screen.c_str(), stdout);
+  printf("first scan: %.1f ms, %zu entries\n", ms, expected);
+  // The process ends here: its memory goes with it, as the program's does.
+  fflush(stdout);
+  _exit(0);
+}
+
 int Run(const char* keep, const Mix& m) {
   PosixFileSystem fs;
   BenchUi ui;
@@ -433,16 +480,21 @@ int Run(const char* keep, const Mix& m) {
 int main(int argc, char** argv) {
   const char* keep = nullptr;
   int files = 100000;
+  const char* firstScan = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--keep" && i + 1 < argc) {
       keep = argv[++i];
+    } else if (a == "--first-scan" && i + 1 < argc) {
+      firstScan = argv[++i];
     } else if (a == "--files" && i + 1 < argc && atoi(argv[i + 1]) >= 10000) {
       files = atoi(argv[++i]);
     } else {
-      fprintf(stderr, "usage: bench_scan [--files <n, at least 10000>] [--keep <dir>]\n");
+      fprintf(stderr,
+              "usage: bench_scan [--files <n, at least 10000>] [--keep <dir> | --first-scan <dir>]\n");
       return 2;
     }
   }
+  if (firstScan != nullptr) return vnk::FirstScanOnly(firstScan, vnk::Mix(files));
   return vnk::Run(keep, vnk::Mix(files));
 }

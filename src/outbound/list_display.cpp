@@ -73,26 +73,38 @@ bool IsEntryVisible(const OutboundEntry& entry, uint32_t fileFilter) {
   return t == TYPE_ARCMAIL && entry.size > 0;
 }
 
-size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
-                        std::optional<NetAddress> node) {
-  view.RemoveAll();
+OutboundRows PrepareOutboundRows(const OutboundList& list, uint32_t fileFilter,
+                                 std::optional<NetAddress> node) {
+  OutboundRows out;
   const OutboundEntry* lastShown = nullptr;
-  ListRecord* picked = nullptr;
+  out.rows.records.reserve(list.size());
   for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
     EntryRecord* r = e->record;
     if (r == nullptr || !IsEntryVisible(*e, fileFilter)) continue;
     ShowAddressOnce(e, &lastShown);
-    view.InsertAtEnd(r);
-    if (node && picked == nullptr && e->address.net == node->net &&
+    out.rows.records.push_back(r);
+    if (node && out.picked == nullptr && e->address.net == node->net &&
         e->address.node == node->node && e->address.point == node->point)
-      picked = r;
+      out.picked = r;
   }
-  if (picked != nullptr) view.Pick(picked);
+  return out;
+}
+
+size_t ShowOutboundRows(ListView& view, OutboundRows&& rows) {
+  view.RemoveAll();
+  view.InsertPrepared(std::move(rows.rows));
+  if (rows.picked != nullptr) view.Pick(rows.picked);
   size_t shown = view.Count();
-  view.Invalidate();
   view.Focus();
   view.Show();
   return shown;
+}
+
+size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
+                        std::optional<NetAddress> node) {
+  OutboundRows rows = PrepareOutboundRows(list, fileFilter, node);
+  view.MeasurePrepared(&rows.rows);
+  return ShowOutboundRows(view, std::move(rows));
 }
 
 void RecomputeShownAddresses(const OutboundList& list, uint32_t fileFilter) {

@@ -15,10 +15,10 @@
 
 #include "core/net_address.h"
 #include "outbound/outbound_entry.h"
+#include "platform/ui.h"
 
 namespace vnk {
 
-class ListView;
 class OutboundList;
 struct Context;
 
@@ -56,6 +56,21 @@ bool IsEntryVisible(const OutboundEntry& entry, uint32_t fileFilter);
 // REQUIRES: every entry has its row (the scan has completed the list).
 size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
                         std::optional<NetAddress> node = std::nullopt);
+
+// The display pass in its two parts.  PrepareOutboundRows walks the list:
+// the rows of the visible entries in order, the Address cell blanked after
+// the first row of each net/node run; it touches the entries only, never a
+// view, so it may run on another thread while nothing else uses the list.
+// `picked` is the first row of `node` (when given), else null.
+// ShowOutboundRows empties the view and puts the rows in, picks `picked`,
+// and focuses and shows the view; it returns the number of rows shown.
+struct OutboundRows {
+  PreparedRows rows;
+  ListRecord* picked = nullptr;
+};
+OutboundRows PrepareOutboundRows(const OutboundList& list, uint32_t fileFilter,
+                                 std::optional<NetAddress> node = std::nullopt);
+size_t ShowOutboundRows(ListView& view, OutboundRows&& rows);
 
 // Redoes which visible rows show their address, by the display pass's
 // rule, without touching the view; for commands that rename or remove

@@ -12,6 +12,7 @@
 #ifndef VNK_PLATFORM_UI_H_
 #define VNK_PLATFORM_UI_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -122,6 +123,20 @@ enum : int {
   CN_HELP = 118,   // F1 while the list has the focus
 };
 
+// Rows made ready to go into a view in one piece (ListView::InsertPrepared):
+// the records in order, none of them in a view, and what the view measured
+// of them beforehand (ListView::MeasurePrepared).  A display pass can make
+// them away from the view, on another thread, while the view is in use.
+struct PreparedRows {
+  std::vector<ListRecord*> records;
+  // Set by MeasurePrepared, for that view's own use: the widest cell of each
+  // column over the records it could measure there, and the records it left
+  // to measure when they go in.
+  bool measured = false;
+  std::array<int, kListColumnCount> widest{};
+  std::vector<ListRecord*> unmeasured;
+};
+
 class ListView {
  public:
   virtual ~ListView() = default;
@@ -131,6 +146,18 @@ class ListView {
   virtual void SetTitle(const std::string& text) = 0;
   // Appends a record behind the last one, without repainting.
   virtual void InsertAtEnd(ListRecord* record) = 0;
+  // Measures what the view needs to know of the rows before they go in.
+  // Touches only the records, never the view: may run on any thread while
+  // the view is used, as long as nothing changes the records meanwhile.
+  // By default nothing is measured.
+  virtual void MeasurePrepared(PreparedRows* /*rows*/) const {}
+  // Appends the rows behind the last one, in order, and repaints.  By
+  // default one InsertAtEnd each, then Invalidate.
+  virtual void InsertPrepared(PreparedRows&& rows) {
+    for (ListRecord* r : rows.records) InsertAtEnd(r);
+    rows.records.clear();
+    Invalidate();
+  }
   // Takes one record out of the view.  The caller frees it.
   virtual void Remove(ListRecord* record) = 0;
   // Takes every record out of the view; none is freed.

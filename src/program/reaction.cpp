@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/messages.h"
 #include "outbound/list_display.h"
@@ -73,9 +74,16 @@ void Reselect(ListView& view, const RowKey& key) {
   view.Pick(view.At(std::min(key.index, count - 1)));
 }
 
-void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& kept, bool report) {
+// The display pass; `prepared`, when given, is its first part made already
+// (over the list as it stands, with the filter of the configuration).
+void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& kept, bool report,
+              OutboundRows* prepared = nullptr) {
   ListView& view = program.ui.List();
-  if (ShowOutboundList(view, program.outboundList, program.config.fileFilter, node) == 0) {
+  const size_t shown =
+      prepared != nullptr
+          ? ShowOutboundRows(view, std::move(*prepared))
+          : ShowOutboundList(view, program.outboundList, program.config.fileFilter, node);
+  if (shown == 0) {
     if (report)
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
     return;
@@ -84,9 +92,9 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
 }
 
 void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
-                 const RowKey& kept, bool report) {
+                 const RowKey& kept, bool report, OutboundRows* prepared = nullptr) {
   if (!ReportScanStatus(program, status, report)) return;
-  ShowList(program, node, kept, report);
+  ShowList(program, node, kept, report, prepared);
 }
 
 void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
@@ -106,8 +114,9 @@ void WatchOutbound(Program& program, const std::string& dir) {
   (void)program.watch->TakeChanges();
 }
 
-void ShowScannedOutbound(Program& program, ScanStatus status) {
-  ShowScanned(program, status, std::nullopt, SelectedRow(program.ui.List()), /*report=*/true);
+void ShowScannedOutbound(Program& program, ScanStatus status, OutboundRows* prepared) {
+  ShowScanned(program, status, std::nullopt, SelectedRow(program.ui.List()), /*report=*/true,
+              prepared);
 }
 
 void RescanOutbound(Program& program, std::optional<NetAddress> node) {

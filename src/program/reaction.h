@@ -30,6 +30,7 @@
 namespace vnk {
 
 struct ListRecord;
+struct OutboundRows;
 struct Program;
 
 struct Reaction {
@@ -77,9 +78,12 @@ void RescanOutbound(Program& program, std::optional<NetAddress> node = std::null
 // WatchOutbound sets the watch on `dir` (when the program follows the
 // outbound) and takes what it had to report; ScanOutbound then fills
 // program.outboundList (on any thread, while nothing else touches the list);
-// ShowScannedOutbound shows the list it filled, as RescanOutbound does.
+// ShowScannedOutbound shows the list it filled, as RescanOutbound does;
+// given `prepared`, the first part of the display pass made on the scan's
+// thread too (PrepareOutboundRows over that list with the filter of
+// program.config), it only puts those rows into the view.
 void WatchOutbound(Program& program, const std::string& dir);
-void ShowScannedOutbound(Program& program, ScanStatus status);
+void ShowScannedOutbound(Program& program, ScanStatus status, OutboundRows* prepared = nullptr);
 // The rescan after the outbound changed on disk: the same, but an empty
 // outbound or list is shown as it is, without a box (no box opens on its
 // own while the operator looks at the list).

@@ -13,6 +13,7 @@
 #include "core/config_record.h"
 #include "core/help.h"
 #include "core/messages.h"
+#include "outbound/list_display.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/reaction.h"
@@ -41,9 +42,15 @@ void ExitRoutine::Run() {
 namespace {
 
 // The first scan, started before the main window is made, over the
-// outbound and own address of the VNK.INI there is (none on a first run).
-// The main window's making does not touch the outbound list; the scan
-// touches nothing else of the program.
+// outbound, own address and filter of the VNK.INI there is (none on a first
+// run).  The main window's making does not touch the outbound list; the
+// scan touches nothing else of the program.  Its thread also makes the
+// rows of the display pass and has the list view measure them (which reads
+// the records only), so that after it ends the rows only go into the view.
+//
+// The thread starts while the watch is set (which takes a while on a large
+// directory: the kernel marks every name of it), and reads the directory
+// only once the watch is on.
 class FirstScan {
  public:
   FirstScan(Program& program, bool start) : program_(program) {
@@ -51,13 +58,17 @@ class FirstScan {
     if (!start || !LoadConfig(program.profile, &config)) return;
     dir_ = ConfigText(config.outboundDir);
     own_ = config.ownAddress;
-    WatchOutbound(program, dir_);
+    filter_ = config.fileFilter;
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, &view = program.ui.List()] {
+      {
+        std::unique_lock lock(mutex_);
+        watchOn_.wait(lock, [this] { return watchSet_; });
+      }
       ScanPlace place{program_.fs, dir_, own_};
       // The scan's progress is only noted here; the main thread shows it.
       place.progress = [this](size_t done, size_t total) {
@@ -65,13 +76,23 @@ class FirstScan {
         total_.store(total, std::memory_order_relaxed);
         return !stop_.load(std::memory_order_relaxed);
       };
-      ScanStatus status = ScanOutbound(place, &program_.outboundList);
-      std::lock_guard<std::mutex> lock(mutex_);
+      const ScanStatus status = ScanOutbound(place, &program_.outboundList);
+      if (status == ScanStatus::kListed) {
+        rows_ = PrepareOutboundRows(program_.outboundList, filter_);
+        view.MeasurePrepared(&rows_.rows);
+      }
+      std::lock_guard lock(mutex_);
       status_ = status;
       finished_ = true;
       finishedChanged_.notify_all();
     });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    WatchOutbound(program, dir_);
+    {
+      std::lock_guard lock(mutex_);
+      watchSet_ = true;
+    }
+    watchOn_.notify_one();
   }
   ~FirstScan() {
     if (thread_.joinable()) thread_.join();
@@ -80,7 +101,8 @@ class FirstScan {
   FirstScan& operator=(const FirstScan&) = delete;
 
   // Shows the outbound: the scan made early when it read the place the
-  // configuration now names, else a scan now.
+  // configuration now names (its rows when the filter is the same too),
+  // else a scan now.
   void Show() {
     if (!thread_.joinable()) {
       RescanOutbound(program_);
@@ -90,10 +112,12 @@ class FirstScan {
     thread_.join();
     if (status_ == ScanStatus::kStopped) return;  // Alt+X, or the terminal went away
     const ScanPlace now = program_.OutboundPlace();
-    if (now.dir == dir_ && now.ownAddress == own_)
-      ShowScannedOutbound(program_, status_);
-    else
+    if (now.dir != dir_ || !(now.ownAddress == own_))
       RescanOutbound(program_);
+    else if (program_.config.fileFilter == filter_ && status_ == ScanStatus::kListed)
+      ShowScannedOutbound(program_, status_, &rows_);
+    else
+      ShowScannedOutbound(program_, status_);
   }
 
  private:
@@ -118,9 +142,13 @@ class FirstScan {
   Program& program_;
   std::string dir_;
   NetAddress own_;
+  uint32_t filter_ = 0;
+  OutboundRows rows_;
   std::mutex mutex_;
+  std::condition_variable watchOn_;
+  bool watchSet_ = false;                   // under mutex_
   std::condition_variable finishedChanged_;
-  bool finished_ = false;               // under mutex_
+  bool finished_ = false;                   // under mutex_
   ScanStatus status_ = ScanStatus::kEmpty;  // under mutex_ until finished_
   std::atomic<size_t> done_{0};
   std::atomic<size_t> total_{0};

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
 #include "outbound/list_display.h"
@@ -474,6 +479,33 @@ TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
     EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
     ui.list.RemoveAll();  // the rows go with this program
   }
+}
+
+// The directory is read only once the watch is on: a file written as the
+// watch is set (a mailer at work) is in the first list, so that nothing
+// written after the read goes unreported.
+TEST_F(MainWindowTest, TheFirstScanReadsTheOutboundOnlyOnceTheWatchIsOn) {
+  StoreConfig();
+  struct WritingWatch : test::ScriptedWatch {
+    bool Watch(const std::string& d) override {
+      // Setting a watch on a large directory takes a while.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::FILE* f = std::fopen((d + "/00FA0009.out").c_str(), "wb");
+      if (f != nullptr) std::fclose(f);
+      return test::ScriptedWatch::Watch(d);
+    }
+  } watch;
+  PosixFileSystem disk;
+  IniProfileStore diskProfile{disk, "VNK.INI"};
+  Program program(PlatformServices{&disk, &ui, &diskProfile, &clock, &watch});
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(RunProgram(program, {.scanWhileStarting = true}), 0);
+  ASSERT_EQ(ui.list.Count(), 4u);
+  bool written = false;
+  for (size_t i = 0; i < ui.list.Count(); ++i) written |= ui.list.Rows()[i][5] == "00FA0009.out";
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(ui.boxes.empty());
+  ui.list.RemoveAll();  // the rows go with this program
 }
 
 }  // namespace

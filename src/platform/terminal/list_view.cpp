@@ -22,11 +22,14 @@ constexpr wchar_t kCross = L'\u253C';       // ┼
 // The Address column fits "net/node.point" of five-digit numbers.
 constexpr int kMaxWidth[kListColumnCount] = {17, 16, 8, 8, 11, 0};
 
-int CellWidth(std::string_view s) {
-  bool ascii = true;
+bool IsAscii(std::string_view s) {
   for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (ascii) return int(s.size());
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+int CellWidth(std::string_view s) {
+  if (IsAscii(s)) return int(s.size());
   return int(TextWidth(std::string(s)));
 }
 
@@ -94,6 +97,43 @@ void RecordList::InsertAtEnd(ListRecord* record) {
   MeasureRecord(record);
 }
 
+void RecordList::MeasurePrepared(PreparedRows* rows) const {
+  // The columns measured are those of MeasureRecord.  Nothing of the view
+  // is read: this runs beside it.
+  rows->widest.fill(0);
+  rows->unmeasured.clear();
+  for (ListRecord* r : rows->records) {
+    for (int c = 0; c < kListColumnCount - 1; ++c) {
+      std::string_view cell = r->Cell(c);
+      int& w = rows->widest[size_t(c)];
+      // No text takes more columns than it has bytes.
+      if (int(cell.size()) <= w) continue;
+      if (!IsAscii(cell)) {
+        rows->unmeasured.push_back(r);
+        break;
+      }
+      w = int(cell.size());
+    }
+  }
+  rows->measured = true;
+}
+
+void RecordList::InsertPrepared(PreparedRows&& rows) {
+  if (!rows.measured || !records_.empty()) {
+    ListView::InsertPrepared(std::move(rows));
+    return;
+  }
+  records_ = std::move(rows.records);
+  rows.records.clear();
+  holes_ = 0;
+  for (size_t i = 0; i < records_.size(); ++i) records_[i]->viewSlot = int32_t(i);
+  for (int c = 0; c < kListColumnCount - 1; ++c)
+    measured_[size_t(c)] = std::max(measured_[size_t(c)], rows.widest[size_t(c)]);
+  for (const ListRecord* r : rows.unmeasured) MeasureRecord(r);
+  KeepSelectionVisible();
+  Repaint();
+}
+
 void RecordList::Remove(ListRecord* record) {
   if (record == nullptr || record->viewSlot < 0 || size_t(record->viewSlot) >= records_.size() ||
       records_[size_t(record->viewSlot)] != record)
@@ -149,8 +189,11 @@ void RecordList::Compact() const {
 }
 
 void RecordList::MeasureRecord(const ListRecord* r) {
-  for (int c = 0; c < kListColumnCount - 1; ++c)
-    measured_[size_t(c)] = std::max(measured_[size_t(c)], CellWidth(r->Cell(c)));
+  for (int c = 0; c < kListColumnCount - 1; ++c) {
+    std::string_view cell = r->Cell(c);
+    int& w = measured_[size_t(c)];
+    if (int(cell.size()) > w) w = std::max(w, CellWidth(cell));  // never wider than its bytes
+  }
 }
 
 void RecordList::MeasureAll() {

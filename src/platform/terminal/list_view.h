@@ -29,6 +29,11 @@ class RecordList final : public finalcut::FWidget, public ListView {
   void SetColumns(const ListColumn* columns, int count) override;
   void SetTitle(const std::string& text) override;
   void InsertAtEnd(ListRecord* record) override;
+  // The widths of the cells of plain ASCII text (what most rows hold)
+  // are measured here; rows with other text are measured as they go in.
+  void MeasurePrepared(PreparedRows* rows) const override;
+  // Into an empty view, measured: the rows are taken over as they stand.
+  void InsertPrepared(PreparedRows&& rows) override;
   void Remove(ListRecord* record) override;
   void RemoveAll() override;
   void Invalidate() override;
