@@ -308,8 +308,7 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   NodeSelection n;
   n.address = address;
   n.directory = dir;
-  n.text = FormatAddress(address);
-  if (address.point != 0) n.text += "." + std::to_string(address.point);
+  n.text = FormatAddressWithPoint(address);
   n.listIndex = dialog.ListInsert(IDC_FILES_NODE_LIST, n.text);
   nodes_.push_back(std::move(n));
   dialog.SetText(IDC_FILES_NODE, "");
