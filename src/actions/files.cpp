@@ -9,6 +9,7 @@
 #include "actions/poll.h"
 #include "core/address.h"
 #include "core/entry_types.h"
+#include "core/dialog_commands.h"
 #include "core/help.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
@@ -491,18 +492,13 @@ bool DialogFileHandling::Handle(Dialog& dialog, const DialogEvent& event) {
     case DialogMessage::WM_CONTROL:
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         *prefix_ = dialog.GetCheck(IDC_HANDLING_KILL)    ? '^'
                    : dialog.GetCheck(IDC_HANDLING_TRUNC) ? '#'
                                                          : ' ';
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
   }
   return false;
 }

@@ -6,7 +6,7 @@
 #include "actions/poll_packet.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/lookup.h"
@@ -138,15 +138,8 @@ bool DialogPoll::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
-        Ok(dialog);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      return HandleOkCancelHelp(program_, dialog, event, [&] { Ok(dialog); });
   }
   return false;
 }

@@ -6,7 +6,7 @@
 #include "actions/node_lock.h"
 #include "actions/poll.h"
 #include "core/address.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "outbound/list_text.h"
@@ -92,16 +92,11 @@ bool DialogFlavor::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         *flavorWord_ |= choice_;
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
   }
   return false;
 }
