@@ -57,28 +57,6 @@ constexpr ModeControl kModeControls[] = {
 
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// "*" and "?" matched in the name's own letter case: the file the mailer
-// will look for is the one of exactly that name.
-bool ExactWildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 // True when `path` (absolute) names at least one ordinary file, not hidden,
 // by exactly that name; wildcards in the last part match in the name's case.
 bool LocalFileMatches(FileSystem& fs, const std::string& path) {
@@ -91,7 +69,7 @@ bool LocalFileMatches(FileSystem& fs, const std::string& path) {
   std::unique_ptr<DirectorySearch> search = fs.Search(dir, base, SearchKind::kFiles);
   if (!search) return false;
   while (search->Next(&info))
-    if (info.kind == FileKind::kRegular && ExactWildcardMatch(base, info.name)) return true;
+    if (info.kind == FileKind::kRegular && WildcardMatchExactCase(base, info.name)) return true;
   return false;
 }
 

@@ -652,13 +652,16 @@ std::string AbsolutePath(std::string_view path) {
   return JoinPath(cwd, path);
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Iterative glob with backtracking on the last "*".
+namespace {
+
+// Iterative glob with backtracking on the last "*".
+bool GlobMatch(std::string_view pattern, std::string_view name, bool foldCase) {
+  auto same = [foldCase](char a, char b) {
+    return foldCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+  };
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -673,6 +676,17 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return GlobMatch(pattern, name, true);
+}
+
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name) {
+  return GlobMatch(pattern, name, false);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
