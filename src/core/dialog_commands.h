@@ -11,18 +11,27 @@ namespace vnk {
 struct Context;
 
 // For WM_COMMAND and WM_HELP: OK (DID_OK) calls `ok`, Cancel (DID_CANCEL)
-// ends the dialog with DID_CANCEL, other commands are taken and do nothing,
-// and help goes through RouteDialogHelp.  Returns true (the event is taken).
-template <typename OkFn>
-bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& event, OkFn&& ok) {
+// calls `cancel` and ends the dialog with DID_CANCEL, other commands are
+// taken and do nothing, and help goes through RouteDialogHelp.  Returns true
+// (the event is taken).
+template <typename OkFn, typename CancelFn>
+bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& event, OkFn&& ok,
+                        CancelFn&& cancel) {
   if (event.message == DialogMessage::WM_HELP) {
     RouteDialogHelp(context, dialog);
   } else if (event.id == DID_OK) {
     ok();
   } else if (event.id == DID_CANCEL) {
+    cancel();
     dialog.Dismiss(DID_CANCEL);
   }
   return true;
+}
+
+// The same where Cancel only ends the dialog.
+template <typename OkFn>
+bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& event, OkFn&& ok) {
+  return HandleOkCancelHelp(context, dialog, event, ok, [] {});
 }
 
 // For WM_CONTROL: an edit field from `first` to `last` (control ids) that
