@@ -113,25 +113,35 @@ class PosixSearch : public DirectorySearch {
   bool matchAll_ = false;
 };
 
+// Reads `n` bytes into `buf` by calls of `read(to, count, done)` (done: the
+// bytes read so far), again after EINTR, until all are read or the end of
+// the file; *got is what was read, also on an error.
+template <typename ReadFn>
+FsStatus ReadFully(void* buf, size_t n, size_t* got, ReadFn read) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = read(static_cast<char*>(buf) + total, n - total, total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = total;
+      return FsStatus::FromErrno(errno);
+    }
+    if (r == 0) break;
+    total += size_t(r);
+  }
+  *got = total;
+  return FsStatus();
+}
+
 class PosixFile : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { static_cast<void>(Close()); }
 
   FsStatus Read(void* buf, size_t n, size_t* got) override {
-    size_t total = 0;
-    while (total < n) {
-      ssize_t r = ::read(fd_, static_cast<char*>(buf) + total, n - total);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = total;
-        return FsStatus::FromErrno(errno);
-      }
-      if (r == 0) break;
-      total += size_t(r);
-    }
-    *got = total;
-    return FsStatus();
+    return ReadFully(buf, n, got, [this](char* to, size_t count, size_t) {
+      return ::read(fd_, to, count);
+    });
   }
   FsStatus Write(const void* buf, size_t n) override {
     size_t total = 0;
@@ -169,19 +179,9 @@ class PosixFile : public File {
     return Result(fsync(fd_) == 0 || errno == EINVAL);
   }
   FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    size_t total = 0;
-    while (total < n) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + total));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = total;
-        return FsStatus::FromErrno(errno);
-      }
-      if (r == 0) break;
-      total += size_t(r);
-    }
-    *got = total;
-    return FsStatus();
+    return ReadFully(buf, n, got, [this, offset](char* to, size_t count, size_t done) {
+      return ::pread(fd_, to, count, off_t(offset + done));
+    });
   }
   FsStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
     size_t total = 0;
