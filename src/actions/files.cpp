@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "actions/entry_files.h"
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll.h"
 #include "core/address.h"
@@ -31,12 +32,7 @@ constexpr int kNodeFieldLimit = 20;
 constexpr int kFileFieldLimit = 256;
 constexpr int kPasswordFieldLimit = 11;
 
-struct PriorityButton {
-  int id;
-  uint32_t flavorWord;
-};
-
-constexpr PriorityButton kPriorities[] = {
+constexpr FlavorButton kPriorities[] = {
     {IDC_FILES_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FILES_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_FILES_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_FILES_HOLD, FlavorWord(FLAVOR_HOLD)},
     {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)},
@@ -426,8 +422,7 @@ bool DialogFiles::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const PriorityButton& b : kPriorities)
-          if (b.id == event.id) priority_ = b.flavorWord;
+        priority_ = ClickedFlavor(kPriorities, event.id, priority_);
       } else if (event.notify == LN_ENTER &&
                  (event.id == IDC_FILES_NODE_LIST || event.id == IDC_FILES_FILE_LIST)) {
         DeleteSelectedItems(dialog, event.id);

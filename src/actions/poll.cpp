@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll_packet.h"
 #include "core/address.h"
@@ -22,11 +23,6 @@ namespace vnk {
 namespace {
 
 // The flavor word of each radio button.
-struct FlavorButton {
-  int id;
-  uint32_t flavorWord;
-};
-
 constexpr FlavorButton kPollFlavors[] = {
     {IDC_POLL_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_POLL_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_POLL_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_POLL_HOLD, FlavorWord(FLAVOR_HOLD)},
@@ -133,8 +129,7 @@ bool DialogPoll::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const FlavorButton& b : kPollFlavors)
-          if (b.id == event.id) flavorWord_ = b.flavorWord;
+        flavorWord_ = ClickedFlavor(kPollFlavors, event.id, flavorWord_);
       }
       return true;
     case DialogMessage::WM_COMMAND:

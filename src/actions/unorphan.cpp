@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions/entry_files.h"
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll.h"
 #include "core/address.h"
@@ -19,11 +20,6 @@
 namespace vnk {
 
 namespace {
-
-struct FlavorButton {
-  int id;
-  uint32_t flavorWord;
-};
 
 constexpr FlavorButton kFlavors[] = {
     {IDC_FLAVOR_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FLAVOR_CRASH, FlavorWord(FLAVOR_CRASH)},
@@ -87,8 +83,7 @@ bool DialogFlavor::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const FlavorButton& b : kFlavors)
-          if (b.id == event.id) choice_ = b.flavorWord;
+        choice_ = ClickedFlavor(kFlavors, event.id, choice_);
       }
       return true;
     case DialogMessage::WM_COMMAND:
