@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "actions/entry_files.h"
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll.h"
 #include "core/address.h"
 #include "core/entry_types.h"
+#include "core/dialog_commands.h"
 #include "core/help.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
@@ -30,12 +32,7 @@ constexpr int kNodeFieldLimit = 20;
 constexpr int kFileFieldLimit = 256;
 constexpr int kPasswordFieldLimit = 11;
 
-struct PriorityButton {
-  int id;
-  uint32_t flavorWord;
-};
-
-constexpr PriorityButton kPriorities[] = {
+constexpr FlavorButton kPriorities[] = {
     {IDC_FILES_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FILES_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_FILES_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_FILES_HOLD, FlavorWord(FLAVOR_HOLD)},
     {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)},
@@ -56,28 +53,6 @@ constexpr ModeControl kModeControls[] = {
 
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// "*" and "?" matched in the name's own letter case: the file the mailer
-// will look for is the one of exactly that name.
-bool ExactWildcardMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 // True when `path` (absolute) names at least one ordinary file, not hidden,
 // by exactly that name; wildcards in the last part match in the name's case.
 bool LocalFileMatches(FileSystem& fs, const std::string& path) {
@@ -90,7 +65,7 @@ bool LocalFileMatches(FileSystem& fs, const std::string& path) {
   std::unique_ptr<DirectorySearch> search = fs.Search(dir, base, SearchKind::kFiles);
   if (!search) return false;
   while (search->Next(&info))
-    if (info.kind == FileKind::kRegular && ExactWildcardMatch(base, info.name)) return true;
+    if (info.kind == FileKind::kRegular && WildcardMatchExactCase(base, info.name)) return true;
   return false;
 }
 
@@ -446,8 +421,7 @@ bool DialogFiles::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const PriorityButton& b : kPriorities)
-          if (b.id == event.id) priority_ = b.flavorWord;
+        priority_ = ClickedFlavor(kPriorities, event.id, priority_);
       } else if (event.notify == LN_ENTER &&
                  (event.id == IDC_FILES_NODE_LIST || event.id == IDC_FILES_FILE_LIST)) {
         DeleteSelectedItems(dialog, event.id);
@@ -490,18 +464,13 @@ bool DialogFileHandling::Handle(Dialog& dialog, const DialogEvent& event) {
     case DialogMessage::WM_CONTROL:
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         *prefix_ = dialog.GetCheck(IDC_HANDLING_KILL)    ? '^'
                    : dialog.GetCheck(IDC_HANDLING_TRUNC) ? '#'
                                                          : ' ';
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
   }
   return false;
 }

@@ -2,11 +2,12 @@
 
 #include <ctime>
 
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll_packet.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/lookup.h"
@@ -22,11 +23,6 @@ namespace vnk {
 namespace {
 
 // The flavor word of each radio button.
-struct FlavorButton {
-  int id;
-  uint32_t flavorWord;
-};
-
 constexpr FlavorButton kPollFlavors[] = {
     {IDC_POLL_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_POLL_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_POLL_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_POLL_HOLD, FlavorWord(FLAVOR_HOLD)},
@@ -133,20 +129,12 @@ bool DialogPoll::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const FlavorButton& b : kPollFlavors)
-          if (b.id == event.id) flavorWord_ = b.flavorWord;
+        flavorWord_ = ClickedFlavor(kPollFlavors, event.id, flavorWord_);
       }
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
-        Ok(dialog);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      return HandleOkCancelHelp(program_, dialog, event, [&] { Ok(dialog); });
   }
   return false;
 }

@@ -5,7 +5,7 @@
 #include "actions/entry_files.h"
 #include "actions/node_lock.h"
 #include "core/address.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/lookup.h"
@@ -33,7 +33,8 @@ bool DialogNetAddr::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.SetTextLimit(IDC_ADDR_FIELD, kAddressFieldLimit);
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         NetAddress typed = *address_;
         std::string text = dialog.GetText(IDC_ADDR_FIELD, kAddressFieldLimit);
         if (CheckOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &typed)) {
@@ -42,13 +43,7 @@ bool DialogNetAddr::Handle(Dialog& dialog, const DialogEvent& event) {
         } else {
           dialog.SetFocus(IDC_ADDR_FIELD);
         }
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
     case DialogMessage::WM_CONTROL:
       return true;
   }

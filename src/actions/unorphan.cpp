@@ -3,10 +3,11 @@
 #include <string>
 
 #include "actions/entry_files.h"
+#include "actions/flavor_buttons.h"
 #include "actions/node_lock.h"
 #include "actions/poll.h"
 #include "core/address.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "outbound/list_text.h"
@@ -19,11 +20,6 @@
 namespace vnk {
 
 namespace {
-
-struct FlavorButton {
-  int id;
-  uint32_t flavorWord;
-};
 
 constexpr FlavorButton kFlavors[] = {
     {IDC_FLAVOR_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FLAVOR_CRASH, FlavorWord(FLAVOR_CRASH)},
@@ -87,21 +83,15 @@ bool DialogFlavor::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_CONTROL:
       if (event.notify == BN_CLICKED) {
-        for (const FlavorButton& b : kFlavors)
-          if (b.id == event.id) choice_ = b.flavorWord;
+        choice_ = ClickedFlavor(kFlavors, event.id, choice_);
       }
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         *flavorWord_ |= choice_;
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
   }
   return false;
 }

@@ -8,6 +8,7 @@
 
 #include "core/address.h"
 #include "core/context.h"
+#include "core/dialog_commands.h"
 #include "core/help.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
@@ -164,19 +165,14 @@ bool DialogSearchNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.SetFocus(IDC_NS_ARGUMENT);
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(context_, dialog, event, [&] {
         std::vector<NodeListEntry> found;
         SearchNodelist(context_, session_, dialog.GetText(IDC_NS_ARGUMENT, kSearchArgumentLimit),
                        &found);
         *result_ = std::move(found);
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(context_, dialog);
-      return true;
+      });
     case DialogMessage::WM_CONTROL:
       return false;
   }

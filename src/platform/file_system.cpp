@@ -113,25 +113,35 @@ class PosixSearch : public DirectorySearch {
   bool matchAll_ = false;
 };
 
+// Reads `n` bytes into `buf` by calls of `read(to, count, done)` (done: the
+// bytes read so far), again after EINTR, until all are read or the end of
+// the file; *got is what was read, also on an error.
+template <typename ReadFn>
+FsStatus ReadFully(void* buf, size_t n, size_t* got, ReadFn read) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = read(static_cast<char*>(buf) + total, n - total, total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = total;
+      return FsStatus::FromErrno(errno);
+    }
+    if (r == 0) break;
+    total += size_t(r);
+  }
+  *got = total;
+  return FsStatus();
+}
+
 class PosixFile : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override { static_cast<void>(Close()); }
 
   FsStatus Read(void* buf, size_t n, size_t* got) override {
-    size_t total = 0;
-    while (total < n) {
-      ssize_t r = ::read(fd_, static_cast<char*>(buf) + total, n - total);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = total;
-        return FsStatus::FromErrno(errno);
-      }
-      if (r == 0) break;
-      total += size_t(r);
-    }
-    *got = total;
-    return FsStatus();
+    return ReadFully(buf, n, got, [this](char* to, size_t count, size_t) {
+      return ::read(fd_, to, count);
+    });
   }
   FsStatus Write(const void* buf, size_t n) override {
     size_t total = 0;
@@ -169,19 +179,9 @@ class PosixFile : public File {
     return Result(fsync(fd_) == 0 || errno == EINVAL);
   }
   FsStatus ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    size_t total = 0;
-    while (total < n) {
-      ssize_t r = ::pread(fd_, static_cast<char*>(buf) + total, n - total, off_t(offset + total));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = total;
-        return FsStatus::FromErrno(errno);
-      }
-      if (r == 0) break;
-      total += size_t(r);
-    }
-    *got = total;
-    return FsStatus();
+    return ReadFully(buf, n, got, [this, offset](char* to, size_t count, size_t done) {
+      return ::pread(fd_, to, count, off_t(offset + done));
+    });
   }
   FsStatus WriteAt(uint64_t offset, const void* buf, size_t n) override {
     size_t total = 0;
@@ -652,13 +652,16 @@ std::string AbsolutePath(std::string_view path) {
   return JoinPath(cwd, path);
 }
 
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*" || pattern == "*") return true;
-  // Iterative glob with backtracking on the last "*".
+namespace {
+
+// Iterative glob with backtracking on the last "*".
+bool GlobMatch(std::string_view pattern, std::string_view name, bool foldCase) {
+  auto same = [foldCase](char a, char b) {
+    return foldCase ? LowerAscii(a) == LowerAscii(b) : a == b;
+  };
   size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -673,6 +676,17 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+}  // namespace
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  return GlobMatch(pattern, name, true);
+}
+
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name) {
+  return GlobMatch(pattern, name, false);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -366,6 +366,10 @@ std::string AbsolutePath(std::string_view path);
 // "*.*" matches every name, also one without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// The same in the name's own letter case, and "*.*" only for a name with a
+// dot: a file a mailer looks for by exactly that name.
+bool WildcardMatchExactCase(std::string_view pattern, std::string_view name);
+
 // ASCII-only case helpers, used for every comparison the program makes
 // "without regard to case".
 bool EqualsNoCase(std::string_view a, std::string_view b);

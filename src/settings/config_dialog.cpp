@@ -1,7 +1,7 @@
 #include "settings/config_dialog.h"
 
 #include "core/address.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/lookup.h"
@@ -33,22 +33,12 @@ bool DialogConfig::Handle(Dialog& dialog, const DialogEvent& event) {
       Init(dialog);
       return true;
     case DialogMessage::WM_CONTROL:
-      if (event.id >= IDC_CFG_ADDRESS && event.id <= IDC_CFG_OUTBOUND_DIR &&
-          event.notify == EN_SETFOCUS) {
-        dialog.SelectText(event.id, 0, 0x7FFF);
-      }
+      SelectTextOnFocus(dialog, event, IDC_CFG_ADDRESS, IDC_CFG_OUTBOUND_DIR);
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
-        Ok(dialog);
-      } else if (event.id == DID_CANCEL) {
-        // Nothing was committed: the program's record is as it was.
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      // Cancel commits nothing: the program's record stays as it was.
+      return HandleOkCancelHelp(program_, dialog, event, [&] { Ok(dialog); });
   }
   return false;
 }

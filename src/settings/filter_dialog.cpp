@@ -2,7 +2,7 @@
 
 #include "core/config_record.h"
 #include "core/entry_types.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/run_dialog.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
@@ -32,7 +32,8 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
       for (const FilterBox& b : kBoxes) dialog.SetCheck(b.id, (config.fileFilter & b.bit) != 0);
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
+    case DialogMessage::WM_HELP:
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         // Bits that no box stands for are not carried over.
         uint32_t filter = 0;
         for (const FilterBox& b : kBoxes)
@@ -43,13 +44,7 @@ bool DialogFileFiltering::Handle(Dialog& dialog, const DialogEvent& event) {
           reaction_ = Reaction::Redisplay();
         }
         dialog.Dismiss(DID_OK);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
-    case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      });
     case DialogMessage::WM_CONTROL:
       return true;
   }

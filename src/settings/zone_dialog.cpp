@@ -4,7 +4,7 @@
 
 #include "core/address.h"
 #include "core/config_record.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "platform/file_system.h"
@@ -101,16 +101,9 @@ bool DialogZoneNumber::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
-        Ok(dialog);
-      } else if (event.id == DID_CANCEL) {
-        outbounds_.clear();
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(program_, dialog);
-      return true;
+      return HandleOkCancelHelp(
+          program_, dialog, event, [&] { Ok(dialog); }, [&] { outbounds_.clear(); });
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "shell/list_search.h"
 
 #include "core/address.h"
+#include "core/dialog_commands.h"
 #include "core/help.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
@@ -74,8 +75,7 @@ bool DialogSearch::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.SelectText(IDC_SEARCH_TEXT, 0, 0x7FFF);
       return true;
     case DialogMessage::WM_CONTROL:
-      if (event.id == IDC_SEARCH_TEXT && event.notify == EN_SETFOCUS)
-        dialog.SelectText(IDC_SEARCH_TEXT, 0, 0x7FFF);
+      SelectTextOnFocus(dialog, event, IDC_SEARCH_TEXT, IDC_SEARCH_TEXT);
       return true;
     case DialogMessage::WM_COMMAND:
       if (event.id == DID_OK) {

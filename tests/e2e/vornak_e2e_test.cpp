@@ -164,6 +164,19 @@ class VornakTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) s().Key("Tab");  // Cancel, Help, the address
   }
 
+  // Starts the program with `l` and types a node number the configuration
+  // refuses: its error box stands over the dialog.  *pid is the program's.
+  void StartWithABoxOverADialog(const Launch& l, int* pid) {
+    Start(l);
+    ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
+    OpenConfigAtAddress();
+    s().Type("x");
+    s().Key("Enter");
+    ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+    *pid = s().ProgramPid();
+    ASSERT_GT(*pid, 0);
+  }
+
   test::TempDir dir_;
   PosixFileSystem fs_;
   IniProfileStore profile_{fs_, dir_.Path("VNK.INI")};
@@ -515,14 +528,8 @@ TEST_F(VornakTest, AFieldFilledToItsLimitShowsItWhole) {
 TEST_F(VornakTest, AClosedTerminalEndsTheProgramFromABoxOverADialog) {
   Launch l;
   l.leakCheck = false;
-  Start(l);
-  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
-  OpenConfigAtAddress();
-  s().Type("x");
-  s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
-  int pid = s().ProgramPid();
-  ASSERT_GT(pid, 0);
+  int pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithABoxOverADialog(l, &pid));
   s().KillServer();
   EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running";
   if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
@@ -533,14 +540,8 @@ TEST_F(VornakTest, TheEndOfTheTerminalEndsTheProgramWithHangupsIgnored) {
   Launch l;
   l.leakCheck = false;
   l.hangupIgnored = true;
-  Start(l);
-  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
-  OpenConfigAtAddress();
-  s().Type("x");
-  s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
-  int pid = s().ProgramPid();
-  ASSERT_GT(pid, 0);
+  int pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithABoxOverADialog(l, &pid));
   s().KillServer();
   EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running";
   if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);
@@ -551,14 +552,8 @@ TEST_F(VornakTest, TheEndOfTheTerminalEndsTheProgramWithHangupsIgnored) {
 TEST_F(VornakTest, TerminationFromABoxOverADialogRunsTheExitRoutine) {
   Launch l;
   l.leakCheck = false;
-  Start(l);
-  ASSERT_TRUE(s().WaitForText("00FA0008.bsy")) << s().Screen() << s().Stderr();
-  OpenConfigAtAddress();
-  s().Type("x");
-  s().Key("Enter");
-  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
-  int pid = s().ProgramPid();
-  ASSERT_GT(pid, 0);
+  int pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithABoxOverADialog(l, &pid));
   kill(pid, SIGTERM);
   EXPECT_TRUE(WaitForProcessEnd(pid, 1000)) << "still running\n" << s().Screen();
   if (!WaitForProcessEnd(pid, 0)) kill(pid, SIGKILL);

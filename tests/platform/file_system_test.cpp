@@ -101,6 +101,20 @@ TEST(FileSystemTest, WildcardsIgnoreCase) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+TEST(FileSystemTest, WildcardsInExactCaseKeepTheLetterCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README", false},         {"*.flo", "00FA0007.FLO", false},
+      {"*.FLO", "00FA0007.FLO", true},  {"00FA????.*", "00FA0007.out", true},
+      {"00fa????.*", "00FA0007.out", false}, {"a*b*c", "axxbyyc", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WildcardMatchExactCase(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
 TEST(FileSystemTest, DirectoryExistsOnlyForDirectories) {
   TempDir dir;
   PosixFileSystem fs;

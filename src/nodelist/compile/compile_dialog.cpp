@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/context.h"
-#include "core/help.h"
+#include "core/dialog_commands.h"
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/compile/compile_text.h"
@@ -73,21 +73,11 @@ bool DialogCompileNodelist::Handle(Dialog& dialog, const DialogEvent& event) {
       Init(dialog);
       return true;
     case DialogMessage::WM_CONTROL:
-      if (event.id >= IDC_CNL_NODELIST && event.id <= IDC_CNL_OUT_DIR &&
-          event.notify == EN_SETFOCUS) {
-        dialog.SelectText(event.id, 0, 0x7FFF);
-      }
+      SelectTextOnFocus(dialog, event, IDC_CNL_NODELIST, IDC_CNL_OUT_DIR);
       return true;
     case DialogMessage::WM_COMMAND:
-      if (event.id == DID_OK) {
-        Ok(dialog);
-      } else if (event.id == DID_CANCEL) {
-        dialog.Dismiss(DID_CANCEL);
-      }
-      return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(context_, dialog);
-      return true;
+      return HandleOkCancelHelp(context_, dialog, event, [&] { Ok(dialog); });
   }
   return false;
 }
