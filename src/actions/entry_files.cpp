@@ -34,7 +34,8 @@ std::string OnDiskPath(FileSystem& fs, const std::string& dir, std::string_view 
   return JoinPath(dir, OnDiskName(fs, dir, name));
 }
 
-ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes) {
+ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes,
+                         size_t limit) {
   bytes->clear();
   FsStatus st;
   std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
@@ -44,6 +45,11 @@ ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* b
     size_t got = 0;
     if (!f->Read(buf, sizeof buf, &got)) {
       bytes->clear();
+      return ReadResult::kReadFailed;
+    }
+    if (got > limit - bytes->size()) {
+      bytes->clear();
+      bytes->shrink_to_fit();
       return ReadResult::kReadFailed;
     }
     bytes->append(buf, got);

@@ -4,6 +4,7 @@
 #ifndef VNK_ACTIONS_ENTRY_FILES_H_
 #define VNK_ACTIONS_ENTRY_FILES_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,11 +38,18 @@ enum class ReadResult {
   kRead,
   kMissing,     // no such file
   kOpenFailed,  // not a file, no permission, ...
-  kReadFailed,  // opened, but a read failed
+  kReadFailed,  // opened, but a read failed, or the file is larger than the limit
 };
 
-// Reads the whole file at `path` into *bytes (emptied on a failure).
-ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes);
+// The most bytes an action reads of one file: far more than any attach
+// list, request or packet a mailer or tosser writes, and little enough that
+// a file made to exhaust memory cannot.
+inline constexpr size_t ENTRY_FILE_READ_LIMIT = size_t(256) << 20;
+
+// Reads the whole file at `path` into *bytes (emptied on a failure), up to
+// `limit` bytes: a longer file is a failed read.
+ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes,
+                         size_t limit = ENTRY_FILE_READ_LIMIT);
 
 }  // namespace vnk
 
