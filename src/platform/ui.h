@@ -356,6 +356,10 @@ class Ui {
   // the operator asked to leave (Alt+X, which also ends the message loop)
   // or the terminal went away.  EndProgress takes the display away.
   virtual bool ShowProgress(const std::string& /*text*/) { return true; }
+  // True when the backend holds work at its first progress until the
+  // operator answers (a testing aid of the terminal backend): work done on
+  // another thread then waits for its first ShowProgress to return.
+  virtual bool HoldsProgress() const { return false; }
   virtual void EndProgress() {}
 
   // The outbound list view.  It exists from main window creation on.

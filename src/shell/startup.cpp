@@ -59,6 +59,7 @@ class FirstScan {
     dir_ = ConfigText(config.outboundDir);
     own_ = config.ownAddress;
     filter_ = config.fileFilter;
+    hold_ = program.ui.HoldsProgress();
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
     sigset_t all, before;
@@ -74,6 +75,16 @@ class FirstScan {
       place.progress = [this](size_t done, size_t total) {
         done_.store(done, std::memory_order_relaxed);
         total_.store(total, std::memory_order_relaxed);
+        {
+          // The first progress waits, when the backend holds it, until the
+          // main thread has shown it.
+          std::unique_lock lock(mutex_);
+          if (hold_) {
+            reported_ = true;
+            finishedChanged_.notify_all();
+            released_.wait(lock, [this] { return !hold_; });
+          }
+        }
         return !stop_.load(std::memory_order_relaxed);
       };
       const ScanStatus status = ScanOutbound(place, &program_.outboundList);
@@ -95,7 +106,14 @@ class FirstScan {
     watchOn_.notify_one();
   }
   ~FirstScan() {
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    {
+      // Never shown (the main window failed): a held scan is let go.
+      std::lock_guard lock(mutex_);
+      hold_ = false;
+    }
+    released_.notify_all();
+    thread_.join();
   }
   FirstScan(const FirstScan&) = delete;
   FirstScan& operator=(const FirstScan&) = delete;
@@ -126,14 +144,24 @@ class FirstScan {
   void WaitShowingProgress() {
     std::unique_lock<std::mutex> lock(mutex_);
     bool shown = false;
-    while (!finishedChanged_.wait_for(lock, std::chrono::milliseconds(100),
-                                      [this] { return finished_; })) {
+    for (;;) {
+      if (hold_) {
+        finishedChanged_.wait(lock, [this] { return finished_ || reported_; });
+      } else if (finishedChanged_.wait_for(lock, std::chrono::milliseconds(100),
+                                           [this] { return finished_; })) {
+        break;
+      }
+      if (finished_) break;
       lock.unlock();
       shown = true;
       if (!program_.ui.ShowProgress(ScanProgressText(done_.load(std::memory_order_relaxed),
                                                      total_.load(std::memory_order_relaxed))))
         stop_.store(true, std::memory_order_relaxed);
       lock.lock();
+      if (hold_) {
+        hold_ = false;
+        released_.notify_all();
+      }
     }
     lock.unlock();
     if (shown) program_.ui.EndProgress();
@@ -149,6 +177,11 @@ class FirstScan {
   bool watchSet_ = false;                   // under mutex_
   std::condition_variable finishedChanged_;
   bool finished_ = false;                   // under mutex_
+  // The backend holds the first progress (Ui::HoldsProgress): the scan
+  // waits there (released_) until the main thread has shown it.
+  bool hold_ = false;                       // under mutex_
+  bool reported_ = false;                   // under mutex_
+  std::condition_variable released_;
   ScanStatus status_ = ScanStatus::kEmpty;  // under mutex_ until finished_
   std::atomic<size_t> done_{0};
   std::atomic<size_t> total_{0};

@@ -1,6 +1,8 @@
-// Vornak under tmux on a large outbound: a rescan that takes seconds shows
-// how far it is in the title row, and Alt+X ends the program in the middle
-// of it; the same for the first scan, at start-up.
+// Vornak under tmux on a large outbound: a rescan shows how far it is in
+// the title row, and Alt+X ends the program in the middle of it; the same
+// for the first scan, at start-up.  The program is started with
+// VNK_HOLD_PROGRESS, so that each scan waits at its first progress and the
+// test never depends on how fast this machine reads a directory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,10 +25,14 @@ class LargeOutboundTest : public ::testing::Test {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     TmuxOptions options;
     options.workingDirectory = dir_.path();
-    options.env = {{"HELP", VNK_HELP_DIR}};
+    // Every scan waits at its first progress for a key: a scan of this
+    // size can be over before the test has looked.
+    options.env = {{"HELP", VNK_HELP_DIR}, {"VNK_HOLD_PROGRESS", "1"}};
     session_ = std::make_unique<TmuxSession>(ShellQuote(VNK_PROGRAM), options);
     ASSERT_TRUE(session_->started());
     if (!waitForList) return;
+    ASSERT_TRUE(s().WaitForText("Reading the outbound: ", 60000)) << s().Screen() << s().Stderr();
+    s().Type(" ");  // lets the first scan go on
     ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7", 60000)) << s().Screen() << s().Stderr();
   }
   TmuxSession& s() { return *session_; }

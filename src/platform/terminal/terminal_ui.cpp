@@ -659,20 +659,46 @@ void TerminalUi::Beep(int, int) { Alarm(); }
 // that is gone, ends the work too.  The text stands in the frame title,
 // from half a second after the work began (the scan at start-up brings the
 // screen up for it).
+//
+// With VNK_HOLD_PROGRESS set in the environment (for tests of the program
+// under a terminal, which cannot rely on a scan lasting long enough), the
+// text shows at once and the work waits at its first progress for a key:
+// Alt+X ends it as always, any other key lets it go on.
 namespace {
 bool g_progressRunning = false;
+bool g_progressHeld = false;
 std::chrono::steady_clock::time_point g_progressStart;
+
+bool HoldProgress() {
+  static const bool hold = std::getenv("VNK_HOLD_PROGRESS") != nullptr;
+  return hold;
+}
 }  // namespace
 
 bool TerminalUi::ShowProgress(const std::string& text) {
   if (g_signal != 0 || Session::Get().terminating) return false;
   const auto now = std::chrono::steady_clock::now();
+  bool hold = false;
   if (!g_progressRunning) {
     g_progressRunning = true;
     g_progressStart = now;
+    hold = g_progressHeld = HoldProgress();
+  }
+  const bool shown = g_progressHeld || now - g_progressStart >= std::chrono::milliseconds(500);
+  if (impl_->frame_ != nullptr && shown) {
+    // The message loop is not running: the screen (at start-up not yet
+    // drawn) is brought up to date here.
+    impl_->EnsureScreen();
+    impl_->frame_->setText(terminal::ToF(text));
+    impl_->frame_->ShowNow();
   }
   struct pollfd in {STDIN_FILENO, POLLIN, 0};
-  if (poll(&in, 1, 0) > 0) {
+  int ready = poll(&in, 1, 0);
+  while (hold && ready == 0) {
+    if (g_signal != 0 || Session::Get().terminating) return false;
+    ready = poll(&in, 1, 100);
+  }
+  if (ready > 0) {
     if ((in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
     char keys[256];
     const ssize_t got = read(STDIN_FILENO, keys, sizeof keys);
@@ -684,15 +710,10 @@ bool TerminalUi::ShowProgress(const std::string& text) {
       }
     }
   }
-  if (impl_->frame_ != nullptr && now - g_progressStart >= std::chrono::milliseconds(500)) {
-    // The message loop is not running: the screen (at start-up not yet
-    // drawn) is brought up to date here.
-    impl_->EnsureScreen();
-    impl_->frame_->setText(terminal::ToF(text));
-    impl_->frame_->ShowNow();
-  }
   return true;
 }
+
+bool TerminalUi::HoldsProgress() const { return HoldProgress(); }
 
 void TerminalUi::EndProgress() {
   if (!g_progressRunning) return;

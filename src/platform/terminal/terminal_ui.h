@@ -54,6 +54,7 @@ class TerminalUi final : public Ui {
   void Alarm() override;
   void Beep(int hertz, int milliseconds) override;
   bool ShowProgress(const std::string& text) override;
+  bool HoldsProgress() const override;
   void EndProgress() override;
   ListView& List() override;
   int RunDialog(Window owner, const DialogTemplate& dialog, DialogProcedure& procedure) override;
