@@ -1,7 +1,6 @@
 #include "actions/cleanup.h"
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,17 +54,9 @@ unsigned ClassesOf(int command) {
   }
 }
 
-// A listed file that the last scan did not find.
-bool IsMissing(const OutboundEntry& e) {
-  return e.record != nullptr && std::strcmp(e.record->sizeText, StringResource(IDS_MISSING)) == 0;
-}
-
-// A mailer's call lock ("nnnnnnnn.csy"): it counts as much as a busy flag,
-// and only the mailer that made it removes it.
-bool IsCallLock(const OutboundEntry& e) {
-  const size_t dot = e.name.find('.');
-  return dot != std::string::npos && EqualsNoCase(std::string_view(e.name).substr(dot), ".csy");
-}
+// A listed file that the last scan did not find (not one that is there
+// but is no file: a FIFO, a device).
+bool IsMissing(const OutboundEntry& e) { return e.state == ListedState::kMissing; }
 
 bool Qualifies(const OutboundEntry& e, unsigned classes) {
   switch (TypeBits(e.typeWord)) {
@@ -74,7 +65,8 @@ bool Qualifies(const OutboundEntry& e, unsigned classes) {
     case TYPE_ARCMAIL:
       return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
     case TYPE_OTHER:
-      return (classes & CLEAN_OTHER) != 0 && !IsCallLock(e);
+      // A mailer's call lock (".csy") is a type of its own, never "other".
+      return (classes & CLEAN_OTHER) != 0;
     case TYPE_ATTACHED_FILE:
       // A list that could not be rewritten spares its other lines.
       return (classes & CLEAN_MISSING) != 0 && IsMissing(e) && e.parent != nullptr &&
