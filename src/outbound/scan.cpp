@@ -79,14 +79,6 @@ std::string EntryPath(const ScanPlace& place, const OutboundEntry& entry) {
   return JoinPath(EntryDirectory(place.dir, entry), entry.name);
 }
 
-// Up to `n` bytes of the start of the entry's file; false when it cannot be
-// opened or read.
-bool ReadHead(const ScanPlace& place, const OutboundEntry& entry, uint8_t* bytes, size_t n,
-              size_t* got) {
-  std::unique_ptr<File> f = place.fs.Open(EntryPath(place, entry), OpenMode::kRead);
-  return f && f->Read(bytes, n, got);
-}
-
 }  // namespace
 
 void SetFileTexts(OutboundEntry* entry) {
@@ -108,6 +100,20 @@ void MarkEntry(OutboundEntry* entry, ListedState state, int text) {
 // gone since the directory was read shows as it was found.
 void MarkUnreadable(OutboundEntry* entry, const FsStatus& open) {
   if (open.code() != FsCode::kNotFound) MarkEntry(entry, ListedState::kUnreadable, IDS_UNREADABLE);
+}
+
+// Up to `n` bytes of the start of a counter's file; false when it cannot be
+// opened (the entry then says it is unreadable) or read.
+bool ReadHead(const ScanPlace& place, OutboundEntry* entry, uint8_t* bytes, size_t n,
+              size_t* got) {
+  FsStatus open;
+  std::unique_ptr<File> f =
+      place.fs.Open(EntryPath(place, *entry), OpenMode::kRead, Sharing::kDenyNone, &open);
+  if (!f) {
+    MarkUnreadable(entry, open);
+    return false;
+  }
+  return bool(f->Read(bytes, n, got));
 }
 
 // Reads the lines of a list behind it; `each` completes each listed entry.
@@ -170,17 +176,10 @@ void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntr
 
 void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   SetFileTexts(counter);
-  FsStatus open;
-  std::unique_ptr<File> f =
-      place.fs.Open(EntryPath(place, *counter), OpenMode::kRead, Sharing::kDenyNone, &open);
-  if (!f) {
-    MarkUnreadable(counter, open);
-    return;
-  }
   uint8_t bytes[NOCONNECT_READ_SIZE];
   size_t got = 0;
   // Fewer than two bytes: no count is known, the row keeps the plain name.
-  if (!f->Read(bytes, sizeof bytes, &got) || got < sizeof bytes) return;
+  if (!ReadHead(place, counter, bytes, sizeof bytes, &got) || got < sizeof bytes) return;
   EntryRecord* r = counter->record;
   char tries[32];
   snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
@@ -193,7 +192,7 @@ void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries) {
   SetFileTexts(tries);
   uint8_t bytes[TRIES_COMMENT + 255];
   size_t got = 0;
-  if (!ReadHead(place, *tries, bytes, sizeof bytes, &got) || got < TRIES_COMMENT) return;
+  if (!ReadHead(place, tries, bytes, sizeof bytes, &got) || got < TRIES_COMMENT) return;
   size_t length = std::min<size_t>(bytes[TRIES_COMMENT_LENGTH], got - TRIES_COMMENT);
   std::string comment(reinterpret_cast<const char*>(bytes + TRIES_COMMENT), length);
   for (char& c : comment)
@@ -216,7 +215,7 @@ void ReadHoldTime(const ScanPlace& place, OutboundEntry* hold) {
   SetFileTexts(hold);
   uint8_t bytes[64];
   size_t got = 0;
-  if (!ReadHead(place, *hold, bytes, sizeof bytes, &got)) return;
+  if (!ReadHead(place, hold, bytes, sizeof bytes, &got)) return;
   size_t i = 0;
   while (i < got && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
   int64_t until = 0;

@@ -59,8 +59,11 @@ TEST_F(HostileScanTest, AListSwappedForAFifoBeforeItsOpenIsUnreadableAndNeverWai
   dir.Write("out/00000001.REQ", "FILES\n");
   dir.Write("out/00000001.FLO", "/nowhere\n");
   dir.Write("out/00000001.$$1", "\x03");
+  dir.Write("out/00000001.try", std::string("\0\1\0\2\0", 5));
+  dir.Write("out/00000001.hld", "1700000000\n");
   program.config.ownAddress = {1, 0, 1, 0};
-  for (const char* swapped : {"00000001.REQ", "00000001.FLO", "00000001.$$1"}) {
+  for (const char* swapped :
+       {"00000001.REQ", "00000001.FLO", "00000001.$$1", "00000001.try", "00000001.hld"}) {
     SCOPED_TRACE(swapped);
     fs.BeforeOpen(swapped, SwapInFifo);
     RescanOutbound(program);  // with a blocking open this never returns
