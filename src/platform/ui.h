@@ -257,6 +257,9 @@ class Dialog {
   virtual bool IsEnabled(int id) const = 0;
   virtual void Show(int id, bool visible) = 0;
   virtual bool IsShown(int id) const = 0;
+  // Puts the focus on a control.  An entry field then has its whole text
+  // selected, so that typing replaces it, as when the operator enters it
+  // from the keyboard (the terminal backend; a click places the cursor).
   virtual void SetFocus(int id) = 0;
   // The control that has the focus, or 0.
   virtual int FocusId() const = 0;

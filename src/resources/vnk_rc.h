@@ -509,4 +509,10 @@
 #define HP_COMPILE_IGNORE_CRC 12060
 #define HP_COMPILE_COMMAND 12090      // the Misc menu's item, in subtable 2000
 
+// ---- The main window and the dialogs on the screen (strings 3450..3499,
+// ---- messages 4170..4189, help 12400..12449) ------------------------------
+#define MSG_SCREEN_FIRST 4170
+#define MSG_ZONE_NEEDED 4170         // the own address typed without a zone on a first run
+#define MSG_SCREEN_LAST 4189
+
 #endif  // VNK_RESOURCES_VNK_RC_H_

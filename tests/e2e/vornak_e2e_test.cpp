@@ -156,12 +156,11 @@ class VornakTest : public ::testing::Test {
     start = start == std::string::npos ? 0 : start + 1;
     return screen.substr(start, screen.find('\n', at) - start);
   }
-  // Alt+C with the focus on the address field (the dialog opens on OK when
-  // every field is filled; Tab goes round to the first field).
+  // Alt+C: the dialog opens with the focus on the address field, its text
+  // selected.
   void OpenConfigAtAddress() {
     s().Key("M-c");
     ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen();
-    for (int i = 0; i < 3; ++i) s().Key("Tab");  // Cancel, Help, the address
   }
 
   // Starts the program with `l` and types a node number the configuration
@@ -630,12 +629,28 @@ TEST_F(VornakTest, TheAddressTypedIsStoredAndTheTitleFollowsIt) {
   // The field shows the point; typing the address without one clears it.
   s().Key("M-c");
   ASSERT_TRUE(s().WaitForText("2:250/8.5")) << s().Screen();
-  for (int i = 0; i < 3; ++i) s().Key("Tab");
   s().Type("2:250/8");
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
   EXPECT_EQ(StoredAddress(), "2:250/8.0");
   ExitWith(0);
+}
+
+// A first-run address without its zone: the box says the zone is needed,
+// and after it the field has its text selected, so that the address typed
+// again replaces it.
+TEST_F(VornakTest, AFirstRunAddressWithoutItsZoneIsAskedForAgain) {
+  Start(/*withConfig=*/false);
+  ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen() << s().Stderr();
+  s().Type("250/7");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("The address needs its zone")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The address needs its zone")) << s().Screen();
+  s().Type("2:250/7");
+  EXPECT_TRUE(s().WaitForText("Network Address  2:250/7 ")) << s().Screen();
+  s().Key("Escape");
+  EXPECT_EQ(s().WaitForExit(), 1) << s().Screen() << s().Stderr();
 }
 
 // A read-only working directory: the failed save is reported with the file
