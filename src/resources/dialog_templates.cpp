@@ -110,11 +110,12 @@ const ControlTemplate kFiles[] = {
     Button(IDC_FILES_ACCEPT_NODE, "Accept", 28, 1, 10),
     List(IDC_FILES_NODE_LIST, 1, 3, 37, 10, CTL_MULTISEL),
 
+    // The password (request modes) comes after the file in the Tab order.
     Label(IDC_FILES_FILE_LABEL, "File", 40, 1, 4),
     Entry(IDC_FILES_FILE, 256, 45, 1, 21),
-    Button(IDC_FILES_ACCEPT_FILE, "Accept", 67, 1, 10),
     Label(IDC_FILES_PASSWORD_LABEL, "Password", 40, 3, 8, CTL_HIDDEN),
     Entry(IDC_FILES_PASSWORD, 11, 49, 3, 12, CTL_HIDDEN),
+    Button(IDC_FILES_ACCEPT_FILE, "Accept", 67, 1, 10),
     Button(IDC_FILES_BROWSE, "Files Dialog", 61, 3, 16),
     List(IDC_FILES_FILE_LIST, 40, 5, 37, 8, CTL_MULTISEL | CTL_HSCROLL),
 

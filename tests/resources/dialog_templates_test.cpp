@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialog_state.h"
 #include "platform/ui.h"
 
 namespace vnk {
@@ -314,6 +315,19 @@ TEST(DialogTemplates, StartStatesAreThoseTheDialogsBeginWith) {
     EXPECT_EQ(IdsWithStyle(d, CTL_HIDDEN), hi == hidden.end() ? std::set<int>{} : hi->second)
         << d.id;
   }
+}
+
+// In the request modes Tab goes from the file to its password, then to
+// Accept.
+TEST(DialogTemplates, TheRequestPasswordFollowsTheFileInTheTabOrder) {
+  DialogState state(Get(1600));
+  for (int id : {1594, 1511}) state.Show(id, true);
+  state.Show(1510, false);  // as the request modes show them
+  state.SetFocus(1503);
+  EXPECT_EQ(state.NextTabStop(1), 1511);
+  state.SetFocus(1511);
+  EXPECT_EQ(state.NextTabStop(1), 1513);
+  EXPECT_EQ(state.NextTabStop(-1), 1503);
 }
 
 TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {
