@@ -196,7 +196,6 @@
 #define IDC_NL_SEARCH_LIST 2048      // the search list, same place, hidden at start
 #define IDC_NL_SWAP 2049
 #define IDC_NL_DEL 2050
-#define IDC_NL_ICON 0                // the program's icon (ID_RESOURCE)
 
 // ---- Controls of 2200, DialogSearchNodeList -------------------------------------
 #define IDC_NS_PANEL1 2201           // shaded panel around the argument

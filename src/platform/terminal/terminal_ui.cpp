@@ -93,6 +93,21 @@ bool Readable(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
+// The current item of a list without the focus is drawn in the toolkit's
+// theme exactly as a push button that has the focus (light grey on blue):
+// in a dialog with a list the operator sees two controls that look
+// focused.  It gets colours of its own, black on cyan (blue on cyan when
+// it is also selected), so that only the control with the focus is drawn
+// on blue.
+void MarkCurrentItemsWithoutFocus() {
+  const auto& theme = finalcut::FWidget::getColorTheme();
+  if (!theme) return;
+  theme->current_element_fg = finalcut::FColor::Black;
+  theme->current_element_bg = finalcut::FColor::Cyan;
+  theme->selected_current_element_fg = finalcut::FColor::Blue;
+  theme->selected_current_element_bg = finalcut::FColor::Cyan;
+}
+
 using TimerClock = std::chrono::steady_clock;
 
 // A menu text split into its label and the accelerator text after "\t".
@@ -367,6 +382,8 @@ void TerminalUi::Impl::EnsureScreen() {
   frame_->setText(terminal::ToF(frameTitle_));
   Layout();
   frame_->show();
+  // The toolkit has chosen its colour theme on the first show.
+  MarkCurrentItemsWithoutFocus();
   // The toolkit sets up the terminal on the first show and installs its
   // own handlers then; a termination must end the loop instead.
   InstallSignalHandlers(hangupIgnored_);
