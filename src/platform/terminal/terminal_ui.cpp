@@ -155,6 +155,7 @@ class TerminalUi::Impl {
   void BuildItems(const MenuTemplate& menu, size_t* i, finalcut::FWidget* parent, bool popup);
   int IdOf(const finalcut::FMenuItem* item) const;
   void CloseMenus();
+  bool OpenSubmenu(int id);
   void Terminate();
   void PollServices();
   FSize TerminalSize() const;
@@ -509,7 +510,38 @@ void TerminalUi::Impl::FrameKey(finalcut::FKeyEvent* ev) {
   ev->accept();
   auto en = enabled_.find(it->second);
   if (en != enabled_.end() && !en->second) return;
+  if (OpenSubmenu(it->second)) return;
   QueueCommand(it->second);
+}
+
+// An accelerator bound to a submenu of the menu bar opens it, with the
+// menus it lies in, as its mnemonics typed one after the other would.
+bool TerminalUi::Impl::OpenSubmenu(int id) {
+  if (menuBar_ == nullptr) return false;
+  finalcut::FMenuItem* item = nullptr;
+  auto range = itemsById_.equal_range(id);
+  for (auto i = range.first; i != range.second; ++i)
+    if (i->second->hasMenu()) item = i->second;
+  if (item == nullptr) return false;
+  // The items from the menu bar down to this one.
+  std::vector<finalcut::FMenuItem*> path;
+  for (;;) {
+    path.insert(path.begin(), item);
+    finalcut::FWidget* parent = item->getParentWidget();
+    if (parent == menuBar_) break;
+    auto menu = dynamic_cast<finalcut::FMenu*>(parent);
+    if (menu == nullptr || menu->getItem() == nullptr) return false;
+    item = menu->getItem();
+  }
+  for (const finalcut::FMenuItem* step : path)
+    if (!step->isEnabled() || !step->hasHotkey()) return false;
+  finalcut::FAccelEvent open(finalcut::Event::Accelerator, finalcut::FWidget::getFocusWidget());
+  finalcut::FApplication::sendEvent(path.front(), &open);
+  for (size_t i = 1; i < path.size(); ++i) {
+    finalcut::FKeyEvent key(finalcut::Event::KeyPress, path[i]->getHotkey());
+    finalcut::FApplication::sendEvent(path[i - 1]->getMenu(), &key);
+  }
+  return true;
 }
 
 void TerminalUi::Impl::MenuHelp(const finalcut::FMenuItem* item) {
