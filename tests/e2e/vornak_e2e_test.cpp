@@ -681,6 +681,48 @@ TEST_F(VornakTest, ASaveThatFailsIsReported) {
 
 // ---- The list ---------------------------------------------------------------------
 
+// Home and End as tmux, screen, the Linux console and PuTTY send them
+// (ESC[1~, ESC[4~) and as xterm does (ESC OH, ESC OF), under
+// TERM=xterm-256color, whose description knows only the second form: in
+// the list, in an entry field and in the help.
+TEST_F(VornakTest, HomeAndEndWorkInBothFormsUnderXterm) {
+  Launch l;
+  l.rows = 24;
+  l.env = {{"TERM", "xterm-256color"}};
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
+  s().Type("\x1b[4~");
+  ASSERT_TRUE(s().WaitForText(" 32/32 ")) << s().Screen();
+  s().Type("\x1b[1~");
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen();
+  s().Type("\x1bOF");
+  ASSERT_TRUE(s().WaitForText(" 32/32 ")) << s().Screen();
+  s().Type("\x1bOH");
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen();
+
+  // The address field opens with its text selected: Home and End move the
+  // cursor to either end of it instead.
+  OpenConfigAtAddress();
+  s().Type("\x1b[1~");
+  s().Type("X");
+  ASSERT_TRUE(s().WaitForText("X2:250/7 ")) << s().Screen();
+  s().Type("\x1b[4~");
+  s().Type("Y");
+  ASSERT_TRUE(s().WaitForText("X2:250/7Y ")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+
+  s().Key("F1");
+  ASSERT_TRUE(s().WaitForText("Vornak shows and edits the outbound")) << s().Screen();
+  s().Type("\x1b[4~");
+  ASSERT_TRUE(s().WaitForTextGone("Vornak shows and edits the outbound")) << s().Screen();
+  s().Type("\x1b[1~");
+  ASSERT_TRUE(s().WaitForText("Vornak shows and edits the outbound")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Vornak shows and edits the outbound")) << s().Screen();
+  ExitWith(0);
+}
+
 // The pop-up on the last row of a full screen opens upwards, whole.
 TEST_F(VornakTest, ThePopUpOnTheLastRowIsInsideTheScreen) {
   Launch l;

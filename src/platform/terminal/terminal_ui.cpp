@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -91,6 +92,49 @@ bool Readable(int fd) {
   p.fd = fd;
   p.events = POLLIN;
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+// Home and End arrive in two forms whatever the terminal description says:
+// "ESC[1~" and "ESC[4~" (tmux, screen, the Linux console, PuTTY by default,
+// also under TERM=xterm-256color) and "ESC[H" / "ESC[F" or "ESC OH" /
+// "ESC OF" (xterm).  The toolkit knows only the form of the terminfo entry
+// of TERM, so both are added to its key table once it has read that entry;
+// a form the entry gives to Find or Select (vt220, rxvt) means Home or End
+// here, as those keys do nothing else in Vornak.
+void AcceptHomeEndForms() {
+  struct Form {
+    FKey key;
+    const char* sequence;
+  };
+  static constexpr Form kForms[] = {
+      {FKey::Home, "\033[1~"}, {FKey::End, "\033[4~"}, {FKey::Home, "\033[7~"},
+      {FKey::End, "\033[8~"},  {FKey::Home, "\033[H"}, {FKey::End, "\033[F"},
+      {FKey::Home, "\033OH"},  {FKey::End, "\033OF"},
+  };
+  auto& table = finalcut::FKeyMap::getKeyCapMap();
+  bool changed = false;
+  for (const Form& form : kForms) {
+    auto known = std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+      return entry.length > 0 && entry.string != nullptr &&
+             std::strcmp(entry.string, form.sequence) == 0;
+    });
+    if (known != table.end()) {
+      if (known->num == FKey::Find || known->num == FKey::Select) {
+        known->num = form.key;
+        changed = true;
+      }
+      continue;
+    }
+    // The table's used entries come first; a new one goes behind them.
+    auto unused = std::find_if(table.begin(), table.end(),
+                               [](const auto& entry) { return entry.length == 0; });
+    if (unused == table.end()) break;
+    unused->num = form.key;
+    unused->string = form.sequence;
+    unused->length = std::strlen(form.sequence);
+    changed = true;
+  }
+  if (changed) finalcut::FKeyboard::getInstance().setTermcapMap();
 }
 
 // The current item of a list without the focus is drawn in the toolkit's
@@ -383,7 +427,9 @@ void TerminalUi::Impl::EnsureScreen() {
   frame_->setText(terminal::ToF(frameTitle_));
   Layout();
   frame_->show();
-  // The toolkit has chosen its colour theme on the first show.
+  // The toolkit has read the terminal's description and chosen its colour
+  // theme on the first show.
+  AcceptHomeEndForms();
   MarkCurrentItemsWithoutFocus();
   // The toolkit sets up the terminal on the first show and installs its
   // own handlers then; a termination must end the loop instead.
