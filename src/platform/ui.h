@@ -144,6 +144,9 @@ class ListView {
   virtual void SetColumns(const ListColumn* columns, int count) = 0;
   // The two-line title ("line 1\nline 2").
   virtual void SetTitle(const std::string& text) = 0;
+  // The line the view shows in place of its rows while it holds none, under
+  // the title and the column titles (empty: none).  By default none.
+  virtual void SetEmptyText(const std::string& /*text*/) {}
   // Appends a record behind the last one, without repainting.
   virtual void InsertAtEnd(ListRecord* record) = 0;
   // Measures what the view needs to know of the rows before they go in.

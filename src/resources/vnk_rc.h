@@ -510,6 +510,8 @@
 
 // ---- The main window and the dialogs on the screen (strings 3450..3499,
 // ---- messages 4170..4189, help 12400..12449) ------------------------------
+#define IDS_OUTBOUND_NO_FILES 3450   // the list's line while the outbound holds no file
+#define IDS_LIST_ALL_HIDDEN 3451     // the list's line while the file filter hides every file
 #define MSG_SCREEN_FIRST 4170
 #define MSG_ZONE_NEEDED 4170         // the own address typed without a zone on a first run
 #define MSG_SCREEN_LAST 4189

@@ -681,6 +681,46 @@ TEST_F(VornakTest, ASaveThatFailsIsReported) {
 
 // ---- The list ---------------------------------------------------------------------
 
+// An outbound directory with no file is the quiet state of a system: the
+// title and the column titles over one line that says so, no box; the
+// Misc commands work on it (Alt+0 opens the Cleanup submenu, a poll is
+// written and shown), and a field given back after a box has its text
+// selected.
+TEST_F(VornakTest, AnEmptyOutboundIsShownWithItsTitleAndTheMiscCommandsWork) {
+  Start(true, [this] {
+    std::filesystem::remove_all(Path("outbound"));
+    std::filesystem::create_directory(Path("outbound"));
+  });
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+  EXPECT_TRUE(s().WaitForText("Outbound Zone: 2  Dir: " + Path("outbound"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("File Name/Path")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("The outbound holds no files.")) << s().Screen();
+  EXPECT_EQ(s().Screen().find("Outbound path is empty"), std::string::npos) << s().Screen();
+
+  s().Key("M-0");
+  ASSERT_TRUE(s().WaitForText("No Connects")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("All of above")) << s().Screen();
+  s().Key("Escape");  // the submenu, then the Misc menu
+  ASSERT_TRUE(s().WaitForTextGone("No Connects")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Outbound Rescan")) << s().Screen();
+
+  s().Key("M-p");
+  ASSERT_TRUE(s().WaitForText("VNK Generate Poll")) << s().Screen();
+  s().Type("250/x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Invalid node number")) << s().Screen();
+  s().Type("250/21");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Generate Poll")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0015.out")) << s().Screen();
+  EXPECT_TRUE(s().WaitForTextGone("The outbound holds no files.")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0015.out").size(), 60u);
+  ExitWith(0);
+}
+
 // Home and End as tmux, screen, the Linux console and PuTTY send them
 // (ESC[1~, ESC[4~) and as xterm does (ESC OH, ESC OF), under
 // TERM=xterm-256color, whose description knows only the second form: in

@@ -409,12 +409,15 @@ TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {
   EXPECT_EQ(ui.dialogs.back().result, 2);
   EXPECT_EQ(Stored(), before);
 
-  ui.ExpectBox(4013);
   ui.QueueDialog(1400, {Enter(1401, 1)});
   Zone();
   EXPECT_EQ(ui.dialogs.back().result, 1);
   EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.002"));
-  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4013});  // the zone's outbound is empty
+  // The zone's outbound is empty: shown so, without a box.
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.list.visible);
+  EXPECT_EQ(ui.list.Count(), 0u);
+  EXPECT_EQ(ui.list.emptyText, "The outbound holds no files.");
 }
 
 TEST_F(SettingsDialogTest, ZoneOutboundsSortByZoneWhateverTheExtensionsLength) {
