@@ -23,21 +23,21 @@ namespace vnk {
 
 namespace {
 
-// The text limits set when the editor starts, by field.  A numeric field
-// shows its stored 16 bits as a signed number, up to six characters
-// ("-32768", a baud rate of 38400 as "-27136"): every numeric field but the
-// modem type (a byte) takes six, so that it shows what is stored in full.
+// The text limits set when the editor starts, by field.  The numbers that
+// are unsigned in the record (zone, net, node, hub, baud rate) take five
+// digits, up to 65535; the costs, signed, six characters ("-32768").
 struct FieldLimit {
   int id;
   int limit;
 };
-constexpr int kNumberLimit = 6;
+constexpr int kUnsignedLimit = 5;
+constexpr int kSignedLimit = 6;
 constexpr FieldLimit kLimits[] = {
-    {IDC_NL_ZONE, kNumberLimit},      {IDC_NL_NET, kNumberLimit},     {IDC_NL_NODE, kNumberLimit},
-    {IDC_NL_HUB, kNumberLimit},       {IDC_NL_SYSOP_NAME, 25},        {IDC_NL_SYSTEM_NAME, 33},
-    {IDC_NL_LOCATION, 29},            {IDC_NL_PHONE, 39},             {IDC_NL_PASSWORD, 8},
-    {IDC_NL_MODEM_TYPE, 3},           {IDC_NL_BAUD, kNumberLimit},    {IDC_NL_USER_COST, kNumberLimit},
-    {IDC_NL_CALL_COST, kNumberLimit},
+    {IDC_NL_ZONE, kUnsignedLimit}, {IDC_NL_NET, kUnsignedLimit},    {IDC_NL_NODE, kUnsignedLimit},
+    {IDC_NL_HUB, kUnsignedLimit},  {IDC_NL_SYSOP_NAME, 25},         {IDC_NL_SYSTEM_NAME, 33},
+    {IDC_NL_LOCATION, 29},         {IDC_NL_PHONE, 39},              {IDC_NL_PASSWORD, 8},
+    {IDC_NL_MODEM_TYPE, 3},        {IDC_NL_BAUD, kUnsignedLimit},   {IDC_NL_USER_COST, kSignedLimit},
+    {IDC_NL_CALL_COST, kSignedLimit},
 };
 
 // The check boxes and their flag bits.
@@ -52,15 +52,15 @@ constexpr FlagBox kFlags[] = {
 
 constexpr int kSearchArgumentLimit = 60;
 
-// A numeric field as a signed 16-bit number, given back as its 16 bits: a
-// number from -32768 to 65535 is taken (40000 and -25536 are the same
-// bits); blanks around it are allowed; anything else reads as 0.
-uint16_t ReadNumber(const Dialog& dialog, int id) {
+// A numeric field as its 16 bits: an unsigned field takes 0 to 65535, a
+// signed one (`isSigned`) -32768 to 32767 with an optional sign; blanks
+// around the number are allowed; anything else reads as 0.
+uint16_t ReadNumber(const Dialog& dialog, int id, bool isSigned = false) {
   const std::string text = dialog.GetText(id, 8);
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (isSigned && i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   long value = 0;
   size_t digits = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i, ++digits)
@@ -68,13 +68,16 @@ uint16_t ReadNumber(const Dialog& dialog, int id) {
   while (i < text.size() && text[i] == ' ') ++i;
   if (digits == 0 || i != text.size() || digits > 5) return 0;
   if (negative) value = -value;
-  if (value < -32768 || value > 65535) return 0;
+  if (isSigned ? value < -32768 || value > 32767 : value > 65535) return 0;
   return uint16_t(value & 0xFFFF);
 }
 
-// A number as the field shows it: signed.
+// A number as the field shows it: unsigned, or signed for the costs.
 void SetNumber(Dialog& dialog, int id, uint16_t bits) {
-  dialog.SetText(id, std::to_string(int16_t(bits)));
+  dialog.SetText(id, std::to_string(bits));
+}
+void SetSignedNumber(Dialog& dialog, int id, int16_t value) {
+  dialog.SetText(id, std::to_string(value));
 }
 
 template <size_t N>
@@ -287,8 +290,8 @@ void DialogNodeList::SetFields(Dialog& dialog, const NodeRecord& r) {
   dialog.SetText(IDC_NL_PASSWORD, r.password);
   SetNumber(dialog, IDC_NL_MODEM_TYPE, r.modemType);
   SetNumber(dialog, IDC_NL_BAUD, r.baudRate);
-  SetNumber(dialog, IDC_NL_USER_COST, uint16_t(r.userCost));
-  SetNumber(dialog, IDC_NL_CALL_COST, uint16_t(r.callCost));
+  SetSignedNumber(dialog, IDC_NL_USER_COST, r.userCost);
+  SetSignedNumber(dialog, IDC_NL_CALL_COST, r.callCost);
   for (const FlagBox& f : kFlags) dialog.SetCheck(f.id, (r.flags & f.bit) != 0);
 }
 
@@ -337,8 +340,8 @@ void DialogNodeList::FieldChanged(Dialog& dialog, int id) {
     case IDC_NL_PASSWORD: ReadTextField(dialog, id, edit_.password); break;
     case IDC_NL_MODEM_TYPE: edit_.modemType = uint8_t(ReadNumber(dialog, id) & 0xFF); break;
     case IDC_NL_BAUD: edit_.baudRate = ReadNumber(dialog, id); break;
-    case IDC_NL_USER_COST: edit_.userCost = int16_t(ReadNumber(dialog, id)); break;
-    case IDC_NL_CALL_COST: edit_.callCost = int16_t(ReadNumber(dialog, id)); break;
+    case IDC_NL_USER_COST: edit_.userCost = int16_t(ReadNumber(dialog, id, true)); break;
+    case IDC_NL_CALL_COST: edit_.callCost = int16_t(ReadNumber(dialog, id, true)); break;
     default: return;  // Zone, Net and Node are read when they are used
   }
   if (!addMode_) UpdateEditButtons(dialog);

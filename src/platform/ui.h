@@ -144,6 +144,9 @@ class ListView {
   virtual void SetColumns(const ListColumn* columns, int count) = 0;
   // The two-line title ("line 1\nline 2").
   virtual void SetTitle(const std::string& text) = 0;
+  // The line the view shows in place of its rows while it holds none, under
+  // the title and the column titles (empty: none).  By default none.
+  virtual void SetEmptyText(const std::string& /*text*/) {}
   // Appends a record behind the last one, without repainting.
   virtual void InsertAtEnd(ListRecord* record) = 0;
   // Measures what the view needs to know of the rows before they go in.
@@ -257,6 +260,9 @@ class Dialog {
   virtual bool IsEnabled(int id) const = 0;
   virtual void Show(int id, bool visible) = 0;
   virtual bool IsShown(int id) const = 0;
+  // Puts the focus on a control.  An entry field then has its whole text
+  // selected, so that typing replaces it, as when the operator enters it
+  // from the keyboard (the terminal backend; a click places the cursor).
   virtual void SetFocus(int id) = 0;
   // The control that has the focus, or 0.
   virtual int FocusId() const = 0;

@@ -9,9 +9,11 @@
 #include "outbound/outbound_entry.h"
 #include "outbound/scan.h"
 #include "platform/directory_watch.h"
+#include "platform/file_system.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/scan_shown.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
@@ -74,6 +76,22 @@ void Reselect(ListView& view, const RowKey& key) {
   view.Pick(view.At(std::min(key.index, count - 1)));
 }
 
+// The line the list shows while it has no row: the outbound holds no
+// file, or the filter hides every one.
+void SetEmptyLine(Program& program) {
+  program.ui.List().SetEmptyText(StringResource(
+      program.outboundList.empty() ? IDS_OUTBOUND_NO_FILES : IDS_LIST_ALL_HIDDEN));
+}
+
+// True when the outbound is a directory that can be read: a scan of it that
+// found nothing found an empty outbound (or ticks alone, which go with no
+// node), the quiet state of a system, not a fault.
+bool OutboundReadable(Program& program) {
+  const std::string dir = program.OutboundDir();
+  return !dir.empty() && program.fs.DirectoryExists(dir) &&
+         program.fs.Search(dir, "*.*", SearchKind::kFilesAndDirectories) != nullptr;
+}
+
 // The display pass; `prepared`, when given, is its first part made already
 // (over the list as it stands, with the filter of the configuration).
 void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& kept, bool report,
@@ -83,6 +101,7 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
       prepared != nullptr
           ? ShowOutboundRows(view, std::move(*prepared))
           : ShowOutboundList(view, program.outboundList, program.config.fileFilter, node);
+  SetEmptyLine(program);
   if (shown == 0) {
     if (report)
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
@@ -93,6 +112,12 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
 
 void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
                  const RowKey& kept, bool report, OutboundRows* prepared = nullptr) {
+  if (status == ScanStatus::kEmpty && OutboundReadable(program)) {
+    // The title and the column titles over one line that says so.
+    SetEmptyLine(program);
+    program.ui.List().Show();
+    return;
+  }
   if (!ReportScanStatus(program, status, report)) return;
   ShowList(program, node, kept, report, prepared);
 }
@@ -132,6 +157,7 @@ void RedisplayOutbound(Program& program) {
 
 void RepaintOutbound(Program& program) {
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  SetEmptyLine(program);
   program.ui.List().Invalidate();
 }
 

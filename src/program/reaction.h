@@ -68,9 +68,11 @@ struct Reaction {
 void CarryOut(Program& program, const Reaction& reaction);
 
 // The parts of it, for start-up and for CarryOut:
-// Reads the outbound shown again into the list and shows it; an empty
-// outbound shows 4013 "Outbound path is empty", no visible row 4014 "No
-// matching files found".  The selection is kept (see above).  When the
+// Reads the outbound shown again into the list and shows it; an outbound
+// directory that holds no file (or ticks only) is shown as an empty list
+// with IDS_OUTBOUND_NO_FILES as its line, one that is missing or cannot be
+// read gives 4013 "Outbound path is empty", no visible row 4014 "No
+// matching files found" (the list's line then IDS_LIST_ALL_HIDDEN).  The selection is kept (see above).  When the
 // program follows the outbound, the watch is set on the directory read and
 // what it had to report is taken first: the scan sees all of it.
 void RescanOutbound(Program& program, std::optional<NetAddress> node = std::nullopt);

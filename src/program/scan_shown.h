@@ -24,7 +24,8 @@ ScanPlace PlaceWithProgress(Program& program);
 std::string ScanProgressText(size_t done, size_t total);
 
 // Tells the operator why a scan made no list (when `report`): 4013
-// "Outbound path is empty" for kEmpty, 4012 "Unable to find outbound path"
+// "Outbound path is empty" for kEmpty (the callers show an outbound
+// directory that holds no file as an empty list instead), 4012 "Unable to find outbound path"
 // for an outbound that is a file; nothing for a scan that was stopped.
 // True for kListed.
 bool ReportScanStatus(Program& program, ScanStatus status, bool report = true);

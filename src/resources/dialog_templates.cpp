@@ -110,11 +110,12 @@ const ControlTemplate kFiles[] = {
     Button(IDC_FILES_ACCEPT_NODE, "Accept", 28, 1, 10),
     List(IDC_FILES_NODE_LIST, 1, 3, 37, 10, CTL_MULTISEL),
 
+    // The password (request modes) comes after the file in the Tab order.
     Label(IDC_FILES_FILE_LABEL, "File", 40, 1, 4),
     Entry(IDC_FILES_FILE, 256, 45, 1, 21),
-    Button(IDC_FILES_ACCEPT_FILE, "Accept", 67, 1, 10),
     Label(IDC_FILES_PASSWORD_LABEL, "Password", 40, 3, 8, CTL_HIDDEN),
     Entry(IDC_FILES_PASSWORD, 11, 49, 3, 12, CTL_HIDDEN),
+    Button(IDC_FILES_ACCEPT_FILE, "Accept", 67, 1, 10),
     Button(IDC_FILES_BROWSE, "Files Dialog", 61, 3, 16),
     List(IDC_FILES_FILE_LIST, 40, 5, 37, 8, CTL_MULTISEL | CTL_HSCROLL),
 
@@ -229,7 +230,7 @@ const ControlTemplate kNodeList[] = {
     Label(IDC_NL_ZONE_LABEL, "Zone :", 2, 1, 6),
     Entry(IDC_NL_ZONE, 5, 9, 1, 7),
     Label(IDC_NL_NET_LABEL, "Net :", 16, 1, 5),
-    Entry(IDC_NL_NET, 4, 22, 1, 7),
+    Entry(IDC_NL_NET, 5, 22, 1, 7),
     Label(IDC_NL_NODE_LABEL, "Node :", 29, 1, 6, CTL_DISABLED),
     Entry(IDC_NL_NODE, 5, 36, 1, 7, CTL_DISABLED),
     Label(IDC_NL_HUB_LABEL, "Hub :", 43, 1, 5),
@@ -248,11 +249,11 @@ const ControlTemplate kNodeList[] = {
     Label(IDC_NL_MODEM_TYPE_LABEL, "Modem Type :", 28, 8, 12),
     Entry(IDC_NL_MODEM_TYPE, 3, 41, 8, 4),
     Label(IDC_NL_BAUD_LABEL, "Modem Baud :", 2, 9, 13),
-    Entry(IDC_NL_BAUD, 4, 16, 9, 7),
+    Entry(IDC_NL_BAUD, 5, 16, 9, 7),
     Label(IDC_NL_USER_COST_LABEL, "User Cost :", 28, 9, 12),
-    Entry(IDC_NL_USER_COST, 5, 41, 9, 7),
+    Entry(IDC_NL_USER_COST, 6, 41, 9, 7),
     Label(IDC_NL_CALL_COST_LABEL, "Call Cost :", 2, 10, 13),
-    Entry(IDC_NL_CALL_COST, 5, 16, 10, 7),
+    Entry(IDC_NL_CALL_COST, 6, 16, 10, 7),
 
     Check(IDC_NL_FLAG_ZONE, "Zone", 2, 11, 8),
     Check(IDC_NL_FLAG_REGION, "Region", 12, 11, 10),
@@ -272,7 +273,6 @@ const ControlTemplate kNodeList[] = {
     Button(IDC_NL_DEL, "Del", 11, 16, 7),
     Button(IDC_NL_UPD, "Upd", 20, 16, 7, CTL_DISABLED),
     Button(IDC_NL_CANCEL, "Cancel", 29, 16, 10, CTL_DISABLED),
-    Icon(IDC_NL_ICON, 48, 15, 6, 2),
 };
 
 // ---- 2200 DialogSearchNodeList -----------------------------------------------------

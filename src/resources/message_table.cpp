@@ -107,9 +107,21 @@ const CompileMessage kCompileMessages[] = {
     {MSG_COMPILE_NOT_DONE, "The nodelist could not be compiled"},
 };
 
+// The messages of the main window and the dialogs (4170..4189), as the
+// compiler's.
+const CompileMessage kScreenMessages[] = {
+    {MSG_ZONE_NEEDED,
+     "The address needs its zone: type it as zone:net/node, for example 2:250/7"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_SCREEN_FIRST && id <= MSG_SCREEN_LAST) {
+    for (const CompileMessage& m : kScreenMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
   if (id >= MSG_TERMINAL_FIRST && id <= MSG_TERMINAL_LAST) {
     const char* text = kTerminalMessages[id - MSG_TERMINAL_FIRST];
     return *text != '\0' ? text : nullptr;

@@ -1,5 +1,6 @@
 // The message table: the texts shown by message id (4000..4069, the
-// terminal program's own from 4070, the nodelist compiler's 4080..4086).
+// terminal program's own from 4070, the nodelist compiler's 4080..4086,
+// those of the main window and the dialogs from 4170).
 #ifndef VNK_RESOURCES_MESSAGE_TABLE_H_
 #define VNK_RESOURCES_MESSAGE_TABLE_H_
 

@@ -204,6 +204,10 @@ constexpr StringEntry kStrings[] = {
     {IDS_VERSION_TEXT, "vornak %s"},
     {IDS_UNKNOWN_OPTION, "vornak: unrecognised option '%s'"},
     {IDS_SAVE_FAILED_TITLE, "Settings Not Saved"},
+
+    // The main window and the dialogs on the screen (3450..3499).
+    {IDS_OUTBOUND_NO_FILES, "The outbound holds no files."},
+    {IDS_LIST_ALL_HIDDEN, "The file filter (Alt+F) hides every file of the outbound."},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

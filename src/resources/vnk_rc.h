@@ -196,7 +196,6 @@
 #define IDC_NL_SEARCH_LIST 2048      // the search list, same place, hidden at start
 #define IDC_NL_SWAP 2049
 #define IDC_NL_DEL 2050
-#define IDC_NL_ICON 0                // the program's icon (ID_RESOURCE)
 
 // ---- Controls of 2200, DialogSearchNodeList -------------------------------------
 #define IDC_NS_PANEL1 2201           // shaded panel around the argument
@@ -508,5 +507,13 @@
 #define HP_COMPILE_OUT_DIR 12050
 #define HP_COMPILE_IGNORE_CRC 12060
 #define HP_COMPILE_COMMAND 12090      // the Misc menu's item, in subtable 2000
+
+// ---- The main window and the dialogs on the screen (strings 3450..3499,
+// ---- messages 4170..4189, help 12400..12449) ------------------------------
+#define IDS_OUTBOUND_NO_FILES 3450   // the list's line while the outbound holds no file
+#define IDS_LIST_ALL_HIDDEN 3451     // the list's line while the file filter hides every file
+#define MSG_SCREEN_FIRST 4170
+#define MSG_ZONE_NEEDED 4170         // the own address typed without a zone on a first run
+#define MSG_SCREEN_LAST 4189
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

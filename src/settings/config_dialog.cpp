@@ -62,7 +62,8 @@ void DialogConfig::Init(Dialog& dialog) {
   dialog.SetTextLimit(IDC_CFG_NODELIST_DIR, kDirLength);
   dialog.SetTextLimit(IDC_CFG_OUTBOUND_DIR, kDirLength);
 
-  int focus = DID_OK;
+  // The first empty field, else the first field.
+  int focus = IDC_CFG_ADDRESS;
   for (int id : {IDC_CFG_ADDRESS, IDC_CFG_BBS_NAME, IDC_CFG_SYSOP_NAME, IDC_CFG_NODELIST_DIR,
                  IDC_CFG_OUTBOUND_DIR}) {
     if (dialog.GetText(id, kDirLength).empty()) {
@@ -89,7 +90,7 @@ void DialogConfig::Ok(Dialog& dialog) {
   // the address it replaces, and before there is one (a first run) that
   // is none.
   if (ParseAddress(addressText, &address) && address.zone == 0 && edit_.ownAddress.zone == 0) {
-    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_INVALID_NODE, MB_ERROR);
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_ZONE_NEEDED, MB_ERROR);
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }

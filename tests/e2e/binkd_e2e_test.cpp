@@ -246,7 +246,6 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
       << Log("peer");
   // Nothing is left for the peer: the next scan finds an empty outbound.
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
-  ui.ExpectBox(MSG_OUTBOUND_EMPTY);
   RescanOutbound(program);
   EXPECT_EQ(FindEntry(program.outboundList, 2, 250, 8, 0), nullptr) << dir.List("out").size();
 }

@@ -14,6 +14,8 @@
 #include "btree/checker.h"
 #include "e2e/tmux_driver.h"
 #include "nodelist/nodelist_keys.h"
+#include "nodelist/session.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace vnk::e2e {
@@ -165,6 +167,57 @@ TEST_F(NodelistEditorTest, ListSearchAddFindRenameAndFindByTheNewNameOnly) {
     EXPECT_TRUE(r.ok()) << i.name << ": " << r.message;
   }
   EXPECT_FALSE(dir_.Exists("nodelist/.vnk-nodelist-journal"));
+}
+
+// Tabbing into a field selects its text, so that typing replaces it;
+// numbers that are unsigned in the record are typed and shown unsigned; the
+// list's current item does not look like the control with the focus, and
+// no unexplained control stands below the buttons.
+TEST_F(NodelistEditorTest, TabSelectsAFieldsTextAndABaudRateOf33600IsShownAsTyped) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+  s().Key("M-n");
+  ASSERT_TRUE(s().WaitForText("Net Coordinator")) << s().Screen();
+  EXPECT_EQ(s().Screen().find("\u25C6"), std::string::npos) << s().Screen();
+
+  Tab(1);  // Net, "250"
+  s().Type("251");
+  ASSERT_TRUE(s().WaitForText("Net : 251 ")) << s().Screen();
+  s().Key("Enter");  // List
+  ASSERT_TRUE(s().WaitForText("Sysop 1 ")) << s().Screen();
+  // The focus is in the Net field: the list's current item is not drawn on
+  // the blue of the control with the focus.
+  EXPECT_EQ(s().ScreenWithAttributes().find("\x1b[44m 2:251/1 "), std::string::npos)
+      << s().ScreenWithAttributes();
+
+  Tab(8);  // Modem Baud, "9600"
+  s().Type("33600");
+  ASSERT_TRUE(s().WaitForText("Modem Baud :  33600 ")) << s().Screen();
+  // User Cost, Call Cost, the five flags, Help, Quit, Upd.
+  ASSERT_TRUE(TabTo(10, "Upd")) << s().Screen();
+  s().Key("Enter");
+  // Stored: Upd goes off and the focus to Zone, where Enter lists the net
+  // again from the nodelist, the record shown as stored.
+  for (int i = 0; i < 100 && Focused("Upd"); ++i) usleep(50000);
+  ASSERT_FALSE(Focused("Upd")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Modem Baud :  33600 ")) << s().Screen();
+  EXPECT_EQ(s().Screen().find("-31936"), std::string::npos) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Vornak Nodelist Editor")) << s().Screen();
+  s().Key("M-x");
+  EXPECT_EQ(s().WaitForExit(), 0) << s().Screen() << s().Stderr();
+
+  PosixFileSystem fs;
+  NodelistSession session(fs);
+  NodeRecord r;
+  std::unique_ptr<NodelistCursor> cursor;
+  const AddressKey key = MakeAddressKey(2, 251, 1);
+  ASSERT_TRUE(session.OpenAddressCursor(dir_.Path("nodelist"), key.data(), ADDRESS_KEY_LENGTH, &r,
+                                        &cursor)
+                  .listed());
+  session.CloseNodeCursor(std::move(cursor));
+  EXPECT_EQ(r.baudRate, 33600);
 }
 
 }  // namespace

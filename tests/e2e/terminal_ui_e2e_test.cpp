@@ -121,7 +121,13 @@ TEST_F(TerminalUiTest, AcceleratorsInBothCasesDigitsAndDisabledCommands) {
   KeyThen("Enter", "box 6");
   ASSERT_TRUE(s().WaitForTextGone("Is the text shown?"));
   KeyThen("M-1", "command 612");
-  KeyThen("M-0", "command 611");
+  // Alt+0 is bound to a submenu's id: it opens that submenu, in the menu it
+  // lies in, on its first item.
+  s().Key("M-0");
+  ASSERT_TRUE(s().WaitForText("One  ALT+1")) << s().Screen();
+  EXPECT_NE(s().Screen().find("Cleanup     ALT+0"), std::string::npos) << s().Screen();
+  KeyThen("Enter", "command 612");
+  ASSERT_TRUE(s().WaitForTextGone("One  ALT+1")) << s().Screen();
   // A disabled command's accelerator is dropped.
   s().Key("M-g");
   KeyThen("M-r", "command 605");
@@ -129,6 +135,8 @@ TEST_F(TerminalUiTest, AcceleratorsInBothCasesDigitsAndDisabledCommands) {
   std::vector<std::string> e = Events();
   EXPECT_EQ(std::count(e.begin(), e.end(), "command 601"), 0);
   EXPECT_EQ(std::count(e.begin(), e.end(), "command 606"), 0);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "command 611"), 0);
+  EXPECT_EQ(std::count(e.begin(), e.end(), "command 612"), 2);
   EXPECT_TRUE(HasEvent("removed row0.pkt count 29"));
 }
 

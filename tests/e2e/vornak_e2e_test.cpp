@@ -156,12 +156,11 @@ class VornakTest : public ::testing::Test {
     start = start == std::string::npos ? 0 : start + 1;
     return screen.substr(start, screen.find('\n', at) - start);
   }
-  // Alt+C with the focus on the address field (the dialog opens on OK when
-  // every field is filled; Tab goes round to the first field).
+  // Alt+C: the dialog opens with the focus on the address field, its text
+  // selected.
   void OpenConfigAtAddress() {
     s().Key("M-c");
     ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen();
-    for (int i = 0; i < 3; ++i) s().Key("Tab");  // Cancel, Help, the address
   }
 
   // Starts the program with `l` and types a node number the configuration
@@ -630,12 +629,28 @@ TEST_F(VornakTest, TheAddressTypedIsStoredAndTheTitleFollowsIt) {
   // The field shows the point; typing the address without one clears it.
   s().Key("M-c");
   ASSERT_TRUE(s().WaitForText("2:250/8.5")) << s().Screen();
-  for (int i = 0; i < 3; ++i) s().Key("Tab");
   s().Type("2:250/8");
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
   EXPECT_EQ(StoredAddress(), "2:250/8.0");
   ExitWith(0);
+}
+
+// A first-run address without its zone: the box says the zone is needed,
+// and after it the field has its text selected, so that the address typed
+// again replaces it.
+TEST_F(VornakTest, AFirstRunAddressWithoutItsZoneIsAskedForAgain) {
+  Start(/*withConfig=*/false);
+  ASSERT_TRUE(s().WaitForText("VNK Configuration")) << s().Screen() << s().Stderr();
+  s().Type("250/7");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("The address needs its zone")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The address needs its zone")) << s().Screen();
+  s().Type("2:250/7");
+  EXPECT_TRUE(s().WaitForText("Network Address  2:250/7 ")) << s().Screen();
+  s().Key("Escape");
+  EXPECT_EQ(s().WaitForExit(), 1) << s().Screen() << s().Stderr();
 }
 
 // A read-only working directory: the failed save is reported with the file
@@ -665,6 +680,88 @@ TEST_F(VornakTest, ASaveThatFailsIsReported) {
 }
 
 // ---- The list ---------------------------------------------------------------------
+
+// An outbound directory with no file is the quiet state of a system: the
+// title and the column titles over one line that says so, no box; the
+// Misc commands work on it (Alt+0 opens the Cleanup submenu, a poll is
+// written and shown), and a field given back after a box has its text
+// selected.
+TEST_F(VornakTest, AnEmptyOutboundIsShownWithItsTitleAndTheMiscCommandsWork) {
+  Start(true, [this] {
+    std::filesystem::remove_all(Path("outbound"));
+    std::filesystem::create_directory(Path("outbound"));
+  });
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+  EXPECT_TRUE(s().WaitForText("Outbound Zone: 2  Dir: " + Path("outbound"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("File Name/Path")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("The outbound holds no files.")) << s().Screen();
+  EXPECT_EQ(s().Screen().find("Outbound path is empty"), std::string::npos) << s().Screen();
+
+  s().Key("M-0");
+  ASSERT_TRUE(s().WaitForText("No Connects")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("All of above")) << s().Screen();
+  s().Key("Escape");  // the submenu, then the Misc menu
+  ASSERT_TRUE(s().WaitForTextGone("No Connects")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Outbound Rescan")) << s().Screen();
+
+  s().Key("M-p");
+  ASSERT_TRUE(s().WaitForText("VNK Generate Poll")) << s().Screen();
+  s().Type("250/x");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Invalid node number")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Invalid node number")) << s().Screen();
+  s().Type("250/21");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Generate Poll")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0015.out")) << s().Screen();
+  EXPECT_TRUE(s().WaitForTextGone("The outbound holds no files.")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0015.out").size(), 60u);
+  ExitWith(0);
+}
+
+// Home and End as tmux, screen, the Linux console and PuTTY send them
+// (ESC[1~, ESC[4~) and as xterm does (ESC OH, ESC OF), under
+// TERM=xterm-256color, whose description knows only the second form: in
+// the list, in an entry field and in the help.
+TEST_F(VornakTest, HomeAndEndWorkInBothFormsUnderXterm) {
+  Launch l;
+  l.rows = 24;
+  l.env = {{"TERM", "xterm-256color"}};
+  Start(l);
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen() << s().Stderr();
+  s().Type("\x1b[4~");
+  ASSERT_TRUE(s().WaitForText(" 32/32 ")) << s().Screen();
+  s().Type("\x1b[1~");
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen();
+  s().Type("\x1bOF");
+  ASSERT_TRUE(s().WaitForText(" 32/32 ")) << s().Screen();
+  s().Type("\x1bOH");
+  ASSERT_TRUE(s().WaitForText(" 1/32 ")) << s().Screen();
+
+  // The address field opens with its text selected: Home and End move the
+  // cursor to either end of it instead.
+  OpenConfigAtAddress();
+  s().Type("\x1b[1~");
+  s().Type("X");
+  ASSERT_TRUE(s().WaitForText("X2:250/7 ")) << s().Screen();
+  s().Type("\x1b[4~");
+  s().Type("Y");
+  ASSERT_TRUE(s().WaitForText("X2:250/7Y ")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Configuration")) << s().Screen();
+
+  s().Key("F1");
+  ASSERT_TRUE(s().WaitForText("Vornak shows and edits the outbound")) << s().Screen();
+  s().Type("\x1b[4~");
+  ASSERT_TRUE(s().WaitForTextGone("Vornak shows and edits the outbound")) << s().Screen();
+  s().Type("\x1b[1~");
+  ASSERT_TRUE(s().WaitForText("Vornak shows and edits the outbound")) << s().Screen();
+  s().Key("Escape");
+  ASSERT_TRUE(s().WaitForTextGone("Vornak shows and edits the outbound")) << s().Screen();
+  ExitWith(0);
+}
 
 // The pop-up on the last row of a full screen opens upwards, whole.
 TEST_F(VornakTest, ThePopUpOnTheLastRowIsInsideTheScreen) {

@@ -1,6 +1,7 @@
 // The nodelist editor (2000) and its search dialog (2200) through the
 // scripted backend: what it opens with, its three modes and the buttons of
-// each, field limits and signed numbers, List, Search by address and by
+// each, field limits and numbers shown as the record holds them, List,
+// Search by address and by
 // name, Swap with the selections it remembers, Add, Upd and Del with their
 // messages and what they leave in the nodelist, and records other software
 // wrote that it shows read-only.
@@ -69,7 +70,8 @@ class NodeListDialogTest : public test::PlatformTest {
     SetConfigText(program.config.nodelistDir, dir.Path("nl"));
     program.config.ownAddress = {2, 250, 0, 0};
     NodeRecord seven = Node(2, 250, 7, "John Smith");
-    seven.hub = 40000;  // above 32767: shown negative
+    seven.hub = 40000;  // above 32767: once shown negative
+    seven.baudRate = 33600;
     seven.userCost = -5;
     seven.callCost = 12;
     seven.modemType = 255;
@@ -133,11 +135,11 @@ TEST_F(NodeListDialogTest, OpensOnTheOwnNetWithItsFirstRecordShownAsRead) {
               EXPECT_EQ(d.ListSelection(IDC_NL_NET_LIST), std::vector<int>{0});
               const std::pair<int, std::string> shown[] = {
                   {IDC_NL_ZONE, "2"},          {IDC_NL_NET, "250"},
-                  {IDC_NL_NODE, "7"},          {IDC_NL_HUB, "-25536"},
+                  {IDC_NL_NODE, "7"},          {IDC_NL_HUB, "40000"},
                   {IDC_NL_SYSOP_NAME, "John Smith"}, {IDC_NL_SYSTEM_NAME, "John Smith'S Bbs"},
                   {IDC_NL_LOCATION, "Testville"},    {IDC_NL_PHONE, "1-555-0100"},
                   {IDC_NL_PASSWORD, "secret"},       {IDC_NL_MODEM_TYPE, "255"},
-                  {IDC_NL_BAUD, "9600"},             {IDC_NL_USER_COST, "-5"},
+                  {IDC_NL_BAUD, "33600"},            {IDC_NL_USER_COST, "-5"},
                   {IDC_NL_CALL_COST, "12"}};
               for (const auto& [id, text] : shown) EXPECT_EQ(d.GetText(id, 64), text) << id;
               EXPECT_TRUE(d.GetCheck(IDC_NL_FLAG_HUB));
@@ -149,19 +151,21 @@ TEST_F(NodeListDialogTest, OpensOnTheOwnNetWithItsFirstRecordShownAsRead) {
   const test::DialogRun& run = *ui.Runs(DLG_NODELIST).at(0);
   EXPECT_EQ(run.title, "Vornak Nodelist Editor");
   EXPECT_EQ(run.owner, kClientWindow);
-  // Numbers take six characters: a stored value shows in full ("-25536").
-  const std::pair<int, int> limits[] = {{2001, 6},  {2002, 6},  {2003, 6},  {2004, 6},  {2005, 25},
+  // Unsigned numbers take five digits, the signed costs six characters: a
+  // stored value shows in full ("40000", "-32768").
+  const std::pair<int, int> limits[] = {{2001, 5},  {2002, 5},  {2003, 5},  {2004, 5},  {2005, 25},
                                         {2006, 33}, {2007, 29}, {2008, 39}, {2009, 8},  {2010, 3},
-                                        {2011, 6},  {2012, 6},  {2013, 6}};
+                                        {2011, 5},  {2012, 6},  {2013, 6}};
   for (const auto& [id, limit] : limits) EXPECT_EQ(run.Control(id).limit, limit) << id;
   // ... and each field has room for them and the cursor (a baud rate of
-  // 33600, "-31936", showed as "936").
+  // 33600 once showed as "936"), and the template's limits are the same.
   const DialogTemplate* layout = FindDialogTemplate(DLG_NODELIST);
   ASSERT_NE(layout, nullptr);
   for (const auto& [id, limit] : limits) {
     for (size_t i = 0; i < layout->count; ++i) {
       if (layout->controls[i].id == id) {
         EXPECT_GE(layout->controls[i].width, limit + 1) << id;
+        EXPECT_EQ(layout->controls[i].textLimit, limit) << id;
       }
     }
   }
@@ -211,26 +215,30 @@ TEST_F(NodeListDialogTest, EditsChangeTheModeAndUndoingThemOrChangingOnlyLetterC
       Click(IDC_NL_CANCEL),
       Call([](Dialog& d) {
         ExpectMode(d, Mode::kBrowsing);
-        EXPECT_EQ(d.GetText(IDC_NL_BAUD, 8), "9600");
+        EXPECT_EQ(d.GetText(IDC_NL_BAUD, 8), "33600");
         EXPECT_EQ(d.GetText(IDC_NL_PASSWORD, 64), "secret");
       }),
   });
   EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(NodeListDialogTest, UpdStoresSignedNumbersAndRefusesAFaultyRecordKeepingTheEdits) {
+// Numbers unsigned in the record are typed and shown unsigned (a baud rate
+// of 38400, a hub of 65535), the costs signed.
+TEST_F(NodeListDialogTest, UpdStoresTheNumbersAsTypedAndRefusesAFaultyRecordKeepingTheEdits) {
   Write();
   ui.ExpectBox(0);  // the baud rate that is no number
   Run({
       Type(IDC_NL_BAUD, "fast"), Click(IDC_NL_UPD),
       Call([](Dialog& d) { ExpectMode(d, Mode::kChanged); }),
-      Type(IDC_NL_BAUD, "-27136"),  // 38400 as the field shows it
-      Type(IDC_NL_HUB, "-1"), Type(IDC_NL_CALL_COST, "-300"), Type(IDC_NL_MODEM_TYPE, "300"),
+      Type(IDC_NL_BAUD, "38400"), Type(IDC_NL_HUB, "65535"), Type(IDC_NL_CALL_COST, "-300"),
+      Type(IDC_NL_USER_COST, "-32768"), Type(IDC_NL_MODEM_TYPE, "300"),
       Click(IDC_NL_UPD),
       Call([](Dialog& d) {
         ExpectMode(d, Mode::kBrowsing);
-        EXPECT_EQ(d.GetText(IDC_NL_BAUD, 8), "-27136");
-        EXPECT_EQ(d.GetText(IDC_NL_HUB, 8), "-1");
+        EXPECT_EQ(d.GetText(IDC_NL_BAUD, 8), "38400");
+        EXPECT_EQ(d.GetText(IDC_NL_HUB, 8), "65535");
+        EXPECT_EQ(d.GetText(IDC_NL_CALL_COST, 8), "-300");
+        EXPECT_EQ(d.GetText(IDC_NL_USER_COST, 8), "-32768");
         EXPECT_EQ(d.GetText(IDC_NL_MODEM_TYPE, 8), "44");  // the low byte of 300
       }),
   });
@@ -244,8 +252,10 @@ TEST_F(NodeListDialogTest, UpdStoresSignedNumbersAndRefusesAFaultyRecordKeepingT
   EXPECT_EQ(r.baudRate, 38400);
   EXPECT_EQ(r.hub, 65535);
   EXPECT_EQ(r.callCost, -300);
+  EXPECT_EQ(r.userCost, -32768);
   EXPECT_EQ(r.modemType, 44);
 }
+
 
 TEST_F(NodeListDialogTest, ListSearchAndSwapKeepEachListsSelection) {
   Write();

@@ -259,19 +259,27 @@ TEST_F(ScanTest, TicksTakeTheNodeOfTheFirstListThatNamesThem) {
   EXPECT_EQ(rows[4].substr(0, 16), "250/8|FiAt Norm|");
 }
 
-TEST_F(ScanTest, NothingButTicksIsAnEmptyOutbound) {
-  Put("out/TK000001.TIC", "t");
-  Put("out/TK000002.TIC", "t");
-  ui.ExpectBox(4013);
-  RescanOutbound(program);
-  ExpectOneBox(4013, "Outbound path is empty");
-  EXPECT_TRUE(program.outboundList.empty());
-  EXPECT_EQ(ui.list.Count(), 0u);
-  EXPECT_FALSE(ui.list.visible);
+// An outbound directory with no file (or ticks alone, which go with no
+// node) is the quiet state of a system: the list is shown, empty, with its
+// line, and no box.
+TEST_F(ScanTest, AnEmptyOutboundIsShownAsAnEmptyList) {
+  for (bool ticks : {false, true}) {
+    SCOPED_TRACE(ticks ? "ticks" : "no file");
+    if (ticks) {
+      Put("out/TK000001.TIC", "t");
+      Put("out/TK000002.TIC", "t");
+    }
+    RescanOutbound(program);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(program.outboundList.empty());
+    EXPECT_EQ(ui.list.Count(), 0u);
+    EXPECT_TRUE(ui.list.visible);
+    EXPECT_EQ(ui.list.emptyText, "The outbound holds no files.");
+  }
 }
 
-TEST_F(ScanTest, AMissingOrEmptyDirectoryIsAnEmptyOutbound) {
-  for (const std::string& where : {dir.Path("nowhere"), dir.Path("out"), std::string()}) {
+TEST_F(ScanTest, AMissingOrUnreadableOutboundSays4013) {
+  for (const std::string& where : {dir.Path("nowhere"), std::string()}) {
     SCOPED_TRACE(where);
     ui.boxes.clear();
     SetConfigText(program.config.outboundDir, where);
@@ -279,6 +287,7 @@ TEST_F(ScanTest, AMissingOrEmptyDirectoryIsAnEmptyOutbound) {
     RescanOutbound(program);
     ExpectOneBox(4013, "Outbound path is empty");
     EXPECT_TRUE(program.outboundList.empty());
+    EXPECT_FALSE(ui.list.visible);
   }
   // A search that fails is the same; the list shown before is gone.
   Put("out/0078002D.OUT", "p");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialog_state.h"
 #include "platform/ui.h"
 
 namespace vnk {
@@ -123,7 +124,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {2028, K::kFrame, nullptr}, {2029, K::kFrame, nullptr}, {2030, K::kFrame, nullptr},
       {2031, K::kFrame, nullptr}, {2032, K::kFrame, nullptr}, {2033, K::kFrame, nullptr},
       {2034, K::kStatic, "Zone :"},        {2001, K::kEntry, "", 5},
-      {2035, K::kStatic, "Net :"},         {2002, K::kEntry, "", 4},
+      {2035, K::kStatic, "Net :"},         {2002, K::kEntry, "", 5},
       {2036, K::kStatic, "Node :"},        {2003, K::kEntry, "", 5},
       {2037, K::kStatic, "Hub :"},         {2004, K::kEntry, "", 5},
       {2038, K::kStatic, "SysOp Name :"},  {2005, K::kEntry, "", 25},
@@ -132,14 +133,13 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {2041, K::kStatic, "Telephone :"},   {2008, K::kEntry, "", 39},
       {2042, K::kStatic, "Password :"},    {2009, K::kEntry, "", 8},
       {2043, K::kStatic, "Modem Type :"},  {2010, K::kEntry, "", 3},
-      {2044, K::kStatic, "Modem Baud :"},  {2011, K::kEntry, "", 4},
-      {2045, K::kStatic, "User Cost :"},   {2012, K::kEntry, "", 5},
-      {2046, K::kStatic, "Call Cost :"},   {2013, K::kEntry, "", 5},
+      {2044, K::kStatic, "Modem Baud :"},  {2011, K::kEntry, "", 5},
+      {2045, K::kStatic, "User Cost :"},   {2012, K::kEntry, "", 6},
+      {2046, K::kStatic, "Call Cost :"},   {2013, K::kEntry, "", 6},
       {2047, K::kListBox, nullptr},        {2048, K::kListBox, nullptr},
       {2014, K::kCheckBox, "Zone"},        {2015, K::kCheckBox, "Region"},
       {2016, K::kCheckBox, "Host"},        {2017, K::kCheckBox, "Hub"},
       {2018, K::kCheckBox, "CM"},
-      {0, K::kIcon, nullptr},
       {2019, K::kPushButton, "Quit"},      {2020, K::kPushButton, "Add"},
       {2050, K::kPushButton, "Del"},       {2021, K::kPushButton, "Upd"},
       {2022, K::kPushButton, "Cancel"},    {2023, K::kPushButton, "Search"},
@@ -314,6 +314,19 @@ TEST(DialogTemplates, StartStatesAreThoseTheDialogsBeginWith) {
     EXPECT_EQ(IdsWithStyle(d, CTL_HIDDEN), hi == hidden.end() ? std::set<int>{} : hi->second)
         << d.id;
   }
+}
+
+// In the request modes Tab goes from the file to its password, then to
+// Accept.
+TEST(DialogTemplates, TheRequestPasswordFollowsTheFileInTheTabOrder) {
+  DialogState state(Get(1600));
+  for (int id : {1594, 1511}) state.Show(id, true);
+  state.Show(1510, false);  // as the request modes show them
+  state.SetFocus(1503);
+  EXPECT_EQ(state.NextTabStop(1), 1511);
+  state.SetFocus(1511);
+  EXPECT_EQ(state.NextTabStop(1), 1513);
+  EXPECT_EQ(state.NextTabStop(-1), 1503);
 }
 
 TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {

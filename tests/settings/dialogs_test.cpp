@@ -229,14 +229,19 @@ TEST_F(SettingsDialogTest, TheAddressTypedIsTheAddressStoredPointIncluded) {
   EXPECT_EQ(Config(), 1);
   EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
   EXPECT_EQ(StoredRecord().ownAddress, (NetAddress{2, 250, 7, 0}));
-  // The field shown unchanged stores nothing new.
+  // The field shown unchanged stores nothing new.  With every field
+  // filled the dialog opens on the address all the same.
   std::string before = Stored();
-  ui.QueueDialog(1200, {Call([](Dialog& d) { EXPECT_EQ(d.GetText(1201, 20), "2:250/7"); }), Click(1)});
+  ui.QueueDialog(1200, {Call([](Dialog& d) {
+                          EXPECT_EQ(d.GetText(1201, 20), "2:250/7");
+                          EXPECT_EQ(d.FocusId(), 1201);
+                        }),
+                        Click(1)});
   EXPECT_EQ(Config(), 1);
   EXPECT_EQ(Stored(), before);
 }
 
-TEST_F(SettingsDialogTest, NumbersOutOfRangeAndAnOwnAddressWithoutZoneAre4010) {
+TEST_F(SettingsDialogTest, NumbersOutOfRangeAre4010AndAFirstRunAddressNeedsItsZone) {
   StoreConfig();
   std::string before = Stored();
   for (const char* text : {"2:250/70000", "2:99999/1", "2:250/7.99999", "65536:250/7"}) {
@@ -248,15 +253,20 @@ TEST_F(SettingsDialogTest, NumbersOutOfRangeAndAnOwnAddressWithoutZoneAre4010) {
     EXPECT_EQ(ui.BoxIds(), std::vector<int>{4010}) << text;
     EXPECT_EQ(Stored(), before) << text;
   }
-  // A first run has no zone to lend an address typed without one.
+  // A first run has no zone to lend an address typed without one: the
+  // message says the zone is needed.
   ResetConfig(&config);
   SetFirstRunDefaults(&config, 120, 40);
   ui.boxes.clear();
-  ui.ExpectBox(4010);
+  ui.ExpectBox(4170);
   ui.QueueDialog(1200, {Type(1201, "250/7"), Type(1204, dir.Path("nodelist")), Type(1205, dir.Path("out")),
-                        Click(1), Type(1201, "2:250/7"), Click(1)});
+                        Click(1), Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), 1201); }),
+                        Type(1201, "2:250/7"), Click(1)});
   EXPECT_EQ(Config(), 1);
-  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4010});
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4170});
+  EXPECT_EQ(ui.boxes[0].text,
+            "The address needs its zone: type it as zone:net/node, for example 2:250/7");
+  EXPECT_EQ(ui.boxes[0].style, MB_ERROR);
   EXPECT_EQ(config.ownAddress, (NetAddress{2, 250, 7, 0}));
 }
 
@@ -399,12 +409,15 @@ TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {
   EXPECT_EQ(ui.dialogs.back().result, 2);
   EXPECT_EQ(Stored(), before);
 
-  ui.ExpectBox(4013);
   ui.QueueDialog(1400, {Enter(1401, 1)});
   Zone();
   EXPECT_EQ(ui.dialogs.back().result, 1);
   EXPECT_EQ(ConfigText(config.outboundDir), dir.Path("out.002"));
-  EXPECT_EQ(ui.BoxIds(), std::vector<int>{4013});  // the zone's outbound is empty
+  // The zone's outbound is empty: shown so, without a box.
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.list.visible);
+  EXPECT_EQ(ui.list.Count(), 0u);
+  EXPECT_EQ(ui.list.emptyText, "The outbound holds no files.");
 }
 
 TEST_F(SettingsDialogTest, ZoneOutboundsSortByZoneWhateverTheExtensionsLength) {

@@ -253,10 +253,11 @@ TEST_F(MainWindowTest, AnInvalidOutboundExtensionIsShownAndStartGoesOn) {
   SetConfigText(r.outboundDir, dir.Path("out.xyz"));
   ASSERT_TRUE(SaveConfig(profile, r));
   ui.ExpectBox(4023);
-  ui.ExpectBox(4013);
   ui.QueueMain({Command(IDM_EXIT)});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4023, 4013}));
+  // The directory holds no file: shown as an empty list.
+  EXPECT_EQ(ui.BoxIds(), (std::vector<int>{4023}));
+  EXPECT_TRUE(ui.list.visible);
 }
 
 TEST_F(MainWindowTest, AFailedMainWindowSays4002) {
@@ -455,14 +456,12 @@ TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
   struct Case {
     bool emptyOutbound;
     size_t rows;
-    std::vector<int> boxes;
-  } cases[] = {{false, 3, {}}, {true, 0, {4013}}};
+  } cases[] = {{false, 3}, {true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.emptyOutbound ? "empty outbound" : "three files");
     if (c.emptyOutbound) {
       for (const char* f : {"out/00FA0007.bsy", "out/00FA0007.out", "out/00FA0008.clo"})
         std::remove(dir.Path(f).c_str());
-      ui.ExpectBox(4013);
     }
     ui.boxes.clear();
     PosixFileSystem disk;
@@ -475,7 +474,9 @@ TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
     if (c.rows > 0) {
       EXPECT_EQ(ui.list.Rows()[0][1], "NodeBusy");
     }
-    EXPECT_EQ(ui.BoxIds(), c.boxes);
+    // An empty outbound is an empty list, without a box.
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(ui.list.visible);
     EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
     ui.list.RemoveAll();  // the rows go with this program
   }

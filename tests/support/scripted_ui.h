@@ -109,6 +109,7 @@ class ScriptedListView : public ListView {
  public:
   void SetColumns(const ListColumn* columns, int count) override;
   void SetTitle(const std::string& text) override;
+  void SetEmptyText(const std::string& text) override { emptyText = text; }
   void InsertAtEnd(ListRecord* record) override;
   void Remove(ListRecord* record) override;
   void RemoveAll() override;
@@ -128,6 +129,7 @@ class ScriptedListView : public ListView {
 
   std::vector<ListColumn> columns;
   std::string title;
+  std::string emptyText;  // the line shown while there is no row
   std::vector<ListRecord*> records;
   bool visible = false;
   int repaints = 0;

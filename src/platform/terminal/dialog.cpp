@@ -11,6 +11,13 @@
 //   typing            EN_CHANGE; moving the focus to an entry field EN_SETFOCUS
 //   Space, clicks     BN_CLICKED on radio buttons and check boxes; LN_SELECT
 //
+// An entry field that gets the focus from the keyboard (Tab, an arrow, a
+// mnemonic), from the program (Dialog::SetFocus, the first focus, a focus
+// moved off a control that was disabled or hidden) has its whole text
+// selected, so that what is typed replaces it; a click puts the cursor
+// where it points instead.  Coming back to a dialog from a box or a
+// nested dialog over it leaves the field as it was.
+//
 // What each key and click does to the dialog's state, and which event
 // follows, is decided by the dialog's DialogState (platform/dialog_state.h),
 // as in the scripted backend of the tests; this file draws and forwards.
@@ -119,6 +126,8 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   int Run() {
     ModalScope scope;
     Send({DialogMessage::WM_INITDLG, 0, 0});
+    // The first focus, the template's or the procedure's.
+    if (int i = state_.IndexOf(state_.focus()); i >= 0) SelectWhole(size_t(i));
     if (!state_.dismissed() && !Session::Get().terminating) {
       running_ = true;
       exec();
@@ -168,6 +177,11 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     Redraw(size_t(i));
   }
 
+  // An entry field's whole text selected (nothing for other controls).
+  void SelectWhole(size_t i) {
+    if (Control(i).kind == ControlKind::kEntry) SelectText(Control(i).id, 0, 0x7FFF);
+  }
+
   void SetCheck(int cid, bool checked) override {
     state_.SetCheck(cid, checked);
     if (int i = state_.IndexOf(cid); i >= 0) MirrorCheck(size_t(i));
@@ -176,6 +190,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   bool GetCheck(int cid) const override { return state_.GetCheck(cid); }
 
   void Enable(int cid, bool enabled) override {
+    const int focus = state_.focus();
     state_.Enable(cid, enabled);
     int i = state_.IndexOf(cid);
     if (i < 0) return;
@@ -183,12 +198,14 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     widgets_[size_t(i)]->setEnable(Control(size_t(i)).enabled);
     --programmatic_;
     MirrorFocus();
+    SelectIfFocusMoved(focus);
     Redraw(size_t(i));
   }
 
   bool IsEnabled(int cid) const override { return state_.IsEnabled(cid); }
 
   void Show(int cid, bool visible) override {
+    const int focus = state_.focus();
     state_.Show(cid, visible);
     int i = state_.IndexOf(cid);
     if (i < 0) return;
@@ -202,6 +219,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     }
     --programmatic_;
     MirrorFocus();
+    SelectIfFocusMoved(focus);
     if (running_) redraw();
   }
 
@@ -210,6 +228,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
   void SetFocus(int cid) override {
     state_.SetFocus(cid);
     MirrorFocus();
+    if (int i = state_.IndexOf(cid); i >= 0 && Control(size_t(i)).CanFocus()) SelectWhole(size_t(i));
   }
 
   int FocusId() const override { return state_.focus(); }
@@ -459,7 +478,7 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     int target = state_.MnemonicTarget(letter);
     if (target == 0) return false;
     ev->accept();
-    OperatorFocus(size_t(state_.IndexOf(target)));
+    KeyboardFocus(size_t(state_.IndexOf(target)));
     return true;
   }
 
@@ -658,6 +677,13 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     if (force || widgets_[size_t(i)] != getFocusWidget()) FocusWidget(size_t(i), force);
   }
 
+  // The focus left a control that was disabled or hidden: the control it
+  // went to is entered as from the keyboard.
+  void SelectIfFocusMoved(int before) {
+    if (state_.focus() == before) return;
+    if (int i = state_.IndexOf(state_.focus()); i >= 0) SelectWhole(size_t(i));
+  }
+
   std::set<int> WidgetSelection(size_t i) const {
     std::set<int> selection;
     for (std::size_t item = 1; item <= List(i)->getCount(); ++item)
@@ -719,9 +745,18 @@ class TemplateDialog final : public ModalDialog, public Dialog {
     SendIf(state_.OperatorFocus(Control(index).id));
   }
 
+  // Tab, Shift+Tab and the arrows between controls.
   void MoveFocus(int dir) {
     int next = state_.NextTabStop(dir);
-    if (next != 0) OperatorFocus(size_t(state_.IndexOf(next)));
+    if (next != 0) KeyboardFocus(size_t(state_.IndexOf(next)));
+  }
+
+  // The operator moved the focus from the keyboard: an entry field entered
+  // so has its text selected (before EN_SETFOCUS, which may select less).
+  void KeyboardFocus(size_t index) {
+    if (widgets_[index] != getFocusWidget() && Control(index).CanFocus()) FocusWidget(index);
+    if (Control(index).id != state_.focus()) SelectWhole(index);
+    SendIf(state_.OperatorFocus(Control(index).id));
   }
 
   // The arrow keys in a radio group check the next or previous button.

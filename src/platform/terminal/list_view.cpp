@@ -90,6 +90,12 @@ void RecordList::SetTitle(const std::string& text) {
   Repaint();
 }
 
+void RecordList::SetEmptyText(const std::string& text) {
+  if (text == emptyText_) return;
+  emptyText_ = text;
+  if (records_.empty()) Repaint();
+}
+
 void RecordList::InsertAtEnd(ListRecord* record) {
   if (record == nullptr) return;
   record->viewSlot = int32_t(records_.size());
@@ -375,6 +381,8 @@ void RecordList::draw() {
           text += kVertical;
         }
       }
+    } else if (r == 0 && records_.empty() && !emptyText_.empty()) {
+      text = FString(L"  ") + ToShown(emptyText_);
     } else {
       for (int c = 0; c < kListColumnCount - 1; ++c) {
         text += FString(size_t(widths[size_t(c)] + 2), L' ');

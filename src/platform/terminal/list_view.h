@@ -28,6 +28,7 @@ class RecordList final : public finalcut::FWidget, public ListView {
   // ListView
   void SetColumns(const ListColumn* columns, int count) override;
   void SetTitle(const std::string& text) override;
+  void SetEmptyText(const std::string& text) override;
   void InsertAtEnd(ListRecord* record) override;
   // The widths of the cells of plain ASCII text (what most rows hold)
   // are measured here; rows with other text are measured as they go in.
@@ -83,6 +84,7 @@ class RecordList final : public finalcut::FWidget, public ListView {
   std::vector<ListColumn> columns_;
   std::array<std::string, kListColumnCount> titles_;
   std::string title1_, title2_;
+  std::string emptyText_;  // shown while there is no row
   mutable std::vector<ListRecord*> records_;  // null: a removed record's hole
   mutable size_t holes_ = 0;
   mutable long selected_ = -1;  // index into records_ (compacted), -1: none

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -93,6 +94,64 @@ bool Readable(int fd) {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
+// Home and End arrive in two forms whatever the terminal description says:
+// "ESC[1~" and "ESC[4~" (tmux, screen, the Linux console, PuTTY by default,
+// also under TERM=xterm-256color) and "ESC[H" / "ESC[F" or "ESC OH" /
+// "ESC OF" (xterm).  The toolkit knows only the form of the terminfo entry
+// of TERM, so both are added to its key table once it has read that entry;
+// a form the entry gives to Find or Select (vt220, rxvt) means Home or End
+// here, as those keys do nothing else in Vornak.
+void AcceptHomeEndForms() {
+  struct Form {
+    FKey key;
+    const char* sequence;
+  };
+  static constexpr Form kForms[] = {
+      {FKey::Home, "\033[1~"}, {FKey::End, "\033[4~"}, {FKey::Home, "\033[7~"},
+      {FKey::End, "\033[8~"},  {FKey::Home, "\033[H"}, {FKey::End, "\033[F"},
+      {FKey::Home, "\033OH"},  {FKey::End, "\033OF"},
+  };
+  auto& table = finalcut::FKeyMap::getKeyCapMap();
+  bool changed = false;
+  for (const Form& form : kForms) {
+    auto known = std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+      return entry.length > 0 && entry.string != nullptr &&
+             std::strcmp(entry.string, form.sequence) == 0;
+    });
+    if (known != table.end()) {
+      if (known->num == FKey::Find || known->num == FKey::Select) {
+        known->num = form.key;
+        changed = true;
+      }
+      continue;
+    }
+    // The table's used entries come first; a new one goes behind them.
+    auto unused = std::find_if(table.begin(), table.end(),
+                               [](const auto& entry) { return entry.length == 0; });
+    if (unused == table.end()) break;
+    unused->num = form.key;
+    unused->string = form.sequence;
+    unused->length = std::strlen(form.sequence);
+    changed = true;
+  }
+  if (changed) finalcut::FKeyboard::getInstance().setTermcapMap();
+}
+
+// The current item of a list without the focus is drawn in the toolkit's
+// theme exactly as a push button that has the focus (light grey on blue):
+// in a dialog with a list the operator sees two controls that look
+// focused.  It gets colours of its own, black on cyan (blue on cyan when
+// it is also selected), so that only the control with the focus is drawn
+// on blue.
+void MarkCurrentItemsWithoutFocus() {
+  const auto& theme = finalcut::FWidget::getColorTheme();
+  if (!theme) return;
+  theme->current_element_fg = finalcut::FColor::Black;
+  theme->current_element_bg = finalcut::FColor::Cyan;
+  theme->selected_current_element_fg = finalcut::FColor::Blue;
+  theme->selected_current_element_bg = finalcut::FColor::Cyan;
+}
+
 using TimerClock = std::chrono::steady_clock;
 
 // A menu text split into its label and the accelerator text after "\t".
@@ -140,6 +199,7 @@ class TerminalUi::Impl {
   void BuildItems(const MenuTemplate& menu, size_t* i, finalcut::FWidget* parent, bool popup);
   int IdOf(const finalcut::FMenuItem* item) const;
   void CloseMenus();
+  bool OpenSubmenu(int id);
   void Terminate();
   void PollServices();
   FSize TerminalSize() const;
@@ -367,6 +427,10 @@ void TerminalUi::Impl::EnsureScreen() {
   frame_->setText(terminal::ToF(frameTitle_));
   Layout();
   frame_->show();
+  // The toolkit has read the terminal's description and chosen its colour
+  // theme on the first show.
+  AcceptHomeEndForms();
+  MarkCurrentItemsWithoutFocus();
   // The toolkit sets up the terminal on the first show and installs its
   // own handlers then; a termination must end the loop instead.
   InstallSignalHandlers(hangupIgnored_);
@@ -492,7 +556,38 @@ void TerminalUi::Impl::FrameKey(finalcut::FKeyEvent* ev) {
   ev->accept();
   auto en = enabled_.find(it->second);
   if (en != enabled_.end() && !en->second) return;
+  if (OpenSubmenu(it->second)) return;
   QueueCommand(it->second);
+}
+
+// An accelerator bound to a submenu of the menu bar opens it, with the
+// menus it lies in, as its mnemonics typed one after the other would.
+bool TerminalUi::Impl::OpenSubmenu(int id) {
+  if (menuBar_ == nullptr) return false;
+  finalcut::FMenuItem* item = nullptr;
+  auto range = itemsById_.equal_range(id);
+  for (auto i = range.first; i != range.second; ++i)
+    if (i->second->hasMenu()) item = i->second;
+  if (item == nullptr) return false;
+  // The items from the menu bar down to this one.
+  std::vector<finalcut::FMenuItem*> path;
+  for (;;) {
+    path.insert(path.begin(), item);
+    finalcut::FWidget* parent = item->getParentWidget();
+    if (parent == menuBar_) break;
+    auto menu = dynamic_cast<finalcut::FMenu*>(parent);
+    if (menu == nullptr || menu->getItem() == nullptr) return false;
+    item = menu->getItem();
+  }
+  for (const finalcut::FMenuItem* step : path)
+    if (!step->isEnabled() || !step->hasHotkey()) return false;
+  finalcut::FAccelEvent open(finalcut::Event::Accelerator, finalcut::FWidget::getFocusWidget());
+  finalcut::FApplication::sendEvent(path.front(), &open);
+  for (size_t i = 1; i < path.size(); ++i) {
+    finalcut::FKeyEvent key(finalcut::Event::KeyPress, path[i]->getHotkey());
+    finalcut::FApplication::sendEvent(path[i - 1]->getMenu(), &key);
+  }
+  return true;
 }
 
 void TerminalUi::Impl::MenuHelp(const finalcut::FMenuItem* item) {
