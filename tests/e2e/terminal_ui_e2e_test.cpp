@@ -327,6 +327,8 @@ TEST_F(TerminalUiTest, FileChooserReturnsSelectedFilesAsFullPaths) {
   // Cancelled: nothing.
   KeyThen("M-o", "command 604");
   ASSERT_TRUE(s().WaitForText("Send Files"));
+  // The new chooser lists every file again once it is drawn and takes keys.
+  ASSERT_TRUE(s().WaitForText("c.txt")) << s().Screen();
   KeyThen("Escape", "files 0 0");
   Exit();
 }
