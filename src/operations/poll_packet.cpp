@@ -1,4 +1,4 @@
-#include "actions/poll_packet.h"
+#include "operations/poll_packet.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // (FTS-0001), a 58-byte header, the packed messages, and a closing zero
 // word.  A poll is a packet that holds no message: its header at once
 // followed by the closing word, 60 bytes, that makes the mailer call the
-// node it is named for.  The merge of two packets (actions/flavor.h) reads
+// node it is named for.  The merge of two packets (ui/flavor.h) reads
 // the same offsets: it keeps the target's header, drops the source's, and
 // joins the messages over the target's closing word.
 //
@@ -32,14 +32,14 @@
 // Points appear nowhere in the header: a poll for a point 250/7.1 carries
 // the node 250/7.  Which point it is for is said by where it lies: in the
 // point directory of 250/7, named by the point (outbound/point_dirs.h, and
-// actions/poll.h for the rule).  Type-2+ packets (a capability word and more in
+// ui/poll.h for the rule).  Type-2+ packets (a capability word and more in
 // the fill) have the same 58-byte header, so the merge takes them alike.
 //
 // Invariants of a packet the merge accepts: at least PKT_POLL_SIZE bytes,
 // the last two bytes zero.  A packet of PKT_POLL_SIZE bytes or less holds
 // no message.
-#ifndef VNK_ACTIONS_POLL_PACKET_H_
-#define VNK_ACTIONS_POLL_PACKET_H_
+#ifndef VNK_OPERATIONS_POLL_PACKET_H_
+#define VNK_OPERATIONS_POLL_PACKET_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -88,4 +88,4 @@ bool EndsAsPacket(std::string_view bytes);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_POLL_PACKET_H_
+#endif  // VNK_OPERATIONS_POLL_PACKET_H_

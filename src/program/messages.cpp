@@ -1,9 +1,9 @@
-#include "core/messages.h"
+#include "program/messages.h"
 
 #include <string>
 
 #include "core/config_record.h"
-#include "core/context.h"
+#include "program/program.h"
 #include "platform/display_text.h"
 #include "resources/message_table.h"
 #include "resources/string_table.h"
@@ -43,13 +43,13 @@ int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* ti
   return Show(ui, config, owner, title, id, style, {});
 }
 
-int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style) {
-  return Show(context.ui, context.config, owner, title, id, style, {});
+int ShowMessage(Program& program, Window owner, const char* title, int id, uint32_t style) {
+  return Show(program.ui, program.config, owner, title, id, style, {});
 }
 
-int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
+int ShowMessageWith(Program& program, Window owner, const char* title, int id, uint32_t style,
                     std::initializer_list<std::string_view> args) {
-  return Show(context.ui, context.config, owner, title, id, style, args);
+  return Show(program.ui, program.config, owner, title, id, style, args);
 }
 
 }  // namespace vnk

@@ -3,8 +3,8 @@
 // box and the nodelist problem boxes (and the nodelist compiler's last box,
 // its message followed by the compile's own lines: compile_dialog.h).  This is also where the operator's
 // choice to skip confirmations takes effect.
-#ifndef VNK_CORE_MESSAGES_H_
-#define VNK_CORE_MESSAGES_H_
+#ifndef VNK_PROGRAM_MESSAGES_H_
+#define VNK_PROGRAM_MESSAGES_H_
 
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +15,7 @@
 namespace vnk {
 
 struct ConfigRecord;
-struct Context;
+struct Program;
 
 // Shows message `id` with `title` (null: the default title, "YO! Vornak
 // sez...") and `style` on `ui`.  Returns the MBID_* of the button pressed.
@@ -25,15 +25,15 @@ struct Context;
 // callers take as a No.
 int ShowMessage(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
                 uint32_t style);
-// The same on the context's user interface with its configuration.
-int ShowMessage(Context& context, Window owner, const char* title, int id, uint32_t style);
+// The same on the program's user interface with its configuration.
+int ShowMessage(Program& program, Window owner, const char* title, int id, uint32_t style);
 
 // ShowMessage for a text with "%s" in it: each "%s" in turn is replaced by
 // the next of `args`, shown as DisplayText gives it (a path or a name of
 // outside origin never reaches the screen as it stands).
-int ShowMessageWith(Context& context, Window owner, const char* title, int id, uint32_t style,
+int ShowMessageWith(Program& program, Window owner, const char* title, int id, uint32_t style,
                     std::initializer_list<std::string_view> args);
 
 }  // namespace vnk
 
-#endif  // VNK_CORE_MESSAGES_H_
+#endif  // VNK_PROGRAM_MESSAGES_H_

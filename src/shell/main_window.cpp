@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <iterator>
 
-#include "actions/cleanup.h"
-#include "actions/files.h"
-#include "actions/flavor.h"
-#include "actions/poll.h"
+#include "ui/cleanup.h"
+#include "ui/files.h"
+#include "ui/flavor.h"
+#include "ui/poll.h"
 #include "core/address.h"
 #include "core/config_record.h"
-#include "core/help.h"
-#include "nodelist/compile/compile_dialog.h"
-#include "nodelist/node_list_dialog.h"
+#include "ui/help.h"
+#include "ui/compile_dialog.h"
+#include "ui/node_list_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
@@ -22,11 +22,11 @@
 #include "resources/menus.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_dialog.h"
-#include "settings/filter_dialog.h"
-#include "settings/zone_dialog.h"
-#include "shell/about_dialog.h"
-#include "shell/list_search.h"
+#include "ui/config_dialog.h"
+#include "ui/filter_dialog.h"
+#include "ui/zone_dialog.h"
+#include "ui/about_dialog.h"
+#include "ui/list_search.h"
 
 namespace vnk {
 
@@ -182,7 +182,7 @@ bool MainWindow::OnCreate() {
   }
   const ConfigWindowPos& w = p.config.windowPos;
   p.ui.PlaceFrame(WindowPos{w.fl, w.cy, w.cx, w.y, w.x});
-  SetListTitle(p);
+  SetListTitle(p.ui.List(), p);
   InitListColumns(p.ui.List());
   p.listCreated = true;
   if (const AcceleratorTable* keys = FindAccelerators(ID_LIST_KEYS)) p.ui.AddAccelerators(*keys);

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "core/config_record.h"
-#include "core/help.h"
-#include "core/messages.h"
+#include "ui/help.h"
+#include "program/messages.h"
 #include "outbound/list_display.h"
 #include "platform/ui.h"
 #include "program/program.h"

@@ -1,7 +1,7 @@
-#include "shell/about_dialog.h"
+#include "ui/about_dialog.h"
 
-#include "core/help.h"
-#include "core/run_dialog.h"
+#include "ui/help.h"
+#include "ui/run_dialog.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
 

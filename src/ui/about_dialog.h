@@ -1,6 +1,6 @@
 // The About box (1100).
-#ifndef VNK_SHELL_ABOUT_DIALOG_H_
-#define VNK_SHELL_ABOUT_DIALOG_H_
+#ifndef VNK_UI_ABOUT_DIALOG_H_
+#define VNK_UI_ABOUT_DIALOG_H_
 
 #include "platform/ui.h"
 #include "program/reaction.h"
@@ -23,4 +23,4 @@ Reaction RunAboutDialog(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_SHELL_ABOUT_DIALOG_H_
+#endif  // VNK_UI_ABOUT_DIALOG_H_

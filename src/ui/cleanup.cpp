@@ -1,4 +1,4 @@
-#include "actions/cleanup.h"
+#include "ui/cleanup.h"
 
 #include <cstdio>
 #include <set>
@@ -7,12 +7,12 @@
 #include <tuple>
 #include <utility>
 
-#include "actions/entry_files.h"
-#include "actions/erase.h"
-#include "actions/node_lock.h"
+#include "ui/entry_files.h"
+#include "ui/erase.h"
+#include "ui/node_lock.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "core/messages.h"
+#include "program/messages.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"

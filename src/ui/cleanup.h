@@ -1,6 +1,6 @@
 // The clean-up commands of Misc -> Cleanup (Alt+1..Alt+6): each removes one
 // class of debris from the outbound shown, working through the outbound
-// list of the last scan and erasing each qualifying entry (actions/erase.h).
+// list of the last scan and erasing each qualifying entry (ui/erase.h).
 //
 //   2152 No Connects      no-connect counters: the files are deleted
 //   2153 Trunc. ArcMail   ArcMail bundles of 0 bytes
@@ -32,8 +32,8 @@
 // A busy node is reported once, with a title naming it; its entries are
 // left alone and marked like a failed erase.  The rows are repainted; the
 // outbound is read again only when an entry was kept as it is now.
-#ifndef VNK_ACTIONS_CLEANUP_H_
-#define VNK_ACTIONS_CLEANUP_H_
+#ifndef VNK_UI_CLEANUP_H_
+#define VNK_UI_CLEANUP_H_
 
 #include "program/reaction.h"
 
@@ -46,4 +46,4 @@ Reaction RunCleanup(Program& program, int command);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_CLEANUP_H_
+#endif  // VNK_UI_CLEANUP_H_

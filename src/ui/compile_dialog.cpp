@@ -1,12 +1,12 @@
-#include "nodelist/compile/compile_dialog.h"
+#include "ui/compile_dialog.h"
 
 #include <chrono>
 #include <string>
 
-#include "core/context.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
+#include "program/program.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
 #include "nodelist/compile/compile_text.h"
 #include "nodelist/compile/nodelist_compiler.h"
 #include "platform/file_system.h"
@@ -37,13 +37,13 @@ std::string WithoutTrailingSlash(std::string dir) {
 }
 
 // Message `id` with the compile's own lines after it.
-int ShowWithDetail(Context& context, int id, const std::string& detail, uint32_t style) {
+int ShowWithDetail(Program& program, int id, const std::string& detail, uint32_t style) {
   const char* text = LoadMessageText(id);
   if (text == nullptr) {
-    context.ui.Alarm();
+    program.ui.Alarm();
     return MBID_ERROR;
   }
-  return context.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE),
+  return program.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE),
                                std::string(text) + "\n" + detail, style, id);
 }
 
@@ -77,7 +77,7 @@ bool DialogCompileNodelist::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_COMMAND:
     case DialogMessage::WM_HELP:
-      return HandleOkCancelHelp(context_, dialog, event, [&] { Ok(dialog); });
+      return HandleOkCancelHelp(program_, dialog, event, [&] { Ok(dialog); });
   }
   return false;
 }
@@ -85,18 +85,18 @@ bool DialogCompileNodelist::Handle(Dialog& dialog, const DialogEvent& event) {
 void DialogCompileNodelist::Init(Dialog& dialog) {
   for (int id : {IDC_CNL_NODELIST, IDC_CNL_NODEDIFF, IDC_CNL_POINTLIST, IDC_CNL_OUT_DIR})
     dialog.SetTextLimit(id, kPathLength);
-  dialog.SetText(IDC_CNL_OUT_DIR, context_.NodelistDir());
+  dialog.SetText(IDC_CNL_OUT_DIR, program_.NodelistDir());
   dialog.SetCheck(IDC_CNL_IGNORE_CRC, false);
   dialog.SetFocus(IDC_CNL_NODELIST);
 }
 
 void DialogCompileNodelist::Refuse(Dialog& dialog, int id, int field) {
-  ShowMessage(context_, HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE), id, MB_OK | MB_ERROR);
+  ShowMessage(program_, HWND_DESKTOP, StringResource(IDS_COMPILE_TITLE), id, MB_OK | MB_ERROR);
   dialog.SetFocus(field);
 }
 
 void DialogCompileNodelist::Ok(Dialog& dialog) {
-  FileSystem& fs = context_.fs;
+  FileSystem& fs = program_.fs;
   CompileNodelistRequest request;
   request.nodelist = PathIn(dialog, IDC_CNL_NODELIST);
   if (request.nodelist.empty()) return Refuse(dialog, MSG_COMPILE_NO_NODELIST, IDC_CNL_NODELIST);
@@ -122,20 +122,20 @@ void DialogCompileNodelist::Ok(Dialog& dialog) {
   const bool ok = CompileNodelist(fs, request, &summary);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!ok) {
-    ShowWithDetail(context_, MSG_COMPILE_NOT_DONE, summary.failure + Findings(summary),
+    ShowWithDetail(program_, MSG_COMPILE_NOT_DONE, summary.failure + Findings(summary),
                    MB_OK | MB_ERROR);
     dialog.SetFocus(IDC_CNL_NODELIST);
     return;
   }
   dialog.Dismiss(DID_OK);
-  ShowWithDetail(context_, MSG_COMPILE_DONE,
+  ShowWithDetail(program_, MSG_COMPILE_DONE,
                  FormatCompileSummary(summary, request.outDir, seconds) + Findings(summary),
                  MB_OK | MB_INFORMATION);
 }
 
-int RunCompileNodelistDialog(Context& context, Window owner) {
-  DialogCompileNodelist procedure(context);
-  return RunDialog(context, owner, DLG_COMPILE_NODELIST, procedure);
+int RunCompileNodelistDialog(Program& program, Window owner) {
+  DialogCompileNodelist procedure(program);
+  return RunDialog(program, owner, DLG_COMPILE_NODELIST, procedure);
 }
 
 }  // namespace vnk

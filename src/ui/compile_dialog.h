@@ -21,18 +21,18 @@
 //
 // The dialog keeps nothing and changes nothing the program shows: the
 // configuration stays as it was, whichever directory is compiled into.
-#ifndef VNK_NODELIST_COMPILE_COMPILE_DIALOG_H_
-#define VNK_NODELIST_COMPILE_COMPILE_DIALOG_H_
+#ifndef VNK_UI_COMPILE_DIALOG_H_
+#define VNK_UI_COMPILE_DIALOG_H_
 
 #include "platform/ui.h"
 
 namespace vnk {
 
-struct Context;
+struct Program;
 
 class DialogCompileNodelist : public DialogProcedure {
  public:
-  explicit DialogCompileNodelist(Context& context) : context_(context) {}
+  explicit DialogCompileNodelist(Program& program) : program_(program) {}
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
 
  private:
@@ -41,12 +41,12 @@ class DialogCompileNodelist : public DialogProcedure {
   // A field check failed: message `id`, the focus on `field`.
   void Refuse(Dialog& dialog, int id, int field);
 
-  Context& context_;
+  Program& program_;
 };
 
 // Runs the dialog modally; its result (DID_OK after a compile, DID_CANCEL).
-int RunCompileNodelistDialog(Context& context, Window owner);
+int RunCompileNodelistDialog(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_NODELIST_COMPILE_COMPILE_DIALOG_H_
+#endif  // VNK_UI_COMPILE_DIALOG_H_

@@ -1,10 +1,10 @@
-#include "settings/config_dialog.h"
+#include "ui/config_dialog.h"
 
 #include "core/address.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
-#include "nodelist/lookup.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
+#include "ui/address_check.h"
 #include "platform/file_system.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
@@ -93,7 +93,7 @@ void DialogConfig::Ok(Dialog& dialog) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }
-  if (!CheckOperatorAddress(program_.nodelist, program_.ui, edit_, addressText, &address)) {
+  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, edit_, addressText, &address)) {
     dialog.SetFocus(IDC_CFG_ADDRESS);
     return;
   }

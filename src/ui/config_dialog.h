@@ -6,8 +6,8 @@
 // something changed, and asks for a new title and, when the outbound
 // directory changed, a rescan.  Cancel leaves the program's record as it
 // was.
-#ifndef VNK_SETTINGS_CONFIG_DIALOG_H_
-#define VNK_SETTINGS_CONFIG_DIALOG_H_
+#ifndef VNK_UI_CONFIG_DIALOG_H_
+#define VNK_UI_CONFIG_DIALOG_H_
 
 #include <string>
 
@@ -42,4 +42,4 @@ Reaction RunConfigDialog(Program& program, Window owner, int* result = nullptr);
 
 }  // namespace vnk
 
-#endif  // VNK_SETTINGS_CONFIG_DIALOG_H_
+#endif  // VNK_UI_CONFIG_DIALOG_H_

@@ -1,24 +1,24 @@
 // What the dialogs do alike with their OK and Cancel buttons, F1 and the
 // focus of their edit fields.
-#ifndef VNK_CORE_DIALOG_COMMANDS_H_
-#define VNK_CORE_DIALOG_COMMANDS_H_
+#ifndef VNK_UI_DIALOG_COMMANDS_H_
+#define VNK_UI_DIALOG_COMMANDS_H_
 
-#include "core/help.h"
+#include "ui/help.h"
 #include "platform/ui.h"
 
 namespace vnk {
 
-struct Context;
+struct Program;
 
 // For WM_COMMAND and WM_HELP: OK (DID_OK) calls `ok`, Cancel (DID_CANCEL)
 // calls `cancel` and ends the dialog with DID_CANCEL, other commands are
 // taken and do nothing, and help goes through RouteDialogHelp.  Returns true
 // (the event is taken).
 template <typename OkFn, typename CancelFn>
-bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& event, OkFn&& ok,
+bool HandleOkCancelHelp(Program& program, Dialog& dialog, const DialogEvent& event, OkFn&& ok,
                         CancelFn&& cancel) {
   if (event.message == DialogMessage::WM_HELP) {
-    RouteDialogHelp(context, dialog);
+    RouteDialogHelp(program, dialog);
   } else if (event.id == DID_OK) {
     ok();
   } else if (event.id == DID_CANCEL) {
@@ -30,8 +30,8 @@ bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& eve
 
 // The same where Cancel only ends the dialog.
 template <typename OkFn>
-bool HandleOkCancelHelp(Context& context, Dialog& dialog, const DialogEvent& event, OkFn&& ok) {
-  return HandleOkCancelHelp(context, dialog, event, ok, [] {});
+bool HandleOkCancelHelp(Program& program, Dialog& dialog, const DialogEvent& event, OkFn&& ok) {
+  return HandleOkCancelHelp(program, dialog, event, ok, [] {});
 }
 
 // For WM_CONTROL: an edit field from `first` to `last` (control ids) that
@@ -43,4 +43,4 @@ inline void SelectTextOnFocus(Dialog& dialog, const DialogEvent& event, int firs
 
 }  // namespace vnk
 
-#endif  // VNK_CORE_DIALOG_COMMANDS_H_
+#endif  // VNK_UI_DIALOG_COMMANDS_H_

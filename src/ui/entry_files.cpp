@@ -1,4 +1,4 @@
-#include "actions/entry_files.h"
+#include "ui/entry_files.h"
 
 #include <memory>
 

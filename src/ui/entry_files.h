@@ -1,8 +1,8 @@
 // The files behind outbound entries, as the actions reach them: by the
 // name that is on disk now (a file that exists in another letter case is
 // the same file), read whole with a failure that tells an open from a read.
-#ifndef VNK_ACTIONS_ENTRY_FILES_H_
-#define VNK_ACTIONS_ENTRY_FILES_H_
+#ifndef VNK_UI_ENTRY_FILES_H_
+#define VNK_UI_ENTRY_FILES_H_
 
 #include <cstddef>
 #include <string>
@@ -53,4 +53,4 @@ ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* b
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_ENTRY_FILES_H_
+#endif  // VNK_UI_ENTRY_FILES_H_

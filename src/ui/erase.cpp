@@ -1,10 +1,10 @@
-#include "actions/erase.h"
+#include "ui/erase.h"
 
 #include <string>
 
-#include "actions/entry_files.h"
-#include "actions/node_lock.h"
-#include "core/messages.h"
+#include "ui/entry_files.h"
+#include "ui/node_lock.h"
+#include "program/messages.h"
 #include "outbound/list_display.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"

@@ -19,15 +19,15 @@
 // Messages, title "Erase File Error": 4019 "Unable to open file" (MB_OK, no
 // icon: the list could not be read), 4056 (the list could not be
 // rewritten; it is unchanged), 4018 "Error erasing file" (MB_ERROR), 4055;
-// and the busy flag's (actions/node_lock.h).  Nothing has changed after
+// and the busy flag's (ui/node_lock.h).  Nothing has changed after
 // any of them.
 //
 // The busy flag: the node's flag is held while its files change.  A busy
 // flag's own entry, and files that belong to no node (Other, bad-zone
 // files, ticks no list names), are erased without one: the operator asked
 // for exactly that file.
-#ifndef VNK_ACTIONS_ERASE_H_
-#define VNK_ACTIONS_ERASE_H_
+#ifndef VNK_UI_ERASE_H_
+#define VNK_UI_ERASE_H_
 
 #include "program/reaction.h"
 
@@ -64,4 +64,4 @@ bool EraseTakesNodeFlag(const OutboundEntry& entry);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_ERASE_H_
+#endif  // VNK_UI_ERASE_H_

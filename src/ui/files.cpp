@@ -1,20 +1,20 @@
-#include "actions/files.h"
+#include "ui/files.h"
 
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
-#include "actions/entry_files.h"
-#include "actions/flavor_buttons.h"
-#include "actions/node_lock.h"
-#include "actions/poll.h"
+#include "ui/entry_files.h"
+#include "ui/flavor_buttons.h"
+#include "ui/node_lock.h"
+#include "ui/poll.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "core/dialog_commands.h"
-#include "core/help.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
-#include "nodelist/lookup.h"
+#include "ui/dialog_commands.h"
+#include "ui/help.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
+#include "ui/address_check.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/point_dirs.h"
@@ -263,7 +263,7 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   std::string text = dialog.GetText(IDC_FILES_NODE, kNodeFieldLimit);
   if (text.empty()) return;
   NetAddress address;
-  if (!CheckOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
     dialog.SetFocus(IDC_FILES_NODE);
     return;
   }

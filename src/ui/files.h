@@ -33,8 +33,8 @@
 // one whose list cannot be read or written, is reported with a title that
 // names it and skipped; the command goes on with the other nodes and ends
 // with 4060 listing every node that got nothing.
-#ifndef VNK_ACTIONS_FILES_H_
-#define VNK_ACTIONS_FILES_H_
+#ifndef VNK_UI_FILES_H_
+#define VNK_UI_FILES_H_
 
 #include <cstdint>
 #include <string>
@@ -137,4 +137,4 @@ Reaction WriteRequests(Program& program, const DialogFiles& dialog);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_FILES_H_
+#endif  // VNK_UI_FILES_H_

@@ -1,9 +1,9 @@
-#include "settings/filter_dialog.h"
+#include "ui/filter_dialog.h"
 
 #include "core/config_record.h"
 #include "core/entry_types.h"
-#include "core/dialog_commands.h"
-#include "core/run_dialog.h"
+#include "ui/dialog_commands.h"
+#include "ui/run_dialog.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
 

@@ -1,8 +1,8 @@
 // The file filtering dialog (1800, "VNK File Filtering"): which kinds of
 // entries the outbound list shows.  A ticked box shows that kind.  A
 // changed filter is stored, saved and shown (the display pass again).
-#ifndef VNK_SETTINGS_FILTER_DIALOG_H_
-#define VNK_SETTINGS_FILTER_DIALOG_H_
+#ifndef VNK_UI_FILTER_DIALOG_H_
+#define VNK_UI_FILTER_DIALOG_H_
 
 #include "platform/ui.h"
 #include "program/reaction.h"
@@ -26,4 +26,4 @@ Reaction RunFilterDialog(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_SETTINGS_FILTER_DIALOG_H_
+#endif  // VNK_UI_FILTER_DIALOG_H_

@@ -1,9 +1,9 @@
 // The pop-up's actions on one entry, and the flavor change with its merge.
 //
 // RunEntryCommand dispatches the eight items of the "Actions" pop-up:
-// 2131 Re-Address (actions/readdress.h), 2132 Crash, 2133 Direct, 2134 Hold,
+// 2131 Re-Address (ui/readdress.h), 2132 Crash, 2133 Direct, 2134 Hold,
 // 2135 Leave, 2136 Normal (ChangeFlavor), 2138 Erase with its question
-// (actions/erase.h), 2139 Un-orphan (actions/unorphan.h).
+// (ui/erase.h), 2139 Un-orphan (ui/unorphan.h).
 //
 // ChangeFlavor gives an attach list or a netmail packet another flavor by
 // renaming its file to the extension of that flavor (".flo" ".clo" ".dlo"
@@ -39,8 +39,8 @@
 //   when the types differ.  The source is erased only after the target
 //   holds all of it; when that erase fails (4018, from the erase), the
 //   target is put back as it was (4054 if even that fails).
-#ifndef VNK_ACTIONS_FLAVOR_H_
-#define VNK_ACTIONS_FLAVOR_H_
+#ifndef VNK_UI_FLAVOR_H_
+#define VNK_UI_FLAVOR_H_
 
 #include <optional>
 #include <string>
@@ -80,4 +80,4 @@ Reaction MergeEntries(Program& program, OutboundEntry* target, OutboundEntry* so
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_FLAVOR_H_
+#endif  // VNK_UI_FLAVOR_H_

@@ -1,7 +1,7 @@
 // The radio buttons of a dialog that each stand for a flavor (poll, files,
 // un-orphan): a table of them and the flavor word of the one clicked.
-#ifndef VNK_ACTIONS_FLAVOR_BUTTONS_H_
-#define VNK_ACTIONS_FLAVOR_BUTTONS_H_
+#ifndef VNK_UI_FLAVOR_BUTTONS_H_
+#define VNK_UI_FLAVOR_BUTTONS_H_
 
 #include <cstdint>
 #include <span>
@@ -24,4 +24,4 @@ inline uint32_t ClickedFlavor(std::span<const FlavorButton> buttons, int id, uin
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_FLAVOR_BUTTONS_H_
+#endif  // VNK_UI_FLAVOR_BUTTONS_H_

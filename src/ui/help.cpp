@@ -1,11 +1,11 @@
-#include "core/help.h"
+#include "ui/help.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "core/context.h"
-#include "core/messages.h"
+#include "program/program.h"
+#include "program/messages.h"
 #include "platform/file_system.h"
 #include "resources/help_tables.h"
 #include "resources/string_table.h"
@@ -31,9 +31,9 @@ bool FindIn(FileSystem& fs, const std::string& dir, const std::string& name, std
   return true;
 }
 
-void ShowPanelResult(Context& context, int result) {
+void ShowPanelResult(Program& program, int result) {
   if (result != 0)
-    ShowMessage(context, HWND_DESKTOP, nullptr, MSG_HELP_DISPLAY_FAILED, MB_OK | MB_ERROR);
+    ShowMessage(program, HWND_DESKTOP, nullptr, MSG_HELP_DISPLAY_FAILED, MB_OK | MB_ERROR);
 }
 
 }  // namespace
@@ -57,40 +57,40 @@ std::string FindHelpLibrary(FileSystem& fs) {
   return std::string();
 }
 
-void InitHelp(Context& context) {
-  context.help.helpEnabled = false;
+void InitHelp(Program& program) {
+  program.help.helpEnabled = false;
   const char* title = LoadStringResource(IDS_HELP_TITLE);
   if (title == nullptr || LoadStringResource(IDS_HELP_LIBRARY) == nullptr) return;
-  std::string path = FindHelpLibrary(context.fs);
+  std::string path = FindHelpLibrary(program.fs);
   if (path.empty()) return;
-  context.help.helpEnabled = context.ui.CreateHelp(path, title);
+  program.help.helpEnabled = program.ui.CreateHelp(path, title);
 }
 
-void SendHelpCommand(Context& context, HelpCommand command) {
-  if (!context.help.helpEnabled) return;
-  Ui& ui = context.ui;
+void SendHelpCommand(Program& program, HelpCommand command) {
+  if (!program.help.helpEnabled) return;
+  Ui& ui = program.ui;
   switch (command) {
     case HelpCommand::kIndex:
-      ShowPanelResult(context, ui.ShowHelp(HelpRequest::kIndex, 0));
+      ShowPanelResult(program, ui.ShowHelp(HelpRequest::kIndex, 0));
       break;
     case HelpCommand::kGeneral:
-      ShowPanelResult(context, ui.ShowHelp(HelpRequest::kPanel, ExtendedHelpPanel(ID_RESOURCE)));
+      ShowPanelResult(program, ui.ShowHelp(HelpRequest::kPanel, ExtendedHelpPanel(ID_RESOURCE)));
       break;
     case HelpCommand::kContents:
-      ShowPanelResult(context, ui.ShowHelp(HelpRequest::kContents, 0));
+      ShowPanelResult(program, ui.ShowHelp(HelpRequest::kContents, 0));
       break;
     case HelpCommand::kUsingHelp:
-      ShowPanelResult(context, ui.ShowHelp(HelpRequest::kUsingHelp, 0));
+      ShowPanelResult(program, ui.ShowHelp(HelpRequest::kUsingHelp, 0));
       break;
     case HelpCommand::kKeys:
-      ShowPanelResult(context, ui.ShowHelp(HelpRequest::kKeys, 0));
+      ShowPanelResult(program, ui.ShowHelp(HelpRequest::kKeys, 0));
       break;
   }
 }
 
-void DisplayHelpPanel(Context& context, int panel) {
-  if (!context.help.helpEnabled) return;
-  ShowPanelResult(context, context.ui.ShowHelp(HelpRequest::kPanel, panel));
+void DisplayHelpPanel(Program& program, int panel) {
+  if (!program.help.helpEnabled) return;
+  ShowPanelResult(program, program.ui.ShowHelp(HelpRequest::kPanel, panel));
 }
 
 int DialogHelpPanel(int dialogId, int controlId) {
@@ -101,12 +101,12 @@ int DialogHelpPanel(int dialogId, int controlId) {
   return panel > 0 ? panel : HELP_ITEM_NOT_FOUND;
 }
 
-void RouteDialogHelp(Context& context, const Dialog& dialog) {
+void RouteDialogHelp(Program& program, const Dialog& dialog) {
   int d = dialog.id();
   int c = dialog.FocusId();
   int panel = DialogHelpPanel(d, c);
   if (panel > 0) {
-    DisplayHelpPanel(context, panel);
+    DisplayHelpPanel(program, panel);
     return;
   }
   char text[80];
@@ -114,13 +114,13 @@ void RouteDialogHelp(Context& context, const Dialog& dialog) {
     snprintf(text, sizeof text, StringResource(IDS_HELP_ITEM_NOT_FOUND), d, c);
   else
     snprintf(text, sizeof text, StringResource(IDS_HELP_DIALOG_NOT_FOUND), d);
-  context.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_NO_HELP_TITLE), text, MB_OK | MB_ERROR,
+  program.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_NO_HELP_TITLE), text, MB_OK | MB_ERROR,
                         0);
 }
 
-void DestroyHelp(Context& context) {
-  if (context.help.helpEnabled) context.ui.DestroyHelp();
-  context.help.helpEnabled = false;
+void DestroyHelp(Program& program) {
+  if (program.help.helpEnabled) program.ui.DestroyHelp();
+  program.help.helpEnabled = false;
 }
 
 }  // namespace vnk

@@ -9,8 +9,8 @@
 // resources (resources/help_tables.h), nowhere else: the control that has
 // the focus finds its panel in the dialog's subtable, the "Help" button the
 // dialog's extended panel.
-#ifndef VNK_CORE_HELP_H_
-#define VNK_CORE_HELP_H_
+#ifndef VNK_UI_HELP_H_
+#define VNK_UI_HELP_H_
 
 #include <string>
 
@@ -19,7 +19,7 @@
 namespace vnk {
 
 class FileSystem;
-struct Context;
+struct Program;
 
 // What the Help menu asks for.
 enum class HelpCommand {
@@ -30,20 +30,20 @@ enum class HelpCommand {
   kKeys,        // "Keys help"
 };
 
-// Finds the help library (see above) and loads it; context.help tells
+// Finds the help library (see above) and loads it; program.help tells
 // whether help is on.  Reports nothing.
-void InitHelp(Context& context);
+void InitHelp(Program& program);
 // The path InitHelp would load, or empty when there is none.
 std::string FindHelpLibrary(FileSystem& fs);
 // With help on: shows what the command asks for; a refusal shows 4008
 // "Display Help Panel failed".  With help off: nothing.
-void SendHelpCommand(Context& context, HelpCommand command);
+void SendHelpCommand(Program& program, HelpCommand command);
 // With help on: shows panel `panel`; a refusal shows 4008.
-void DisplayHelpPanel(Context& context, int panel);
+void DisplayHelpPanel(Program& program, int panel);
 // F1 or a "Help" button in a dialog: shows the panel for the dialog and
 // the control that has the focus, or says that there is none in a box
 // titled "VNK sez I can't help ya because...".
-void RouteDialogHelp(Context& context, const Dialog& dialog);
+void RouteDialogHelp(Program& program, const Dialog& dialog);
 
 // The panel RouteDialogHelp shows for dialog `dialogId` with the focus on
 // `controlId`, from the help tables.
@@ -52,8 +52,8 @@ inline constexpr int HELP_DIALOG_NOT_FOUND = -1;  // the dialog has no help at a
 int DialogHelpPanel(int dialogId, int controlId);
 
 // At exit.
-void DestroyHelp(Context& context);
+void DestroyHelp(Program& program);
 
 }  // namespace vnk
 
-#endif  // VNK_CORE_HELP_H_
+#endif  // VNK_UI_HELP_H_

@@ -9,8 +9,8 @@
 // attach list or request it shows, and for a row of a node the node's
 // address as "net/node" and "zone:net/node" (on every row of the node,
 // also those that do not show it).
-#ifndef VNK_SHELL_LIST_SEARCH_H_
-#define VNK_SHELL_LIST_SEARCH_H_
+#ifndef VNK_UI_LIST_SEARCH_H_
+#define VNK_UI_LIST_SEARCH_H_
 
 #include <string>
 #include <string_view>
@@ -52,4 +52,4 @@ Reaction SearchNext(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_SHELL_LIST_SEARCH_H_
+#endif  // VNK_UI_LIST_SEARCH_H_

@@ -1,4 +1,4 @@
-#include "nodelist/node_list_dialog.h"
+#include "ui/node_list_dialog.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,14 +7,16 @@
 #include <memory>
 
 #include "core/address.h"
-#include "core/context.h"
-#include "core/dialog_commands.h"
-#include "core/help.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
+#include "program/program.h"
+#include "ui/dialog_commands.h"
+#include "ui/help.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
 #include "nodelist/node_update.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
+#include "ui/nodelist_boxes.h"
+#include "ui/operator_questions.h"
 #include "nodelist/session.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -95,11 +97,11 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
 
 // Appends every record of a cursor that opened with `opened`; a failure
 // (nothing found included) is shown.
-void ReadAll(Context& context, NodelistSession& session, NodelistResult opened,
+void ReadAll(Program& program, NodelistSession& session, NodelistResult opened,
              const NodeRecord& first, std::unique_ptr<NodelistCursor> cursor,
              std::vector<NodeListEntry>* out) {
   if (!opened.listed()) {
-    ReportNodelistProblem(context.ui, opened);
+    ReportNodelistProblem(program.ui, opened);
     return;
   }
   NodeListEntry entry;
@@ -110,7 +112,7 @@ void ReadAll(Context& context, NodelistSession& session, NodelistResult opened,
     NodeRecord next;
     const NodelistResult step = session.NextNodeRecord(*cursor, &next);
     if (!step.listed()) {
-      if (step.problem()) ReportNodelistProblem(context.ui, step);
+      if (step.problem()) ReportNodelistProblem(program.ui, step);
       break;
     }
     entry.record = next;
@@ -141,9 +143,9 @@ bool SameRecordIgnoringCase(const NodeRecord& a, const NodeRecord& b) {
 
 // ---- The search ----------------------------------------------------------------------
 
-void SearchNodelist(Context& context, NodelistSession& session, const std::string& text,
+void SearchNodelist(Program& program, NodelistSession& session, const std::string& text,
                     std::vector<NodeListEntry>* out) {
-  const std::string dir = context.NodelistDir();
+  const std::string dir = program.NodelistDir();
   NetAddress address;
   NodeRecord first;
   std::unique_ptr<NodelistCursor> cursor;
@@ -155,7 +157,7 @@ void SearchNodelist(Context& context, NodelistSession& session, const std::strin
   } else {
     opened = session.OpenSysopCursor(dir, text, &first, &cursor);
   }
-  ReadAll(context, session, opened, first, std::move(cursor), out);
+  ReadAll(program, session, opened, first, std::move(cursor), out);
 }
 
 bool DialogSearchNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
@@ -166,9 +168,9 @@ bool DialogSearchNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
       return true;
     case DialogMessage::WM_COMMAND:
     case DialogMessage::WM_HELP:
-      return HandleOkCancelHelp(context_, dialog, event, [&] {
+      return HandleOkCancelHelp(program_, dialog, event, [&] {
         std::vector<NodeListEntry> found;
-        SearchNodelist(context_, session_, dialog.GetText(IDC_NS_ARGUMENT, kSearchArgumentLimit),
+        SearchNodelist(program_, session_, dialog.GetText(IDC_NS_ARGUMENT, kSearchArgumentLimit),
                        &found);
         *result_ = std::move(found);
         dialog.Dismiss(DID_OK);
@@ -181,8 +183,8 @@ bool DialogSearchNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
 
 // ---- The editor ------------------------------------------------------------------------
 
-DialogNodeList::DialogNodeList(Context& context, NodelistSession& session)
-    : context_(context), session_(session) {
+DialogNodeList::DialogNodeList(Program& program, NodelistSession& session)
+    : program_(program), session_(session) {
   net_.listBox = IDC_NL_NET_LIST;
   search_.listBox = IDC_NL_SEARCH_LIST;
 }
@@ -229,7 +231,7 @@ bool DialogNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
       }
       return true;
     case DialogMessage::WM_HELP:
-      RouteDialogHelp(context_, dialog);
+      RouteDialogHelp(program_, dialog);
       return true;
   }
   return false;
@@ -243,7 +245,7 @@ void DialogNodeList::Init(Dialog& dialog) {
   dialog.Show(IDC_NL_NET_LIST, true);
   dialog.Show(IDC_NL_SEARCH_LIST, false);
   for (const FieldLimit& f : kLimits) dialog.SetTextLimit(f.id, f.limit);
-  const NetAddress& own = context_.config.ownAddress;
+  const NetAddress& own = program_.config.ownAddress;
   SetNumber(dialog, IDC_NL_ZONE, own.zone);
   SetNumber(dialog, IDC_NL_NET, own.net);
   LoadNetList(own.zone, own.net);
@@ -261,8 +263,8 @@ void DialogNodeList::LoadNetList(uint16_t zone, uint16_t net) {
   NodeRecord first;
   std::unique_ptr<NodelistCursor> cursor;
   const NodelistResult opened = session_.OpenAddressCursor(
-      context_.NodelistDir(), key.data(), ADDRESS_KEY_NET_LENGTH, &first, &cursor);
-  ReadAll(context_, session_, opened, first, std::move(cursor), &net_.entries);
+      program_.NodelistDir(), key.data(), ADDRESS_KEY_NET_LENGTH, &first, &cursor);
+  ReadAll(program_, session_, opened, first, std::move(cursor), &net_.entries);
 }
 
 void DialogNodeList::FillListBox(Dialog& dialog, RecordList& list) {
@@ -322,7 +324,7 @@ void DialogNodeList::ShowCurrentRecord(Dialog& dialog) {
     for (int id = IDC_NL_HUB; id <= IDC_NL_CALL_COST_LABEL; ++id)
       if (id != IDC_NL_NET_LIST && id != IDC_NL_SEARCH_LIST && IsRecordControl(id))
         dialog.Enable(id, false);
-    ReportNodelistProblem(context_.ui, StringResource(IDS_NLU_FOREIGN_RECORD));
+    ReportNodelistProblem(program_.ui, StringResource(IDS_NLU_FOREIGN_RECORD));
   }
 }
 
@@ -393,8 +395,8 @@ void DialogNodeList::List(Dialog& dialog) {
 
 void DialogNodeList::Search(Dialog& dialog) {
   std::vector<NodeListEntry> found;
-  DialogSearchNodeList procedure(context_, session_, &found);
-  if (RunDialog(context_, dialog.window(), DLG_NODE_SEARCH, procedure) != DID_OK || found.empty())
+  DialogSearchNodeList procedure(program_, session_, &found);
+  if (RunDialog(program_, dialog.window(), DLG_NODE_SEARCH, procedure) != DID_OK || found.empty())
     return;
   search_.entries = std::move(found);
   search_.current = -1;
@@ -435,7 +437,10 @@ void DialogNodeList::Upd(Dialog& dialog) {
     edit_.net = ReadNumber(dialog, IDC_NL_NET);
     edit_.node = ReadNumber(dialog, IDC_NL_NODE);
     NodeRecord adding = edit_;
-    if (!AddNode(session_, context_.ui, context_.config, &adding)) return;  // still adding
+    OperatorQuestions questions(program_);
+    if (!ReportNodelistUpdate(program_.ui, AddNode(session_, program_.NodelistDir(),
+                                                   program_.config.ownAddress, &adding, questions)))
+      return;  // still adding
     dialog.Enable(IDC_NL_NODE, false);
     dialog.Enable(IDC_NL_NODE_LABEL, false);
     dialog.Enable(IDC_NL_SEARCH, true);
@@ -448,7 +453,10 @@ void DialogNodeList::Upd(Dialog& dialog) {
   RecordList& list = Shown();
   if (list.current < 0) return;
   NodeRecord changed = edit_;
-  if (!UpdateNode(session_, context_.ui, context_.config, &changed)) return;  // still changed
+  OperatorQuestions questions(program_);
+  if (!ReportNodelistUpdate(program_.ui,
+                            UpdateNode(session_, program_.NodelistDir(), &changed, questions)))
+    return;  // still changed
   list.entries[size_t(list.current)].record = changed;
   dialog.Enable(IDC_NL_SEARCH, true);
   dialog.Enable(IDC_NL_LIST, true);
@@ -469,11 +477,11 @@ void DialogNodeList::Cancel(Dialog& dialog) {
 void DialogNodeList::Del(Dialog& dialog) {
   RecordList& list = Shown();
   if (list.current < 0) return;  // no record shown: nothing is deleted
-  if (ShowMessage(context_, HWND_DESKTOP, StringResource(IDS_NLE_DELETE_TITLE), MSG_ARE_YOU_SURE,
+  if (ShowMessage(program_, HWND_DESKTOP, StringResource(IDS_NLE_DELETE_TITLE), MSG_ARE_YOU_SURE,
                   MB_YESNO | MB_ICONQUESTION) != MBID_YES)
     return;
-  const NodelistUpdateResult r = session_.DeleteNodeRecord(context_.NodelistDir(), edit_);
-  ReportNodelistUpdate(context_.ui, r);
+  const NodelistUpdateResult r = DeleteNode(session_, program_.NodelistDir(), edit_);
+  ReportNodelistUpdate(program_.ui, r);
   // A delete that failed keeps the node in the list; one already gone
   // leaves it too.
   if (!r.done() && r.status != NodelistUpdateStatus::kNotListed) return;
@@ -485,9 +493,9 @@ void DialogNodeList::Del(Dialog& dialog) {
   EnableSwap(dialog);
 }
 
-int RunNodeListDialog(Context& context, NodelistSession& session, Window owner) {
-  DialogNodeList procedure(context, session);
-  return RunDialog(context, owner, DLG_NODELIST, procedure);
+int RunNodeListDialog(Program& program, NodelistSession& session, Window owner) {
+  DialogNodeList procedure(program, session);
+  return RunDialog(program, owner, DLG_NODELIST, procedure);
 }
 
 }  // namespace vnk

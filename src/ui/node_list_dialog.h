@@ -28,8 +28,8 @@
 // that says so; it can be deleted, not changed.  Del is disabled while no
 // record is shown.  The lookups' and the changes' failures are shown in the
 // nodelist's boxes (ReportNodelistProblem).
-#ifndef VNK_NODELIST_NODE_LIST_DIALOG_H_
-#define VNK_NODELIST_NODE_LIST_DIALOG_H_
+#ifndef VNK_UI_NODE_LIST_DIALOG_H_
+#define VNK_UI_NODE_LIST_DIALOG_H_
 
 #include <cstdint>
 #include <string>
@@ -40,7 +40,7 @@
 
 namespace vnk {
 
-struct Context;
+struct Program;
 class NodelistSession;
 
 // One record of a list.
@@ -63,27 +63,27 @@ struct RecordList {
 // sysop name (one word: a last name; 'First Last': 'Last, First' as a
 // prefix).  Appends every record found to *out; a failure or nothing found
 // is shown in the nodelist's box.
-void SearchNodelist(Context& context, NodelistSession& session, const std::string& text,
+void SearchNodelist(Program& program, NodelistSession& session, const std::string& text,
                     std::vector<NodeListEntry>* out);
 
 class DialogSearchNodeList : public DialogProcedure {
  public:
   // `result` receives the list found (possibly empty) when the dialog ends
   // with OK.
-  DialogSearchNodeList(Context& context, NodelistSession& session,
+  DialogSearchNodeList(Program& program, NodelistSession& session,
                        std::vector<NodeListEntry>* result)
-      : context_(context), session_(session), result_(result) {}
+      : program_(program), session_(session), result_(result) {}
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
 
  private:
-  Context& context_;
+  Program& program_;
   NodelistSession& session_;
   std::vector<NodeListEntry>* result_;
 };
 
 class DialogNodeList : public DialogProcedure {
  public:
-  DialogNodeList(Context& context, NodelistSession& session);
+  DialogNodeList(Program& program, NodelistSession& session);
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
 
  private:
@@ -112,7 +112,7 @@ class DialogNodeList : public DialogProcedure {
   void Cancel(Dialog& dialog);
   void Del(Dialog& dialog);
 
-  Context& context_;
+  Program& program_;
   NodelistSession& session_;
   RecordList net_, search_;
   bool searchShown_ = false;
@@ -123,11 +123,11 @@ class DialogNodeList : public DialogProcedure {
 };
 
 // Runs dialog 2000 modally, owned by `owner`; its result.
-int RunNodeListDialog(Context& context, NodelistSession& session, Window owner);
+int RunNodeListDialog(Program& program, NodelistSession& session, Window owner);
 
 // Whether two records are the same but for ASCII letter case in their texts.
 bool SameRecordIgnoringCase(const NodeRecord& a, const NodeRecord& b);
 
 }  // namespace vnk
 
-#endif  // VNK_NODELIST_NODE_LIST_DIALOG_H_
+#endif  // VNK_UI_NODE_LIST_DIALOG_H_

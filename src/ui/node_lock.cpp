@@ -1,6 +1,6 @@
-#include "actions/node_lock.h"
+#include "ui/node_lock.h"
 
-#include "core/messages.h"
+#include "program/messages.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
 

@@ -15,8 +15,8 @@
 // then stays busy for the mailer.  Flags are taken in the directory where
 // the node's files lie, by net and node; a point's ("0000<point>.bsy") in its
 // point directory (outbound/point_dirs.h).
-#ifndef VNK_ACTIONS_NODE_LOCK_H_
-#define VNK_ACTIONS_NODE_LOCK_H_
+#ifndef VNK_UI_NODE_LOCK_H_
+#define VNK_UI_NODE_LOCK_H_
 
 #include <string>
 
@@ -68,4 +68,4 @@ inline bool SameNetNode(const NetAddress& a, const NetAddress& b) {
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_NODE_LOCK_H_
+#endif  // VNK_UI_NODE_LOCK_H_

@@ -1,16 +1,16 @@
-#include "actions/poll.h"
+#include "ui/poll.h"
 
 #include <ctime>
 
-#include "actions/flavor_buttons.h"
-#include "actions/node_lock.h"
-#include "actions/poll_packet.h"
+#include "ui/flavor_buttons.h"
+#include "ui/node_lock.h"
+#include "operations/poll_packet.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
-#include "nodelist/lookup.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
+#include "ui/address_check.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"
@@ -71,7 +71,7 @@ void DialogPoll::Ok(Dialog& dialog) {
   std::string text = dialog.GetText(IDC_POLL_NODE, kNodeFieldLimit);
   if (text.empty()) return;
   NetAddress address;
-  if (!CheckOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
     dialog.SetFocus(IDC_POLL_NODE);
     return;
   }

@@ -1,11 +1,11 @@
-// Polls: an empty packet (actions/poll_packet.h) named for a node with the
+// Polls: an empty packet (operations/poll_packet.h) named for a node with the
 // extension of a flavor, which makes the mailer call that node although no
 // mail waits for it.  WritePollPacket is the one writer, used by the poll
 // dialog, by the un-orphan of a file request, and by file requests, which
 // each create a poll for a node whose request file is new.
 //
 // DialogPoll is dialog 1700 "VNK Generate Poll" (Misc -> Poll, Alt+P): the
-// node (entry field 1702, checked with CheckOperatorAddress) and the flavor
+// node (entry field 1702, checked with AcceptOperatorAddress) and the flavor
 // (radio buttons 1704 Normal, 1705 Crash, 1706 Direct, 1708 Hold, 1707
 // Leave).  OK writes the poll into the outbound of the node's zone and
 // ends the dialog with 1 and a rescan at the node; every refusal keeps it
@@ -19,7 +19,7 @@
 // that exists.  The header names the node alone, as for every poll.
 // Refusals:
 //   - an empty field: nothing, no message;
-//   - an address refused by CheckOperatorAddress: its message, focus 1702;
+//   - an address refused by AcceptOperatorAddress: its message, focus 1702;
 //   - the zone's outbound missing: 4030 "Outbound does not exist", focus 1702;
 //   - a packet of that flavor listed for the node (Normal: any packet):
 //     4031 "Poll of requested type already exists" (MB_INFORMATION); the
@@ -27,8 +27,8 @@
 //   - the node busy: 4045; the packet (or the point directory) not
 //     written: 4048.
 // Cancel ends it with 2.  Boxes have the default title.
-#ifndef VNK_ACTIONS_POLL_H_
-#define VNK_ACTIONS_POLL_H_
+#ifndef VNK_UI_POLL_H_
+#define VNK_UI_POLL_H_
 
 #include <cstdint>
 #include <string>
@@ -83,4 +83,4 @@ Reaction RunPollDialog(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_POLL_H_
+#endif  // VNK_UI_POLL_H_

@@ -1,14 +1,14 @@
-#include "actions/readdress.h"
+#include "ui/readdress.h"
 
 #include <string>
 
-#include "actions/entry_files.h"
-#include "actions/node_lock.h"
+#include "ui/entry_files.h"
+#include "ui/node_lock.h"
 #include "core/address.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
-#include "nodelist/lookup.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
+#include "ui/address_check.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
@@ -37,7 +37,7 @@ bool DialogNetAddr::Handle(Dialog& dialog, const DialogEvent& event) {
       return HandleOkCancelHelp(program_, dialog, event, [&] {
         NetAddress typed = *address_;
         std::string text = dialog.GetText(IDC_ADDR_FIELD, kAddressFieldLimit);
-        if (CheckOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &typed)) {
+        if (AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &typed)) {
           *address_ = typed;
           dialog.Dismiss(DID_OK);
         } else {

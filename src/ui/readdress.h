@@ -15,12 +15,12 @@
 // any letter case is never replaced (4022).
 //
 // DialogNetAddr is dialog 1300 "VNK sez..., I need an Address": one entry
-// field (1301, 20 characters) whose text goes through CheckOperatorAddress
+// field (1301, 20 characters) whose text goes through AcceptOperatorAddress
 // on OK.  It fills the caller's address only when that check passes (and
 // ends with 1); otherwise the focus returns to 1301 and it stays.  Cancel
 // ends it with 2.
-#ifndef VNK_ACTIONS_READDRESS_H_
-#define VNK_ACTIONS_READDRESS_H_
+#ifndef VNK_UI_READDRESS_H_
+#define VNK_UI_READDRESS_H_
 
 #include "core/net_address.h"
 #include "platform/ui.h"
@@ -47,4 +47,4 @@ Reaction ReAddressEntry(Program& program, OutboundEntry* entry);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_READDRESS_H_
+#endif  // VNK_UI_READDRESS_H_

@@ -1,15 +1,15 @@
-#include "actions/unorphan.h"
+#include "ui/unorphan.h"
 
 #include <string>
 
-#include "actions/entry_files.h"
-#include "actions/flavor_buttons.h"
-#include "actions/node_lock.h"
-#include "actions/poll.h"
+#include "ui/entry_files.h"
+#include "ui/flavor_buttons.h"
+#include "ui/node_lock.h"
+#include "ui/poll.h"
 #include "core/address.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"

@@ -9,7 +9,7 @@
 //     the bundle's path as Vornak writes paths (outbound directory "/"
 //     name), no prefix, CR LF; a list whose last line lacks a line end gets
 //     one first.  The list is rewritten atomically.
-//   - a request gets a poll of that flavor (actions/poll.h); a poll that
+//   - a request gets a poll of that flavor (ui/poll.h); a poll that
 //     exists already will do.
 // Both under the node's busy flag; then a rescan at the node.
 //
@@ -25,8 +25,8 @@
 // Hold, 1815 Leave.  OK ORs the chosen flavor word (flavor times 65536)
 // into the caller's word and ends with 1; Cancel ends with 2 and leaves the
 // word alone.
-#ifndef VNK_ACTIONS_UNORPHAN_H_
-#define VNK_ACTIONS_UNORPHAN_H_
+#ifndef VNK_UI_UNORPHAN_H_
+#define VNK_UI_UNORPHAN_H_
 
 #include <cstdint>
 
@@ -55,4 +55,4 @@ Reaction UnOrphanEntry(Program& program, OutboundEntry* entry);
 
 }  // namespace vnk
 
-#endif  // VNK_ACTIONS_UNORPHAN_H_
+#endif  // VNK_UI_UNORPHAN_H_

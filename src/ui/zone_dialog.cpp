@@ -1,12 +1,12 @@
-#include "settings/zone_dialog.h"
+#include "ui/zone_dialog.h"
 
 #include <algorithm>
 
 #include "core/address.h"
 #include "core/config_record.h"
-#include "core/dialog_commands.h"
-#include "core/messages.h"
-#include "core/run_dialog.h"
+#include "ui/dialog_commands.h"
+#include "program/messages.h"
+#include "ui/run_dialog.h"
 #include "platform/file_system.h"
 #include "platform/hex.h"
 #include "program/program.h"

@@ -2,8 +2,8 @@
 // all zones (the base outbound and its siblings with a hex zone extension)
 // and makes the chosen one the outbound shown (saved, a new title and a
 // rescan follow).
-#ifndef VNK_SETTINGS_ZONE_DIALOG_H_
-#define VNK_SETTINGS_ZONE_DIALOG_H_
+#ifndef VNK_UI_ZONE_DIALOG_H_
+#define VNK_UI_ZONE_DIALOG_H_
 
 #include <string>
 #include <vector>
@@ -49,4 +49,4 @@ Reaction RunZoneDialog(Program& program, Window owner);
 
 }  // namespace vnk
 
-#endif  // VNK_SETTINGS_ZONE_DIALOG_H_
+#endif  // VNK_UI_ZONE_DIALOG_H_

@@ -1,10 +1,10 @@
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "actions/flavor.h"
+#include "ui/flavor.h"
 #include "core/config_record.h"
 #include "nodelist/nodelist_writer.h"
 #include "outbound/list_display.h"

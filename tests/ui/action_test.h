@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/packet_walk.h"
+#include "ui/packet_walk.h"
 #include "outbound/outbound_entry.h"
 #include "program/reaction.h"
 #include "support/test_platform.h"

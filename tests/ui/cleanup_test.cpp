@@ -1,4 +1,4 @@
-#include "actions/cleanup.h"
+#include "ui/cleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 #include "core/config_record.h"
 #include "resources/vnk_rc.h"
 

@@ -1,7 +1,7 @@
 // The nodelist compiler's dialog (2300) through the scripted backend: what
 // it opens with, each field it refuses, a compile that succeeds and one
 // that fails, and its help.
-#include "nodelist/compile/compile_dialog.h"
+#include "ui/compile_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/config_record.h"
-#include "core/help.h"
+#include "ui/help.h"
 #include "nodelist/compile/nodelist_text.h"
 #include "platform/file_system.h"
 #include "resources/vnk_rc.h"

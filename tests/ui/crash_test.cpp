@@ -18,11 +18,11 @@
 #include <map>
 #include <set>
 
-#include "actions/erase.h"
-#include "actions/files.h"
-#include "actions/flavor.h"
-#include "actions/packet_walk.h"
-#include "actions/readdress.h"
+#include "ui/erase.h"
+#include "ui/files.h"
+#include "ui/flavor.h"
+#include "ui/packet_walk.h"
+#include "ui/readdress.h"
 #include "core/config_record.h"
 #include "outbound/outbound_list.h"
 #include "platform/profile.h"

@@ -1,10 +1,10 @@
-#include "actions/erase.h"
+#include "ui/erase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 #include "core/config_record.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"

@@ -1,4 +1,4 @@
-#include "actions/files.h"
+#include "ui/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {

@@ -1,10 +1,10 @@
-#include "actions/flavor.h"
+#include "ui/flavor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 #include "outbound/outbound_list.h"
 #include "resources/vnk_rc.h"
 

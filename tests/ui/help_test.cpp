@@ -1,4 +1,4 @@
-#include "core/help.h"
+#include "ui/help.h"
 
 #include <gtest/gtest.h>
 

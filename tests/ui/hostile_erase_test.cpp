@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "actions/action_test.h"
-#include "actions/entry_files.h"
+#include "ui/action_test.h"
+#include "ui/entry_files.h"
 #include "outbound/list_reader.h"
 #include "resources/vnk_rc.h"
 

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "actions/action_test.h"
-#include "actions/flavor.h"
-#include "actions/node_lock.h"
-#include "actions/packet_walk.h"
+#include "ui/action_test.h"
+#include "ui/flavor.h"
+#include "ui/node_lock.h"
+#include "ui/packet_walk.h"
 #include "outbound/list_text.h"
 #include "resources/vnk_rc.h"
 

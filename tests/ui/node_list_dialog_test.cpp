@@ -4,7 +4,7 @@
 // name, Swap with the selections it remembers, Add, Upd and Del with their
 // messages and what they leave in the nodelist, and records other software
 // wrote that it shows read-only.
-#include "nodelist/node_list_dialog.h"
+#include "ui/node_list_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/config_record.h"
-#include "core/help.h"
+#include "ui/help.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_writer.h"
 #include "resources/dialog_templates.h"

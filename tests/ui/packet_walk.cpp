@@ -1,4 +1,4 @@
-#include "actions/packet_walk.h"
+#include "ui/packet_walk.h"
 
 #include <fstream>
 #include <sstream>

@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "actions/action_test.h"
-#include "actions/cleanup.h"
-#include "actions/files.h"
-#include "actions/flavor.h"
-#include "actions/poll.h"
+#include "ui/action_test.h"
+#include "ui/cleanup.h"
+#include "ui/files.h"
+#include "ui/flavor.h"
+#include "ui/poll.h"
 #include "core/address.h"
 #include "core/config_record.h"
 #include "outbound/outbound_list.h"

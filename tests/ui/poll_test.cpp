@@ -1,4 +1,4 @@
-#include "actions/poll.h"
+#include "ui/poll.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <ctime>
 #include <filesystem>
 
-#include "actions/action_test.h"
-#include "actions/poll_packet.h"
-#include "actions/readdress.h"
-#include "actions/unorphan.h"
-#include "core/help.h"
-#include "core/run_dialog.h"
+#include "ui/action_test.h"
+#include "operations/poll_packet.h"
+#include "ui/readdress.h"
+#include "ui/unorphan.h"
+#include "ui/help.h"
+#include "ui/run_dialog.h"
 #include "platform/byte_order.h"
 #include "resources/vnk_rc.h"
 

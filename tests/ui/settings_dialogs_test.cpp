@@ -9,10 +9,10 @@
 #include "outbound/scan.h"
 #include "program/reaction.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_dialog.h"
+#include "ui/config_dialog.h"
 #include "core/config_record.h"
-#include "settings/filter_dialog.h"
-#include "settings/zone_dialog.h"
+#include "ui/filter_dialog.h"
+#include "ui/zone_dialog.h"
 #include "support/test_platform.h"
 
 namespace vnk {
@@ -54,7 +54,7 @@ class SettingsDialogTest : public test::PlatformTest {
   // The main window exists: its list has columns and a title.
   void MainWindowUp() {
     InitListColumns(ui.List());
-    SetListTitle(program);
+    SetListTitle(ui.List(), program);
     program.listCreated = true;
   }
   // Each dialog as the main window runs it: its reaction is carried out.

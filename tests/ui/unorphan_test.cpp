@@ -1,10 +1,10 @@
-#include "actions/unorphan.h"
+#include "ui/unorphan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "actions/action_test.h"
+#include "ui/action_test.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
