@@ -204,6 +204,19 @@ constexpr StringEntry kStrings[] = {
     {IDS_VERSION_TEXT, "vornak %s"},
     {IDS_UNKNOWN_OPTION, "vornak: unrecognised option '%s'"},
     {IDS_SAVE_FAILED_TITLE, "Settings Not Saved"},
+    // A file operation that failed, after the message that tells of it.
+    {IDS_FILE_FAILURE, "%s: %s"},
+    {IDS_RENAME_FAILURE, "%s -> %s: %s"},
+    // The pop-up menu on a row of the list.
+    {IDS_POPUP_ACTIONS, "Actions"},
+    {IDS_POPUP_READDRESS, "Re-Address"},
+    {IDS_POPUP_CRASH, "Crash"},
+    {IDS_POPUP_DIRECT, "Direct"},
+    {IDS_POPUP_HOLD, "Hold"},
+    {IDS_POPUP_LEAVE, "Leave"},
+    {IDS_POPUP_NORMAL, "Normal"},
+    {IDS_POPUP_ERASE, "Erase"},
+    {IDS_POPUP_UNORPHAN, "Un-orphan"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

@@ -4,25 +4,21 @@
 #include <memory>
 #include <string_view>
 
-#include "ui/entry_files.h"
-#include "ui/flavor_buttons.h"
-#include "ui/node_lock.h"
-#include "ui/poll.h"
 #include "core/address.h"
 #include "core/entry_types.h"
-#include "ui/dialog_commands.h"
-#include "ui/help.h"
-#include "program/messages.h"
-#include "ui/run_dialog.h"
-#include "ui/address_check.h"
-#include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
-#include "outbound/point_dirs.h"
 #include "platform/file_system.h"
+#include "program/messages.h"
+#include "program/outcome_applied.h"
 #include "program/program.h"
-#include "resources/message_table.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
+#include "ui/address_check.h"
+#include "ui/dialog_commands.h"
+#include "ui/flavor_buttons.h"
+#include "ui/help.h"
+#include "ui/outcome_shown.h"
+#include "ui/run_dialog.h"
 
 namespace vnk {
 
@@ -75,23 +71,6 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string NodeTitle(const char* title, const std::string& node) {
-  char buf[160];
-  snprintf(buf, sizeof buf, StringResource(IDS_NODE_BOX_TITLE), title, node.c_str());
-  return buf;
-}
-
-// Message `id` with the detail in lines after it.
-void ShowWithDetail(Program& program, const char* title, int id, const std::string& detail,
-                    uint32_t style) {
-  const char* text = LoadMessageText(id);
-  if (text == nullptr) {
-    program.ui.Alarm();
-    return;
-  }
-  program.ui.MessageBox(HWND_DESKTOP, title, std::string(text) + "\n" + detail, style, id);
-}
-
 std::vector<const NodeSelection*> ListedNodes(const DialogFiles& dialog) {
   std::vector<const NodeSelection*> listed;
   for (const NodeSelection& n : dialog.nodes())
@@ -106,121 +85,14 @@ std::vector<const FileSelection*> ListedFiles(const DialogFiles& dialog) {
   return listed;
 }
 
-// One request line without its line end.
-std::string RequestLine(Program& program, const FileSelection& f, bool update) {
-  std::string line = f.name;
-  if (f.password.empty()) {
-    line += ' ';
-  } else {
-    line += " !";
-    line += f.password;
-  }
-  if (update) {
-    FileInfo info;
-    // The local file as it is now, by its own name; a name that no longer
-    // names one file (a wildcard, a file removed since) gets no time stamp.
-    if (!HasWildcard(BaseName(f.localPath)) && program.fs.GetInfo(f.localPath, &info).ok() &&
-        info.kind == FileKind::kRegular) {
-      line += ' ';
-      line += f.prefix;
-      line += std::to_string(info.lastWriteSeconds);
-    }
-  }
-  return line;
-}
-
-// Appends `lines` to the list `fileName` (the name as Vornak would create
-// it) of one node, under the node's busy flag.  *existed tells whether the
-// list was there before.  False when nothing was written (already reported).
-bool AppendToNodeList(Program& program, const std::string& title, const NodeSelection& node,
-                      const std::string& fileName, const std::string& lines, bool* existed,
-                      NodeLock* lock) {
-  if (!lock->Take(node.directory, node.address)) return false;
-  std::string onDisk;
-  *existed = program.fs.FindNameNoCase(node.directory, fileName, &onDisk);
-  const std::string path = JoinPath(node.directory, *existed ? onDisk : fileName);
-  std::string bytes;
-  ReadResult read = ReadWholeFile(program.fs, path, &bytes);
-  if (read != ReadResult::kRead && read != ReadResult::kMissing) {
-    ShowMessage(program, HWND_DESKTOP, title.c_str(), MSG_OPEN_FAILED, MB_OK | MB_ERROR);
-    return false;
-  }
-  if (!program.fs.ReplaceContents(path, AppendToListText(bytes, lines))) {
-    ShowMessage(program, HWND_DESKTOP, title.c_str(), MSG_WRITE_FAILED, MB_OK | MB_ERROR);
-    return false;
-  }
-  return true;
-}
-
-enum class WriteKind { kAttach, kRequest, kUpdate };
-
-Reaction WriteForNodes(Program& program, const DialogFiles& dialog, WriteKind kind) {
-  const char* title = dialog.title();
-  std::vector<const NodeSelection*> nodes = ListedNodes(dialog);
-  if (nodes.empty()) {
-    ShowMessage(program, HWND_DESKTOP, title, MSG_NO_NODES, MB_OK | MB_ERROR);
-    return Reaction::None();
-  }
-  std::vector<const FileSelection*> files = ListedFiles(dialog);
-  if (files.empty()) {
-    ShowMessage(program, HWND_DESKTOP, title, MSG_NO_FILES, MB_OK | MB_ERROR);
-    return Reaction::None();
-  }
-  // The same lines for every node, in list order.
-  std::string lines;
-  for (const FileSelection* f : files) {
-    if (kind == WriteKind::kAttach) {
-      if (f->prefix != ' ') lines += f->prefix;
-      lines += f->name;
-    } else {
-      lines += RequestLine(program, *f, kind == WriteKind::kUpdate);
-    }
-    lines += LIST_LINE_END;
-  }
-  const uint32_t listWord =
-      (kind == WriteKind::kAttach ? TYPE_ATTACH_LIST : TYPE_PACKET) | dialog.priority();
-  const char* extension = kind == WriteKind::kAttach ? ExtensionForType(listWord) : ".REQ";
-  bool written = false;
-  std::string gotNothing;
-  for (const NodeSelection* node : nodes) {
-    const std::string nodeTitle = NodeTitle(title, node->text);
-    NodeLock lock(program, nodeTitle.c_str());
-    bool existed = false;
-    // A point's files go into its point directory, made when missing
-    // (outbound/point_dirs.h), named by the point.
-    NodeSelection at = *node;
-    const std::string fileName =
-        AddressFileName(node->address, extension != nullptr ? extension : ".flo");
-    if (!MakeAddressDirectory(program.fs, node->directory, node->address, &at.directory)) {
-      ShowMessage(program, HWND_DESKTOP, nodeTitle.c_str(), MSG_WRITE_FAILED, MB_OK | MB_ERROR);
-      if (!gotNothing.empty()) gotNothing += ", ";
-      gotNothing += node->text;
-      continue;
-    }
-    if (!AppendToNodeList(program, nodeTitle, at, fileName, lines, &existed, &lock)) {
-      if (!gotNothing.empty()) gotNothing += ", ";
-      gotNothing += node->text;
-      continue;
-    }
-    written = true;
-    // A new request file needs a poll to make the mailer call; a poll that
-    // exists already does the same.
-    if (kind != WriteKind::kAttach && !existed &&
-        WritePollPacket(program.fs, program.clock, program.config.ownAddress, listWord,
-                        node->address, at.directory) == PollResult::kFailed)
-      ShowMessage(program, HWND_DESKTOP, nodeTitle.c_str(), MSG_POLL_CREATE_FAILED,
-                  MB_OK | MB_ERROR);
-  }
-  if (!gotNothing.empty())
-    ShowWithDetail(program, title, MSG_NODES_GOT_NOTHING, gotNothing, MB_OK | MB_WARNING);
-  return written ? Reaction::Rescan(nodes.front()->address) : Reaction::None();
-}
-
 Reaction RunFilesCommand(Program& program, Window owner, int mode) {
   DialogFiles dialog(program, mode);
   Reaction reaction;
   if (RunDialog(program, owner, DLG_FILES, dialog) == DID_OK) {
-    reaction = mode == DLG_FILES ? WriteAttachLists(program, dialog) : WriteRequests(program, dialog);
+    const Outcome outcome =
+        mode == DLG_FILES ? WriteAttachLists(OperationsOf(program), SendRequestOf(dialog))
+                          : WriteRequests(OperationsOf(program), FileRequestOf(dialog));
+    reaction = Conclude(program, {}, outcome);
   }
   dialog.FreeSelections();
   return reaction;
@@ -475,13 +347,23 @@ bool DialogFileHandling::Handle(Dialog& dialog, const DialogEvent& event) {
   return false;
 }
 
-Reaction WriteAttachLists(Program& program, const DialogFiles& dialog) {
-  return WriteForNodes(program, dialog, WriteKind::kAttach);
+SendRequest SendRequestOf(const DialogFiles& dialog) {
+  SendRequest request;
+  request.flavor = FlavorOf(dialog.priority());
+  for (const NodeSelection* n : ListedNodes(dialog)) request.nodes.push_back(n->address);
+  for (const FileSelection* f : ListedFiles(dialog))
+    request.files.push_back(SentFile{f->name, f->prefix});
+  return request;
 }
 
-Reaction WriteRequests(Program& program, const DialogFiles& dialog) {
-  return WriteForNodes(program, dialog,
-                       dialog.mode() == DLG_FILES_UPDATE ? WriteKind::kUpdate : WriteKind::kRequest);
+FileRequest FileRequestOf(const DialogFiles& dialog) {
+  FileRequest request;
+  request.flavor = FlavorOf(dialog.priority());
+  request.update = dialog.mode() == DLG_FILES_UPDATE;
+  for (const NodeSelection* n : ListedNodes(dialog)) request.nodes.push_back(n->address);
+  for (const FileSelection* f : ListedFiles(dialog))
+    request.files.push_back(RequestedFile{f->name, f->password, f->localPath, f->prefix});
+  return request;
 }
 
 Reaction SendFiles(Program& program, Window owner) {

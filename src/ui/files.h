@@ -14,25 +14,9 @@
 // written for every listed node, in list order, each node getting its own
 // list in the outbound of its zone.
 //
-// Lines (each ends with CR LF; a list whose last line has no line end gets
-// one first, so that the new line stands on its own):
-//
-//   send        [prefix]path         the local path as typed or chosen, made
-//                                    absolute; prefix "#" truncate, "^" kill
-//                                    after sending
-//   request     NAME !PASSWORD       or "NAME " without a password; name and
-//                                    password in upper case
-//   update      as request, then " +T" newer than, " -T" older than the
-//               local file, "  T" with no prefix; T is the local file's last
-//               write in seconds since 1970 (UTC), in decimal
-//
-// Beside a running mailer: each node's list (and the poll a new request
-// file brings) is written while that node's busy flag is held, in the
-// directory of its files; a list that exists in another letter case is the
-// one appended to; the whole list is rewritten atomically.  A busy node, or
-// one whose list cannot be read or written, is reported with a title that
-// names it and skipped; the command goes on with the other nodes and ends
-// with 4060 listing every node that got nothing.
+// What is written for each node, and how a busy node or a failure is
+// told, is the operation's (WriteAttachLists, WriteRequests:
+// operations/files.h); the commands show its notices.
 #ifndef VNK_UI_FILES_H_
 #define VNK_UI_FILES_H_
 
@@ -41,6 +25,7 @@
 #include <vector>
 
 #include "core/net_address.h"
+#include "operations/files.h"
 #include "platform/ui.h"
 #include "program/reaction.h"
 
@@ -130,10 +115,9 @@ class DialogFileHandling : public DialogProcedure {
 Reaction SendFiles(Program& program, Window owner);
 Reaction RequestFiles(Program& program, Window owner, bool update);
 
-// The writers behind OK, for the commands (and tests): every listed file
-// of `dialog` for every listed node.
-Reaction WriteAttachLists(Program& program, const DialogFiles& dialog);
-Reaction WriteRequests(Program& program, const DialogFiles& dialog);
+// What OK asks for: every listed file of `dialog` for every listed node.
+SendRequest SendRequestOf(const DialogFiles& dialog);
+FileRequest FileRequestOf(const DialogFiles& dialog);
 
 }  // namespace vnk
 

@@ -1,22 +1,16 @@
 #include "ui/poll.h"
 
-#include <ctime>
+#include <string>
 
-#include "ui/flavor_buttons.h"
-#include "ui/node_lock.h"
-#include "operations/poll_packet.h"
-#include "core/address.h"
-#include "core/entry_types.h"
-#include "ui/dialog_commands.h"
-#include "program/messages.h"
-#include "ui/run_dialog.h"
-#include "ui/address_check.h"
-#include "outbound/outbound_entry.h"
-#include "outbound/outbound_list.h"
-#include "outbound/point_dirs.h"
-#include "platform/clock.h"
+#include "operations/poll.h"
+#include "program/outcome_applied.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
+#include "ui/address_check.h"
+#include "ui/dialog_commands.h"
+#include "ui/flavor_buttons.h"
+#include "ui/outcome_shown.h"
+#include "ui/run_dialog.h"
 
 namespace vnk {
 
@@ -33,40 +27,6 @@ constexpr int kNodeFieldLimit = 20;
 
 }  // namespace
 
-PollResult WritePollPacket(FileSystem& fs, Clock& clock, const NetAddress& own,
-                           uint32_t typeWord, const NetAddress& address, const std::string& dir,
-                           FsStatus* status) {
-  FsStatus ignored;
-  FsStatus& st = status != nullptr ? *status : ignored;
-  const char* extension = ExtensionForType(typeWord);
-  if (extension == nullptr || TypeBits(typeWord) != TYPE_PACKET) {
-    st = FsStatus(FsCode::kIoError, 0);
-    return PollResult::kFailed;
-  }
-  time_t now = clock.Now();
-  struct tm local = {};
-  if (localtime_r(&now, &local) == nullptr) {
-    st = FsStatus(FsCode::kIoError, 0);
-    return PollResult::kFailed;
-  }
-  uint8_t bytes[PKT_POLL_SIZE];
-  EncodePollPacket(own, address, local, bytes);
-  std::string path = JoinPath(dir, AddressFileName(address, extension));
-  st = fs.CreateExclusive(path, std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  if (st) return PollResult::kWritten;
-  if (st.code() != FsCode::kExists) return PollResult::kFailed;
-  // What holds the name must be a packet the mailer can send: a directory
-  // (or anything else) of that name is no poll, and none could be written.
-  std::string onDisk;
-  FileInfo info;
-  if (fs.FindNameNoCase(dir, OutboundFileName(address.net, address.node, extension), &onDisk) &&
-      fs.GetInfo(JoinPath(dir, onDisk), &info) && info.kind != FileKind::kRegular) {
-    st = FsStatus(FsCode::kNotRegularFile);
-    return PollResult::kFailed;
-  }
-  return PollResult::kExists;
-}
-
 void DialogPoll::Ok(Dialog& dialog) {
   std::string text = dialog.GetText(IDC_POLL_NODE, kNodeFieldLimit);
   if (text.empty()) return;
@@ -75,46 +35,15 @@ void DialogPoll::Ok(Dialog& dialog) {
     dialog.SetFocus(IDC_POLL_NODE);
     return;
   }
-  std::string dir = program_.OutboundDir();
-  if (!ZoneOutboundDir(program_.fs, &dir, address.zone, program_.config.ownAddress.zone)) {
-    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_NO_OUTBOUND, MB_OK | MB_ERROR);
-    dialog.SetFocus(IDC_POLL_NODE);
+  PollRequest request;
+  request.flavor = FlavorOf(flavorWord_);
+  request.nodes.push_back(PollTargetOf(program_.outboundList, address, request.flavor));
+  const Outcome outcome = Poll(OperationsOf(program_), request);
+  ShowOutcome(program_, outcome);
+  if (outcome.nodes.at(0).status == ItemStatus::kDone) {
+    reaction_ = ReactionOf(outcome.followUp);
+    dialog.Dismiss(DID_OK);
     return;
-  }
-  const uint32_t word = TYPE_PACKET | flavorWord_;
-  // A point's poll is its own, in its point directory (point_dirs.h).
-  if (FindEntry(program_.outboundList, address, word) != nullptr) {
-    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_EXISTS, MB_OK | MB_INFORMATION);
-    dialog.SetFocus(IDC_POLL_NODE);
-    return;
-  }
-  std::string zoneDir = dir;
-  if (!MakeAddressDirectory(program_.fs, zoneDir, address, &dir)) {
-    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_CREATE_FAILED, MB_OK | MB_ERROR);
-    dialog.SetFocus(IDC_POLL_NODE);
-    return;
-  }
-  PollResult result;
-  {
-    NodeLock lock(program_, nullptr);
-    if (!lock.Take(dir, address)) {
-      dialog.SetFocus(IDC_POLL_NODE);
-      return;
-    }
-    result = WritePollPacket(program_.fs, program_.clock, program_.config.ownAddress, word,
-                             address, dir);
-  }
-  switch (result) {
-    case PollResult::kWritten:
-      reaction_ = Reaction::Rescan(address);
-      dialog.Dismiss(DID_OK);
-      return;
-    case PollResult::kExists:
-      ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_EXISTS, MB_OK | MB_INFORMATION);
-      break;
-    case PollResult::kFailed:
-      ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_POLL_CREATE_FAILED, MB_OK | MB_ERROR);
-      break;
   }
   dialog.SetFocus(IDC_POLL_NODE);
 }

@@ -2,20 +2,16 @@
 
 #include <string>
 
-#include "ui/entry_files.h"
-#include "ui/node_lock.h"
-#include "core/address.h"
-#include "ui/dialog_commands.h"
+#include "operations/readdress.h"
 #include "program/messages.h"
-#include "ui/run_dialog.h"
-#include "ui/address_check.h"
-#include "outbound/list_display.h"
-#include "outbound/outbound_entry.h"
-#include "outbound/outbound_list.h"
-#include "outbound/point_dirs.h"
+#include "program/outcome_applied.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
+#include "ui/address_check.h"
+#include "ui/dialog_commands.h"
+#include "ui/outcome_shown.h"
+#include "ui/run_dialog.h"
 
 namespace vnk {
 
@@ -51,61 +47,21 @@ bool DialogNetAddr::Handle(Dialog& dialog, const DialogEvent& event) {
 }
 
 Reaction ReAddressEntry(Program& program, OutboundEntry* entry) {
-  const char* errorTitle = StringResource(IDS_READDRESS_ERROR_TITLE);
-  const uint32_t type = TypeBits(entry->typeWord);
-  if (type == TYPE_ARCMAIL) {
+  ReAddressRequest request;
+  request.entries.push_back(RefOf(*entry));
+  if (ReAddressUnsynchs(request.entries[0])) {
     if (ShowMessage(program, HWND_DESKTOP, StringResource(IDS_READDRESS_WARNING_TITLE),
                     MSG_READDRESS_UNSYNCH, MB_OKCANCEL | MB_WARNING) != MBID_OK)
       return Reaction::None();
-  } else if (type != TYPE_PACKET && type != TYPE_ATTACH_LIST && type != TYPE_REQUEST) {
-    ShowMessage(program, HWND_DESKTOP, errorTitle, MSG_CANT_READDRESS, MB_OK | MB_ERROR);
+  } else if (std::optional<Notice> refused = ReAddressRefusal(request.entries[0])) {
+    ShowNotice(program, *refused);
     return Reaction::None();
   }
-
-  NetAddress address;
-  DialogNetAddr procedure(program, &address);
+  DialogNetAddr procedure(program, &request.to);
   if (RunDialog(program, kContainerWindow, DLG_NETADDR, procedure) != DID_OK)
     return Reaction::None();
-
-  // The file stays in the outbound shown, whose zone the mailer gives it:
-  // the entry keeps that zone whatever zone was typed.  A point's file goes
-  // into its point directory, a node's into the outbound itself.
-  address.zone = entry->address.zone;
-  const std::string oldDir = EntryDir(program, *entry);
-  const std::string oldName = OnDiskName(program.fs, oldDir, entry->name);
-  size_t dot = oldName.find('.');
-  std::string extension = dot == std::string::npos ? std::string() : oldName.substr(dot);
-  std::string newName = type == TYPE_ARCMAIL
-                            ? ArcMailName(address, extension, program.config.ownAddress)
-                            : AddressFileName(address, extension);
-  const std::string outbound = program.OutboundDir();
-  std::string newDir;
-  if (!MakeAddressDirectory(program.fs, outbound, address, &newDir)) {
-    ShowMessage(program, HWND_DESKTOP, errorTitle, MSG_RENAME_FAILED, MB_OK | MB_ERROR);
-    return Reaction::None();
-  }
-  {
-    NodeLock lock(program, errorTitle);
-    if (!lock.TakeBoth(EntryFlagDir(program, *entry), entry->address, newDir, address))
-      return Reaction::None();
-    // The same name in the same directory (the same node, or a bundle of
-    // the same net/node): nothing to rename.
-    if ((newName != oldName || newDir != oldDir) &&
-        !program.fs.Rename(JoinPath(oldDir, oldName), JoinPath(newDir, newName))) {
-      ShowMessage(program, HWND_DESKTOP, errorTitle, MSG_RENAME_FAILED, MB_OK | MB_ERROR);
-      return Reaction::None();
-    }
-  }
-  SetEntryName(entry, newName);
-  entry->pointDir =
-      address.point != 0 ? PointDirOnDisk(program.fs, outbound, address) : std::string();
-  program.outboundList.SetAddress(entry, address);
-  SetAddressText(entry);
-  for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next) {
-    program.outboundList.SetAddress(x, address);
-    SetAddressText(x);
-  }
-  return Reaction::Repaint();
+  OutboundEntry* const entries[] = {entry};
+  return Conclude(program, entries, ReAddress(OperationsOf(program), request));
 }
 
 }  // namespace vnk

@@ -1,18 +1,10 @@
-// Re-addressing an outbound object to another node: the pop-up's
-// "Re-Address".  A packet, an attach list or a file request is renamed to
-// the hex name of the new node with its old extension; an ArcMail bundle to
-// the name of the difference between the own and the new address (warning
-// first, 4021, since the attach list that sends it keeps its old name).
-// The file stays in the outbound shown, whatever the new zone.  The entry
-// and the entries of its lines take the whole new address; the list keeps
-// its order until the next rescan (the reaction is a repaint).
-//
-// Messages: 4021 "Re-address will unsynch parent attach list" ("ReAddress
-// Warning", MB_OKCANCEL | MB_WARNING; Cancel stops), 4020 "Can't re-address
-// that file type" and 4022 "Unable to rename file" ("ReAddress Error",
-// MB_ERROR), and the busy flags' with "ReAddress Error": the old node's and
-// the new node's flags are both held for the rename.  A name that exists in
-// any letter case is never replaced (4022).
+// The pop-up's "Re-Address" (2131): a bundle first warns that its attach
+// list keeps the old name (4021 "Re-address will unsynch parent attach
+// list", "ReAddress Warning", MB_OKCANCEL | MB_WARNING; Cancel stops); an
+// object no re-address takes says 4020 at once; then DialogNetAddr asks
+// for the new node, and ReAddress (operations/readdress.h, which says what
+// is renamed and told) moves the entry there.  The entry and its lines
+// show the new address in place (a repaint).
 //
 // DialogNetAddr is dialog 1300 "VNK sez..., I need an Address": one entry
 // field (1301, 20 characters) whose text goes through AcceptOperatorAddress

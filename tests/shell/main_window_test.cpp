@@ -14,6 +14,7 @@
 #include "core/config_record.h"
 #include "ui/help.h"
 #include "ui/list_search.h"
+#include "shell/commands.h"
 #include "shell/startup.h"
 #include "support/scripted_watch.h"
 #include "support/test_platform.h"
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndEveryCommandIsBoundAndEnabled)
                  IDM_COMPILE_NODELIST, IDM_CLEAN_TRUNC_ARCMAIL, IDM_CLEAN_OTHER, IDM_CLEAN_MISSING,
                  IDM_CLEAN_EMPTY_FIAT, IDM_CLEAN_UNUSED}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
-    EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
+    EXPECT_NE(FindCommand(id), nullptr) << id;
   }
 }
 

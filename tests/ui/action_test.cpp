@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/flavor.h"
+#include "shell/commands.h"
 #include "core/config_record.h"
 #include "nodelist/nodelist_writer.h"
 #include "outbound/list_display.h"
@@ -81,7 +81,8 @@ void ActionTest::ExpectBoxes(const std::vector<Box>& expected) {
   for (size_t i = 0; i < expected.size(); ++i) {
     const ShownBox& b = ui.boxes[i];
     EXPECT_EQ(b.messageId, expected[i].id) << i;
-    EXPECT_EQ(b.text, LoadMessageText(expected[i].id)) << i;
+    // The message; a failed file operation follows it on lines of its own.
+    EXPECT_EQ(b.text.substr(0, b.text.find('\n')), LoadMessageText(expected[i].id)) << i;
     EXPECT_EQ(b.title, expected[i].title.empty() ? "YO! Vornak sez..." : expected[i].title) << i;
     EXPECT_EQ(b.style, expected[i].style) << i;
   }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/packet_walk.h"
+#include "operations/packet_walk.h"
 #include "outbound/outbound_entry.h"
 #include "program/reaction.h"
 #include "support/test_platform.h"
@@ -46,8 +46,8 @@ class ActionTest : public PlatformTest {
   // Every file under the test directory with its bytes, hidden ones too.
   std::map<std::string, std::string> Snapshot() const;
 
-  // The boxes shown, checked one by one: id, text from the table, title,
-  // style.
+  // The boxes shown, checked one by one: id, text from the table (its
+  // first line), title, style.
   void ExpectBoxes(const std::vector<Box>& boxes);
 
   Reaction reaction;

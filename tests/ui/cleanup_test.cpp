@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/commands.h"
 #include "ui/action_test.h"
 #include "core/config_record.h"
 #include "resources/vnk_rc.h"
@@ -41,7 +42,7 @@ class CleanupTest : public test::ActionTest {
     Scan();
   }
   Reaction Clean(int command) {
-    reaction = RunCleanup(program, command);
+    reaction = RunCommand(program, command);
     CarryOut(program, reaction);
     return reaction;
   }

@@ -1,4 +1,4 @@
-#include "ui/flavor.h"
+#include "shell/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,6 @@ TEST_F(FlavorTest, OtherCommandsAndNoEntryDoNothing) {
   Scan();
   EXPECT_EQ(RunEntryCommand(program, IDM_RESCAN, Entry("00FA0008.out")), Reaction::None());
   EXPECT_EQ(RunEntryCommand(program, IDM_CRASH, nullptr), Reaction::None());
-  EXPECT_EQ(ChangeFlavor(program, IDM_ERASE, Entry("00FA0008.out")), Reaction::None());
   EXPECT_TRUE(Has("00FA0008.out"));
   EXPECT_TRUE(ui.boxes.empty());
 }

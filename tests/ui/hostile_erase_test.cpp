@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/action_test.h"
-#include "ui/entry_files.h"
+#include "operations/entry_files.h"
 #include "outbound/list_reader.h"
 #include "resources/vnk_rc.h"
 

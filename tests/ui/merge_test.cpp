@@ -8,8 +8,7 @@
 
 #include "ui/action_test.h"
 #include "ui/flavor.h"
-#include "ui/node_lock.h"
-#include "ui/packet_walk.h"
+#include "operations/packet_walk.h"
 #include "outbound/list_text.h"
 #include "resources/vnk_rc.h"
 
@@ -192,20 +191,6 @@ TEST_F(MergeTest, AttachListsJoinLineByLineAndNeverRunTwoLinesTogether) {
     EXPECT_EQ(names.front(), "00FA0008.dlo");
     EXPECT_EQ(names.size(), 1 + SplitListText(c.merged).lines.size());
   }
-}
-
-TEST_F(MergeTest, MismatchedTypesAreRefused) {
-  Put("00FA0008.out", test::PacketBytes(250, 8));
-  Put("00FA0008.flo", "A\r\n");
-  Scan();
-  const auto before = Snapshot();
-  NodeLock lock(program, nullptr);
-  ASSERT_TRUE(lock.Take(Out(), {2, 250, 8, 0}));
-  ui.ExpectBox(MSG_MERGE_MISMATCH);
-  EXPECT_EQ(MergeEntries(program, Entry("00FA0008.flo"), Entry("00FA0008.out")), Reaction::None());
-  ExpectBoxes({{MSG_MERGE_MISMATCH, "VNK Internal Error", MB_OK | MB_ERROR}});
-  lock.Release();
-  EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "ui/action_test.h"
-#include "ui/cleanup.h"
+#include "shell/commands.h"
 #include "ui/files.h"
 #include "ui/flavor.h"
 #include "ui/poll.h"
@@ -236,7 +236,7 @@ TEST_F(PointActionsTest, CleanUpsWorkInPointDirectoriesAndSpareSkippedLinesThatE
   Put("00fa0008.pnt/stray.txt", "x");
   Scan();
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
-  reaction = RunCleanup(program, IDM_CLEAN_ALL);
+  reaction = RunCommand(program, IDM_CLEAN_ALL);
   EXPECT_TRUE(ui.boxes.size() == 1u);
   // The counter, the stray, the empty list and the missing line are gone;
   // the skipped line whose file exists and the blank line stay.

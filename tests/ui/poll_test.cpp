@@ -1,3 +1,4 @@
+#include "operations/poll.h"
 #include "ui/poll.h"
 
 #include <gtest/gtest.h>

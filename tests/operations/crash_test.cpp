@@ -1,4 +1,4 @@
-// Crash safety of the actions that rewrite or remove files: each is run in
+// Crash safety of the operations that rewrite or remove files: each is run in
 // a child process that is killed (SIGKILL) at its first, second, third ...
 // file operation, until one run ends by itself.  After every kill the
 // outbound must hold, for every file, either its old or its new bytes
@@ -18,19 +18,18 @@
 #include <map>
 #include <set>
 
-#include "ui/erase.h"
-#include "ui/files.h"
-#include "ui/flavor.h"
-#include "ui/packet_walk.h"
-#include "ui/readdress.h"
-#include "core/config_record.h"
+#include "core/questions.h"
+#include "operations/entry_ref.h"
+#include "operations/erase.h"
+#include "operations/files.h"
+#include "operations/flavor.h"
+#include "operations/operation_context.h"
+#include "operations/packet_walk.h"
+#include "operations/readdress.h"
 #include "outbound/outbound_list.h"
-#include "platform/profile.h"
-#include "program/program.h"
-#include "resources/vnk_rc.h"
-#include "support/scripted_ui.h"
+#include "outbound/scan.h"
+#include "platform/clock.h"
 #include "support/temp_dir.h"
-#include "support/test_platform.h"
 
 namespace vnk {
 namespace {
@@ -89,18 +88,39 @@ class KillingFileSystem : public FileSystem {
   int left_;
 };
 
+class StillClock : public Clock {
+ public:
+  time_t Now() override { return 1766400000; }
+};
+
+// What a scenario runs on: the operations' context over the killing file
+// system, and the outbound as a scan read it.
+struct Scanned {
+  OperationContext context;
+  OutboundList& list;
+  bool Has(const std::string& name) const { return Find(name) != nullptr; }
+  EntryRef Ref(const std::string& name) const { return RefOf(*Find(name)); }
+  const OutboundEntry* Find(const std::string& name) const {
+    for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next)
+      if ((IsListedEntry(*e) ? e->listedPath : e->name) == name) return e;
+    return nullptr;
+  }
+};
+
 struct Scenario {
   const char* name;
   std::map<std::string, std::string> files;  // the outbound before
-  // Runs the action in the child on the scanned program; true when it did
-  // what it should.
-  std::function<bool(Program&, test::ScriptedUi&)> run;
+  // Runs the operation in the child on the scanned outbound; true when it
+  // did what it should.
+  std::function<bool(Scanned&)> run;
 };
 
-OutboundEntry* Named(Program& p, const std::string& name) {
-  for (OutboundEntry* e = p.outboundList.front(); e != nullptr; e = e->next)
-    if ((IsListedEntry(*e) ? e->listedPath : e->name) == name) return e;
-  return nullptr;
+bool AllDone(const Outcome& outcome) {
+  for (const EntryOutcome& e : outcome.entries)
+    if (e.status != ItemStatus::kDone) return false;
+  for (const NodeOutcome& n : outcome.nodes)
+    if (n.status != ItemStatus::kDone) return false;
+  return outcome.notices.empty();
 }
 
 class CrashTest : public ::testing::Test {
@@ -119,16 +139,12 @@ class CrashTest : public ::testing::Test {
     pid_t pid = fork();
     if (pid == 0) {
       KillingFileSystem fs(killAt);
-      test::ScriptedUi ui;
-      IniProfileStore profile(fs, dir_.Path("VNK.INI"));
-      test::FixedClock clock;
-      Program program(PlatformServices{&fs, &ui, &profile, &clock});
-      program.config.ownAddress = {2, 250, 7, 0};
-      program.config.fileFilter = FILTERABLE_TYPES;
-      program.currentZone = 2;
-      SetConfigText(program.config.outboundDir, dir_.Path("out"));
-      RescanOutbound(program);
-      _exit(s.run(program, ui) ? 0 : 3);
+      StillClock clock;
+      OutboundList list;
+      const NetAddress own{2, 250, 7, 0};
+      (void)ScanOutbound(ScanPlace{fs, dir_.Path("out"), own}, &list);
+      Scanned run{OperationContext{fs, clock, dir_.Path("out"), own}, list};
+      _exit(s.run(run) ? 0 : 3);
     }
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);
@@ -184,9 +200,8 @@ TEST_F(CrashTest, AnEraseLeavesTheOldOrTheNewList) {
   const std::string before = "A\r\nB\r\nC\r\n", after = "A\r\nC\r\n";
   Scenario s{"erase of a line",
              {{"00FA0008.flo", before}},
-             [](Program& p, test::ScriptedUi&) {
-               OutboundEntry* e = Named(p, "B");
-               return e != nullptr && EraseEntry(p, e, false).status == EraseStatus::kErased;
+             [](Scanned& r) {
+               return r.Has("B") && AllDone(EraseEntries(r.context, {{r.Ref("B")}}));
              }};
   int kills = KillEverywhere(s, [&](const auto& files, bool done) {
     ASSERT_EQ(files.size(), 1u);
@@ -198,9 +213,9 @@ TEST_F(CrashTest, AnEraseLeavesTheOldOrTheNewList) {
 
   Scenario whole{"erase of a packet",
                  {{"00FA0008.out", test::PacketBytes(250, 8)}, {"00FA0008.flo", before}},
-                 [](Program& p, test::ScriptedUi&) {
-                   OutboundEntry* e = Named(p, "00FA0008.out");
-                   return e != nullptr && EraseEntry(p, e, false).status == EraseStatus::kErased;
+                 [](Scanned& r) {
+                   return r.Has("00FA0008.out") &&
+                          AllDone(EraseEntries(r.context, {{r.Ref("00FA0008.out")}}));
                  }};
   KillEverywhere(whole, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.flo"), before);
@@ -213,12 +228,19 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
   const std::string target = test::TestData("packets/9e9f2d64.pkt");
   const std::string source = test::TestData("packets/wwiv-0e7c5b69.pkt");
   const std::string merged = target.substr(0, target.size() - 2) + source.substr(58);
-  auto crashIt = [](Program& p, test::ScriptedUi& ui) {
-    ui.QueueAnswer(MBID_YES);  // merge into it
-    OutboundEntry* e = Named(p, "00FA0008.out");
-    return e != nullptr && ChangeFlavor(p, IDM_CRASH, e) == Reaction::Rescan(NetAddress{2, 250, 8, 0});
+  // Made Crash, merged into the existing file.
+  auto crashIt = [](const char* name) {
+    return [name](Scanned& r) {
+      if (!r.Has(name)) return false;
+      FlavorRequest request{FLAVOR_CRASH, {FlavorItemOf(r.list, *r.Find(name), FLAVOR_CRASH)}};
+      FixedAnswers merge(true);
+      const Outcome outcome = ChangeFlavor(r.context, request, merge);
+      return AllDone(outcome) && outcome.followUp.kind == FollowUp::Kind::kRescan &&
+             outcome.followUp.node == NetAddress{2, 250, 8, 0};
+    };
   };
-  Scenario packets{"merge of packets", {{"00FA0008.cut", target}, {"00FA0008.out", source}}, crashIt};
+  Scenario packets{"merge of packets", {{"00FA0008.cut", target}, {"00FA0008.out", source}},
+                   crashIt("00FA0008.out")};
   int kills = KillEverywhere(packets, [&](const auto& files, bool done) {
     const std::string& t = files.at("00FA0008.cut");
     EXPECT_TRUE(t == target || t == merged);
@@ -234,11 +256,7 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
   const std::string lines = "A\r\nB\r\n", more = "C\r\nD\r\n";
   Scenario lists{"merge of attach lists",
                  {{"00FA0008.clo", lines}, {"00FA0008.out", "x"}, {"00FA0008.flo", more}},
-                 [](Program& p, test::ScriptedUi& ui) {
-                   ui.QueueAnswer(MBID_YES);
-                   OutboundEntry* e = Named(p, "00FA0008.flo");
-                   return e != nullptr && ChangeFlavor(p, IDM_CRASH, e).kind == Reaction::Kind::kRescan;
-                 }};
+                 crashIt("00FA0008.flo")};
   KillEverywhere(lists, [&](const auto& files, bool done) {
     const std::string& t = files.at("00FA0008.clo");
     EXPECT_TRUE(t == lines || t == lines + more) << t;
@@ -252,21 +270,10 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
   const std::string old = "A\r\n";
   dir_.Write("f", "x");
   const std::string line = dir_.Path("f") + "\r\n";
-  // The nodelist is not there: its problem box, then "keep node number".
-  auto dialog = [](test::ScriptedUi& ui, std::vector<test::Step> file) {
-    ui.QueueAnswer(MBID_OK);
-    ui.QueueAnswer(MBID_YES);
-    std::vector<test::Step> steps = {test::Type(IDC_FILES_NODE, "250/8"),
-                                     test::Click(IDC_FILES_ACCEPT_NODE)};
-    steps.insert(steps.end(), file.begin(), file.end());
-    steps.push_back(test::Click(IDC_FILES_CRASH));
-    steps.push_back(test::Click(DID_OK));
-    ui.QueueDialog(DLG_FILES, steps);
-  };
-  Scenario send{"send", {{"00FA0008.clo", old}}, [&](Program& p, test::ScriptedUi& ui) {
-                  dialog(ui, {test::Type(IDC_FILES_FILE, dir_.Path("f")),
-                              test::Click(IDC_FILES_ACCEPT_FILE)});
-                  return SendFiles(p, kContainerWindow).kind == Reaction::Kind::kRescan;
+  const NetAddress node{2, 250, 8, 0};
+  Scenario send{"send", {{"00FA0008.clo", old}}, [&](Scanned& r) {
+                  SendRequest request{FLAVOR_CRASH, {node}, {{dir_.Path("f"), ' '}}};
+                  return AllDone(WriteAttachLists(r.context, request));
                 }};
   KillEverywhere(send, [&](const auto& files, bool done) {
     ASSERT_EQ(files.size(), 1u);
@@ -274,10 +281,9 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
     EXPECT_TRUE(list == old || list == old + line) << list;
     if (done) { EXPECT_EQ(list, old + line); }
   });
-  Scenario request{"request", {{"00FA0008.out", "x"}}, [&](Program& p, test::ScriptedUi& ui) {
-                     dialog(ui, {test::Type(IDC_FILES_FILE, "files"),
-                                 test::Click(IDC_FILES_ACCEPT_FILE)});
-                     return RequestFiles(p, kContainerWindow, false).kind == Reaction::Kind::kRescan;
+  Scenario request{"request", {{"00FA0008.out", "x"}}, [&](Scanned& r) {
+                     FileRequest files{FLAVOR_CRASH, false, {node}, {{"FILES", "", "", ' '}}};
+                     return AllDone(WriteRequests(r.context, files));
                    }};
   int kills = KillEverywhere(request, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.out"), "x");
@@ -298,13 +304,9 @@ TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
   const std::string packet = test::PacketBytes(250, 8, "messages");
   Scenario s{"re-address into a point directory",
              {{"00FA0008.out", packet}},
-             [](Program& p, test::ScriptedUi& ui) {
-               ui.QueueAnswer(MBID_OK);   // the nodelist is not there
-               ui.QueueAnswer(MBID_YES);  // keep the node number
-               ui.QueueDialog(DLG_NETADDR, {test::Type(IDC_ADDR_FIELD, "250/12.1"),
-                                            test::Click(DID_OK)});
-               OutboundEntry* e = Named(p, "00FA0008.out");
-               return e != nullptr && ReAddressEntry(p, e) == Reaction::Repaint();
+             [](Scanned& r) {
+               return r.Has("00FA0008.out") &&
+                      AllDone(ReAddress(r.context, {{r.Ref("00FA0008.out")}, {2, 250, 12, 1}}));
              }};
   const std::string moved = "00fa000c.pnt/00000001.out";
   int kills = KillEverywhere(s, [&](const auto& files, bool done) {

@@ -1,4 +1,4 @@
-#include "ui/packet_walk.h"
+#include "operations/packet_walk.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,28 +1,8 @@
-#include "ui/entry_files.h"
+#include "operations/entry_files.h"
 
 #include <memory>
 
-#include "outbound/outbound_entry.h"
-#include "outbound/point_dirs.h"
-#include "platform/file_system.h"
-#include "program/program.h"
-
 namespace vnk {
-
-std::string EntryDir(Program& program, const OutboundEntry& entry) {
-  return EntryDirectory(program.OutboundDir(), entry);
-}
-
-std::string FlagDir(Program& program, const NetAddress& address) {
-  return AddressDirectory(program.fs, program.OutboundDir(), address);
-}
-
-std::string EntryFlagDir(Program& program, const OutboundEntry& entry) {
-  const OutboundEntry& owner =
-      IsListedEntry(entry) && entry.parent != nullptr ? *entry.parent : entry;
-  if (entry.address.point != 0 && !owner.pointDir.empty()) return EntryDir(program, entry);
-  return FlagDir(program, entry.address);
-}
 
 std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
   std::string found;
@@ -35,21 +15,24 @@ std::string OnDiskPath(FileSystem& fs, const std::string& dir, std::string_view 
 }
 
 ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes,
-                         size_t limit) {
+                         size_t limit, FsStatus* status) {
+  FsStatus ignored;
+  FsStatus& st = status != nullptr ? *status : ignored;
   bytes->clear();
-  FsStatus st;
   std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
   if (!f) return st.code() == FsCode::kNotFound ? ReadResult::kMissing : ReadResult::kOpenFailed;
   char buf[65536];
   for (;;) {
     size_t got = 0;
-    if (!f->Read(buf, sizeof buf, &got)) {
+    st = f->Read(buf, sizeof buf, &got);
+    if (!st) {
       bytes->clear();
       return ReadResult::kReadFailed;
     }
     if (got > limit - bytes->size()) {
       bytes->clear();
       bytes->shrink_to_fit();
+      st = FsStatus(FsCode::kTooLarge);
       return ReadResult::kReadFailed;
     }
     bytes->append(buf, got);
