@@ -326,8 +326,14 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
 
   // NODEX.DAT, other writers kept out.
   LockedOpenResult opened = LockedOpenResult::kFailed;
-  t.dat = fs_.OpenLocked(datPath, OpenMode::kReadWrite, FileLock::kExclusive, &opened);
-  if (!t.dat) return Failed(opened == LockedOpenResult::kBusy ? Status::kDatBusy : Status::kOpenDat);
+  FsStatus openStatus;
+  t.dat = fs_.OpenLocked(datPath, OpenMode::kReadWrite, FileLock::kExclusive, &opened, &openStatus);
+  if (!t.dat) {
+    if (opened == LockedOpenResult::kBusy) return Failed(Status::kDatBusy);
+    NodelistUpdateResult r = Failed(Status::kOpenDat);
+    r.failure = Failure(FileOp::kOpen, datPath, openStatus);
+    return r;
+  }
 
   // The indexes, SYSOP.NDX first, each in the engine's shape.
   for (int i = 0; i < 2; ++i) {

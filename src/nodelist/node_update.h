@@ -37,10 +37,11 @@
 #define VNK_NODELIST_NODE_UPDATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
-
 #include <string_view>
 
+#include "core/file_failure.h"
 #include "core/net_address.h"
 #include "core/questions.h"
 #include "nodelist/node_record.h"
@@ -129,6 +130,8 @@ struct NodelistUpdateResult {
   std::string detail;                             // kIndexUnsound: the checker's finding
   int16_t engineCode = 0;                         // the engine's error, where one failed
   int16_t engineSite = 0;
+  // The file operation that failed, where one did (kOpenDat).
+  std::optional<FileFailure> failure;
   // A failure after the first write is undone at once from the journal.
   // False when that undo failed too: the journal stays, and the nodelist
   // is put back when it is next opened.

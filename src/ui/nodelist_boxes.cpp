@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
+#include "ui/outcome_shown.h"
 
 namespace vnk {
 
@@ -24,7 +25,12 @@ bool AskNodelistQuestion(Ui& ui, const std::string& text) {
 
 bool ReportNodelistUpdate(Ui& ui, const NodelistUpdateResult& result) {
   if (result.done()) return true;
-  ReportNodelistProblem(ui, NodelistUpdateText(result));
+  std::string text = NodelistUpdateText(result);
+  if (result.failure) {
+    text += '\n';
+    text += FailureText(*result.failure);
+  }
+  ReportNodelistProblem(ui, text);
   if (!result.undone) ReportNodelistProblem(ui, StringResource(IDS_NLU_UNDO_PENDING));
   return false;
 }

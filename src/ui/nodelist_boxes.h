@@ -23,7 +23,8 @@ void ReportNodelistProblem(Ui& ui, const NodelistResult& result);
 // MB_ICONQUESTION).  True when the operator chose Yes.
 [[nodiscard]] bool AskNodelistQuestion(Ui& ui, const std::string& text);
 
-// Shows the result of a change that failed (nothing for kDone): its text,
+// Shows the result of a change that failed (nothing for kDone): its text
+// (and the file and the system's reason of a file operation that failed),
 // and when its undo is still to come a second box that says so.  True when
 // the change is stored.
 bool ReportNodelistUpdate(Ui& ui, const NodelistUpdateResult& result);
