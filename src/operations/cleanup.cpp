@@ -23,10 +23,6 @@ namespace {
 
 constexpr int kTitle = IDS_ERASE_ERROR_TITLE;
 
-// A listed file that the last scan did not find (not one that is there
-// but is no file: a FIFO, a device).
-bool IsMissing(const EntryRef& e) { return e.state == ListedState::kMissing; }
-
 // Net, node and point: one busy flag.
 using NodeKey = std::tuple<uint16_t, uint16_t, uint16_t>;
 NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
@@ -66,25 +62,29 @@ Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailu
   }
 }
 
-// A candidate by its type, whatever the state of the run.
-bool Candidate(const OutboundEntry& e, unsigned classes) {
-  switch (TypeBits(e.typeWord)) {
-    case TYPE_NO_CONNECT:
-      return (classes & CLEAN_NO_CONNECT) != 0;
-    case TYPE_ARCMAIL:
-      return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
-    case TYPE_OTHER:
-      // A mailer's call lock (".csy") is a type of its own, never "other".
-      return (classes & CLEAN_OTHER) != 0;
-    case TYPE_ATTACHED_FILE:
-      return (classes & CLEAN_MISSING) != 0 && e.state == ListedState::kMissing &&
-             e.parent != nullptr;
-    case TYPE_ATTACH_LIST:
-      // Its lines may go, which leaves it empty.
-      return (classes & (CLEAN_MISSING | CLEAN_EMPTY_FIAT)) != 0;
-    default:
-      return false;
+// The class an entry belongs to by what the scan saw of it (0: none): a
+// no-connect counter, an ArcMail bundle of 0 bytes, an Other file (a
+// mailer's call lock is a type of its own, never "other"), a listed file
+// the scan did not find (not one that is there but is no file: a FIFO, a
+// device), an attach list.
+unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
+  switch (TypeBits(typeWord)) {
+    case TYPE_NO_CONNECT: return CLEAN_NO_CONNECT;
+    case TYPE_ARCMAIL: return size == 0 ? unsigned(CLEAN_TRUNC_ARCMAIL) : 0u;
+    case TYPE_OTHER: return CLEAN_OTHER;
+    case TYPE_ATTACHED_FILE: return state == ListedState::kMissing ? unsigned(CLEAN_MISSING) : 0u;
+    case TYPE_ATTACH_LIST: return CLEAN_EMPTY_FIAT;
+    default: return 0;
   }
+}
+
+// A candidate of `classes`, whatever the state of the run: an attach list
+// too when its lines may go, which leaves it empty.
+bool Candidate(const OutboundEntry& e, unsigned classes) {
+  const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+  if (of == CLEAN_EMPTY_FIAT) return (classes & (CLEAN_MISSING | CLEAN_EMPTY_FIAT)) != 0;
+  if (of == CLEAN_MISSING && e.parent == nullptr) return false;
+  return (classes & of) != 0;
 }
 
 }  // namespace
@@ -121,24 +121,15 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
   for (size_t i = 0; i < n; ++i) linesLeft[i] = request.entries[i].lines;
   auto listOf = [&](size_t i) { return i < request.listOf.size() ? request.listOf[i] : -1L; };
 
+  // A candidate that qualifies now: a line while its list is not spared,
+  // a list once no line of it is left.
   auto qualifies = [&](size_t i) {
     const EntryRef& e = request.entries[i];
-    switch (TypeBits(e.typeWord)) {
-      case TYPE_NO_CONNECT:
-        return (classes & CLEAN_NO_CONNECT) != 0;
-      case TYPE_ARCMAIL:
-        return (classes & CLEAN_TRUNC_ARCMAIL) != 0 && e.size == 0;
-      case TYPE_OTHER:
-        return (classes & CLEAN_OTHER) != 0;
-      case TYPE_ATTACHED_FILE:
-        // A list that could not be rewritten spares its other lines.
-        return (classes & CLEAN_MISSING) != 0 && IsMissing(e) && listOf(i) >= 0 &&
-               !mark[size_t(listOf(i))];
-      case TYPE_ATTACH_LIST:
-        return (classes & CLEAN_EMPTY_FIAT) != 0 && linesLeft[i] == 0;
-      default:
-        return false;
-    }
+    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+    if ((classes & of) == 0) return false;
+    if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
+    if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
+    return true;
   };
 
   std::set<NodeKey> refused;  // nodes whose flag could not be taken: told of once

@@ -154,7 +154,6 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   }
   NodeSelection n;
   n.address = address;
-  n.directory = dir;
   n.text = FormatAddressWithPoint(address);
   n.listIndex = dialog.ListInsert(IDC_FILES_NODE_LIST, n.text);
   nodes_.push_back(std::move(n));

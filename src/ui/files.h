@@ -45,7 +45,6 @@ struct NodeSelection {
   int listIndex = 0;  // its line in list box 1502
   char state = SELECTION_LISTED;
   NetAddress address;     // zone filled in; a point's files are its own
-  std::string directory;  // the outbound of the node's zone
   std::string text;       // "%d:%d/%d", ".%d" of a point behind it
 };
 
