@@ -12,6 +12,21 @@ foreach(line ${vnk_layer_lines})
   list(APPEND VNK_LAYERS ${name})
 endforeach()
 
+# The include check (cmake/layer_check.cpp) runs before anything of a layer
+# compiles, so that an #include that breaks src/layers.txt fails the build
+# with the rule it breaks, not only with the compiler's "No such file".  It
+# runs again whenever a source of src/ or the layer file changes.
+add_executable(layer_check ${CMAKE_CURRENT_LIST_DIR}/layer_check.cpp)
+file(GLOB_RECURSE vnk_layer_sources CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
+add_custom_command(OUTPUT ${VNK_LAYER_ROOT}/includes-checked
+  COMMAND layer_check --src-only ${PROJECT_SOURCE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${VNK_LAYER_ROOT}/includes-checked
+  DEPENDS layer_check ${PROJECT_SOURCE_DIR}/src/layers.txt ${vnk_layer_sources}
+  COMMENT "Checking every #include of src/ against src/layers.txt"
+  VERBATIM)
+add_custom_target(vnk_layer_check DEPENDS ${VNK_LAYER_ROOT}/includes-checked)
+
 # vnk_layer(<target> <layer>): <target> is a library of <layer>.
 function(vnk_layer target layer)
   if(NOT layer IN_LIST VNK_LAYERS)
@@ -35,5 +50,6 @@ function(vnk_layer target layer)
     target_include_directories(${target} INTERFACE ${root})
   else()
     target_include_directories(${target} PUBLIC ${root})
+    add_dependencies(${target} vnk_layer_check)
   endif()
 endfunction()

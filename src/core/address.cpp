@@ -2,13 +2,9 @@
 
 #include <cstdio>
 
-#include "core/context.h"
 #include "core/entry_types.h"
-#include "core/messages.h"
 #include "platform/file_system.h"
 #include "platform/hex.h"
-#include "platform/ui.h"
-#include "resources/vnk_rc.h"
 
 namespace vnk {
 
@@ -140,24 +136,6 @@ OutboundZone ZoneOfOutbound(std::string_view outboundDir, uint16_t* zone) {
   if (ext.empty()) return OutboundZone::kKeep;
   *zone = LeadingHex16(ext);  // every character is a digit: the whole extension
   return OutboundZone::kZone;
-}
-
-bool SetCurrentZone(Context& context, std::string_view outboundDir) {
-  uint16_t zone = 0;
-  switch (ZoneOfOutbound(outboundDir, &zone)) {
-    case OutboundZone::kOwnZone:
-      context.currentZone = context.config.ownAddress.zone;
-      return true;
-    case OutboundZone::kZone:
-      context.currentZone = zone;
-      return true;
-    case OutboundZone::kKeep:
-      return true;
-    case OutboundZone::kBadExtension:
-      break;
-  }
-  ShowMessage(context, HWND_DESKTOP, nullptr, MSG_BAD_OUTBOUND_EXTENSION, MB_OK | MB_ERROR);
-  return false;
 }
 
 }  // namespace vnk

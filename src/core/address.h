@@ -21,11 +21,8 @@
 #include "core/net_address.h"
 
 namespace vnk {
-class FileSystem;
-struct Context;
-}  // namespace vnk
 
-namespace vnk {
+class FileSystem;
 
 // "%d:%d/%d" of zone, net and node; empty when all three are 0.  The point
 // is never shown.
@@ -77,12 +74,6 @@ enum class OutboundZone {
   kBadExtension,  // an extension that is not hex
 };
 OutboundZone ZoneOfOutbound(std::string_view outboundDir, uint16_t* zone);
-
-// Derives the context's currentZone from an outbound directory: the own
-// zone for the base outbound, the hex extension otherwise.  An extension
-// that is not hex shows 4023 "Outbound dir has invalid extension" and
-// fails, keeping currentZone; an empty extension keeps it without a message.
-bool SetCurrentZone(Context& context, std::string_view outboundDir);
 
 }  // namespace vnk
 

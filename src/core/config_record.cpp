@@ -2,13 +2,9 @@
 
 #include <string>
 
-#include "core/context.h"
-#include "core/messages.h"
 #include "platform/byte_order.h"
 #include "platform/profile.h"
-#include "platform/ui.h"
-#include "resources/string_table.h"
-#include "resources/vnk_rc.h"
+#include "platform/window_pos.h"
 
 namespace vnk {
 
@@ -108,19 +104,6 @@ FsStatus SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const W
   }
   if (*changed && !firstRun) return SaveConfig(profile, *record);
   return FsStatus();
-}
-
-bool SaveSettings(Context& context) {
-  FsStatus status = SaveConfig(context.profile, context.config);
-  if (!status) ReportSaveFailure(context, status);
-  return status.ok();
-}
-
-void ReportSaveFailure(Context& context, const FsStatus& status) {
-  const std::string where = context.profile.Location();
-  const std::string why = status.Describe();
-  ShowMessageWith(context, HWND_DESKTOP, StringResource(IDS_SAVE_FAILED_TITLE), MSG_SAVE_FAILED,
-                  MB_OK | MB_ERROR, {where, why});
 }
 
 }  // namespace vnk

@@ -43,7 +43,6 @@
 namespace vnk {
 
 class ProfileStore;
-struct Context;
 struct WindowPos;
 
 inline constexpr size_t CONFIG_RECORD_SIZE = 619;
@@ -140,15 +139,6 @@ void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeig
 // that save failed.
 FsStatus SaveWindowPosition(ProfileStore& profile, ConfigRecord* record, const WindowPos& current,
                             bool firstRun, bool* changed);
-
-// Saves the context's record.  A failure is never passed over: it is shown
-// as message 4070 "Unable to save the settings in <file>: <reason>" under
-// the title "Settings Not Saved" (error style), and false is returned.
-// The stored record is then as it was (the profile is rewritten
-// atomically).
-bool SaveSettings(Context& context);
-// Shows that a save failed with `status` (message 4070 as above).
-void ReportSaveFailure(Context& context, const FsStatus& status);
 
 }  // namespace vnk
 

@@ -15,8 +15,7 @@ T& Given(T* service) {
 }  // namespace
 
 Context::Context(const PlatformServices& services)
-    : ui(Given(services.ui)),
-      fs(Given(services.fs)),
+    : fs(Given(services.fs)),
       profile(Given(services.profile)),
       clock(Given(services.clock)),
       watch(services.watch) {}

@@ -1,9 +1,10 @@
 // The program context as the core layer knows it: the platform services the
-// program was given, its configuration record with the state of its
-// storage, the zone of the outbound shown and the help state.  The program
-// context (program/program.h) extends it with the outbound list and the
-// nodelist session.  Exactly one exists for the run; start-up owns it, and
-// every command, dialog and operation receives it (or the part it needs).
+// program's work needs (the disk, the profile, the clock, the watch on the
+// outbound), its configuration record with the state of its storage and the
+// zone of the outbound shown.  It holds nothing of the screen: the program
+// context (program/program.h) extends it with the user interface, the help
+// state, the outbound list and the nodelist session.  Exactly one exists
+// for the run; start-up owns it.
 #ifndef VNK_CORE_CONTEXT_H_
 #define VNK_CORE_CONTEXT_H_
 
@@ -19,20 +20,14 @@ class Clock;
 class DirectoryWatch;
 class FileSystem;
 class ProfileStore;
-class Ui;
-
-struct HelpState {
-  // True only while a help library is loaded.
-  bool helpEnabled = false;
-};
 
 struct Context {
-  // REQUIRES: every service is given and outlives the context.
+  // REQUIRES: every service but the user interface and the watch is given
+  // and outlives the context.
   explicit Context(const PlatformServices& services);
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
-  Ui& ui;
   FileSystem& fs;
   ProfileStore& profile;
   Clock& clock;
@@ -49,7 +44,6 @@ struct Context {
   // The zone served by the outbound shown.  Starts at 0; keeps its value
   // when SetCurrentZone fails.
   uint16_t currentZone = 0;
-  HelpState help;
 
   std::string OutboundDir() const { return ConfigText(config.outboundDir); }
   std::string NodelistDir() const { return ConfigText(config.nodelistDir); }

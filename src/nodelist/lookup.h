@@ -1,34 +1,46 @@
-// The check every dialog applies to an address the operator types: parse
-// it, complete it with the own zone, and look it up in the nodelist through
+// The check every address the operator types goes through: parse it,
+// complete it with the own zone, and look it up in the nodelist through
 // the program's NodelistSession (nodelist/session.h), which also offers the
-// other lookups (FindNodeAddress and the cursors).
+// other lookups (FindNodeAddress and the cursors).  The check shows
+// nothing: it says what it found, and the dialog that asked decides what
+// to tell or ask the operator (ui/address_check.h).
 #ifndef VNK_NODELIST_LOOKUP_H_
 #define VNK_NODELIST_LOOKUP_H_
 
+#include <cstdint>
 #include <string_view>
 
-#include "core/config_record.h"
 #include "core/net_address.h"
+#include "nodelist/nodelist_status.h"
 #include "nodelist/session.h"
 
 namespace vnk {
 
-class Ui;
+// What the check found.
+enum class AddressFound {
+  kRefused,    // the parser refused the text; the nodelist was not read
+  kListed,     // the node is in the nodelist
+  kNotListed,  // it is not
+  kProblem,    // the nodelist could not say (no index, an index busy or damaged, no engine)
+};
 
-// Parses `text` into *address and checks it against the nodelist in
-// config.nodelistDir.  True when the caller is to take the address.
-//   - text the parser refuses: message 4010, false; the nodelist is not read;
-//   - zone 0 becomes the zone of config.ownAddress (the caller sees it); the
-//     point stays as typed and is not looked up (its node is);
-//   - listed: true, silently;
-//   - not listed: 4036 "Node not found, keep node number anyway";
-//   - a nodelist problem (no index, an index busy or damaged, no engine):
-//     the problem's own box (ReportNodelistProblem), then 4035 "Keep node
-//     number anyway";
-//   the two questions give true on Yes.  Messages go through ShowMessage
-// on `ui` with the options of `config`.
-[[nodiscard]] bool CheckOperatorAddress(NodelistSession& session, Ui& ui, const ConfigRecord& config,
-                                        std::string_view text, NetAddress* address);
+struct AddressCheck {
+  AddressFound found = AddressFound::kRefused;
+  // The address typed, zone 0 made the own zone; the point stays as typed
+  // and is not looked up (its node is).  Unspecified when refused.
+  NetAddress address;
+  // kProblem: what the nodelist gave (its problem's text is
+  // NodelistProblemText of it).
+  NodelistResult lookup;
+
+  bool listed() const { return found == AddressFound::kListed; }
+};
+
+// Parses `text` and looks its node up in the nodelist in `nodelistDir`;
+// `ownZone` completes an address typed without a zone.
+[[nodiscard]] AddressCheck CheckOperatorAddress(NodelistSession& session,
+                                                std::string_view nodelistDir, uint16_t ownZone,
+                                                std::string_view text);
 
 }  // namespace vnk
 

@@ -10,7 +10,6 @@
 #include "btree/bulk_build.h"
 #include "btree/checker.h"
 #include "btree/error_codes.h"
-#include "core/config_record.h"
 #include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
@@ -327,8 +326,14 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
 
   // NODEX.DAT, other writers kept out.
   LockedOpenResult opened = LockedOpenResult::kFailed;
-  t.dat = fs_.OpenLocked(datPath, OpenMode::kReadWrite, FileLock::kExclusive, &opened);
-  if (!t.dat) return Failed(opened == LockedOpenResult::kBusy ? Status::kDatBusy : Status::kOpenDat);
+  FsStatus openStatus;
+  t.dat = fs_.OpenLocked(datPath, OpenMode::kReadWrite, FileLock::kExclusive, &opened, &openStatus);
+  if (!t.dat) {
+    if (opened == LockedOpenResult::kBusy) return Failed(Status::kDatBusy);
+    NodelistUpdateResult r = Failed(Status::kOpenDat);
+    r.failure = Failure(FileOp::kOpen, datPath, openStatus);
+    return r;
+  }
 
   // The indexes, SYSOP.NDX first, each in the engine's shape.
   for (int i = 0; i < 2; ++i) {
@@ -500,54 +505,39 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
 
 // ---- The editor's operations ---------------------------------------------------------
 
-bool ValidateNodeRecord(Ui& ui, const NodeRecord& record) {
-  const NodeFault fault = CheckNodeRecord(record);
-  if (fault == NodeFault::kNone) return true;
-  ReportNodelistProblem(ui, NodeFaultText(fault));
-  return false;
-}
-
-void ReportNodelistUpdate(Ui& ui, const NodelistUpdateResult& result) {
-  if (result.done()) return;
-  ReportNodelistProblem(ui, NodelistUpdateText(result));
-  if (!result.undone) ReportNodelistProblem(ui, StringText(IDS_NLU_UNDO_PENDING));
-}
-
 namespace {
 
-// Runs a change, asking the duplicate question when it comes to that.
+// Runs a change, putting the duplicate question when it comes to that.
 template <typename Run>
-bool AskingChange(Ui& ui, Run run) {
+NodelistUpdateResult AskingChange(Questions& questions, Run run) {
   NodelistUpdateResult r = run(DuplicateSysop::kAsk);
   if (r.status == Status::kAskDuplicate)
-    r = run(AskNodelistQuestion(ui, StringText(IDS_NLU_DUPLICATE)) ? DuplicateSysop::kAdd
-                                                                   : DuplicateSysop::kSkip);
-  ReportNodelistUpdate(ui, r);
-  return r.done();
+    r = run(questions.Ask(Question::kAddDuplicateSysop) ? DuplicateSysop::kAdd
+                                                        : DuplicateSysop::kSkip);
+  return r;
 }
 
 }  // namespace
 
-bool AddNode(NodelistSession& session, Ui& ui, const ConfigRecord& config, NodeRecord* record) {
-  if (!ValidateNodeRecord(ui, *record)) return false;
-  if (record->zone == 0) record->zone = config.ownAddress.zone;
-  if (record->net == 0) record->net = config.ownAddress.net;
-  const std::string dir = ConfigText(config.nodelistDir);
-  return AskingChange(ui, [&](DuplicateSysop d) { return session.AddNodeRecord(dir, record, d); });
+NodelistUpdateResult AddNode(NodelistSession& session, std::string_view nodelistDir,
+                             const NetAddress& own, NodeRecord* record, Questions& questions) {
+  if (record->zone == 0) record->zone = own.zone;
+  if (record->net == 0) record->net = own.net;
+  return AskingChange(questions, [&](DuplicateSysop d) {
+    return session.AddNodeRecord(nodelistDir, record, d);
+  });
 }
 
-bool UpdateNode(NodelistSession& session, Ui& ui, const ConfigRecord& config, NodeRecord* record) {
-  if (!ValidateNodeRecord(ui, *record)) return false;
-  const std::string dir = ConfigText(config.nodelistDir);
-  return AskingChange(ui,
-                      [&](DuplicateSysop d) { return session.UpdateNodeRecord(dir, record, d); });
+NodelistUpdateResult UpdateNode(NodelistSession& session, std::string_view nodelistDir,
+                                NodeRecord* record, Questions& questions) {
+  return AskingChange(questions, [&](DuplicateSysop d) {
+    return session.UpdateNodeRecord(nodelistDir, record, d);
+  });
 }
 
-bool DeleteNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
-                const NodeRecord& record) {
-  const NodelistUpdateResult r = session.DeleteNodeRecord(ConfigText(config.nodelistDir), record);
-  ReportNodelistUpdate(ui, r);
-  return r.done();
+NodelistUpdateResult DeleteNode(NodelistSession& session, std::string_view nodelistDir,
+                                const NodeRecord& record) {
+  return session.DeleteNodeRecord(nodelistDir, record);
 }
 
 }  // namespace vnk

@@ -30,16 +30,20 @@
 //
 // Every change is one transaction of the program's NodelistSession
 // (session.h, with its rollback journal, journal.h): it is done whole or
-// not at all, also across a crash.  The session's operations show nothing
-// and give a NodelistUpdateResult; the operations below are the editor's:
-// they ask the operator the duplicate question and report every failure
-// in a box (ReportNodelistProblem, AskNodelistQuestion).
+// not at all, also across a crash.  Nothing here shows anything: every
+// change gives a NodelistUpdateResult, and the editor (ui/node_list_dialog.h)
+// tells the operator what came of it (ui/nodelist_boxes.h).
 #ifndef VNK_NODELIST_NODE_UPDATE_H_
 #define VNK_NODELIST_NODE_UPDATE_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "core/file_failure.h"
+#include "core/net_address.h"
+#include "core/questions.h"
 #include "nodelist/node_record.h"
 #include "nodelist/nodelist_status.h"
 
@@ -47,8 +51,6 @@ namespace vnk {
 
 class File;
 class NodelistSession;
-class Ui;
-struct ConfigRecord;
 
 // ---- Checking a record ----------------------------------------------------------
 
@@ -128,6 +130,8 @@ struct NodelistUpdateResult {
   std::string detail;                             // kIndexUnsound: the checker's finding
   int16_t engineCode = 0;                         // the engine's error, where one failed
   int16_t engineSite = 0;
+  // The file operation that failed, where one did (kOpenDat).
+  std::optional<FileFailure> failure;
   // A failure after the first write is undone at once from the journal.
   // False when that undo failed too: the journal stays, and the nodelist
   // is put back when it is next opened.
@@ -142,27 +146,26 @@ std::string NodeFaultText(NodeFault fault);
 
 // ---- The editor's operations --------------------------------------------------------
 //
-// Each shows every failure in a box and gives true only when the change is
-// stored.  The nodelist is the one in config.nodelistDir.
+// Each checks the record (kInvalid with its first fault), stores the change
+// in the nodelist in `nodelistDir` as one transaction of the session and
+// says what came of it.  A sysop name that SYSOP.NDX holds already for
+// another record is put to `questions` (Question::kAddDuplicateSysop): Yes
+// gives the record an entry all the same, No none.
 
-// Reports the first fault of the record ("A node number is required", ...).
-[[nodiscard]] bool ValidateNodeRecord(Ui& ui, const NodeRecord& record);
-// Adds the node: a zone or net of 0 becomes the own address's; datOffset is
-// set to the new record's offset.  A sysop name SYSOP.NDX holds already
-// asks "Sysop index entry exists.  Add a duplicate?".
-[[nodiscard]] bool AddNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
-                           NodeRecord* record);
+// Adds the node: a zone or net of 0 becomes that of `own`; on success
+// datOffset is the new record's offset.
+[[nodiscard]] NodelistUpdateResult AddNode(NodelistSession& session, std::string_view nodelistDir,
+                                           const NetAddress& own, NodeRecord* record,
+                                           Questions& questions);
 // Stores the change of the record read at record->datOffset (the address
 // stays the stored one's); on success datOffset holds the new copy's offset.
-// A new sysop name that another record has asks the duplicate question.
-[[nodiscard]] bool UpdateNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
-                              NodeRecord* record);
+[[nodiscard]] NodelistUpdateResult UpdateNode(NodelistSession& session,
+                                              std::string_view nodelistDir, NodeRecord* record,
+                                              Questions& questions);
 // Removes the index entries of the record at record.datOffset.
-[[nodiscard]] bool DeleteNode(NodelistSession& session, Ui& ui, const ConfigRecord& config,
-                              const NodeRecord& record);
-// Shows the result of an update that failed (nothing for kDone): its text,
-// and when its undo is still to come a second box that says so.
-void ReportNodelistUpdate(Ui& ui, const NodelistUpdateResult& result);
+[[nodiscard]] NodelistUpdateResult DeleteNode(NodelistSession& session,
+                                              std::string_view nodelistDir,
+                                              const NodeRecord& record);
 
 }  // namespace vnk
 

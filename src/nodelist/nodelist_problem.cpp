@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "nodelist/nodelist_keys.h"
-#include "platform/ui.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
@@ -55,21 +54,6 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kDataReadFailed: return Text(IDS_NL_DAT_READ);
   }
   return "";
-}
-
-void ReportNodelistProblem(Ui& ui, const std::string& text) {
-  ui.Alarm();
-  ui.MessageBox(HWND_DESKTOP, NodelistProblemTitle(), text, MB_OK | MB_NOICON, 0);
-}
-
-void ReportNodelistProblem(Ui& ui, const NodelistResult& result) {
-  ReportNodelistProblem(ui, NodelistProblemText(result));
-}
-
-bool AskNodelistQuestion(Ui& ui, const std::string& text) {
-  ui.Alarm();
-  return ui.MessageBox(HWND_DESKTOP, NodelistProblemTitle(), text, MB_YESNO | MB_ICONQUESTION,
-                       0) == MBID_YES;
 }
 
 }  // namespace vnk

@@ -1,7 +1,6 @@
-// The texts of the nodelist's problems, and the two message boxes through
-// which they and the nodelist's questions reach the operator.  Texts and
-// title come from the string table (IDS_NL_*, resources/vnk_rc.h); the
-// boxes carry message id 0.
+// The texts of the nodelist's problems and the title of the boxes that
+// show them (ui/nodelist_boxes.h), from the string table (IDS_NL_*,
+// resources/vnk_rc.h).
 #ifndef VNK_NODELIST_NODELIST_PROBLEM_H_
 #define VNK_NODELIST_NODELIST_PROBLEM_H_
 
@@ -11,8 +10,6 @@
 #include "nodelist/nodelist_status.h"
 
 namespace vnk {
-
-class Ui;
 
 // The text of string `id` with %1, %2, ... replaced by `values`.
 std::string Filled(int id, std::initializer_list<std::string> values);
@@ -27,16 +24,6 @@ std::string NodelistProblemTitle();
 // index file for kIndexBusy and kDamaged (with the engine's error code and
 // site) and for kNoEngine.  Empty for kListed.
 std::string NodelistProblemText(const NodelistResult& result);
-
-// Sounds the error alarm and shows `text` owned by the desktop, with an OK
-// button and no icon (MB_OK).
-void ReportNodelistProblem(Ui& ui, const std::string& text);
-// The same with NodelistProblemText(result).
-void ReportNodelistProblem(Ui& ui, const NodelistResult& result);
-
-// The same alarm and title with Yes and No and the question icon
-// (MB_YESNO | MB_ICONQUESTION).  True when the operator chose Yes.
-[[nodiscard]] bool AskNodelistQuestion(Ui& ui, const std::string& text);
 
 }  // namespace vnk
 

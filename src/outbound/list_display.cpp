@@ -44,13 +44,13 @@ void InitListColumns(ListView& view) {
   view.SetColumns(columns, kListColumnCount);
 }
 
-void SetListTitle(Context& context) {
+void SetListTitle(ListView& view, const Context& context) {
   const ConfigRecord& config = context.config;
   std::string dir = ConfigText(config.outboundDir);
   char title[400];
   snprintf(title, sizeof title, StringResource(IDS_LIST_TITLE), config.ownAddress.zone,
            config.ownAddress.net, config.ownAddress.node, context.currentZone, dir.c_str());
-  context.ui.List().SetTitle(title);
+  view.SetTitle(title);
 }
 
 EntryRecord* CreateRecord(OutboundEntry* entry) {

@@ -28,10 +28,10 @@ struct Context;
 void InitListColumns(ListView& view);
 // Sets the list's title, "Local Address: %d:%d/%d\nOutbound Zone: %d  Dir: %s",
 // from the own address, the current zone and the outbound directory of the
-// context.  Called when the main window is created and whenever the
+// context, on `view`.  Called when the main window is created and whenever the
 // outbound directory or the own address changes, before the rescan that
 // follows.
-void SetListTitle(Context& context);
+void SetListTitle(ListView& view, const Context& context);
 
 // Gives the entry its row with its address text ("%d/%d" of net and node,
 // ".%d" of a point behind it).

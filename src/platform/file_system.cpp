@@ -592,40 +592,51 @@ FsStatus File::WriteAt(uint64_t offset, const void* buf, size_t n) {
 FsStatus File::Truncate(uint64_t) { return FsStatus(FsCode::kIoError, ENOTSUP); }
 
 std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
-                                             FileLock lock, LockedOpenResult* result) {
-  auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone);
+                                             FileLock lock, LockedOpenResult* result,
+                                             FsStatus* status) {
+  auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone,
+                status);
   *result = f ? LockedOpenResult::kOpened
               : FileExists(path) ? LockedOpenResult::kFailed : LockedOpenResult::kMissing;
   return f;
 }
 
 std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenMode mode,
-                                                  FileLock lock, LockedOpenResult* result) {
+                                                  FileLock lock, LockedOpenResult* result,
+                                                  FsStatus* status) {
+  FsStatus ignored;
+  FsStatus& st = status != nullptr ? *status : ignored;
   *result = LockedOpenResult::kFailed;
+  st = FsStatus(FsCode::kIoError, EINVAL);
   if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return nullptr;
   // Opened without blocking, so that a FIFO put in its place cannot hang
   // us; anything but a regular file is refused.
   int fd = ::open(path.c_str(),
                   (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    st = FsStatus::FromErrno(errno);
     if (errno == ENOENT || errno == ENOTDIR) *result = LockedOpenResult::kMissing;
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    st = FsStatus(FsCode::kNotRegularFile);
     ::close(fd);
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    st = FsStatus::FromErrno(errno);
     ::close(fd);
     return nullptr;
   }
   if (flock(fd, (lock == FileLock::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    st = FsStatus::FromErrno(errno);
     if (errno == EWOULDBLOCK) *result = LockedOpenResult::kBusy;
     ::close(fd);
     return nullptr;
   }
+  st = FsStatus();
   *result = LockedOpenResult::kOpened;
   return std::make_unique<PosixFile>(fd);  // the lock goes with the descriptor
 }

@@ -284,11 +284,12 @@ class FileSystem {
 
   // ---- Locked opens (index files) ----
   // Opens an existing file (kRead or kReadWrite) holding `lock` until it is
-  // closed.  Null on failure, with the reason in *result.  The default opens
-  // with Open (an exclusive lock as kDenyWrite, a shared one as no lock) and
-  // cannot tell a busy file from another failure.
+  // closed.  Null on failure, with the reason in *result and the system's
+  // answer in *status (when given).  The default opens with Open (an
+  // exclusive lock as kDenyWrite, a shared one as no lock) and cannot tell a
+  // busy file from another failure.
   virtual std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                           LockedOpenResult* result);
+                                           LockedOpenResult* result, FsStatus* status = nullptr);
 
   // Reads a whole file into *bytes (emptied on a failure).  kTooLarge, with
   // nothing read, when the file holds more than `limit` bytes.
@@ -340,7 +341,7 @@ class PosixFileSystem : public FileSystem {
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
   std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                   LockedOpenResult* result) override;
+                                   LockedOpenResult* result, FsStatus* status = nullptr) override;
 
  private:
   FsStatus Step(FsStep step, const std::string& path) const {

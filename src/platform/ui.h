@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/resource_types.h"
+#include "platform/window_pos.h"
 
 namespace vnk {
 
@@ -34,29 +35,6 @@ inline constexpr Window HWND_DESKTOP = 1;
 inline constexpr Window kFrameWindow = 2;      // the main frame
 inline constexpr Window kClientWindow = 3;     // its client
 inline constexpr Window kContainerWindow = 1001;  // the outbound list
-
-// Window-position flags (SWP_*) as stored in the configuration record.
-enum : uint32_t {
-  SWP_SIZE = 0x0001,
-  SWP_MOVE = 0x0002,
-  SWP_ZORDER = 0x0004,
-  SWP_SHOW = 0x0008,
-  SWP_HIDE = 0x0010,
-  SWP_ACTIVATE = 0x0080,
-  SWP_MINIMIZE = 0x0400,
-  SWP_MAXIMIZE = 0x0800,
-  SWP_RESTORE = 0x1000,
-};
-
-// The frame's position record.  On the terminal it is in character cells:
-// cx columns by cy rows at (x, y).
-struct WindowPos {
-  uint32_t fl = 0;
-  int32_t cy = 0;
-  int32_t cx = 0;
-  int32_t y = 0;
-  int32_t x = 0;
-};
 
 // ---- Message boxes -------------------------------------------------------
 

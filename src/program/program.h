@@ -1,9 +1,10 @@
 // The program context: everything the program works on, in one object that
 // start-up owns for the whole run.  It is the core context (the platform
-// services, the configuration record, the current zone, the help state)
-// with the outbound list, the nodelist session and what the list view has
-// been told.  Every
-// command, dialog procedure and operation of the layers above receives it.
+// services of the work, the configuration record, the current zone) with
+// the user interface, the help state, the outbound list, the nodelist
+// session and what the list view has been told.  Every command and dialog
+// receives it; the operations below it receive only the part they need
+// (operations/operation_context.h).
 //
 // There are no other program-wide variables: tests make a Program over the
 // scripted platform, and a new one starts from nothing.
@@ -11,6 +12,7 @@
 #define VNK_PROGRAM_PROGRAM_H_
 
 #include <string>
+#include <string_view>
 
 #include "core/context.h"
 #include "nodelist/session.h"
@@ -19,9 +21,19 @@
 
 namespace vnk {
 
+class Ui;
+
+struct HelpState {
+  // True only while a help library is loaded.
+  bool helpEnabled = false;
+};
+
 struct Program : Context {
+  // REQUIRES: every service but the watch is given and outlives the program.
   explicit Program(const PlatformServices& services);
 
+  Ui& ui;
+  HelpState help;
   // Every entry of the outbound shown, in display order.
   OutboundList outboundList;
   // The nodelist, for the program's life: every address the operator types
@@ -36,6 +48,22 @@ struct Program : Context {
   // Where the outbound shown is read.
   ScanPlace OutboundPlace() { return ScanPlace{fs, OutboundDir(), config.ownAddress}; }
 };
+
+// Derives the program's currentZone from an outbound directory: the own
+// zone for the base outbound, the hex extension otherwise
+// (ZoneOfOutbound).  An extension that is not hex shows 4023 "Outbound dir
+// has invalid extension" and fails, keeping currentZone; an empty extension
+// keeps it without a message.
+bool SetCurrentZone(Program& program, std::string_view outboundDir);
+
+// Saves the program's record.  A failure is never passed over: it is shown
+// as message 4070 "Unable to save the settings in <file>: <reason>" under
+// the title "Settings Not Saved" (error style), and false is returned.
+// The stored record is then as it was (the profile is rewritten
+// atomically).
+bool SaveSettings(Program& program);
+// Shows that a save failed with `status` (message 4070 as above).
+void ReportSaveFailure(Program& program, const FsStatus& status);
 
 }  // namespace vnk
 

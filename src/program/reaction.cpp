@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/messages.h"
+#include "program/messages.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/scan.h"
@@ -162,7 +162,7 @@ void RepaintOutbound(Program& program) {
 }
 
 void CarryOut(Program& program, const Reaction& reaction) {
-  if (reaction.retitle) SetListTitle(program);
+  if (reaction.retitle) SetListTitle(program.ui.List(), program);
   switch (reaction.kind) {
     case Reaction::Kind::kNone:
       break;

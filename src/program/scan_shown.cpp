@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/messages.h"
+#include "program/messages.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "resources/string_table.h"

@@ -51,24 +51,10 @@ const MenuItem kMenuBarItems[] = {
     kEnd,
 };
 
-// Every action is offered for every entry; each action refuses the
-// entries it cannot handle.
-const MenuItem kPopupItems[] = {
-    Submenu(IDM_ACTIONS, "Actions"),
-        Item(IDM_READDRESS, "Re-Address"),
-        Item(IDM_CRASH, "Crash"),
-        Item(IDM_DIRECT, "Direct"),
-        Item(IDM_HOLD, "Hold"),
-        Item(IDM_LEAVE, "Leave"),
-        Item(IDM_NORMAL, "Normal"),
-        Item(IDM_ERASE, "Erase"),
-        Item(IDM_UNORPHAN, "Un-orphan"),
-    kEnd,
-};
-
+// The pop-up menu on a row (ID_POPUP_MENU) is made from the command table
+// (shell/commands.h), its texts from the string table.
 const MenuTemplate kMenus[] = {
     {ID_RESOURCE, kMenuBarItems, std::size(kMenuBarItems)},
-    {ID_POPUP_MENU, kPopupItems, std::size(kPopupItems)},
 };
 
 // Alt with a character key; letters in both cases.  Alt+0 names the

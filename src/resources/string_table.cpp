@@ -208,6 +208,20 @@ constexpr StringEntry kStrings[] = {
     // The main window and the dialogs on the screen (3450..3499).
     {IDS_OUTBOUND_NO_FILES, "The outbound holds no files."},
     {IDS_LIST_ALL_HIDDEN, "The file filter (Alt+F) hides every file of the outbound."},
+
+    // A file operation that failed, after the message that tells of it.
+    {IDS_FILE_FAILURE, "%s: %s"},
+    {IDS_RENAME_FAILURE, "%s -> %s: %s"},
+    // The pop-up menu on a row of the list.
+    {IDS_POPUP_ACTIONS, "Actions"},
+    {IDS_POPUP_READDRESS, "Re-Address"},
+    {IDS_POPUP_CRASH, "Crash"},
+    {IDS_POPUP_DIRECT, "Direct"},
+    {IDS_POPUP_HOLD, "Hold"},
+    {IDS_POPUP_LEAVE, "Leave"},
+    {IDS_POPUP_NORMAL, "Normal"},
+    {IDS_POPUP_ERASE, "Erase"},
+    {IDS_POPUP_UNORPHAN, "Un-orphan"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

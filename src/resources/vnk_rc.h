@@ -515,5 +515,20 @@
 #define MSG_SCREEN_FIRST 4170
 #define MSG_ZONE_NEEDED 4170         // the own address typed without a zone on a first run
 #define MSG_SCREEN_LAST 4189
+// ---- What an operation tells of a file operation that failed -----------------
+// Strings 3300..3349.
+#define IDS_FILE_FAILURE 3300    // "%s: %s": the file and the system's reason
+#define IDS_RENAME_FAILURE 3301  // "%s -> %s: %s": a rename's two names and the reason
+
+// ---- The pop-up menu's texts (its items come from the command table) ------
+#define IDS_POPUP_ACTIONS 3310    // "Actions": the submenu
+#define IDS_POPUP_READDRESS 3311  // "Re-Address"
+#define IDS_POPUP_CRASH 3312      // "Crash"
+#define IDS_POPUP_DIRECT 3313     // "Direct"
+#define IDS_POPUP_HOLD 3314       // "Hold"
+#define IDS_POPUP_LEAVE 3315      // "Leave"
+#define IDS_POPUP_NORMAL 3316     // "Normal"
+#define IDS_POPUP_ERASE 3317      // "Erase"
+#define IDS_POPUP_UNORPHAN 3318   // "Un-orphan"
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

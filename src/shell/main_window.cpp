@@ -4,147 +4,37 @@
 #include <cstdio>
 #include <iterator>
 
-#include "actions/cleanup.h"
-#include "actions/files.h"
-#include "actions/flavor.h"
-#include "actions/poll.h"
-#include "core/address.h"
 #include "core/config_record.h"
-#include "core/help.h"
-#include "nodelist/compile/compile_dialog.h"
-#include "nodelist/node_list_dialog.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
-#include "program/program.h"
 #include "platform/profile.h"
+#include "program/program.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
-#include "settings/config_dialog.h"
-#include "settings/filter_dialog.h"
-#include "settings/zone_dialog.h"
-#include "shell/about_dialog.h"
-#include "shell/list_search.h"
+#include "shell/commands.h"
+#include "ui/config_dialog.h"
+#include "ui/help.h"
 
 namespace vnk {
 
 namespace {
 
-struct Binding {
-  int id;
-  CommandHandler run;
-};
-
-Reaction Help(Program& p, HelpCommand command) {
-  SendHelpCommand(p, command);
-  return Reaction::None();
-}
-
-// Every command the main window carries out, by id.
-constexpr Binding kBindings[] = {
-    {IDM_ABOUT, [](Program& p, OutboundEntry*) { return RunAboutDialog(p, kClientWindow); }},
-    {IDM_CONFIG, [](Program& p, OutboundEntry*) { return RunConfigDialog(p, kClientWindow); }},
-    {IDM_EXIT,
-     [](Program& p, OutboundEntry*) {
-       p.ui.PostQuit();
-       return Reaction::None();
-     }},
-    {IDM_HELP_INDEX, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kIndex); }},
-    {IDM_HELP_GENERAL, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kGeneral); }},
-    {IDM_HELP_CONTENTS,
-     [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kContents); }},
-    {IDM_HELP_USING, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kUsingHelp); }},
-    {IDM_HELP_KEYS, [](Program& p, OutboundEntry*) { return Help(p, HelpCommand::kKeys); }},
-    {IDM_RESCAN_NO_MENU, [](Program&, OutboundEntry*) { return Reaction::Rescan(); }},
-    {IDM_RESCAN, [](Program&, OutboundEntry*) { return Reaction::Rescan(); }},
-    {IDM_FILE_FILTER,
-     [](Program& p, OutboundEntry*) { return RunFilterDialog(p, kClientWindow); }},
-    {IDM_ZONE_CHANGE,
-     [](Program& p, OutboundEntry*) { return RunZoneDialog(p, kContainerWindow); }},
-    // The outbound actions: the pop-up's on the entry of its row, and the poll.
-    {IDM_READDRESS, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_READDRESS, e); }},
-    {IDM_CRASH, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_CRASH, e); }},
-    {IDM_DIRECT, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_DIRECT, e); }},
-    {IDM_HOLD, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_HOLD, e); }},
-    {IDM_LEAVE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_LEAVE, e); }},
-    {IDM_NORMAL, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_NORMAL, e); }},
-    {IDM_ERASE, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_ERASE, e); }},
-    {IDM_UNORPHAN, [](Program& p, OutboundEntry* e) { return RunEntryCommand(p, IDM_UNORPHAN, e); }},
-    {IDM_POLL, [](Program& p, OutboundEntry*) { return RunPollDialog(p, kClientWindow); }},
-    // File send and requests for many nodes at once; the clean-ups.
-    {IDM_SEND, [](Program& p, OutboundEntry*) { return SendFiles(p, kContainerWindow); }},
-    {IDM_REQUEST,
-     [](Program& p, OutboundEntry*) { return RequestFiles(p, kContainerWindow, false); }},
-    {IDM_UPDATE_REQUEST,
-     [](Program& p, OutboundEntry*) { return RequestFiles(p, kContainerWindow, true); }},
-    {IDM_CLEAN_NO_CONNECT,
-     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_NO_CONNECT); }},
-    {IDM_CLEAN_TRUNC_ARCMAIL,
-     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_TRUNC_ARCMAIL); }},
-    {IDM_CLEAN_OTHER, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_OTHER); }},
-    {IDM_CLEAN_MISSING,
-     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_MISSING); }},
-    {IDM_CLEAN_EMPTY_FIAT,
-     [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_EMPTY_FIAT); }},
-    {IDM_CLEAN_UNUSED, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_UNUSED); }},
-    {IDM_CLEAN_ALL, [](Program& p, OutboundEntry*) { return RunCleanup(p, IDM_CLEAN_ALL); }},
-    {IDM_SEARCH, [](Program& p, OutboundEntry*) { return RunSearch(p, kClientWindow); }},
-    {IDM_SEARCH_NEXT, [](Program& p, OutboundEntry*) { return SearchNext(p, kClientWindow); }},
-    // The nodelist compiler: the nodelist files change, the outbound list
-    // does not.
-    {IDM_COMPILE_NODELIST,
-     [](Program& p, OutboundEntry*) {
-       RunCompileNodelistDialog(p, kClientWindow);
-       return Reaction::None();
-     }},
-    // The nodelist editor: it changes the nodelist, never the outbound list.
-    {IDM_NODELIST,
-     [](Program& p, OutboundEntry*) {
-       RunNodeListDialog(p, p.nodelist, kClientWindow);
-       return Reaction::None();
-     }},
-};
-
-// The key hints of the main window and of the help window, in order.
-constexpr int kMainHints[] = {
-    IDS_HINT_HELP,   IDS_HINT_MENU, IDS_HINT_ACTIONS, IDS_HINT_SEARCH,
-    IDS_HINT_FILTER, IDS_HINT_ZONE, IDS_HINT_RESCAN,  IDS_HINT_EXIT,
-};
+// The key hints of the help window, in order.
 constexpr int kHelpHints[] = {
     IDS_HELP_HINT_LINK, IDS_HELP_HINT_FOLLOW, IDS_HELP_HINT_BACK, IDS_HELP_HINT_CLOSE,
 };
 
-// A hint from its string, "key\tlabel\tshort key\tshort label".
-KeyHint HintOf(int stringId) {
-  std::string parts[4];
-  std::string_view text = StringResource(stringId);
-  for (std::string& part : parts) {
-    size_t tab = text.find('\t');
-    part = std::string(text.substr(0, tab));
-    text = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
-  }
-  return KeyHint{parts[0], parts[1], parts[2], parts[3]};
+// Greys out every item of the menu bar whose command has no row.
+void GreyCommandsWithoutRow(Ui& ui, const MenuTemplate& menu) {
+  for (size_t i = 0; i < menu.count; ++i)
+    if (menu.items[i].kind == MenuItemKind::kItem && FindCommand(menu.items[i].id) == nullptr)
+      ui.SetCommandEnabled(menu.items[i].id, false);
 }
-
-template <size_t N>
-std::vector<KeyHint> HintsOf(const int (&ids)[N]) {
-  std::vector<KeyHint> hints;
-  for (int id : ids) hints.push_back(HintOf(id));
-  return hints;
-}
-
-// The pop-up's actions work on the entry of its row.
-bool IsPopupCommand(int id) { return id >= IDM_READDRESS && id <= IDM_UNORPHAN; }
 
 }  // namespace
-
-CommandHandler MainWindow::HandlerFor(int id) {
-  for (const Binding& b : kBindings)
-    if (b.id == id) return b.run;
-  return nullptr;
-}
 
 // True when the outbound names something that exists and is no directory.
 static bool NamesNonDirectory(Program& p) {
@@ -152,6 +42,8 @@ static bool NamesNonDirectory(Program& p) {
   const std::string dir = p.OutboundDir();
   return !dir.empty() && p.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory;
 }
+
+MainWindow::MainWindow(Program& program) : program_(program), popupItems_(PopupMenuItems()) {}
 
 bool MainWindow::OnCreate() {
   Program& p = program_;
@@ -182,28 +74,31 @@ bool MainWindow::OnCreate() {
   }
   const ConfigWindowPos& w = p.config.windowPos;
   p.ui.PlaceFrame(WindowPos{w.fl, w.cy, w.cx, w.y, w.x});
-  SetListTitle(p);
+  SetListTitle(p.ui.List(), p);
   InitListColumns(p.ui.List());
   p.listCreated = true;
   if (const AcceleratorTable* keys = FindAccelerators(ID_LIST_KEYS)) p.ui.AddAccelerators(*keys);
-  p.ui.SetKeyHints(KeyHintLine::kMainWindow, HintsOf(kMainHints));
-  p.ui.SetKeyHints(KeyHintLine::kHelpViewer, HintsOf(kHelpHints));
+  if (const MenuTemplate* menu = FindMenu(ID_RESOURCE)) GreyCommandsWithoutRow(p.ui, *menu);
+  p.ui.SetKeyHints(KeyHintLine::kMainWindow, MainKeyHints());
+  std::vector<KeyHint> helpHints;
+  for (int id : kHelpHints) helpHints.push_back(HintOf(id));
+  p.ui.SetKeyHints(KeyHintLine::kHelpViewer, helpHints);
   if (p.watch != nullptr) p.ui.SetDirectoryWatch(p.watch);
   return true;
 }
 
 void MainWindow::OnCommand(int id) {
-  CommandHandler run = HandlerFor(id);
-  if (run == nullptr) return;
+  const CommandRow* row = FindCommand(id);
+  if (row == nullptr) return;
   OutboundEntry* entry = nullptr;
-  if (IsPopupCommand(id)) {
+  if (row->needsRow) {
     if (selectedRecord_ == nullptr) return;
     entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
   }
   ++running_;
-  Reaction reaction = run(program_, entry);
+  Reaction reaction = RunCommand(program_, id, entry);
   // An action of the pop-up may have removed its row.
-  if (IsPopupCommand(id)) selectedRecord_ = nullptr;
+  if (row->needsRow) selectedRecord_ = nullptr;
   CarryOut(reaction);
   --running_;
 }
@@ -239,10 +134,9 @@ void MainWindow::OnControl(int notify, ListRecord* record) {
   if (notify == CN_HELP) {
     DisplayHelpPanel(program_, ExtendedHelpPanel(ID_RESOURCE));
   } else if (notify == CN_ENTER && record != nullptr) {
-    const MenuTemplate* popup = FindMenu(ID_POPUP_MENU);
-    if (popup == nullptr) return;  // checked at start-up
     selectedRecord_ = record;
-    program_.ui.ShowPopupMenu(*popup, IDM_READDRESS);
+    const MenuTemplate popup{ID_POPUP_MENU, popupItems_.data(), popupItems_.size()};
+    program_.ui.ShowPopupMenu(popup, popupItems_.at(1).id);
   }
 }
 

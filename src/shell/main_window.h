@@ -4,10 +4,10 @@
 // the outbound list, shows help, and carries out what each command says
 // must follow (program/reaction.h).
 //
-// Commands are bound in one table from command id to handler; a handler
-// receives the program and, for the pop-up's actions, the entry whose row
-// the pop-up was opened on, and returns its reaction.  Commands whose
-// operations the program does not have yet are greyed out.
+// Commands are bound in one table (shell/commands.h): a handler receives
+// the program and, for the pop-up's actions, the entry whose row the
+// pop-up was opened on, and returns its reaction.  Items of the menu bar
+// without a command are greyed out.
 //
 // Following the outbound: when the program has a directory watch, each
 // change it reports (re)starts a quiet time of kQuietMilliseconds; when
@@ -17,21 +17,18 @@
 #ifndef VNK_SHELL_MAIN_WINDOW_H_
 #define VNK_SHELL_MAIN_WINDOW_H_
 
+#include <vector>
+
 #include "platform/ui.h"
 #include "program/reaction.h"
 
 namespace vnk {
 
-struct OutboundEntry;
 struct Program;
-
-// A command: the program and the entry of the pop-up's row (null for the
-// menu's commands) in, what must follow out.
-using CommandHandler = Reaction (*)(Program& program, OutboundEntry* entry);
 
 class MainWindow : public MainWindowHandler {
  public:
-  explicit MainWindow(Program& program) : program_(program) {}
+  explicit MainWindow(Program& program);
 
   bool OnCreate() override;
   void OnCommand(int id) override;
@@ -52,13 +49,11 @@ class MainWindow : public MainWindowHandler {
   // actions ran or the list was built again.
   ListRecord* selectedRecord() const { return selectedRecord_; }
 
-  // The handler bound to command `id`, or null.
-  static CommandHandler HandlerFor(int id);
-
  private:
   void CarryOut(const Reaction& reaction);
 
   Program& program_;
+  std::vector<MenuItem> popupItems_;  // the pop-up, from the command table
   bool firstRunCancelled_ = false;
   ListRecord* selectedRecord_ = nullptr;
   int running_ = 0;  // commands (or rescans) under way

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "core/config_record.h"
-#include "core/help.h"
-#include "core/messages.h"
+#include "ui/help.h"
+#include "program/messages.h"
 #include "outbound/list_display.h"
 #include "platform/ui.h"
 #include "program/program.h"
@@ -197,7 +197,7 @@ int RunProgram(Program& program, const StartOptions& options) {
   const MenuTemplate* menu = FindMenu(ID_RESOURCE);
   const AcceleratorTable* keys = FindAccelerators(ID_RESOURCE);
   if (title == nullptr || LoadStringResource(IDS_CLASS_NAME) == nullptr || menu == nullptr ||
-      keys == nullptr || FindMenu(ID_POPUP_MENU) == nullptr) {
+      keys == nullptr) {
     ShowMessage(program, HWND_DESKTOP, nullptr, MSG_INIT_FAILED, MB_OK | MB_ERROR);
     return 1;
   }

@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "actions/action_test.h"
-#include "actions/files.h"
+#include "ui/action_test.h"
+#include "ui/files.h"
 #include "outbound/outbound_list.h"
 #include "resources/vnk_rc.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 #include <sys/wait.h>
 
-#include "actions/packet_walk.h"
+#include "operations/packet_walk.h"
 
 #include "e2e/tmux_driver.h"
 #include "platform/byte_order.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nodelist/lookup.h"
+#include "ui/address_check.h"
 #include "nodelist/lookup_fixture.h"
 #include "platform/byte_order.h"
 
@@ -49,7 +50,7 @@ TEST_F(HostileNodelistTest, DataBlocksDamagedInWholeAreANodelistProblem) {
     ui.QueueAnswer(MBID_OK);
     ui.QueueAnswer(MBID_YES);
     NetAddress a;
-    EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "2:250/7", &a));
+    EXPECT_TRUE(AcceptOperatorAddress(Session(), ui, cfg, "2:250/7", &a));
     EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
     ASSERT_FALSE(BoxTexts().empty());
     EXPECT_EQ(BoxTexts().front().rfind("The nodelist index NODEX.NDX is damaged", 0), 0u)

@@ -185,73 +185,46 @@ TEST_F(LookupTest, AFailedOpenGivesItsStatusAndLeavesNothingOpen) {
   EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(LookupTest, CheckOperatorAddress) {
+TEST_F(LookupTest, CheckOperatorAddressSaysWhatItFound) {
   Write();
+  using F = AddressFound;
   struct Case {
     const char* text;
-    int answer;  // to a question, if one is asked
-    bool result;
+    F found;
     NetAddress address;
-    std::vector<int> boxes;
   } cases[] = {
-      {"2:250/7", 0, true, {2, 250, 7, 0}, {}},
-      {"250/7", 0, true, {2, 250, 7, 0}, {}},       // the own zone filled in
-      {"100/1", MBID_NO, false, {2, 100, 1, 0}, {4036}},  // ... also when only another zone lists it
-      {"1:100/1", 0, true, {1, 100, 1, 0}, {}},
-      {"2:250/7.5", 0, true, {2, 250, 7, 5}, {}},   // the node of a point is checked
-      {"2:250/500", MBID_YES, true, {2, 250, 500, 0}, {4036}},
-      {"2:250/500", MBID_NO, false, {2, 250, 500, 0}, {4036}},
-      {"0:250/500.1", MBID_YES, true, {2, 250, 500, 1}, {4036}},
+      {"2:250/7", F::kListed, {2, 250, 7, 0}},
+      {"250/7", F::kListed, {2, 250, 7, 0}},         // the own zone filled in
+      {"100/1", F::kNotListed, {2, 100, 1, 0}},      // ... also when only another zone lists it
+      {"1:100/1", F::kListed, {1, 100, 1, 0}},
+      {"2:250/7.5", F::kListed, {2, 250, 7, 5}},     // the node of a point is checked
+      {"2:250/500", F::kNotListed, {2, 250, 500, 0}},
+      {"0:250/500.1", F::kNotListed, {2, 250, 500, 1}},
   };
   for (const Case& c : cases) {
-    ui.boxes.clear();
-    if (c.answer != 0) ui.QueueAnswer(c.answer);
-    NetAddress a{9, 9, 9, 9};
-    EXPECT_EQ(CheckOperatorAddress(Session(), ui, cfg, c.text, &a), c.result) << c.text;
-    EXPECT_EQ(a, c.address) << c.text;
-    EXPECT_EQ(ui.BoxIds(), c.boxes) << c.text;
-    for (const test::ShownBox& b : ui.boxes) {
-      EXPECT_EQ(b.title, "YO! Vornak sez...");
-      EXPECT_EQ(b.style, 0x14u);
-      EXPECT_EQ(b.text, "Node not found, keep node number anyway");
-    }
+    const AddressCheck check = CheckOperatorAddress(Session(), Nl(), 2, c.text);
+    EXPECT_EQ(check.found, c.found) << c.text;
+    EXPECT_EQ(check.address, c.address) << c.text;
   }
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(LookupTest, CheckOperatorAddressRefusesBadTextWithoutReadingTheNodelist) {
   // No nodelist at all: a text the parser refuses never gets to it.
-  for (const char* text : {"", "250-7", "2:250/7.1.2", "abc", "2:250 /7"}) {
-    ui.boxes.clear();
-    ui.ExpectBox(4010);
-    NetAddress a;
-    EXPECT_FALSE(CheckOperatorAddress(Session(), ui, cfg, text, &a)) << text;
-    ASSERT_EQ(ui.BoxIds(), std::vector<int>{4010}) << text;
-    EXPECT_EQ(ui.boxes[0].text, "Invalid node number");
-    EXPECT_EQ(ui.boxes[0].style, 0x40u);
-    EXPECT_EQ(ui.boxes[0].owner, HWND_DESKTOP);
-  }
+  for (const char* text : {"", "250-7", "2:250/7.1.2", "abc", "2:250 /7"})
+    EXPECT_EQ(CheckOperatorAddress(Session(), Nl(), 2, text).found, AddressFound::kRefused) << text;
   EXPECT_EQ(fs.Calls(test::FsOp::kOpenRead), 0);
   EXPECT_EQ(fs.Calls(test::FsOp::kFileExists), 0);
 }
 
-TEST_F(LookupTest, CheckOperatorAddressWithoutAnIndexAsksToKeepTheAddress) {
+TEST_F(LookupTest, CheckOperatorAddressWithoutAnIndexIsAProblem) {
   Write();
   ASSERT_TRUE(fs.Remove(dir.Path("nl/NODEX.NDX")));
-  for (int answer : {MBID_YES, MBID_NO}) {
-    ui.boxes.clear();
-    ui.alarms = 0;
-    ui.QueueAnswer(MBID_OK);  // the problem box
-    ui.QueueAnswer(answer);
-    NetAddress a;
-    EXPECT_EQ(CheckOperatorAddress(Session(), ui, cfg, "2:250/7", &a), answer == MBID_YES);
-    ASSERT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
-    EXPECT_EQ(ui.boxes[0].text, "Open of the nodelist index failed");
-    EXPECT_EQ(ui.boxes[0].title, "VNK sez..., Nodelist Problem");
-    EXPECT_EQ(ui.boxes[0].style, 0u);
-    EXPECT_EQ(ui.boxes[1].text, "Keep node number anyway");
-    EXPECT_EQ(ui.boxes[1].style, 0x14u);
-    EXPECT_EQ(ui.alarms, 1);
-  }
+  const AddressCheck check = CheckOperatorAddress(Session(), Nl(), 2, "2:250/7");
+  EXPECT_EQ(check.found, AddressFound::kProblem);
+  EXPECT_EQ(check.lookup.status, S::kNoIndex);
+  EXPECT_EQ(NodelistProblemText(check.lookup), "Open of the nodelist index failed");
+  EXPECT_EQ(check.address, (NetAddress{2, 250, 7, 0}));
 }
 
 TEST_F(LookupTest, NodelistsAsOtherCompilersWriteThem) {
@@ -272,9 +245,9 @@ TEST_F(LookupTest, NodelistsAsOtherCompilersWriteThem) {
   EXPECT_EQ(Find(1, 100, 1).reference, nodes[0].record.datOffset);
   EXPECT_EQ(Find(1, 100, 2).reference, nodes[3].record.datOffset);
   EXPECT_EQ(Find(1, 100, 3).status, S::kNotListed);
-  NetAddress a;
-  EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "1:100/1.5", &a));
-  EXPECT_EQ(a, (NetAddress{1, 100, 1, 5}));
+  const AddressCheck point = CheckOperatorAddress(Session(), Nl(), 2, "1:100/1.5");
+  EXPECT_TRUE(point.listed());
+  EXPECT_EQ(point.address, (NetAddress{1, 100, 1, 5}));
 
   EXPECT_EQ(WalkAddress(1, 100, 1), (std::vector<std::string>{test::Line(nodes[0].record),
                                                               test::Line(nodes[1].record),

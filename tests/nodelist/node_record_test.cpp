@@ -302,25 +302,5 @@ TEST_F(NodeRecordTest, EveryStatusHasItsText) {
   }
 }
 
-TEST_F(NodeRecordTest, NodelistBoxes) {
-  ui.ExpectBox(0);
-  ReportNodelistProblem(ui, "Desired Zone:Net not found");
-  ui.QueueAnswer(MBID_YES);
-  EXPECT_TRUE(AskNodelistQuestion(ui, "Sysop index entry exists.  Add a duplicate?"));
-  ui.QueueAnswer(MBID_NO);
-  EXPECT_FALSE(AskNodelistQuestion(ui, "Sysop index entry exists.  Add a duplicate?"));
-  ASSERT_EQ(ui.boxes.size(), 3u);
-  EXPECT_EQ(ui.boxes[0].text, "Desired Zone:Net not found");
-  EXPECT_EQ(ui.boxes[0].style, 0u);
-  for (const test::ShownBox& box : ui.boxes) {
-    EXPECT_EQ(box.title, "VNK sez..., Nodelist Problem");
-    EXPECT_EQ(box.owner, HWND_DESKTOP);
-    EXPECT_EQ(box.messageId, 0);
-  }
-  EXPECT_EQ(ui.boxes[1].style, 0x14u);
-  EXPECT_EQ(ui.boxes[2].text, "Sysop index entry exists.  Add a duplicate?");
-  EXPECT_EQ(ui.alarms, 3);
-}
-
 }  // namespace
 }  // namespace vnk

@@ -201,36 +201,32 @@ TEST_F(NodeUpdateTest, ARecordIsCheckedInOrderAndTheFirstFaultIsReported) {
     r.baudRate = c.baud;
     snprintf(r.phone, sizeof r.phone, "%s", c.phone);
     EXPECT_EQ(CheckNodeRecord(r), c.fault) << c.text;
-    ui.boxes.clear();
-    if (c.fault != NodeFault::kNone) ui.ExpectBox(0);
-    EXPECT_EQ(ValidateNodeRecord(ui, r), c.fault == NodeFault::kNone);
-    if (c.fault != NodeFault::kNone) {
-      ASSERT_EQ(ui.boxes.size(), 1u);
-      EXPECT_EQ(ui.boxes[0].text, c.text);
-      EXPECT_EQ(ui.boxes[0].title, "VNK sez..., Nodelist Problem");
-      EXPECT_EQ(ui.boxes[0].style, MB_OK);
-    }
+    EXPECT_EQ(NodeFaultText(c.fault), c.text);
   }
 }
 
 TEST_F(NodeUpdateTest, AddUpdateAndDeleteThroughTheEditorsOperations) {
   std::vector<NodelistEntry> nodes = SmallNodelist();
   Write(&nodes);
-  SetConfigText(program.config.nodelistDir, Nl());
-  program.config.ownAddress = {2, 250, 0, 0};
-  ConfigRecord& cfg = program.config;
+  const NetAddress own{2, 250, 0, 0};
+  FixedAnswers no(false), yes(true);
   size_t datSize = File("NODEX.DAT").size();
 
   // An address that is listed: nothing is written.
   NodeRecord dup = Node(2, 250, 8, "Zed Zulu");
-  ui.ExpectBox(0);
-  EXPECT_FALSE(AddNode(Session(), ui, cfg, &dup));
-  EXPECT_EQ(ui.boxes.back().text, "Node number already exists");
+  NodelistUpdateResult r = AddNode(Session(), Nl(), own, &dup, no);
+  EXPECT_EQ(r.status, NodelistUpdateStatus::kNodeExists);
+  EXPECT_EQ(NodelistUpdateText(r), "Node number already exists");
+  EXPECT_EQ(File("NODEX.DAT").size(), datSize);
+  // An invalid record: its first fault, nothing written.
+  NodeRecord blank = Node(2, 250, 30, "");
+  EXPECT_EQ(AddNode(Session(), Nl(), own, &blank, no).fault, NodeFault::kSysopRequired);
   EXPECT_EQ(File("NODEX.DAT").size(), datSize);
 
   // A new sysop: no question; zone and net 0 become the own ones.
   NodeRecord fresh = Node(0, 0, 20, "Zed Zulu");
-  EXPECT_TRUE(AddNode(Session(), ui, cfg, &fresh));
+  EXPECT_TRUE(AddNode(Session(), Nl(), own, &fresh, no).done());
+  EXPECT_EQ(no.asked(), 0);
   EXPECT_EQ(fresh.zone, 2);
   EXPECT_EQ(fresh.net, 250);
   EXPECT_EQ(fresh.datOffset, int32_t(datSize));
@@ -242,26 +238,22 @@ TEST_F(NodeUpdateTest, AddUpdateAndDeleteThroughTheEditorsOperations) {
 
   // A second node of that sysop asks; No leaves it findable by address only.
   NodeRecord second = Node(2, 250, 21, "zed zulu");
-  ui.boxes.clear();
-  ui.ExpectBox(0, MBID_NO);
-  EXPECT_TRUE(AddNode(Session(), ui, cfg, &second));
-  EXPECT_EQ(ui.boxes.at(0).text, "Sysop index entry exists.  Add a duplicate?");
-  EXPECT_EQ(ui.boxes.at(0).style, MB_YESNO | MB_ICONQUESTION);
+  EXPECT_TRUE(AddNode(Session(), Nl(), own, &second, no).done());
+  EXPECT_EQ(no.asked(), 1);
   EXPECT_EQ(Find(2, 250, 21).reference, second.datOffset);
   EXPECT_EQ(SysopRefs("Zed Zulu"), std::vector<int32_t>{fresh.datOffset});
   // Yes gives the name a second entry.
   NodeRecord third = Node(2, 250, 22, "Zed Zulu");
-  ui.ExpectBox(0, MBID_YES);
-  EXPECT_TRUE(AddNode(Session(), ui, cfg, &third));
+  EXPECT_TRUE(AddNode(Session(), Nl(), own, &third, yes).done());
+  EXPECT_EQ(yes.asked(), 1);
   EXPECT_EQ(SysopRefs("Zed Zulu"), (std::vector<int32_t>{fresh.datOffset, third.datOffset}));
   datSize = File("NODEX.DAT").size();
 
   // An update that keeps the name re-points its entry and asks nothing.
   NodeRecord changed = fresh;
   snprintf(changed.location, sizeof changed.location, "Elsewhere");
-  ui.boxes.clear();
-  EXPECT_TRUE(UpdateNode(Session(), ui, cfg, &changed));
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(UpdateNode(Session(), Nl(), &changed, yes).done());
+  EXPECT_EQ(yes.asked(), 1);
   EXPECT_EQ(changed.datOffset, int32_t(datSize));
   datSize += RecordLength(changed);
   EXPECT_EQ(File("NODEX.DAT").size(), datSize);
@@ -272,29 +264,29 @@ TEST_F(NodeUpdateTest, AddUpdateAndDeleteThroughTheEditorsOperations) {
   // points at the new copy, and no question for a name nobody has.
   NodeRecord renamed = changed;
   snprintf(renamed.sysopName, sizeof renamed.sysopName, "Yan Young");
-  EXPECT_TRUE(UpdateNode(Session(), ui, cfg, &renamed));
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(UpdateNode(Session(), Nl(), &renamed, yes).done());
+  EXPECT_EQ(yes.asked(), 1);
   EXPECT_EQ(SysopRefs("Zed Zulu"), std::vector<int32_t>{third.datOffset});
   EXPECT_EQ(SysopRefs("Yan Young"), std::vector<int32_t>{renamed.datOffset});
   // The old offset is stale now: a change of it is refused, nothing moves.
   const Contents before = Now();
-  ui.ExpectBox(0);
-  EXPECT_FALSE(UpdateNode(Session(), ui, cfg, &changed));
-  EXPECT_EQ(ui.boxes.back().text,
+  r = UpdateNode(Session(), Nl(), &changed, yes);
+  EXPECT_EQ(r.status, NodelistUpdateStatus::kNotListed);
+  EXPECT_EQ(NodelistUpdateText(r),
             "The node is no longer in the nodelist as it was listed; list it again");
   EXPECT_EQ(Now(), before);
 
   // A delete takes both entries away and leaves the bytes.
   datSize = File("NODEX.DAT").size();
-  EXPECT_TRUE(DeleteNode(Session(), ui, cfg, renamed));
+  EXPECT_TRUE(DeleteNode(Session(), Nl(), renamed).done());
   EXPECT_EQ(Find(2, 250, 20).status, NodelistStatus::kNotListed);
   EXPECT_TRUE(SysopRefs("Yan Young").empty());
   EXPECT_EQ(File("NODEX.DAT").size(), datSize);
   EXPECT_EQ(DescribeNode(StoredAt(renamed.datOffset)), DescribeNode(AsStored(renamed)));
   // Deleting it again changes nothing and says why.
-  ui.ExpectBox(0);
-  EXPECT_FALSE(DeleteNode(Session(), ui, cfg, renamed));
+  EXPECT_EQ(DeleteNode(Session(), Nl(), renamed).status, NodelistUpdateStatus::kNotListed);
   ExpectSound();
+  EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(NodeUpdateTest, ARecordOtherSoftwareWroteInAFormThisProgramCannotStoreIsNotRewritten) {

@@ -21,6 +21,7 @@
 
 #include "btree/error_codes.h"
 #include "nodelist/lookup.h"
+#include "ui/address_check.h"
 #include "nodelist/lookup_fixture.h"
 #include "nodelist/nodelist_problem.h"
 #include "platform/byte_order.h"
@@ -83,7 +84,7 @@ TEST_F(SessionTest, ALookupWhileACursorIsOpenGivesTheRightAnswer) {
   EXPECT_EQ(Find(3, 5, 20).reference, FirstOffset(3, 5, 20));
   ui.QueueAnswer(MBID_NO);
   NetAddress a;
-  EXPECT_FALSE(CheckOperatorAddress(Session(), ui, cfg, "2:250/500", &a));
+  EXPECT_FALSE(AcceptOperatorAddress(Session(), ui, cfg, "2:250/500", &a));
   EXPECT_EQ(ui.BoxIds(), std::vector<int>{4036});
   // The cursors go on where they were.
   std::vector<std::string> walk = {test::Line(r)};
@@ -106,7 +107,7 @@ TEST_F(SessionTest, TheEngineIsHeldOnceAndASecondSessionSaysSo) {
     ui.QueueAnswer(MBID_OK);
     ui.QueueAnswer(MBID_YES);
     NetAddress a;
-    EXPECT_TRUE(CheckOperatorAddress(second, ui, cfg, "2:250/7", &a));
+    EXPECT_TRUE(AcceptOperatorAddress(second, ui, cfg, "2:250/7", &a));
     EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
     EXPECT_EQ(BoxTexts().front(), "The nodelist index engine could not start (error 4 at site 4)");
   }
@@ -124,7 +125,7 @@ TEST_F(SessionTest, LookupsLeaveTheNodelistFilesAsTheyWere) {
   EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
   EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
   NetAddress a;
-  EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "250/7", &a));
+  EXPECT_TRUE(AcceptOperatorAddress(Session(), ui, cfg, "250/7", &a));
   // Between calls no nodelist file is open.
   EXPECT_EQ(test::OpenFilesIn(Nl()), 0);
   EndSession();
@@ -202,7 +203,7 @@ TEST_F(SessionTest, AnotherProgramsSharedLockIsNoObstacleItsExclusiveLockIsABusy
   ui.QueueAnswer(MBID_OK);
   ui.QueueAnswer(MBID_YES);
   NetAddress a;
-  EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "2:250/7", &a));
+  EXPECT_TRUE(AcceptOperatorAddress(Session(), ui, cfg, "2:250/7", &a));
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
   EXPECT_EQ(BoxTexts().front(),
             "The nodelist index NODEX.NDX is being changed by another program; try again when it is done");
@@ -219,7 +220,7 @@ TEST_F(SessionTest, ADamagedBlockIsADamagedIndexNotAnUnlistedNode) {
   ui.QueueAnswer(MBID_OK);
   ui.QueueAnswer(MBID_NO);
   NetAddress a;
-  EXPECT_FALSE(CheckOperatorAddress(Session(), ui, cfg, "1:100/1", &a));
+  EXPECT_FALSE(AcceptOperatorAddress(Session(), ui, cfg, "1:100/1", &a));
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
   EXPECT_EQ(BoxTexts().front(),
             "The nodelist index NODEX.NDX is damaged (index engine error 20 at site 20)");

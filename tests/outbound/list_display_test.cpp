@@ -64,7 +64,7 @@ TEST_F(ListDisplayTest, ColumnsAndTitle) {
   program.config.ownAddress = {2, 250, 7, 3};
   program.currentZone = 26;
   SetConfigText(program.config.outboundDir, "/var/spool/ftn/out.01a");
-  SetListTitle(program);
+  SetListTitle(ui.List(), program);
   EXPECT_EQ(ui.list.title,
             "Local Address: 2:250/7\nOutbound Zone: 26  Dir: /var/spool/ftn/out.01a");
 }

@@ -19,6 +19,7 @@
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/vnk_rc.h"
+#include "shell/commands.h"
 
 namespace vnk {
 namespace {
@@ -276,11 +277,12 @@ TEST(HelpLibrary, ContentsListEveryPanelOnceAsATree) {
 // The title of a menu item's panel names the item as the menu shows it.
 TEST(HelpLibrary, MenuPanelsAreTitledLikeTheirItems) {
   ASSERT_TRUE(Lib().read);
-  for (int menuId : {ID_RESOURCE, ID_POPUP_MENU}) {
-    const MenuTemplate* menu = FindMenu(menuId);
-    ASSERT_NE(menu, nullptr);
-    for (size_t i = 0; i < menu->count; ++i) {
-      const MenuItem& item = menu->items[i];
+  const MenuTemplate* bar = FindMenu(ID_RESOURCE);
+  ASSERT_NE(bar, nullptr);
+  const std::vector<MenuItem> popup = PopupMenuItems();
+  for (const MenuTemplate& menu : {*bar, MenuTemplate{ID_POPUP_MENU, popup.data(), popup.size()}}) {
+    for (size_t i = 0; i < menu.count; ++i) {
+      const MenuItem& item = menu.items[i];
       int panel = HelpSubtablePanel(HELP_SUBTABLE_MAIN, item.id);
       if (panel == 0) continue;
       std::string name = item.text;

@@ -8,45 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/menu_rows.h"
+
 namespace vnk {
 namespace {
 
-// One row of a menu as the operator sees it: the submenu it sits in (0 at
-// the top), its id (0 for a separator) and its text.
-struct Row {
-  int parent;
-  int id;
-  std::string text;
-  bool operator==(const Row&) const = default;
-};
+using Row = test::MenuRow;
 
-std::vector<Row> Flatten(const MenuTemplate& menu) {
-  std::vector<Row> rows;
-  std::vector<int> open{0};
-  for (size_t i = 0; i < menu.count; ++i) {
-    const MenuItem& item = menu.items[i];
-    switch (item.kind) {
-      case MenuItemKind::kItem:
-        rows.push_back({open.back(), item.id, item.text});
-        break;
-      case MenuItemKind::kSubmenu:
-        rows.push_back({open.back(), item.id, item.text});
-        open.push_back(item.id);
-        break;
-      case MenuItemKind::kSeparator:
-        rows.push_back({open.back(), 0, "-"});
-        break;
-      case MenuItemKind::kEnd:
-        EXPECT_GT(open.size(), 1u) << "kEnd without an open submenu at row " << i;
-        if (open.size() > 1) open.pop_back();
-        break;
-    }
-  }
-  EXPECT_EQ(open.size(), 1u) << "a submenu is not closed";
-  return rows;
-}
-
-void PrintTo(const Row& r, std::ostream* os) { *os << r.parent << " " << r.id << " \"" << r.text << "\""; }
+std::vector<Row> Flatten(const MenuTemplate& menu) { return test::MenuRows(menu.items, menu.count); }
 
 TEST(MenuBar, HoldsEveryItemInItsSubmenuInOrder) {
   const std::vector<Row> expected = {
@@ -86,19 +55,8 @@ TEST(MenuBar, HoldsEveryItemInItsSubmenuInOrder) {
   EXPECT_EQ(Flatten(*bar), expected);
 }
 
-TEST(PopupMenu, IsTheActionsSubmenuWithItsEightItems) {
-  const std::vector<Row> expected = {
-      {0, 2130, "Actions"},   {2130, 2131, "Re-Address"}, {2130, 2132, "Crash"},
-      {2130, 2133, "Direct"}, {2130, 2134, "Hold"},       {2130, 2135, "Leave"},
-      {2130, 2136, "Normal"}, {2130, 2138, "Erase"},      {2130, 2139, "Un-orphan"},
-  };
-  const MenuTemplate* popup = FindMenu(101);
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(Flatten(*popup), expected);
-}
-
 TEST(MenuBar, EachTextHasOneMnemonicAndCommandIdsAreInRange) {
-  for (int menuId : {100, 101}) {
+  for (int menuId : {100}) {
     const MenuTemplate* menu = FindMenu(menuId);
     ASSERT_NE(menu, nullptr);
     std::set<int> ids;
@@ -119,6 +77,7 @@ TEST(MenuBar, EachTextHasOneMnemonicAndCommandIdsAreInRange) {
 }
 
 TEST(Menus, UnknownIdsAreAbsent) {
+  EXPECT_EQ(FindMenu(101), nullptr);  // the pop-up is made from the command table
   EXPECT_EQ(FindMenu(102), nullptr);
   EXPECT_EQ(FindMenu(0), nullptr);
   EXPECT_EQ(FindAccelerators(101), nullptr);

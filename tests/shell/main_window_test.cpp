@@ -12,8 +12,9 @@
 #include "outbound/list_display.h"
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
-#include "core/help.h"
-#include "shell/list_search.h"
+#include "ui/help.h"
+#include "ui/list_search.h"
+#include "shell/commands.h"
 #include "shell/startup.h"
 #include "support/scripted_watch.h"
 #include "support/test_platform.h"
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, EnterOnARowOpensThePopUpAndEveryCommandIsBoundAndEnabled)
                  IDM_COMPILE_NODELIST, IDM_CLEAN_TRUNC_ARCMAIL, IDM_CLEAN_OTHER, IDM_CLEAN_MISSING,
                  IDM_CLEAN_EMPTY_FIAT, IDM_CLEAN_UNUSED}) {
     EXPECT_EQ(ui.commandEnabled.count(id), 0u) << id;
-    EXPECT_NE(MainWindow::HandlerFor(id), nullptr) << id;
+    EXPECT_NE(FindCommand(id), nullptr) << id;
   }
 }
 

@@ -218,13 +218,16 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode m
 }
 
 std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, OpenMode mode,
-                                                   FileLock lock, LockedOpenResult* result) {
-  if (ShouldFail(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path)) {
+                                                   FileLock lock, LockedOpenResult* result,
+                                                   FsStatus* status) {
+  if (FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);
+      !st) {
     *result = LockedOpenResult::kFailed;
+    if (status != nullptr) *status = st;
     return nullptr;
   }
   RunBeforeOpen(path);
-  auto f = real_.OpenLocked(path, mode, lock, result);
+  auto f = real_.OpenLocked(path, mode, lock, result, status);
   if (!f) return nullptr;
   return std::make_unique<FaultyFile>(std::move(f), this, path);
 }

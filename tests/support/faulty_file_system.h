@@ -91,7 +91,7 @@ class FaultyFileSystem : public FileSystem {
                              FsStatus* status = nullptr) override;
   // A failed open gives LockedOpenResult::kFailed.
   std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                   LockedOpenResult* result) override;
+                                   LockedOpenResult* result, FsStatus* status = nullptr) override;
 
   // The status a rule gives `op` on `path` now (ok when none applies; uses
   // up a once-rule), counting the call.

@@ -326,6 +326,7 @@ void ScriptedUi::QueuePopupChoice(int command) { popupChoices_.push_back(command
 int ScriptedUi::MessageBox(Window owner, const std::string& title, const std::string& text,
                            uint32_t style, int messageId) {
   boxes.push_back({owner, title, text, style, messageId});
+  if (whileBoxOpen) whileBoxOpen(boxes.back());
   if (!answers_.empty()) {
     Answer a = answers_.front();
     answers_.pop_front();

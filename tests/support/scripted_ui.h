@@ -254,6 +254,10 @@ class ScriptedUi : public Ui {
   std::vector<std::pair<int, int>> timersStarted;  // id, milliseconds, every start
   std::vector<int> timers;                         // the timers running, in start order
 
+  // Called with every box while it is open, before it is answered: what
+  // another program does meanwhile (a mailer taking a node's busy flag).
+  std::function<void(const ShownBox&)> whileBoxOpen;
+
   // Settings a test may change.
   ScriptedListView list;
   WindowPos maxPosition{0, 40, 120, 0, 0};

@@ -1,0 +1,197 @@
+#include "operations/cleanup.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+#include "core/address.h"
+#include "core/entry_types.h"
+#include "operations/entry_files.h"
+#include "operations/erase.h"
+#include "operations/node_lock.h"
+#include "outbound/flow_line.h"
+#include "outbound/list_text.h"
+#include "outbound/outbound_list.h"
+#include "platform/file_system.h"
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+
+namespace {
+
+constexpr int kTitle = IDS_ERASE_ERROR_TITLE;
+
+// Net, node and point: one busy flag.
+using NodeKey = std::tuple<uint16_t, uint16_t, uint16_t>;
+NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
+
+// What an entry the last scan found for a clean-up is now, judged again
+// while its node's flag is held: the mailer or a tosser may have changed
+// the node's files since.
+enum class Verdict { kErase, kKeep, kUnreadable };
+
+// A listed file is missing when no file is there by its path, nor by the
+// path behind a prefix a mailer writes ("#" "^" "~", and "@" "-" "!").
+bool ListedFileThere(FileSystem& fs, const std::string& line) {
+  FileInfo info;
+  if (fs.GetInfo(line, &info) && !info.isDirectory) return true;
+  const std::string_view path = FlowLinePath(line);
+  return path.size() != line.size() && fs.GetInfo(std::string(path), &info) && !info.isDirectory;
+}
+
+Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailure* failure) {
+  switch (TypeBits(e.typeWord)) {
+    case TYPE_ATTACH_LIST: {
+      // One that cannot be read is not known to be empty; one may have got
+      // lines since the scan.
+      std::string bytes;
+      FsStatus st;
+      const std::string path = OnDiskPath(context.fs, RefDirectory(context, e), e.name);
+      if (ReadWholeFile(context.fs, path, &bytes, ENTRY_FILE_READ_LIMIT, &st) != ReadResult::kRead) {
+        *failure = Failure(FileOp::kRead, path, st);
+        return Verdict::kUnreadable;
+      }
+      return SplitListText(bytes).lines.empty() ? Verdict::kErase : Verdict::kKeep;
+    }
+    case TYPE_ATTACHED_FILE:
+      return ListedFileThere(context.fs, e.listedPath) ? Verdict::kKeep : Verdict::kErase;
+    default:
+      return Verdict::kErase;
+  }
+}
+
+// The class an entry belongs to by what the scan saw of it (0: none): a
+// no-connect counter, an ArcMail bundle of 0 bytes, an Other file (a
+// mailer's call lock is a type of its own, never "other"), a listed file
+// the scan did not find (not one that is there but is no file: a FIFO, a
+// device), an attach list.
+unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
+  switch (TypeBits(typeWord)) {
+    case TYPE_NO_CONNECT: return CLEAN_NO_CONNECT;
+    case TYPE_ARCMAIL: return size == 0 ? unsigned(CLEAN_TRUNC_ARCMAIL) : 0u;
+    case TYPE_OTHER: return CLEAN_OTHER;
+    case TYPE_ATTACHED_FILE: return state == ListedState::kMissing ? unsigned(CLEAN_MISSING) : 0u;
+    case TYPE_ATTACH_LIST: return CLEAN_EMPTY_FIAT;
+    default: return 0;
+  }
+}
+
+// A candidate of `classes`, whatever the state of the run: an attach list
+// too when its lines may go, which leaves it empty.
+bool Candidate(const OutboundEntry& e, unsigned classes) {
+  const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+  if (of == CLEAN_EMPTY_FIAT) return (classes & (CLEAN_MISSING | CLEAN_EMPTY_FIAT)) != 0;
+  if (of == CLEAN_MISSING && e.parent == nullptr) return false;
+  return (classes & of) != 0;
+}
+
+}  // namespace
+
+CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
+                                  std::vector<OutboundEntry*>* entries) {
+  CleanupRequest request;
+  request.classes = classes;
+  std::unordered_map<const OutboundEntry*, long> place;
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
+    if (!Candidate(*e, classes)) continue;
+    long of = -1;
+    if (IsListedEntry(*e)) {
+      auto it = place.find(e->parent);
+      if (it == place.end()) continue;
+      of = it->second;
+    } else if (TypeBits(e->typeWord) == TYPE_ATTACH_LIST) {
+      place[e] = long(request.entries.size());
+    }
+    request.entries.push_back(RefOf(*e));
+    request.listOf.push_back(of);
+    if (entries != nullptr) entries->push_back(e);
+  }
+  return request;
+}
+
+Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) {
+  Outcome outcome;
+  outcome.followUp.And(FollowUp::Kind::kRepaint);
+  const unsigned classes = request.classes;
+  const size_t n = request.entries.size();
+  std::vector<bool> gone(n, false), mark(n, false);
+  std::vector<size_t> linesLeft(n, 0);
+  for (size_t i = 0; i < n; ++i) linesLeft[i] = request.entries[i].lines;
+  auto listOf = [&](size_t i) { return i < request.listOf.size() ? request.listOf[i] : -1L; };
+
+  // A candidate that qualifies now: a line while its list is not spared,
+  // a list once no line of it is left.
+  auto qualifies = [&](size_t i) {
+    const EntryRef& e = request.entries[i];
+    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+    if ((classes & of) == 0) return false;
+    if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
+    if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
+    return true;
+  };
+
+  std::set<NodeKey> refused;  // nodes whose flag could not be taken: told of once
+  bool tried = true;
+  while (tried) {
+    tried = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (gone[i] || mark[i] || !qualifies(i)) continue;
+      tried = true;
+      const EntryRef& e = request.entries[i];
+      ItemStatus status = ItemStatus::kFailed;
+      bool kept = false;  // not a candidate any more: its list's other lines are
+      if (!EraseTakesNodeFlag(e)) {
+        status = EraseEntryHeld(context, e, i, &outcome);
+      } else if (refused.count(KeyOf(e.address)) == 0) {
+        const std::string titleNode = FormatAddress(e.address);
+        NodeLock lock(context.fs);
+        LockRefusal refusal;
+        if (lock.Take(RefFlagDirectory(context, e), e.address, &refusal)) {
+          FileFailure failure;
+          switch (JudgeAgain(context, e, &failure)) {
+            case Verdict::kErase:
+              status = EraseEntryHeld(context, e, i, &outcome);
+              break;
+            case Verdict::kKeep:
+              kept = true;
+              outcome.AddEntry(i, ItemStatus::kSkipped);
+              outcome.followUp.And(FollowUp::Kind::kRescan);  // shows the entry as it is now
+              break;
+            case Verdict::kUnreadable: {
+              Notice& notice = outcome.Tell(MSG_OPEN_FAILED, kTitle, Severity::kPlain);
+              notice.titleNode = titleNode;
+              notice.failure = failure;
+              outcome.AddEntry(i, ItemStatus::kFailed).failure = failure;
+              break;
+            }
+          }
+          ReleaseTelling(&lock, &outcome, kTitle, titleNode);
+        } else {
+          refused.insert(KeyOf(e.address));
+          TellRefused(&outcome, refusal, kTitle, titleNode);
+          const ItemStatus s = refusal.busy() ? ItemStatus::kBusy : ItemStatus::kFailed;
+          outcome.AddEntry(i, s).failure = refusal.failure;
+          outcome.Node(e.address) = NodeOutcome{e.address, s, refusal.failure};
+        }
+      } else {
+        outcome.AddEntry(i, outcome.Node(e.address).status);  // its node was refused
+      }
+      const long list = listOf(i);
+      if (status == ItemStatus::kDone) {
+        gone[i] = true;
+        if (list >= 0 && linesLeft[size_t(list)] > 0) --linesLeft[size_t(list)];
+        // A list's lines go with it.
+        if (TypeBits(e.typeWord) == TYPE_ATTACH_LIST)
+          for (size_t j = i + 1; j < n && listOf(j) == long(i); ++j) gone[j] = true;
+        continue;
+      }
+      mark[i] = true;
+      if (!kept && list >= 0) mark[size_t(list)] = true;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace vnk

@@ -1,0 +1,71 @@
+// The clean-ups: each removes classes of debris from the outbound, working
+// through the entries of the last scan and erasing each that qualifies
+// (operations/erase.h).
+//
+//   CLEAN_NO_CONNECT     no-connect counters: the files are deleted
+//   CLEAN_TRUNC_ARCMAIL  ArcMail bundles of 0 bytes
+//   CLEAN_OTHER          entries of type Other, but a mailer's call lock
+//                        (".csy"), which is the mailer's to remove
+//   CLEAN_MISSING        attach-list lines whose file was missing at the
+//                        scan: the line leaves its list (the list stays)
+//                        when, under the node's flag, no file is there by
+//                        its path nor behind a prefix a mailer writes
+//                        ("#" "^" "~" "@" "-" "!"); a line kept so stays
+//                        queued, and a rescan shows it
+//   CLEAN_EMPTY_FIAT     attach lists with no line: the file is deleted
+//                        when, read again under the node's flag, it
+//                        still holds none (one that got lines since the
+//                        scan stays, and a rescan shows them; one that
+//                        cannot be read is told of with 4019 and stays)
+//
+// It makes passes over the entries as long as the last pass tried an
+// erase: one removal can make another candidate (the last missing line of
+// a list goes, the next pass finds the list empty).  An entry that could
+// not be erased is told of once (by the erase) and marked, so no later pass
+// tries it, nor its list's other lines; each entry is judged by itself.
+//
+// Beside a running mailer: each entry is erased under its node's busy flag.
+// A busy node is told of once, with a title naming it; its entries are
+// left alone (kBusy) and marked like a failed erase.  The rows are to be
+// repainted; the outbound read again only when an entry was kept as it is
+// now.
+#ifndef VNK_OPERATIONS_CLEANUP_H_
+#define VNK_OPERATIONS_CLEANUP_H_
+
+#include <vector>
+
+#include "operations/entry_ref.h"
+#include "operations/operation_context.h"
+#include "operations/outcome.h"
+
+namespace vnk {
+
+class OutboundList;
+
+enum : unsigned {
+  CLEAN_NO_CONNECT = 1u << 0,
+  CLEAN_TRUNC_ARCMAIL = 1u << 1,
+  CLEAN_OTHER = 1u << 2,
+  CLEAN_MISSING = 1u << 3,
+  CLEAN_EMPTY_FIAT = 1u << 4,
+  CLEAN_ALL = 0x1F,
+};
+
+struct CleanupRequest {
+  unsigned classes = 0;  // CLEAN_*
+  // The entries that may qualify, in the order of the outbound list, and
+  // for each listed one the place of its list among them (or -1).
+  std::vector<EntryRef> entries;
+  std::vector<long> listOf;
+};
+
+// The request for `classes` over `list`; *entries (when given) gets the
+// list's entry of each of the request's.
+CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
+                                  std::vector<OutboundEntry*>* entries = nullptr);
+
+[[nodiscard]] Outcome Cleanup(const OperationContext& context, const CleanupRequest& request);
+
+}  // namespace vnk
+
+#endif  // VNK_OPERATIONS_CLEANUP_H_

@@ -1,0 +1,43 @@
+#include "operations/entry_files.h"
+
+#include <memory>
+
+namespace vnk {
+
+std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
+  std::string found;
+  if (fs.FindNameNoCase(dir, name, &found)) return found;
+  return std::string(name);
+}
+
+std::string OnDiskPath(FileSystem& fs, const std::string& dir, std::string_view name) {
+  return JoinPath(dir, OnDiskName(fs, dir, name));
+}
+
+ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes,
+                         size_t limit, FsStatus* status) {
+  FsStatus ignored;
+  FsStatus& st = status != nullptr ? *status : ignored;
+  bytes->clear();
+  std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
+  if (!f) return st.code() == FsCode::kNotFound ? ReadResult::kMissing : ReadResult::kOpenFailed;
+  char buf[65536];
+  for (;;) {
+    size_t got = 0;
+    st = f->Read(buf, sizeof buf, &got);
+    if (!st) {
+      bytes->clear();
+      return ReadResult::kReadFailed;
+    }
+    if (got > limit - bytes->size()) {
+      bytes->clear();
+      bytes->shrink_to_fit();
+      st = FsStatus(FsCode::kTooLarge);
+      return ReadResult::kReadFailed;
+    }
+    bytes->append(buf, got);
+    if (got < sizeof buf) return ReadResult::kRead;
+  }
+}
+
+}  // namespace vnk

@@ -1,0 +1,81 @@
+// File send, file request and update request for any number of nodes at
+// once: every file listed is written for every node listed, in list order,
+// each node getting its own list in the outbound of its zone.
+//
+// Lines (each ends with CR LF; a list whose last line has no line end gets
+// one first, so that the new line stands on its own):
+//
+//   send        [prefix]path         the local path, absolute, as the mailer
+//                                    opens it; prefix "#" truncate, "^" kill
+//                                    after sending
+//   request     NAME !PASSWORD       or "NAME " without a password; name and
+//                                    password in upper case
+//   update      as request, then " +T" newer than, " -T" older than the
+//               local file, "  T" with no prefix; T is the local file's last
+//               write in seconds since 1970 (UTC), in decimal; no time when
+//               the local file is gone
+//
+// Beside a running mailer: each node's list (and the poll a new request
+// file brings) is written while that node's busy flag is held, in the
+// directory of its files; a list that exists in another letter case is the
+// one appended to; the whole list is rewritten atomically.  A busy node,
+// or one whose list cannot be read or written, is told of with a title
+// that names it and skipped (its NodeOutcome); the others go on, and the
+// notices end with 4060 listing every node that got nothing.  Anything
+// written: the outbound is to be read again at the first node.
+//
+// Notices, titled by the mode (IDS_SEND_FILES_TITLE, IDS_REQUEST_FILES_TITLE,
+// IDS_UPDATE_REQUEST_TITLE): 4028 "No node number(s) were entered", 4029
+// "No file name(s) were entered"; per node, naming it: 4030 (the zone's
+// outbound is gone), 4019 (the list could not be read), 4056 (not
+// written), 4048 (the poll of a new request not written), each with its
+// failure, and the busy flag's; then 4060 (warning) with the nodes.
+#ifndef VNK_OPERATIONS_FILES_H_
+#define VNK_OPERATIONS_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/entry_types.h"
+#include "core/net_address.h"
+#include "operations/operation_context.h"
+#include "operations/outcome.h"
+
+namespace vnk {
+
+// One file to send.
+struct SentFile {
+  std::string path;   // the local file, absolute, in its own letter case
+  char prefix = ' ';  // ' ', '#', '^'
+};
+
+struct SendRequest {
+  uint32_t flavor = FLAVOR_NORMAL;  // FLAVOR_*
+  std::vector<NetAddress> nodes;    // zone filled in; a point's files are its own
+  std::vector<SentFile> files;
+};
+
+// One file to request.
+struct RequestedFile {
+  std::string name;      // upper case (an update: the local file's name alone)
+  std::string password;  // upper case; empty when none
+  // An update request: the local file, absolute, and how its time counts:
+  // '+' newer than, '-' older than, ' ' neither.
+  std::string localPath;
+  char prefix = ' ';
+};
+
+struct FileRequest {
+  uint32_t flavor = FLAVOR_NORMAL;
+  bool update = false;
+  std::vector<NetAddress> nodes;
+  std::vector<RequestedFile> files;
+};
+
+[[nodiscard]] Outcome WriteAttachLists(const OperationContext& context, const SendRequest& request);
+[[nodiscard]] Outcome WriteRequests(const OperationContext& context, const FileRequest& request);
+
+}  // namespace vnk
+
+#endif  // VNK_OPERATIONS_FILES_H_

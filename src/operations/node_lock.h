@@ -1,0 +1,85 @@
+// The busy flags an operation holds for as long as it changes a node's
+// files.  Every operation that renames, appends to, rewrites, deletes or
+// creates a node's files holds its NodeLock (outbound/busy_flag.h has the
+// flag itself and its contract), and gives it back before it returns.
+//
+//   NodeLock lock(fs);
+//   LockRefusal refused;
+//   if (!lock.Take(dir, address, &refused)) return ...;  // busy, or not created
+//   ... change the node's files in `dir` ...
+//   FileFailure left;
+//   if (!lock.Release(&left)) ...;  // a flag could not be removed
+//
+// A refused flag is either busy (the mailer or another program has the
+// node: a .bsy or .csy in any letter case) or could not be created; nothing
+// was changed then.  A flag that could not be removed leaves the node busy
+// for the mailer, and the operator must be told.  Flags are taken in the
+// directory where the node's files lie, by net and node; a point's
+// ("0000<point>.bsy") in its point directory (outbound/point_dirs.h).
+#ifndef VNK_OPERATIONS_NODE_LOCK_H_
+#define VNK_OPERATIONS_NODE_LOCK_H_
+
+#include <string>
+
+#include "core/file_failure.h"
+#include "core/net_address.h"
+#include "operations/outcome.h"
+#include "outbound/busy_flag.h"
+
+namespace vnk {
+
+// Why a flag was not taken.
+struct LockRefusal {
+  NetAddress node;      // the node (or point) whose flag it is
+  FileFailure failure;  // kTakeFlag on the flag's path; kBusy when the node is busy
+  bool busy() const { return failure.status.code() == FsCode::kBusy; }
+};
+
+class NodeLock {
+ public:
+  explicit NodeLock(FileSystem& fs) : fs_(fs) {}
+  ~NodeLock() { (void)Release(); }
+  NodeLock(const NodeLock&) = delete;
+  NodeLock& operator=(const NodeLock&) = delete;
+
+  // Takes the flag of `address` in `dir`, the directory of its files: by
+  // net and node, or for a point by its point.  True when held; otherwise
+  // *refused says why.  REQUIRES: no flag is held by this lock.
+  [[nodiscard]] bool Take(const std::string& dir, const NetAddress& address,
+                          LockRefusal* refused);
+  // Takes the flags of both (one when they are the same net/node and
+  // point in one directory), or neither.  REQUIRES: no flag is held.
+  [[nodiscard]] bool TakeBoth(const std::string& dirA, const NetAddress& a,
+                              const std::string& dirB, const NetAddress& b,
+                              LockRefusal* refused);
+  // Releases every flag held.  False when one could not be removed; then
+  // *left (when given) names it.
+  bool Release(FileFailure* left = nullptr);
+
+ private:
+  bool TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,
+               LockRefusal* refused);
+
+  FileSystem& fs_;
+  BusyFlag first_;
+  BusyFlag second_;
+};
+
+// True when the two addresses name the same net/node and point (and so,
+// in one directory, the same flag).
+inline bool SameNetNode(const NetAddress& a, const NetAddress& b) {
+  return a.net == b.net && a.node == b.node && a.point == b.point;
+}
+
+// The notice of a refused flag: 4045 "Node is busy, try again later" for a
+// busy node, 4046 with the flag's failure otherwise; titled `title`
+// (naming `titleNode` when given), error style.
+void TellRefused(Outcome* outcome, const LockRefusal& refused, int title,
+                 const std::string& titleNode = std::string());
+// Releases the lock; a flag left behind adds 4047 with its failure.
+void ReleaseTelling(NodeLock* lock, Outcome* outcome, int title,
+                    const std::string& titleNode = std::string());
+
+}  // namespace vnk
+
+#endif  // VNK_OPERATIONS_NODE_LOCK_H_

@@ -1,0 +1,28 @@
+// The questions of the operations (core/questions.h) as the operator sees
+// them: each a box of its own, asked while the operation holds no flag.
+//
+//   kMergeIntoExisting   4038 "New type exists, merge into it?", title
+//                        "Flavor Change Error", MB_YESNO | MB_ICONQUESTION
+//   kAddDuplicateSysop   "Sysop index entry exists.  Add a duplicate?", the
+//                        nodelist's question box (ui/nodelist_boxes.h)
+#ifndef VNK_UI_OPERATOR_QUESTIONS_H_
+#define VNK_UI_OPERATOR_QUESTIONS_H_
+
+#include "core/questions.h"
+
+namespace vnk {
+
+struct Program;
+
+class OperatorQuestions : public Questions {
+ public:
+  explicit OperatorQuestions(Program& program) : program_(program) {}
+  bool Ask(Question question) override;
+
+ private:
+  Program& program_;
+};
+
+}  // namespace vnk
+
+#endif  // VNK_UI_OPERATOR_QUESTIONS_H_

@@ -1,0 +1,104 @@
+// The operations on nodes (polls, file sends and requests), for several
+// nodes at once from a plain context: each node's outcome, the notices
+// naming the nodes, the bytes written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "operations/files.h"
+#include "operations/operation_test.h"
+#include "operations/poll.h"
+#include "resources/vnk_rc.h"
+
+namespace vnk {
+namespace {
+
+using test::FsOp;
+
+class NodeOperationsTest : public test::OperationTest {
+ protected:
+  ItemStatus StatusOf(const Outcome& outcome, const NetAddress& node) {
+    for (const NodeOutcome& n : outcome.nodes)
+      if (n.node == node) return n.status;
+    ADD_FAILURE() << "no outcome for node " << node.net << "/" << node.node;
+    return ItemStatus::kSkipped;
+  }
+};
+
+const NetAddress k8{2, 250, 8, 0}, k12{2, 250, 12, 0}, k13{2, 250, 13, 0};
+
+TEST_F(NodeOperationsTest, APollOfSeveralNodesSaysWhatHappenedAtEach) {
+  Put("00fa000c.bsy", "4711\n");                    // 250/12 is busy
+  Put("00FA000D.cut", test::PacketBytes(250, 13));  // 250/13 has one
+  Scan();
+  const NetAddress zone3{3, 100, 1, 0}, zone1{1, 1, 1, 0};  // out.003 exists, out.001 not
+  PollRequest request{FLAVOR_CRASH,
+                      {PollTargetOf(list, k8, FLAVOR_CRASH), PollTargetOf(list, k12, FLAVOR_CRASH),
+                       PollTargetOf(list, k13, FLAVOR_CRASH), PollTargetOf(list, zone3, FLAVOR_CRASH),
+                       PollTargetOf(list, zone1, FLAVOR_CRASH)}};
+  const Outcome outcome = Poll(Context(), request);
+  EXPECT_EQ(StatusOf(outcome, k8), ItemStatus::kDone);
+  EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kBusy);
+  EXPECT_EQ(StatusOf(outcome, k13), ItemStatus::kSkipped);
+  EXPECT_EQ(StatusOf(outcome, zone3), ItemStatus::kDone);
+  EXPECT_EQ(StatusOf(outcome, zone1), ItemStatus::kFailed);
+  EXPECT_EQ(Get("00FA0008.cut").size(), 60u);
+  EXPECT_EQ(dir.Read("out.003/00640001.cut").size(), 60u);
+  EXPECT_FALSE(Has("00FA000C.cut"));
+  EXPECT_EQ(Notices(outcome), (std::vector<int>{MSG_NODE_BUSY, MSG_POLL_EXISTS, MSG_NO_OUTBOUND}));
+  EXPECT_EQ(outcome.notices[1].severity, Severity::kInformation);
+  EXPECT_EQ(outcome.followUp.kind, FollowUp::Kind::kRescan);
+  EXPECT_EQ(outcome.followUp.node, k8);
+  EXPECT_EQ(Flags(), std::vector<std::string>{"00fa000c.bsy"});
+}
+
+TEST_F(NodeOperationsTest, ASendGoesOnPastABusyNodeAndNamesIt) {
+  Put("00FA0008.clo", "OLD\r\n");
+  Put("00fa000c.CSY", "");  // the mailer calls 250/12
+  dir.Write("f.bin", "x");
+  SendRequest request{FLAVOR_CRASH, {k8, k12, k13}, {{dir.Path("f.bin"), '^'}}};
+  const Outcome outcome = WriteAttachLists(Context(), request);
+  EXPECT_EQ(Get("00FA0008.clo"), "OLD\r\n^" + dir.Path("f.bin") + "\r\n");
+  EXPECT_EQ(Get("00FA000D.clo"), "^" + dir.Path("f.bin") + "\r\n");
+  EXPECT_FALSE(Has("00FA000C.clo"));
+  EXPECT_EQ(StatusOf(outcome, k8), ItemStatus::kDone);
+  EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kBusy);
+  EXPECT_EQ(StatusOf(outcome, k13), ItemStatus::kDone);
+  ASSERT_EQ(Notices(outcome), (std::vector<int>{MSG_NODE_BUSY, MSG_NODES_GOT_NOTHING}));
+  EXPECT_EQ(outcome.notices[0].title, IDS_SEND_FILES_TITLE);
+  EXPECT_EQ(outcome.notices[0].titleNode, "2:250/12");
+  EXPECT_EQ(outcome.notices[1].detail, "2:250/12");
+  EXPECT_EQ(outcome.notices[1].severity, Severity::kWarning);
+  EXPECT_EQ(outcome.followUp.node, k8);
+  EXPECT_TRUE(Flags().empty());
+}
+
+TEST_F(NodeOperationsTest, ARequestBringsAPollAndAListThatCannotBeReadIsNamed) {
+  Put("00FA000C.REQ", "OLD \r\n");
+  fs.Fail(FsOp::kRead, "00FA000C.REQ");
+  FileRequest request{FLAVOR_NORMAL, false, {k8, k12}, {{"FILES", "SECRET", "", ' '}}};
+  const Outcome outcome = WriteRequests(Context(), request);
+  EXPECT_EQ(Get("00FA0008.REQ"), "FILES !SECRET\r\n");
+  EXPECT_EQ(Get("00FA0008.out").size(), 60u);  // a new request file brings its poll
+  EXPECT_EQ(Get("00FA000C.REQ"), "OLD \r\n");
+  EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kFailed);
+  ASSERT_EQ(Notices(outcome), (std::vector<int>{MSG_OPEN_FAILED, MSG_NODES_GOT_NOTHING}));
+  const std::optional<FileFailure>& failure = outcome.notices[0].failure;
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->op, FileOp::kRead);
+  EXPECT_EQ(failure->path, Out() + "/00FA000C.REQ");
+  EXPECT_EQ(failure->status.Describe(), "Input/output error");
+  EXPECT_EQ(outcome.notices[0].title, IDS_REQUEST_FILES_TITLE);
+}
+
+TEST_F(NodeOperationsTest, NoNodeOrNoFileIsRefusedBeforeAnythingIsWritten) {
+  EXPECT_EQ(Notices(WriteAttachLists(Context(), {FLAVOR_NORMAL, {}, {{"/x", ' '}}})),
+            std::vector<int>{MSG_NO_NODES});
+  EXPECT_EQ(Notices(WriteRequests(Context(), {FLAVOR_NORMAL, true, {k8}, {}})),
+            std::vector<int>{MSG_NO_FILES});
+  EXPECT_TRUE(dir.List("out").empty());
+}
+
+}  // namespace
+}  // namespace vnk
