@@ -45,7 +45,6 @@
 
 namespace vnk {
 
-class File;
 class NodelistSession;
 class Ui;
 struct ConfigRecord;
@@ -63,21 +62,6 @@ enum class NodeFault {
   kBaudNotMultiple,   // "Modem baud rate must be a multiple of 300 "
 };
 NodeFault CheckNodeRecord(const NodeRecord& record);
-
-// ---- Appending to NODEX.DAT -------------------------------------------------------
-
-enum class DatAppend {
-  kDone,
-  kSeekFailed,   // the end of the file could not be found: nothing written
-  kTooLarge,     // the record would begin beyond what a data reference holds
-  kWriteFailed,  // the write failed; the file is cut back to its old end
-};
-// Appends `record` (BuildDatRecord) at the end of the open NODEX.DAT and
-// sets record->datOffset to where it begins.  A failed write leaves no
-// partial record behind: the file is cut back to its old length (when even
-// that fails, the caller's journal does it).  datOffset is left unchanged
-// on failure.
-[[nodiscard]] DatAppend AppendDatRecord(File& dat, NodeRecord* record);
 
 // ---- What an update comes to ----------------------------------------------------------
 

@@ -335,4 +335,56 @@ void NodelistSession::ReleaseCursor(NodelistCursor* cursor) {
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
 }
 
+// ---- Changes ----------------------------------------------------------------------
+
+NodelistUpdateResult NodelistSession::AddNodeRecord(std::string_view nodelistDir,
+                                                    NodeRecord* record, DuplicateSysop duplicate) {
+  return Change(NodeChangeKind::kAdd, nodelistDir, record, duplicate);
+}
+
+NodelistUpdateResult NodelistSession::UpdateNodeRecord(std::string_view nodelistDir,
+                                                       NodeRecord* record,
+                                                       DuplicateSysop duplicate) {
+  return Change(NodeChangeKind::kUpdate, nodelistDir, record, duplicate);
+}
+
+NodelistUpdateResult NodelistSession::DeleteNodeRecord(std::string_view nodelistDir,
+                                                       const NodeRecord& record) {
+  NodeRecord copy = record;
+  return Change(NodeChangeKind::kDelete, nodelistDir, &copy, DuplicateSysop::kSkip);
+}
+
+NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_view nodelistDir,
+                                             NodeRecord* record, DuplicateSysop duplicate) {
+  NodelistUpdateResult r;
+  if (!StartEngine()) {
+    r.status = NodelistUpdateStatus::kNoEngine;
+    r.engineCode = initCode_;
+    r.engineSite = initSite_;
+    return r;
+  }
+  if (!cursors_.empty()) {
+    r.status = NodelistUpdateStatus::kCursorsOpen;
+    return r;
+  }
+  const std::string dir(nodelistDir);
+  // What a change that did not finish left is undone first; the indexes
+  // read so far go (the next lookup reads what this change leaves).
+  DropResident();
+  switch (RecoverNodelistJournal(fs_, dir, options_.forceToDisk)) {
+    case JournalRecovery::kNone:
+    case JournalRecovery::kRestored:
+    case JournalRecovery::kDiscarded:
+      break;
+    case JournalRecovery::kBusy:
+      r.status = NodelistUpdateStatus::kIndexBusy;
+      return r;
+    case JournalRecovery::kFailed:
+      r.status = NodelistUpdateStatus::kRecovery;
+      return r;
+  }
+  NodelistChange change(fs_, access_, dir, options_.forceToDisk);
+  return change.Run(kind, record, duplicate);
+}
+
 }  // namespace vnk

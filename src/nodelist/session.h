@@ -34,7 +34,7 @@
 //
 // Changes.  The session also changes the nodelist (AddNodeRecord,
 // UpdateNodeRecord, DeleteNodeRecord; node_update.h says what each keeps
-// true).  A change opens the three files for update, each locked against
+// true, node_change.h how it is done).  A change opens the three files for update, each locked against
 // other writers, and the indexes it had read are let go first: the next
 // lookup reads them again, so it sees the change.  A change is refused
 // while a cursor is open.  Each change is one transaction with a rollback
@@ -58,6 +58,7 @@
 #include "btree/btree.h"
 #include "core/net_address.h"
 #include "nodelist/index_file_access.h"
+#include "nodelist/node_change.h"
 #include "nodelist/node_record.h"
 #include "nodelist/node_update.h"
 #include "nodelist/nodelist_status.h"
@@ -213,9 +214,9 @@ class NodelistSession {
   NodelistResult RecoverJournal(std::string_view nodelistDir);
   // Closes the indexes the session keeps, so that a change can open them.
   void DropResident();
-  // The body of the three changes (node_update.cpp).
-  enum class ChangeKind { kAdd, kUpdate, kDelete };
-  NodelistUpdateResult Change(ChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
+  // The three changes: what stands against one, then the change itself
+  // (node_change.h).
+  NodelistUpdateResult Change(NodeChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
                               DuplicateSysop duplicate);
 
   FileSystem& fs_;
