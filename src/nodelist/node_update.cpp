@@ -84,6 +84,7 @@ std::string NodelistUpdateText(const NodelistUpdateResult& result) {
     case Status::kAddressDelete: return StringText(IDS_NLU_ADDRESS_DELETE);
     case Status::kJournal: return Filled(IDS_NLU_JOURNAL, {NODELIST_JOURNAL});
     case Status::kRecovery: return StringText(IDS_NLU_RECOVERY);
+    case Status::kForeignFile: return Filled(IDS_NL_FOREIGN_FILE, {result.detail});
   }
   return "";
 }

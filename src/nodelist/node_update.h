@@ -103,13 +103,15 @@ enum class NodelistUpdateStatus {
   kAddressDelete,    // deleting from NODEX.NDX failed
   kJournal,          // the journal could not be written: nothing changed
   kRecovery,         // an earlier update that did not finish could not be undone
+  kForeignFile,      // what stands under the name of a file of this program (`detail`) is
+                     // none of ours: nothing changed (own_file.h)
 };
 
 struct NodelistUpdateResult {
   NodelistUpdateStatus status = NodelistUpdateStatus::kDone;
   NodeFault fault = NodeFault::kNone;            // kInvalid
   NodelistIndex index = NodelistIndex::kAddress;  // the index a status names
-  std::string detail;                             // kIndexUnsound: the checker's finding
+  std::string detail;  // kIndexUnsound: the checker's finding; kForeignFile: the name
   int16_t engineCode = 0;                         // the engine's error, where one failed
   int16_t engineSite = 0;
   // A failure after the first write is undone at once from the journal.

@@ -53,6 +53,8 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kNoDataFile: return Text(IDS_NL_OPEN_DAT);
     case NodelistStatus::kDataSeekFailed: return Text(IDS_NL_DAT_SEEK);
     case NodelistStatus::kDataReadFailed: return Text(IDS_NL_DAT_READ);
+    case NodelistStatus::kForeignFile:
+      return Filled(IDS_NL_FOREIGN_FILE, {result.file != nullptr ? result.file : ""});
   }
   return "";
 }

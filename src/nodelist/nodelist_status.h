@@ -23,6 +23,8 @@ enum class NodelistStatus {
   kNoDataFile,      // NODEX.DAT cannot be opened
   kDataSeekFailed,  // seeking in NODEX.DAT failed
   kDataReadFailed,  // reading NODEX.DAT failed, or the record's fixed part is cut off
+  kForeignFile,     // what stands under the name of a file of this program beside the
+                    // nodelist (`file`) is none of ours: a link, say (own_file.h)
 };
 
 // The index a result is about: the texts name it.
@@ -37,6 +39,7 @@ struct NodelistResult {
   int32_t reference = -1;   // kListed: the data reference (0 is a valid offset)
   int16_t engineCode = 0;   // kDamaged, kNoEngine: IndexErrorCode
   int16_t engineSite = 0;   // kDamaged, kNoEngine: IndexErrorSite
+  const char* file = nullptr;  // kForeignFile: the name it stands under
   // A cursor's kListed: the record read is laid out exactly as this program
   // lays it out, so that storing what was read changes nothing of it
   // (DatRecordStorable).  A record other software wrote otherwise is shown

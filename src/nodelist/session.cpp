@@ -147,6 +147,11 @@ NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
       return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
     case JournalRecovery::kBusy:
       return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+    case JournalRecovery::kForeign: {
+      NodelistResult r = Result(NodelistStatus::kForeignFile, NodelistIndex::kAddress);
+      r.file = NODELIST_JOURNAL;
+      return r;
+    }
     case JournalRecovery::kFailed:
       break;
   }
@@ -378,6 +383,10 @@ NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_vi
       break;
     case JournalRecovery::kBusy:
       r.status = NodelistUpdateStatus::kIndexBusy;
+      return r;
+    case JournalRecovery::kForeign:
+      r.status = NodelistUpdateStatus::kForeignFile;
+      r.detail = NODELIST_JOURNAL;
       return r;
     case JournalRecovery::kFailed:
       r.status = NodelistUpdateStatus::kRecovery;

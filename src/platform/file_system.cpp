@@ -430,6 +430,22 @@ FsStatus PosixFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   return FsStatus();
 }
 
+FsStatus FileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
+  return GetInfo(path, info);
+}
+
+FsStatus PosixFileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
+  size_t slash = path.find_last_of('/');
+  info->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  FillInfo(st, info);
+  info->isLink = S_ISLNK(st.st_mode);
+  if (info->kind == FileKind::kRegular && st.st_size == 0 && IsKernelFile(path))
+    info->kind = FileKind::kOther;
+  return FsStatus();
+}
+
 bool PosixFileSystem::DirectoryExists(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -532,6 +548,38 @@ FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
   return FsStatus();
 }
 
+FsStatus FileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
+  return CreateExclusive(path, bytes);
+}
+
+FsStatus PosixFileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
+  std::string dir, base;
+  SplitPath(path, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
+  if (!st) return st;
+  std::string tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return FsStatus::FromErrno(errno);
+  PosixFile f(fd);
+  auto fail = [&](FsStatus why) {
+    static_cast<void>(f.Close());
+    unlink(tmp.c_str());
+    return why;
+  };
+  if (fchmod(fd, 0644) != 0) return fail(FsStatus::FromErrno(errno));
+  if (!(st = Step(FsStep::kReplaceWrite, path))) return fail(st);
+  if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
+  if (!(st = Step(FsStep::kReplaceSync, path))) return fail(st);
+  if (!(st = f.Flush())) return fail(st);
+  if (!(st = f.Close())) return fail(st);
+  if (!(st = Step(FsStep::kReplaceRename, path))) return fail(st);
+  // Never replaces: not even a link of that name, which a plain rename
+  // would put the file in place of.
+  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) return fail(st);
+  return SyncDirectory(dir);
+}
+
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode,
                                             Sharing sharing, FsStatus* status) {
   FsStatus ignored;
@@ -592,7 +640,7 @@ FsStatus File::WriteAt(uint64_t offset, const void* buf, size_t n) {
 FsStatus File::Truncate(uint64_t) { return FsStatus(FsCode::kIoError, ENOTSUP); }
 
 std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
-                                             FileLock lock, LockedOpenResult* result) {
+                                             FileLock lock, LockedOpenResult* result, Links) {
   auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone);
   *result = f ? LockedOpenResult::kOpened
               : FileExists(path) ? LockedOpenResult::kFailed : LockedOpenResult::kMissing;
@@ -600,19 +648,25 @@ std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode m
 }
 
 std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenMode mode,
-                                                  FileLock lock, LockedOpenResult* result) {
+                                                  FileLock lock, LockedOpenResult* result,
+                                                  Links links) {
   *result = LockedOpenResult::kFailed;
   if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return nullptr;
   // Opened without blocking, so that a FIFO put in its place cannot hang
   // us; anything but a regular file is refused.
-  int fd = ::open(path.c_str(),
-                  (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+  int openFlags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+  if (links == Links::kRefuse) openFlags |= O_NOFOLLOW;
+  int fd = ::open(path.c_str(), openFlags);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) *result = LockedOpenResult::kMissing;
+    // ELOOP: the link O_NOFOLLOW refuses.
+    if (errno == ELOOP || errno == EISDIR) *result = LockedOpenResult::kNotRegularFile;
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool stated = fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    if (stated) *result = LockedOpenResult::kNotRegularFile;
     ::close(fd);
     return nullptr;
   }

@@ -78,6 +78,10 @@ constexpr StringEntry kStrings[] = {
     {IDS_NL_INDEX_DAMAGED, "The nodelist index %1 is damaged (index engine error %2 at site %3)"},
     {IDS_NL_INDEX_BUSY, "The nodelist index %1 is being changed by another program; try again when it is done"},
     {IDS_NL_NO_ENGINE, "The nodelist index engine could not start (error %1 at site %2)"},
+    {IDS_NL_FOREIGN_FILE,
+     "The nodelist directory holds %1, which is no file of this program (a link, a directory "
+     "or another program's file); it is left as it is, and the nodelist is not used until it "
+     "is removed"},
     // Nodelist updates and the editor.
     {IDS_NLU_NODE_REQUIRED, "A node number is required"},
     {IDS_NLU_SYSOP_REQUIRED, "Name of SysOp is required"},

@@ -272,6 +272,7 @@
 #define IDS_NL_INDEX_DAMAGED 3108    // the index is damaged: %1 file, %2 code, %3 site
 #define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
 #define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
+#define IDS_NL_FOREIGN_FILE 3360     // no file of ours stands under our file's name %1
 
 // ---- Nodelist update and editor strings (3150..3199) --------------------------
 // The texts of a failed update (in the problem box), the duplicate question
