@@ -85,6 +85,7 @@ std::string NodelistUpdateText(const NodelistUpdateResult& result) {
     case Status::kJournal: return Filled(IDS_NLU_JOURNAL, {NODELIST_JOURNAL});
     case Status::kRecovery: return StringText(IDS_NLU_RECOVERY);
     case Status::kForeignFile: return Filled(IDS_NL_FOREIGN_FILE, {result.detail});
+    case Status::kInstallUnfinished: return StringText(IDS_NL_INSTALL_UNFINISHED);
   }
   return "";
 }

@@ -105,6 +105,7 @@ enum class NodelistUpdateStatus {
   kRecovery,         // an earlier update that did not finish could not be undone
   kForeignFile,      // what stands under the name of a file of this program (`detail`) is
                      // none of ours: nothing changed (own_file.h)
+  kInstallUnfinished,  // a compile's install cut off could be neither finished nor undone
 };
 
 struct NodelistUpdateResult {

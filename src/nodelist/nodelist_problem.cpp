@@ -55,6 +55,7 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kDataReadFailed: return Text(IDS_NL_DAT_READ);
     case NodelistStatus::kForeignFile:
       return Filled(IDS_NL_FOREIGN_FILE, {result.file != nullptr ? result.file : ""});
+    case NodelistStatus::kInstallUnfinished: return Text(IDS_NL_INSTALL_UNFINISHED);
   }
   return "";
 }

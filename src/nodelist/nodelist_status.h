@@ -25,6 +25,8 @@ enum class NodelistStatus {
   kDataReadFailed,  // reading NODEX.DAT failed, or the record's fixed part is cut off
   kForeignFile,     // what stands under the name of a file of this program beside the
                     // nodelist (`file`) is none of ours: a link, say (own_file.h)
+  kInstallUnfinished,  // a compile's install that was cut off could be neither finished
+                       // nor undone (install.h)
 };
 
 // The index a result is about: the texts name it.

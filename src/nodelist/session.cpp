@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "btree/error_codes.h"
+#include "nodelist/install.h"
 #include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 
@@ -135,8 +136,23 @@ bool NodelistSession::StillCurrent(const Resident& r, std::string_view nodelistD
   return then.lastWriteNanoseconds + kTimeResolutionNanoseconds <= r.snapshot.readAtNanoseconds;
 }
 
-NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
+NodelistResult NodelistSession::RecoverUnfinished(std::string_view nodelistDir) {
   const std::string dir(nodelistDir);
+  if (NodelistInstallPending(fs_, dir)) {
+    // The files may be changing places: nothing read of them is kept.
+    DropResident();
+    const InstallResult installed = RecoverNodelistInstall(fs_, dir);
+    switch (installed.status) {
+      case InstallStatus::kDone: break;
+      case InstallStatus::kBusy: return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+      case InstallStatus::kForeign: {
+        NodelistResult r = Result(NodelistStatus::kForeignFile, NodelistIndex::kAddress);
+        r.file = NODELIST_INSTALL_RECORD;
+        return r;
+      }
+      default: return Result(NodelistStatus::kInstallUnfinished, NodelistIndex::kAddress);
+    }
+  }
   if (!NodelistJournalExists(fs_, dir)) return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
   // The indexes as they are now are half changed: nothing of them is kept.
   DropResident();
@@ -174,10 +190,11 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   // (A clock set back looks again.)
   if (r.handle != nullptr && r.dir == nodelistDir && now >= r.checkedAt && now < r.recheckAt)
     return ready;
-  // A change that did not finish is undone before anything is read (not
-  // while a cursor reads the files: it would undo under the cursor).
+  // An install or a change that did not finish is finished or undone
+  // before anything is read (not while a cursor reads the files: it would
+  // change them under the cursor).
   if (cursors_.empty()) {
-    NodelistResult recovered = RecoverJournal(nodelistDir);
+    NodelistResult recovered = RecoverUnfinished(nodelistDir);
     if (!recovered.listed()) {
       recovered.index = which;
       return recovered;
@@ -373,24 +390,22 @@ NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_vi
     return r;
   }
   const std::string dir(nodelistDir);
-  // What a change that did not finish left is undone first; the indexes
-  // read so far go (the next lookup reads what this change leaves).
+  // What an install or a change that did not finish left is dealt with
+  // first; the indexes read so far go (the next lookup reads what this
+  // change leaves).
   DropResident();
-  switch (RecoverNodelistJournal(fs_, dir, options_.forceToDisk)) {
-    case JournalRecovery::kNone:
-    case JournalRecovery::kRestored:
-    case JournalRecovery::kDiscarded:
-      break;
-    case JournalRecovery::kBusy:
-      r.status = NodelistUpdateStatus::kIndexBusy;
-      return r;
-    case JournalRecovery::kForeign:
+  const NodelistResult recovered = RecoverUnfinished(dir);
+  switch (recovered.status) {
+    case NodelistStatus::kListed: break;
+    case NodelistStatus::kIndexBusy: r.status = NodelistUpdateStatus::kIndexBusy; return r;
+    case NodelistStatus::kForeignFile:
       r.status = NodelistUpdateStatus::kForeignFile;
-      r.detail = NODELIST_JOURNAL;
+      r.detail = recovered.file;
       return r;
-    case JournalRecovery::kFailed:
-      r.status = NodelistUpdateStatus::kRecovery;
+    case NodelistStatus::kInstallUnfinished:
+      r.status = NodelistUpdateStatus::kInstallUnfinished;
       return r;
+    default: r.status = NodelistUpdateStatus::kRecovery; return r;
   }
   NodelistChange change(fs_, access_, dir, options_.forceToDisk);
   return change.Run(kind, record, duplicate);

@@ -40,7 +40,7 @@
 // while a cursor is open.  Each change is one transaction with a rollback
 // journal beside the files (nodelist/journal.h); a journal left by a change
 // that did not finish is undone before the directory is read or changed
-// again.
+// again, and so is a compile's install that was cut off (install.h).
 //
 // Nothing is shown: every operation gives a NodelistResult (what to tell
 // the operator: nodelist/nodelist_problem.h).  Single-threaded.
@@ -209,9 +209,10 @@ class NodelistSession {
                             std::unique_ptr<NodelistCursor>* cursor);
   void ReleaseCursor(NodelistCursor* cursor);
   void FitPool();
-  // Undoes what a journal in `nodelistDir` describes; kListed when there is
-  // nothing (left) to undo.
-  NodelistResult RecoverJournal(std::string_view nodelistDir);
+  // Finishes or undoes an install cut off in `nodelistDir` (install.h), then
+  // undoes what a journal there describes; kListed when there is nothing
+  // (left) to do.
+  NodelistResult RecoverUnfinished(std::string_view nodelistDir);
   // Closes the indexes the session keeps, so that a change can open them.
   void DropResident();
   // The three changes: what stands against one, then the change itself

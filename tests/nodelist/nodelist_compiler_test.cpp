@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "core/config_record.h"
 #include "nodelist/compile/archive_input.h"
 #include "nodelist/compile/nodelist_text.h"
+#include "nodelist/install.h"
+#include "nodelist/nodelist_problem.h"
 #include "nodelist/lookup.h"
 #include "nodelist/session.h"
 #include "nodelist/nodelist_keys.h"
@@ -129,6 +132,10 @@ class DyingFileSystem : public PosixFileSystem {
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override {
     Step();
     return PosixFileSystem::ReplaceContents(path, bytes);
+  }
+  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override {
+    Step();
+    return PosixFileSystem::CreateWhole(path, bytes);
   }
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode, Sharing sharing,
                              FsStatus* status) override {
@@ -371,7 +378,7 @@ TEST_F(CompilerTest, AFailedWriteOrRenameLeavesTheOldNodelistWorking) {
     std::string path;
   } cases[] = {
       {test::FsOp::kOpenWrite, ".NODEX.DAT"}, {test::FsOp::kOpenWrite, ".SYSOP.NDX"},
-      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kReplaceContents, ".vnk-nodelist"},
+      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kCreateWhole, ".vnk-nodelist"},
       {test::FsOp::kRename, "/NODEX.DAT"},    {test::FsOp::kRename, "/SYSOP.NDX"},
       {test::FsOp::kRename, ".NODEX.DAT"},    {test::FsOp::kRename, ".SYSOP.NDX.vnk-new"},
   };
@@ -390,74 +397,147 @@ TEST_F(CompilerTest, AFailedWriteOrRenameLeavesTheOldNodelistWorking) {
   EXPECT_NE(Files(), before);
 }
 
-// An install cut off between its renames is finished or undone by the
-// next compile.
-TEST_F(CompilerTest, AnInstallCutOffIsUndoneOrFinished) {
-  Put("NODELIST.003", Data("testnet/NODELIST.003"));
-  ASSERT_TRUE(Compile("NODELIST.003"));
-  const auto before = Files();
-  // Cut off after the data file was moved aside and the new one put in.
-  dir.Write("nl/.vnk-nodelist-install", "NODEX.DAT\nNODEX.NDX\nSYSOP.NDX\n");
-  ASSERT_TRUE(fs.Rename(dir.Path("nl/NODEX.DAT"), dir.Path("nl/.NODEX.DAT.vnk-old")));
-  ASSERT_TRUE(fs.Rename(dir.Path("nl/NODEX.NDX"), dir.Path("nl/.NODEX.NDX.vnk-old")));
-  dir.Write("nl/NODEX.DAT", "new data");
-  std::string error;
-  ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error)) << error;
-  EXPECT_EQ(Files(), before);
-  EXPECT_FALSE(dir.Exists("nl/.NODEX.DAT.vnk-old"));
-  EXPECT_FALSE(dir.Exists("nl/.vnk-nodelist-install"));
-  // Cut off after all three were in place: the old copies go.
-  dir.Write("nl/.vnk-nodelist-install", "NODEX.DAT\nNODEX.NDX\nSYSOP.NDX\n");
-  dir.Write("nl/.SYSOP.NDX.vnk-old", "old");
-  ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error));
-  EXPECT_EQ(Files(), before);
-  EXPECT_FALSE(dir.Exists("nl/.SYSOP.NDX.vnk-old"));
+// The compile of `list` into `out` in a child killed at its change of the
+// disk number `dieAt` (a write, a flush, a rename, a removal, a file made
+// whole): true when it was killed, false when it ran to its end.
+bool CompileKilledAt(const std::string& list, const std::string& out, int dieAt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    DyingFileSystem dying(dieAt);
+    CompileNodelistRequest request;
+    request.nodelist = list;
+    request.outDir = out;
+    CompileNodelistSummary ignored;
+    _exit(CompileNodelist(dying, request, &ignored) ? 3 : 4);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the compile failed at change " << dieAt;
+  return WEXITSTATUS(status) != 3;
+}
+
+// The nodelist directory without what a compile cut off before its install
+// began leaves (new files not yet named in a record, and a record's
+// temporary): neither is the old nodelist's nor the new one's, and neither
+// is read.
+std::map<std::string, std::string> WithoutLeftovers(std::map<std::string, std::string> files) {
+  for (auto it = files.begin(); it != files.end();)
+    it = it->first.ends_with(".vnk-new") || it->first.starts_with(".vnk-.vnk-nodelist-install-")
+             ? files.erase(it)
+             : std::next(it);
+  return files;
 }
 
 // A compile killed at each of its changes of the disk in turn leaves the
-// old nodelist or the new one, never a mixture, once the next compile has
-// finished or undone what was cut off.
+// old nodelist or the new one, never a mixture: the next lookup, opening of
+// the editor's list or compile finishes or undoes what was cut off, and
+// then sees exactly one of the two, sound, with the nodes of that list.
 TEST_F(CompilerTest, ACompileKilledAtAnyWriteLeavesTheOldOrTheNewNodelist) {
   Put("NODELIST.003", Data("testnet/NODELIST.003"));
   Put("NODELIST.010", Data("testnet/expected-NODELIST.010"));
   ASSERT_TRUE(Compile("NODELIST.010"));
   const auto newer = Files();
+  NodelistReader reader(program, dir.Path("nl"));
+  ASSERT_NE(reader.Find(2, 2401, 9), NodelistReader::kNotFound);  // new in NODELIST.010
   ASSERT_TRUE(Compile("NODELIST.003"));
   const auto older = Files();
-  bool finished = false;
-  int cuts = 0;
-  for (int dieAt = 1; !finished && dieAt < 100; ++dieAt) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      DyingFileSystem dying(dieAt);
-      CompileNodelistRequest request;
-      request.nodelist = In("NODELIST.010");
-      request.outDir = dir.Path("nl");
-      CompileNodelistSummary ignored;
-      _exit(CompileNodelist(dying, request, &ignored) ? 3 : 4);
+  ASSERT_EQ(reader.Find(2, 2401, 9), NodelistReader::kNotFound);
+
+  enum class Next { kLookup, kEditor, kCompile };
+  int cuts = 0, finished = 0, undone = 0;
+  for (int dieAt = 1; dieAt < 100; ++dieAt) {
+    SCOPED_TRACE(testing::Message() << "cut at change " << dieAt);
+    if (!CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), dieAt)) break;
+    ++cuts;
+    const bool recorded = dir.Exists("nl/.vnk-nodelist-install");
+    const Next next = Next(dieAt % 3);
+    {
+      NodelistSession session(fs);
+      if (next == Next::kLookup) {
+        EXPECT_FALSE(session.FindNodeAddress(dir.Path("nl"), {2, 2400, 1, 0}).problem());
+      } else if (next == Next::kEditor) {
+        const AddressKey net = MakeAddressKey(2, 2400, 0);
+        NodeRecord first;
+        std::unique_ptr<NodelistCursor> cursor;
+        EXPECT_TRUE(session
+                        .OpenAddressCursor(dir.Path("nl"), net.data(), ADDRESS_KEY_NET_LENGTH,
+                                           &first, &cursor)
+                        .listed());
+      } else {
+        ASSERT_TRUE(Compile("NODELIST.003")) << summary.failure;
+      }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    finished = WEXITSTATUS(status) == 3;
-    if (!finished) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "cut at change " << dieAt;
-      ++cuts;
-    }
-    std::string error;
-    ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error)) << error;
-    auto now = Files();
-    for (auto it = now.begin(); it != now.end();)  // unfinished new files harm nothing
-      it = it->first.ends_with(".vnk-new") ? now.erase(it) : std::next(it);
-    EXPECT_TRUE(now == older || now == newer) << "cut at change " << dieAt;
-    if (now == newer) {
+    const auto now = WithoutLeftovers(Files());
+    ASSERT_TRUE(now == older || now == newer);
+    if (recorded && next != Next::kCompile) ++(now == newer ? finished : undone);
+    ExpectIndexesSound();
+    EXPECT_EQ(reader.Find(2, 2401, 9) != NodelistReader::kNotFound, now == newer);
+    if (now != older) {
       ASSERT_TRUE(Compile("NODELIST.003"));  // back to the old list for the next cut
-      ASSERT_EQ(Files(), older);
     }
+    ASSERT_EQ(WithoutLeftovers(Files()), older);
   }
-  EXPECT_TRUE(finished);
-  EXPECT_GE(cuts, 10);
+  EXPECT_GE(cuts, 15);
+  EXPECT_GE(finished, 4);  // cut between the record and the last removal, and finished
+  EXPECT_EQ(undone, 0);    // the new files were whole every time
+  ASSERT_TRUE(Compile("NODELIST.010"));
+  EXPECT_EQ(Files(), newer);
+}
+
+// An install cut off with a new file gone or damaged is undone: only a
+// whole new nodelist is put in place.  The old files come back.
+TEST_F(CompilerTest, AnInstallCutOffWithANewFileNotWholeIsUndone) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  Put("NODELIST.010", Data("testnet/expected-NODELIST.010"));
+  ASSERT_TRUE(Compile("NODELIST.003"));
+  const auto older = Files();
+  // The first change after the record was made: nothing renamed yet.
+  int renameAt = 0;
+  for (int dieAt = 1; renameAt == 0 && dieAt < 100; ++dieAt) {
+    ASSERT_TRUE(CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), dieAt));
+    if (dir.Exists("nl/.vnk-nodelist-install")) renameAt = dieAt;
+    ASSERT_TRUE(Compile("NODELIST.003"));
+  }
+  ASSERT_NE(renameAt, 0);
+  for (const char* spoil : {"a new file gone", "a new index damaged"}) {
+    SCOPED_TRACE(spoil);
+    // Cut off with the data file moved aside and the new one not yet in its place.
+    ASSERT_TRUE(CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), renameAt + 1));
+    ASSERT_TRUE(dir.Exists("nl/.vnk-nodelist-install"));
+    ASSERT_FALSE(dir.Exists("nl/NODEX.DAT"));
+    if (spoil[2] == 'n') {
+      ASSERT_EQ(unlink(dir.Path("nl/.SYSOP.NDX.vnk-new").c_str()), 0);
+    } else {
+      std::string ndx = dir.Read("nl/.NODEX.NDX.vnk-new");
+      ASSERT_GT(ndx.size(), 600u);
+      ndx[600] = char(ndx[600] ^ 0x5A);
+      dir.Write("nl/.NODEX.NDX.vnk-new", ndx);
+    }
+    NodelistSession session(fs);
+    EXPECT_EQ(session.FindNodeAddress(dir.Path("nl"), {2, 2401, 9, 0}).status,
+              NodelistStatus::kNotListed);
+    EXPECT_EQ(Files(), older);
+  }
+}
+
+// What stands under the record's name and is no record of ours is left as
+// it is: no lookup uses the nodelist, and no compile puts one in place.
+TEST_F(CompilerTest, WhatIsNoInstallRecordOfOursIsLeftAsItIs) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  ASSERT_TRUE(Compile("NODELIST.003"));
+  dir.Write("outside", "precious");
+  ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("nl/.vnk-nodelist-install").c_str()), 0);
+  const auto before = Files();
+  NodelistSession session(fs);
+  const NodelistResult r = session.FindNodeAddress(dir.Path("nl"), {2, 2400, 1, 0});
+  EXPECT_EQ(r.status, NodelistStatus::kForeignFile);
+  EXPECT_EQ(NodelistProblemText(r).rfind("The nodelist directory holds .vnk-nodelist-install, ", 0),
+            0u);
+  EXPECT_FALSE(Compile("NODELIST.003"));
+  EXPECT_EQ(summary.failure, NodelistProblemText(r));
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(dir.Read("outside"), "precious");
 }
 
 TEST_F(CompilerTest, TheFilesKeepTheNamesTheDirectoryUses) {

@@ -9,6 +9,8 @@
 #include "nodelist/compile/archive_input.h"
 #include "nodelist/compile/compile_text.h"
 #include "nodelist/compile/nodediff.h"
+#include "nodelist/install.h"
+#include "nodelist/nodelist_problem.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/packed_text.h"
 #include "platform/byte_order.h"
@@ -20,9 +22,6 @@ namespace vnk {
 namespace {
 
 constexpr size_t kPointKeyLength = 8;
-constexpr const char* kJournalName = ".vnk-nodelist-install";
-constexpr const char* kNewSuffix = ".vnk-new";
-constexpr const char* kOldSuffix = ".vnk-old";
 
 std::string AddressText(uint16_t zone, uint16_t net, uint16_t node, uint16_t point = 0) {
   std::string s = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
@@ -85,66 +84,6 @@ uint8_t Fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? uint8_t(c + 32) : c; }
 // Sysop keys are ordered as DefaultCompare orders them (letters folded,
 // bytes unsigned, the shorter of two otherwise equal keys first), which
 // SysopKeyCompare searches correctly.
-
-bool WriteWhole(FileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (fs.FileExists(path) && !fs.Remove(path)) return false;
-  std::unique_ptr<File> f = fs.Open(path, OpenMode::kCreateNew);
-  if (!f) return false;
-  bool ok = bytes.empty() || f->Write(bytes.data(), bytes.size());
-  ok = ok && f->Flush();
-  return f->Close() && ok;
-}
-
-// The install's files in `dir`: the names in use and their hidden
-// companions.  Files without an old copy come last, so that an install cut
-// off while renaming never leaves one of them beside old files.
-struct InstallPlan {
-  std::string target[3], fresh[3], old[3];
-};
-
-std::string Join(const std::string& dir, const std::string& name) { return JoinPath(dir, name); }
-
-InstallPlan PlanFor(const std::string& dir, const std::string names[3]) {
-  InstallPlan plan;
-  for (int i = 0; i < 3; ++i) {
-    plan.target[i] = Join(dir, names[i]);
-    plan.fresh[i] = Join(dir, "." + names[i] + kNewSuffix);
-    plan.old[i] = Join(dir, "." + names[i] + kOldSuffix);
-  }
-  return plan;
-}
-
-// Reads the journal's three names.
-bool ReadJournal(FileSystem& fs, const std::string& dir, std::string names[3]) {
-  std::string text;
-  if (!fs.ReadAll(Join(dir, kJournalName), &text)) return false;
-  size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    const size_t lf = text.find('\n', start);
-    if (lf == std::string::npos) return false;
-    names[i] = text.substr(start, lf - start);
-    if (names[i].empty() || names[i] == "." || names[i] == ".." ||
-        names[i].find('/') != std::string::npos)
-      return false;
-    start = lf + 1;
-  }
-  return true;
-}
-
-// Undoes an install: every file with an old copy gets it back.
-bool Undo(FileSystem& fs, const InstallPlan& plan) {
-  bool ok = true;
-  for (int i = 0; i < 3; ++i) {
-    if (!fs.FileExists(plan.old[i])) continue;
-    if (fs.FileExists(plan.target[i]) && !fs.Remove(plan.target[i])) ok = false;
-    if (!fs.Rename(plan.old[i], plan.target[i])) ok = false;
-  }
-  return ok;
-}
-
-void RemoveQuietly(FileSystem& fs, const std::string& path) {
-  if (fs.FileExists(path)) (void)fs.Remove(path);  // a leftover hidden file harms nothing
-}
 
 }  // namespace
 
@@ -475,86 +414,45 @@ bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images, std::st
   return true;
 }
 
-bool RecoverNodelistInstall(FileSystem& fs, const std::string& dir, std::string* error) {
-  const std::string journal = Join(dir, kJournalName);
-  if (!fs.FileExists(journal)) return true;
-  std::string names[3];
-  if (!ReadJournal(fs, dir, names)) {
-    *error = CompileText(IDS_COMPILE_BAD_JOURNAL, journal);
-    return false;
+namespace {
+
+// What the compile says of an install that did not succeed.
+std::string InstallFailure(const InstallResult& r, const std::string& dir) {
+  switch (r.status) {
+    case InstallStatus::kDone: return "";
+    case InstallStatus::kBusy: return CompileText(IDS_COMPILE_INSTALL_BUSY, dir);
+    case InstallStatus::kForeign: return Filled(IDS_NL_FOREIGN_FILE, {NODELIST_INSTALL_RECORD});
+    case InstallStatus::kCannotWrite: return CompileText(IDS_COMPILE_CANNOT_WRITE, r.file);
+    case InstallStatus::kCannotMove:
+      return CompileText(IDS_COMPILE_OLD_KEPT, CompileText(IDS_COMPILE_CANNOT_MOVE, r.file));
+    case InstallStatus::kCannotRename:
+      return CompileText(IDS_COMPILE_OLD_KEPT, CompileText(IDS_COMPILE_CANNOT_RENAME, r.file, r.to));
+    case InstallStatus::kCannotUndo: return CompileText(IDS_COMPILE_CANNOT_RESTORE, dir);
   }
-  const InstallPlan plan = PlanFor(dir, names);
-  bool complete = true;
-  for (int i = 0; i < 3; ++i) complete = complete && fs.FileExists(plan.target[i]);
-  if (!complete && !Undo(fs, plan)) {
-    *error = CompileText(IDS_COMPILE_CANNOT_RESTORE, dir);
-    return false;
-  }
-  for (int i = 0; i < 3; ++i) {
-    RemoveQuietly(fs, plan.old[i]);
-    RemoveQuietly(fs, plan.fresh[i]);
-  }
-  if (!fs.Remove(journal)) {
-    *error = CompileText(IDS_COMPILE_CANNOT_REMOVE, journal);
-    return false;
-  }
-  return true;
+  return "";
 }
+
+bool WriteAll(File& file, const std::vector<uint8_t>& bytes) {
+  return bytes.empty() || file.Write(bytes.data(), bytes.size());
+}
+
+}  // namespace
 
 bool InstallNodelistFiles(FileSystem& fs, const std::string& dir, const NodelistImages& images,
                           std::string* error) {
-  if (!RecoverNodelistInstall(fs, dir, error)) return false;
-  const char* canonical[3] = {NODEX_DAT, NODEX_NDX, SYSOP_NDX};
-  const std::vector<uint8_t>* bytes[3] = {&images.dat, &images.addressIndex, &images.sysopIndex};
-  std::string names[3];
-  bool existed[3];
-  for (int i = 0; i < 3; ++i) {
-    existed[i] = fs.FindNameNoCase(dir, canonical[i], &names[i]);
-    if (!existed[i]) names[i] = canonical[i];
+  NodelistInstall install(fs, dir);
+  InstallResult r = install.Begin();
+  if (r.done()) {
+    const std::vector<uint8_t>* bytes[INSTALL_FILE_COUNT] = {&images.dat, &images.addressIndex,
+                                                             &images.sysopIndex};
+    for (int i = 0; i < INSTALL_FILE_COUNT && r.done(); ++i)
+      if (!WriteAll(install.NewFile(i), *bytes[i]))
+        r = {InstallStatus::kCannotWrite, install.NewFilePath(i), ""};
+    if (r.done()) r = install.Commit();
   }
-  // Files that have an old copy first (see InstallPlan).
-  int order[3], k = 0;
-  for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i < 3; ++i)
-      if (existed[i] == (pass == 0)) order[k++] = i;
-  std::string sorted[3];
-  const std::vector<uint8_t>* sortedBytes[3];
-  for (int i = 0; i < 3; ++i) {
-    sorted[i] = names[order[i]];
-    sortedBytes[i] = bytes[order[i]];
-  }
-  const InstallPlan plan = PlanFor(dir, sorted);
-
-  for (int i = 0; i < 3; ++i) {
-    if (!WriteWhole(fs, plan.fresh[i], *sortedBytes[i])) {
-      for (int j = 0; j <= i; ++j) RemoveQuietly(fs, plan.fresh[j]);
-      *error = CompileText(IDS_COMPILE_CANNOT_WRITE, plan.fresh[i]);
-      return false;
-    }
-  }
-  std::string journal = sorted[0] + "\n" + sorted[1] + "\n" + sorted[2] + "\n";
-  if (!fs.ReplaceContents(Join(dir, kJournalName), journal)) {
-    for (int j = 0; j < 3; ++j) RemoveQuietly(fs, plan.fresh[j]);
-    *error = CompileText(IDS_COMPILE_CANNOT_WRITE, Join(dir, kJournalName));
-    return false;
-  }
-  auto undo = [&](const std::string& what) {
-    std::string ignored;
-    const bool back = Undo(fs, plan) && RecoverNodelistInstall(fs, dir, &ignored);
-    *error = back ? CompileText(IDS_COMPILE_OLD_KEPT, what)
-                  : CompileText(IDS_COMPILE_OLD_HIDDEN, what, plan.old[0]);
-    return false;
-  };
-  for (int i = 0; i < 3; ++i)
-    if (fs.FileExists(plan.target[i]) && !fs.Rename(plan.target[i], plan.old[i]))
-      return undo(CompileText(IDS_COMPILE_CANNOT_MOVE, plan.target[i]));
-  for (int i = 0; i < 3; ++i)
-    if (!fs.Rename(plan.fresh[i], plan.target[i]))
-      return undo(CompileText(IDS_COMPILE_CANNOT_RENAME, plan.fresh[i], plan.target[i]));
-  // Everything is in place: the old copies and the journal go.
-  for (int i = 0; i < 3; ++i) RemoveQuietly(fs, plan.old[i]);
-  RemoveQuietly(fs, Join(dir, kJournalName));
-  return true;
+  if (r.done()) return true;
+  *error = InstallFailure(r, dir);
+  return false;
 }
 
 bool CompileNodelist(FileSystem& fs, const CompileNodelistRequest& request,

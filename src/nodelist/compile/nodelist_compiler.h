@@ -105,20 +105,12 @@ struct NodelistImages {
                                        std::string* error);
 
 // Puts the three files into `dir` under the names the directory uses for
-// them (any letter case; NODEX.DAT, NODEX.NDX, SYSOP.NDX when new).  Each
-// is written whole into a hidden file (".NODEX.DAT.vnk-new") first; only
-// when all three are there are the old ones moved aside (".<name>.vnk-old")
-// and the new ones renamed into place, and the old ones removed.  A
-// hidden journal (".vnk-nodelist-install") names the files meanwhile: a
-// failure undoes what was done, and an install that was cut off is
-// finished or undone by RecoverNodelistInstall.  False with *error set;
+// them (any letter case; NODEX.DAT, NODEX.NDX, SYSOP.NDX when new), all
+// three or none, and so that an install cut off is finished or undone by
+// the next lookup or compile (nodelist/install.h).  False with *error set;
 // the old files are then in place.
 [[nodiscard]] bool InstallNodelistFiles(FileSystem& fs, const std::string& dir,
                                         const NodelistImages& images, std::string* error);
-// Finishes an install that was cut off after every new file was in place,
-// or puts the old files back; nothing when no install was under way.
-[[nodiscard]] bool RecoverNodelistInstall(FileSystem& fs, const std::string& dir,
-                                          std::string* error);
 
 struct CompileNodelistRequest {
   std::string nodelist;                // the text list, or a ZIP holding it
