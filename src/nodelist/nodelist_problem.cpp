@@ -45,6 +45,7 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kNoIndex: return Text(sysop ? IDS_NL_OPEN_SYSOP_INDEX : IDS_NL_OPEN_INDEX);
     case NodelistStatus::kIndexBusy: return Filled(IDS_NL_INDEX_BUSY, {file});
     case NodelistStatus::kDamaged:
+      if (result.recordMismatch) return Filled(IDS_NL_INDEX_MISMATCH, {file});
       return Filled(IDS_NL_INDEX_DAMAGED,
                     {file, std::to_string(result.engineCode), std::to_string(result.engineSite)});
     case NodelistStatus::kNoEngine:

@@ -18,7 +18,8 @@ enum class NodelistStatus {
   kNotListed,       // no such entry; for NextNodeRecord: the walk is over
   kNoIndex,         // the index cannot be opened: missing, unreadable, not an index this engine reads
   kIndexBusy,       // another program holds the index locked while it changes it
-  kDamaged,         // the engine failed while reading the index (engineCode at engineSite)
+  kDamaged,         // the engine failed while reading the index (engineCode at engineSite),
+                    // or an entry led to a record its key does not name (recordMismatch)
   kNoEngine,        // the index engine could not be set up (engineCode at engineSite)
   kNoDataFile,      // NODEX.DAT cannot be opened
   kDataSeekFailed,  // seeking in NODEX.DAT failed
@@ -42,6 +43,9 @@ struct NodelistResult {
   int16_t engineCode = 0;   // kDamaged, kNoEngine: IndexErrorCode
   int16_t engineSite = 0;   // kDamaged, kNoEngine: IndexErrorSite
   const char* file = nullptr;  // kForeignFile: the name it stands under
+  // kDamaged: an entry led to a record its key does not name (another
+  // node's record), no failure of the engine.
+  bool recordMismatch = false;
   // A cursor's kListed: the record read is laid out exactly as this program
   // lays it out, so that storing what was read changes nothing of it
   // (DatRecordStorable).  A record other software wrote otherwise is shown

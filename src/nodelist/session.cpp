@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "btree/error_codes.h"
 #include "nodelist/install.h"
@@ -41,17 +42,50 @@ NodelistResult Damaged(NodelistIndex which) {
   return r;
 }
 
-// The record at `offset` into *out, and whether it is one this program
-// writes back as it was read.
-NodelistStatus ReadListedRecord(File* file, int32_t offset, NodeRecord* out, bool* storable) {
+// An entry led to a record its key does not name: the index is damaged
+// (its structure may be sound).
+NodelistResult Mismatch(NodelistIndex which) {
+  NodelistResult r = Result(NodelistStatus::kDamaged, which);
+  r.recordMismatch = true;
+  return r;
+}
+
+// The key of the entry under `handle`, whole: kListed, kNotListed off an
+// entry, or the engine's failure.
+NodelistResult StoredKey(IndexHandle* handle, NodelistIndex which, std::vector<uint8_t>* key) {
+  int16_t length = 0;
+  const int16_t measured = IndexGetKeyLength(handle, &length);
+  if (measured == INDEX_FAIL) return Damaged(which);
+  if (measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  key->assign(size_t(std::max<int16_t>(length, 0)) + 1, 0);
+  const int16_t got = IndexGetKey(handle, key->data(), int16_t(key->size()));
+  if (got == INDEX_FAIL) return Damaged(which);
+  if (got != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  key->pop_back();
+  return Result(NodelistStatus::kListed, which);
+}
+
+// The record at `offset`, checked against `key`, the key of the entry that
+// led to it: kListed with the record in *out and `storable` saying whether
+// it is one this program writes back as it was read; a record the key does
+// not name is the damaged index's problem, never an answer.
+NodelistResult ReadListedRecord(File* file, int32_t offset, NodelistIndex which,
+                                const std::vector<uint8_t>& key, NodeRecord* out) {
   uint8_t bytes[DAT_RECORD_READ_MAX];
   size_t size = 0;
   const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
-  if (read != NodelistStatus::kListed) return read;
+  if (read != NodelistStatus::kListed) return Result(read, which);
+  const int16_t keyLength = int16_t(key.size());
+  const bool named = which == NodelistIndex::kSysop
+                         ? RecordMatchesSysopKey(key.data(), keyLength, bytes, size)
+                         : RecordMatchesAddressKey(key.data(), keyLength, bytes, size);
+  if (!named) return Mismatch(which);
   (void)DecodeDatRecord(bytes, size, out);  // the fixed part is whole
   out->datOffset = offset;
-  *storable = DatRecordStorable(bytes, size);
-  return NodelistStatus::kListed;
+  NodelistResult r = Result(NodelistStatus::kListed, which);
+  r.reference = offset;
+  r.storable = DatRecordStorable(bytes, size);
+  return r;
 }
 
 // Read-only handles write nothing when they are closed, so a close has
@@ -296,11 +330,12 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   c->keyLength_ = keyLength;
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
-  const NodelistStatus read = ReadListedRecord(c->dataFile_.get(), reference, out, &r.storable);
-  if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
-  *cursor = std::move(c);
-  r.reference = reference;
-  return r;
+  std::vector<uint8_t> stored;
+  NodelistResult first = StoredKey(handle, which, &stored);
+  if (first.listed()) first = ReadListedRecord(c->dataFile_.get(), reference, which, stored, out);
+  if (!first.listed()) return first.status == NodelistStatus::kNotListed ? Damaged(which) : first;
+  *cursor = std::move(c);  // (else it closes itself)
+  return first;
 }
 
 NodelistResult NodelistSession::OpenAddressCursor(std::string_view nodelistDir, const uint8_t* key,
@@ -329,22 +364,16 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
   const int16_t step = IndexNext(cursor.handle_, &cursor.reference_);
   if (step == INDEX_FAIL) return Damaged(which);
   if (step != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  uint8_t stored[NODE_CURSOR_KEY_SIZE] = {};
-  int16_t storedLength = 0;
-  const int16_t got = IndexGetKey(cursor.handle_, stored, int16_t(sizeof stored));
-  if (got == INDEX_FAIL) return Damaged(which);
-  const int16_t measured = got == INDEX_OK ? IndexGetKeyLength(cursor.handle_, &storedLength) : got;
-  if (measured == INDEX_FAIL) return Damaged(which);
-  if (got != INDEX_OK || measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
-  if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
-    return Result(NodelistStatus::kNotListed, which);
-  bool storable = true;
-  NodelistResult r =
-      Result(ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, out, &storable), which);
-  if (r.listed()) r.reference = cursor.reference_;
-  r.storable = storable;
-  return r;
+  std::vector<uint8_t> stored;
+  const NodelistResult key = StoredKey(cursor.handle_, which, &stored);
+  if (!key.listed()) return key;
+  // The stored key ends at its length, as if a zero byte followed.
+  stored.push_back(0);
+  const bool matches = cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored.data(),
+                                       int16_t(stored.size() - 1)) == 0;
+  stored.pop_back();
+  if (!matches) return Result(NodelistStatus::kNotListed, which);
+  return ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, which, stored, out);
 }
 
 void NodelistSession::CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { cursor.reset(); }

@@ -85,6 +85,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_NL_INSTALL_UNFINISHED,
      "A compiled nodelist that was being put in place could be neither finished nor undone; "
      "the nodelist is not used until that is done (the next look tries again)"},
+    {IDS_NL_INDEX_MISMATCH,
+     "The nodelist index %1 is damaged: an entry leads to the record of another node"},
     {IDS_COMPILE_INSTALL_BUSY,
      "another program is putting a nodelist in place in %s; try again when it is done"},
     // Nodelist updates and the editor.

@@ -275,6 +275,7 @@
 #define IDS_NL_FOREIGN_FILE 3360     // no file of ours stands under our file's name %1
 #define IDS_COMPILE_INSTALL_BUSY 3361  // "another program is putting a nodelist in place in %s ..."
 #define IDS_NL_INSTALL_UNFINISHED 3362 // an install cut off could be neither finished nor undone
+#define IDS_NL_INDEX_MISMATCH 3363     // %1 is damaged: an entry leads to another node's record
 
 // ---- Nodelist update and editor strings (3150..3199) --------------------------
 // The texts of a failed update (in the problem box), the duplicate question
