@@ -7,6 +7,7 @@
 #include "btree/bulk_build.h"
 #include "btree/checker.h"
 #include "btree/error_codes.h"
+#include "nodelist/packed_text.h"
 
 namespace vnk {
 
@@ -244,8 +245,11 @@ NodelistUpdateResult NodelistChange::ReadOldEntries() {
 }
 
 // An update: the stored record must be one this program writes back as it
-// was read, else what the editor showed is not what is there.  The old
-// sysop entry under the new name (if any) is kept.
+// was read, else what the editor showed is not what is there.  An old
+// sysop entry under the new name (if any) is kept; a name left as it was
+// keeps its entry as it is, in the nodelist's own spelling (with the
+// symbols the record cannot hold, 'Bondugin, Alexander V.'), so that it is
+// still found as it is spelled.
 NodelistUpdateResult NodelistChange::CheckStoredRecord(const NodeRecord& record) {
   uint8_t stored[DAT_RECORD_READ_MAX];
   size_t size = 0;
@@ -259,6 +263,15 @@ NodelistUpdateResult NodelistChange::CheckStoredRecord(const NodeRecord& record)
   if (was.zone != record.zone || was.net != record.net || was.node != record.node)
     return Failed(Status::kNotListed);
   if (!DatRecordStorable(stored, size)) return Failed(Status::kForeignRecord);
+  if (EqualsNoCase(ReadBackText(was.sysopName), ReadBackText(record.sysopName))) {
+    const std::string name = DatRecordSysopText(stored, size);
+    for (size_t i = 0; i < plan_.oldSysop.size() && plan_.keep < 0; ++i) {
+      const StoredEntry& e = plan_.oldSysop[i];
+      if (!SysopKeyNames(e.key.data(), e.length(), name)) continue;
+      plan_.keep = int(i);
+      plan_.keepStoredKey = true;
+    }
+  }
   const auto* key = reinterpret_cast<const uint8_t*>(plan_.sysopKey.data());
   const int16_t length = int16_t(plan_.sysopKey.size());
   for (size_t i = 0; i < plan_.oldSysop.size() && plan_.keep < 0; ++i)
@@ -333,10 +346,11 @@ NodelistUpdateResult NodelistChange::Apply(NodeRecord* record) {
     case NodeChangeKind::kUpdate:
       for (size_t i = 0; i < plan_.oldSysop.size(); ++i) {
         const StoredEntry& e = plan_.oldSysop[i];
+        const bool own = plan_.keepStoredKey;
         const int16_t done =
             int(i) == plan_.keep
-                ? IndexReplace(sysop, e.key.data(), e.length(), e.ref, sysopKey, sysopKeyLength,
-                               newOffset, 1)
+                ? IndexReplace(sysop, e.key.data(), e.length(), e.ref, own ? e.key.data() : sysopKey,
+                               own ? e.length() : sysopKeyLength, newOffset, 1)
                 : IndexDelete(sysop, e.key.data(), e.length(), e.ref);
         if (done != INDEX_OK) return undo(Status::kSysopWrite, NodelistIndex::kSysop);
       }

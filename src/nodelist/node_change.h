@@ -88,6 +88,7 @@ class NodelistChange {
     int32_t oldOffset = 0;
     std::vector<StoredEntry> oldAddress, oldSysop;  // entries of the old copy
     int keep = -1;             // the old sysop entry the new name keeps
+    bool keepStoredKey = false;  // ... under its own key (else under the new one)
     bool insertSysop = false;  // the new name gets an entry of its own
   };
 

@@ -105,27 +105,12 @@ int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
 
 namespace {
 
-// What the packed text makes of each byte: itself when the alphabet has it
-// (a lower-case letter as its capital), else a blank.
-struct ReadBackTable {
-  char to[256] = {};
-  constexpr ReadBackTable() {
-    for (int c = 0; c < 256; ++c) to[c] = ' ';
-    for (int i = 0; i < PACK_RADIX - 1; ++i) {
-      const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
-      to[c] = PackAlphabet[i];
-      if (c >= 'A' && c <= 'Z') to[c + 32] = PackAlphabet[i];
-    }
-  }
-};
-constexpr ReadBackTable kReadBack;
-
 // The words of `text` as the packed text reads them, in their order.
 std::vector<std::string> ReadBackWords(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
   for (char c : text) {
-    const char r = kReadBack.to[static_cast<unsigned char>(c)];
+    const char r = PackedChar(c);
     if (r != ' ') {
       word.push_back(r);
     } else if (!word.empty()) {
@@ -162,12 +147,17 @@ bool RecordMatchesAddressKey(const uint8_t* key, int16_t keyLength, const uint8_
   return point == 0 || GetU16(bytes + DAT_HUB) == point;
 }
 
+bool SysopKeyNames(const uint8_t* key, int16_t keyLength, std::string_view name) {
+  // (A name of nothing but characters the alphabet lacks reads back as
+  // blanks: its key, formed from the text, holds no word either.)
+  return IsRotation(ReadBackWords(name),
+                    ReadBackWords(std::string_view(reinterpret_cast<const char*>(key),
+                                                   size_t(std::max<int16_t>(keyLength, 0)))));
+}
+
 bool RecordMatchesSysopKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
                            size_t size) {
-  const std::vector<std::string> name = ReadBackWords(DatRecordSysopText(bytes, size));
-  return !name.empty() &&
-         IsRotation(name, ReadBackWords(std::string_view(reinterpret_cast<const char*>(key),
-                                                         size_t(std::max<int16_t>(keyLength, 0)))));
+  return SysopKeyNames(key, keyLength, DatRecordSysopText(bytes, size));
 }
 
 std::string NodelistPath(FileSystem& fs, std::string_view nodelistDir, std::string_view name) {

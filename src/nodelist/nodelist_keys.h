@@ -108,6 +108,8 @@ bool RecordMatchesAddressKey(const uint8_t* key, int16_t keyLength, const uint8_
 // the key.  'Ann, Lee Brown' does not name 'Lee Ann Brown'.
 bool RecordMatchesSysopKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
                            size_t size);
+// The same for a name given as text.
+bool SysopKeyNames(const uint8_t* key, int16_t keyLength, std::string_view name);
 
 // The nodelist files, by the names this program gives them.
 inline constexpr const char* NODEX_DAT = "NODEX.DAT";

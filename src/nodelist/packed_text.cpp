@@ -27,6 +27,15 @@ uint16_t PackValue(char c) { return kPackValues.value[static_cast<unsigned char>
 
 }  // namespace
 
+char PackedChar(char c) { return PackAlphabet[PackValue(c)]; }
+
+std::string ReadBackText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = PackedChar(c);
+  CapitalizeWords(s.data());
+  return s;
+}
+
 uint8_t PackText(std::string_view text, uint8_t* packed) {
   size_t end = text.find('\0');
   if (end != std::string_view::npos) text = text.substr(0, end);

@@ -677,6 +677,64 @@ TEST_F(NodeUpdateTest, ChangesOnARealNodelistLaidOutByAnotherCompilerKeepBothInd
   EXPECT_GT(counts.asked, 5);
 }
 
+// A name the editor shows as the record reads it back ('Alexander V
+// Bondugin') and the operator leaves as it is keeps the key the list gave
+// it: the node is still found by its name as the list spells it.  A new
+// name gets a key of its own.
+TEST_F(NodeUpdateTest, ANameLeftAsItWasKeepsItsSpellingInTheSysopIndex) {
+  CompileNodelistRequest request;
+  request.nodelist = std::string(VNK_NODELIST_DATA) + "/NODELIST.122";
+  request.outDir = Nl();
+  CompileNodelistSummary summary;
+  ASSERT_TRUE(CompileNodelist(fs, request, &summary)) << summary.failure;
+  auto byName = [&](const std::string& name) {
+    std::vector<std::string> walk;
+    NodeRecord r;
+    std::unique_ptr<NodelistCursor> cursor;
+    if (!Session().OpenSysopCursor(Nl(), name, &r, &cursor).listed()) return walk;
+    do walk.push_back(std::to_string(r.node) + "@" + std::to_string(r.datOffset));
+    while (Session().NextNodeRecord(*cursor, &r).listed());
+    Session().CloseNodeCursor(std::move(cursor));
+    return walk;
+  };
+  auto keysOf = [&](int32_t ref) {
+    std::vector<std::string> keys;
+    for (const std::string& bytes : {File("SYSOP.NDX")}) {
+      using namespace btree;
+      const auto* f = reinterpret_cast<const uint8_t*>(bytes.data());
+      const ControlFields c = DecodeControl(f);
+      for (uint32_t n = c.firstLeaf; n != 0;) {
+        const uint8_t* b = f + size_t(n) * size_t(c.blockSize);
+        for (int i = 0; i < EntryCount(b); ++i)
+          if (DataRefAt(b, i) == ref)
+            keys.emplace_back(reinterpret_cast<const char*>(KeyAt(b, i)), size_t(KeyLengthAt(b, i)));
+        n = NextBlock(b);
+      }
+    }
+    return keys;
+  };
+  const std::vector<std::string> before = byName("Alexander V. Bondugin");
+  ASSERT_EQ(before.size(), 1u);
+  NodeRecord r;
+  std::unique_ptr<NodelistCursor> cursor;
+  ASSERT_TRUE(Session().OpenSysopCursor(Nl(), "Alexander V. Bondugin", &r, &cursor).listed());
+  Session().CloseNodeCursor(std::move(cursor));
+  EXPECT_STREQ(r.sysopName, "Alexander V  Bondugin");
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander V."});
+
+  snprintf(r.location, sizeof r.location, "Perm Krai");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk).done());
+  EXPECT_EQ(byName("Alexander V. Bondugin"),
+            std::vector<std::string>{"48@" + std::to_string(r.datOffset)});
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander V."});
+
+  snprintf(r.sysopName, sizeof r.sysopName, "Alexander Bondugin");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk).done());
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander"});
+  EXPECT_TRUE(byName("Alexander V. Bondugin").empty());
+  ExpectSound();
+}
+
 // ---- Failures injected at every call ---------------------------------------------------
 
 // The three changes of the failure and crash tests, on the small nodelist.

@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -619,8 +620,9 @@ TEST_F(CompilerTest, AZipArchiveIsOpened) {
   EXPECT_EQ(summary.failure, In("empty.zip") + ": the ZIP archive holds no file");
 }
 
-// Real lists: every node compiled is found again, by address and by sysop
-// name, and both indexes pass the checker.
+// Real lists: every node compiled is found again, by address and by the
+// sysop's name as the list spells it (symbols and all: 'Alexander V.
+// Bondugin', 'Anton Kuznetsov(R46C)'), and both indexes pass the checker.
 TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
   for (const char* file : {"nodelist.zip", "Z2DAILY.067"}) {
     SCOPED_TRACE(file);
@@ -635,7 +637,7 @@ TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
     EXPECT_EQ(summary.nodes + summary.skipped, parsed.nodes.size() + parsed.skipped);
     EXPECT_GT(summary.nodes, 1000u);
     NodelistReader reader(program, dir.Path("nl"));
-    size_t found = 0, sysopFound = 0;
+    size_t found = 0, sysopFound = 0, symbols = 0;
     std::map<std::string, std::vector<std::string>> walks;
     for (const CompiledNode& n : parsed.nodes) {
       const NodeRecord& r = n.record;
@@ -644,8 +646,10 @@ TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
       ++found;
       EXPECT_EQ(reader.Find(r.zone, r.net, r.node), records[0].datOffset);
       EXPECT_EQ(std::string(records[0].location), ReadBackText(r.location).substr(0, 29));
-      const std::string sysop = records[0].sysopName;
+      const std::string sysop = r.sysopName;  // as spelled, "_" a blank
       if (sysop.empty()) continue;
+      symbols += std::any_of(sysop.begin(), sysop.end(),
+                             [](char c) { return c != ' ' && PackedChar(c) == ' '; });
       auto it = walks.find(sysop);
       if (it == walks.end()) it = walks.emplace(sysop, reader.WalkSysop(sysop)).first;
       for (const std::string& line : it->second)
@@ -653,6 +657,7 @@ TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
     }
     EXPECT_EQ(found, summary.nodes);
     EXPECT_EQ(sysopFound, summary.nodes);
+    EXPECT_GT(symbols, 5u);  // names the record cannot hold as spelled
     EXPECT_TRUE(ui.boxes.empty());
   }
 }

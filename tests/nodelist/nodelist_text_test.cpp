@@ -112,6 +112,10 @@ TEST(EntryLineTest, FieldsOfEachKindOfLine) {
        300, false},
       {",65535,N,O,P,1-2,9600,CM", LineKind::kEntry, EntryKeyword::kNone, 65535, "N", "O", "P",
        "1-2", 9600, true},
+      {",9,N,O,P,1-2,9600,XA,cm", LineKind::kEntry, EntryKeyword::kNone, 9, "N", "O", "P", "1-2",
+       9600, true},  // a flag in lower case is the flag
+      {",9,N,O,P,1-2,9600, Cm ", LineKind::kEntry, EntryKeyword::kNone, 9, "N", "O", "P", "1-2",
+       9600, true},
       {"hUB,7,N,O,P,1-2,9600", LineKind::kEntry, EntryKeyword::kHub, 7, "N", "O", "P", "1-2", 9600,
        false},
       {",1,N,O,P,1-2,fast", LineKind::kEntry, EntryKeyword::kNone, 1, "N", "O", "P", "1-2", 0,

@@ -97,43 +97,26 @@ std::string FormatIssue(const CompileIssue& issue) {
 
 namespace {
 
-// What the packed text makes of each byte: itself when the alphabet has it
-// (a lower-case letter as its capital), else a blank.
-struct ReadBackTable {
-  char to[256] = {};
-  constexpr ReadBackTable() {
-    for (int c = 0; c < 256; ++c) to[c] = ' ';
-    for (int i = 0; i < PACK_RADIX - 1; ++i) {
-      const unsigned char c = static_cast<unsigned char>(PackAlphabet[i]);
-      to[c] = PackAlphabet[i];
-      if (c >= 'A' && c <= 'Z') to[c + 32] = PackAlphabet[i];
-    }
-  }
-};
-constexpr ReadBackTable kReadBack;
-
-// Appends MakeSysopKey(ReadBackText(name)) to *arena without a string of
-// its own: the name (at most NODE_SYSOP_NAME_SIZE - 1 characters) through
-// the alphabet, the words around its last blank swapped, capitalised.
-// (Capitalising the name first changes nothing: the key is capitalised
-// whole.)
+// Appends MakeSysopKey(name) to *arena without a string of its own: the
+// name (at most NODE_SYSOP_NAME_SIZE - 1 characters) as the nodelist spells
+// it, the words around its last blank swapped, capitalised.  So the name as
+// it is typed to look it up, and as the editor stores it, forms the same
+// key, symbols and all ('Bondugin, Alexander V.').
 void AppendSysopKey(const char* name, std::string* arena) {
-  char text[NODE_SYSOP_NAME_SIZE];
   const size_t n = strnlen(name, NODE_SYSOP_NAME_SIZE - 1);
-  for (size_t i = 0; i < n; ++i) text[i] = kReadBack.to[static_cast<unsigned char>(name[i])];
   char key[NODE_SYSOP_NAME_SIZE + 2];
   size_t length = 0;
   size_t space = n;
-  while (space > 0 && text[space - 1] != ' ') --space;
+  while (space > 0 && name[space - 1] != ' ') --space;
   if (space == 0) {
-    memcpy(key, text, n);
+    memcpy(key, name, n);
     length = n;
-  } else {  // text[space - 1] is the last blank
-    memcpy(key, text + space, n - space);
+  } else {  // name[space - 1] is the last blank
+    memcpy(key, name + space, n - space);
     length = n - space;
     key[length++] = ',';
     key[length++] = ' ';
-    memcpy(key + length, text, space - 1);
+    memcpy(key + length, name, space - 1);
     length += space - 1;
   }
   key[length] = '\0';
@@ -142,13 +125,6 @@ void AppendSysopKey(const char* name, std::string* arena) {
 }
 
 }  // namespace
-
-std::string ReadBackText(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = kReadBack.to[static_cast<unsigned char>(c)];
-  CapitalizeWords(s.data());
-  return s;
-}
 
 void ParseNodelistText(std::string_view text, std::string_view fileName, ParsedNodelist* parsed) {
   const std::vector<std::string_view> lines = SplitNodelistLines(text);

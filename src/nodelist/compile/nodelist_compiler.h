@@ -20,8 +20,8 @@
 //   - NODEX.NDX: one key per record, each address once (a later duplicate
 //     is reported and skipped; a Region entry with its Zone's number adds
 //     its flag to the Zone record); SYSOP.NDX: MakeSysopKey of the sysop
-//     name as a record read back gives it, for every record with one,
-//     equal names in data-reference order.  Both are built bottom-up
+//     name as the nodelist spells it (as it is typed to find it), for every
+//     record with one, equal names in data-reference order.  Both are built bottom-up
 //     (btree/bulk_build.h) in blocks of 512 bytes.
 //
 // Faults in the input are reported with file and line.  An entry that
@@ -83,11 +83,6 @@ struct ParsedNodelist {
 void ParseNodelistText(std::string_view text, std::string_view fileName, ParsedNodelist* parsed);
 // Reads a Boss-format pointlist: its points join parsed->nodes.
 void ParsePointlistText(std::string_view text, std::string_view fileName, ParsedNodelist* parsed);
-
-// The sysop name as a record read back from NODEX.DAT gives it: packed
-// text has no lower case and only its alphabet (others become blanks),
-// and the reader capitalises words.
-std::string ReadBackText(std::string_view text);
 
 // The bytes of the three files.
 struct NodelistImages {

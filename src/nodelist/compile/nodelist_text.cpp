@@ -251,7 +251,7 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
   const bool hasFlags = start <= line.size();
   while (hasFlags) {
     const size_t comma = rest.find(',');
-    if (Trim(rest.substr(0, comma)) == "CM") out->continuousMail = true;
+    if (EqualsNoCaseAscii(Trim(rest.substr(0, comma)), "CM")) out->continuousMail = true;
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -17,7 +17,8 @@
 //   5      sysop name, the same
 //   6      phone ("-Unpublished-", or "Unpublished", for Pvt)
 //   7      baud rate
-//   8...   flags, one to a field ("CM": continuous mail)
+//   8...   flags, one to a field ("CM": continuous mail; flags in any
+//          letter case)
 //
 // A pointlist in the Boss format uses the same fields under "Boss,zone:
 // net/node" lines, with the keyword "Point" (or empty) for each point.
