@@ -162,11 +162,12 @@ void BuildDatRecord(const NodeRecord& record, uint8_t* buffer, uint16_t* length)
   memcpy(p, record.password, passwordLength);
   p += passwordLength;
 
-  std::string names;
-  names.append(record.systemName, systemLength);
-  names.append(record.sysopName, sysopLength);
-  names.append(record.location, locationLength);
-  uint8_t packedLength = PackText(names, p);
+  char names[NODE_SYSTEM_NAME_SIZE + NODE_SYSOP_NAME_SIZE + NODE_LOCATION_SIZE];
+  memcpy(names, record.systemName, systemLength);
+  memcpy(names + systemLength, record.sysopName, sysopLength);
+  memcpy(names + systemLength + sysopLength, record.location, locationLength);
+  uint8_t packedLength =
+      PackText(std::string_view(names, systemLength + sysopLength + locationLength), p);
   buffer[DAT_PACKED_LENGTH] = packedLength;
   *length = uint16_t(DAT_FIXED_SIZE + phoneLength + passwordLength + packedLength);
 }

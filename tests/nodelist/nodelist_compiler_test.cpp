@@ -630,36 +630,92 @@ TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
     ASSERT_TRUE(Compile(file)) << summary.failure;
     EXPECT_EQ(summary.crc.status, CrcStatus::kMatches);
     ExpectIndexesSound();
-    ParsedNodelist parsed;
     std::string name, text, error;
     ASSERT_TRUE(ReadNodelistInput(fs, In(file), &name, &text, &error));
-    ParseNodelistText(text, name, &parsed);
-    EXPECT_EQ(summary.nodes + summary.skipped, parsed.nodes.size() + parsed.skipped);
     EXPECT_GT(summary.nodes, 1000u);
     NodelistReader reader(program, dir.Path("nl"));
-    size_t found = 0, sysopFound = 0, symbols = 0;
+    // Each entry of the list, its address taken as the list gives it, and
+    // its names as spelled ("_" a blank).
+    size_t entries = 0, found = 0, sysopFound = 0, symbols = 0;
     std::map<std::string, std::vector<std::string>> walks;
-    for (const CompiledNode& n : parsed.nodes) {
-      const NodeRecord& r = n.record;
-      std::vector<NodeRecord> records = reader.Records(r.zone, r.net, r.node);
+    uint16_t zone = 0, net = 0;
+    for (std::string_view line : SplitNodelistLines(text)) {
+      EntryLine e;
+      std::string problem;
+      if (ParseEntryLine(line, &e, &problem) != LineKind::kEntry) continue;
+      const bool isNet = e.keyword == EntryKeyword::kZone || e.keyword == EntryKeyword::kRegion ||
+                         e.keyword == EntryKeyword::kHost;
+      if (e.keyword == EntryKeyword::kZone) zone = e.number;
+      if (isNet) net = e.number;
+      if (e.keyword == EntryKeyword::kDown || (e.keyword == EntryKeyword::kRegion && e.number == zone))
+        continue;
+      ++entries;
+      const uint16_t node = isNet ? 0 : e.number;
+      std::vector<NodeRecord> records = reader.Records(zone, net, node);
       if (records.empty()) continue;
       ++found;
-      EXPECT_EQ(reader.Find(r.zone, r.net, r.node), records[0].datOffset);
-      EXPECT_EQ(std::string(records[0].location), ReadBackText(r.location).substr(0, 29));
-      const std::string sysop = r.sysopName;  // as spelled, "_" a blank
+      EXPECT_EQ(reader.Find(zone, net, node), records[0].datOffset);
+      EXPECT_EQ(std::string(records[0].location),
+                ReadBackText(NodelistName(e.location)).substr(0, 29));
+      const std::string sysop = NodelistName(e.sysopName).substr(0, 25);
       if (sysop.empty()) continue;
       symbols += std::any_of(sysop.begin(), sysop.end(),
                              [](char c) { return c != ' ' && PackedChar(c) == ' '; });
       auto it = walks.find(sysop);
       if (it == walks.end()) it = walks.emplace(sysop, reader.WalkSysop(sysop)).first;
-      for (const std::string& line : it->second)
-        if (line == NodelistReader::Describe(records[0])) ++sysopFound;
+      for (const std::string& walked : it->second)
+        if (walked == NodelistReader::Describe(records[0])) ++sysopFound;
     }
+    EXPECT_EQ(entries, summary.nodes + summary.skipped);
     EXPECT_EQ(found, summary.nodes);
     EXPECT_EQ(sysopFound, summary.nodes);
     EXPECT_GT(symbols, 5u);  // names the record cannot hold as spelled
     EXPECT_TRUE(ui.boxes.empty());
   }
+}
+
+// A list read as it arrives, in pieces that end anywhere (within lines,
+// within CR LF), gives exactly what it gives read whole: the same nodes,
+// records, keys and findings, the context of each entry (its zone, net and
+// hub) carried across the pieces, its CRC summed on a thread of its own
+// when it is read whole.
+TEST_F(CompilerTest, AListReadInPiecesGivesWhatItGivesReadWhole) {
+  const std::string source = Data("NODELIST.122");
+  const std::vector<std::string_view> real = SplitNodelistLines(source);
+  std::string list;
+  for (int copy = 0; copy < 8; ++copy)
+    for (size_t i = copy == 0 ? 0 : 1; i < real.size(); ++i) {
+      list.append(real[i]).append("\r\n");
+      if (i % 997 == 0) list.append("Bogus,1,A,B,C,1-2,300\r\n");
+      if (i % 1499 == 0) list.append(",77,A_system_name_far_longer_than_its_field,B,C,1-2,9600,cm\r\n");
+    }
+  ASSERT_GT(SplitNodelistLines(list).size(), 20000u);
+  ParsedNodelist whole, byLine;
+  ParseNodelistText(list, "LIST", &whole);
+  CrcCheck inPieces;
+  {
+    NodelistTextReader reader("LIST", &byLine);
+    for (size_t at = 0; at < list.size(); at += 61) reader.Add(std::string_view(list).substr(at, 61));
+    reader.End();
+    inPieces = reader.Crc();
+  }
+  EXPECT_EQ(inPieces.computed, CheckNodelistCrc(list).computed);
+  ASSERT_EQ(whole.nodes.size(), byLine.nodes.size());
+  for (size_t i = 0; i < whole.nodes.size(); ++i) {
+    ASSERT_EQ(whole.nodes[i].address, byLine.nodes[i].address) << i;
+    ASSERT_EQ(whole.nodes[i].line, byLine.nodes[i].line) << i;
+    ASSERT_EQ(test::DescribeNode(whole.Record(whole.nodes[i])),
+              test::DescribeNode(byLine.Record(byLine.nodes[i])));
+    ASSERT_EQ(whole.SysopKey(whole.nodes[i]), byLine.SysopKey(byLine.nodes[i]));
+  }
+  std::vector<std::string> a, b;
+  for (const CompileIssue& i : whole.issues) a.push_back(FormatIssue(i));
+  for (const CompileIssue& i : byLine.issues) b.push_back(FormatIssue(i));
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a.size(), 20u);
+  EXPECT_EQ(whole.skipped, byLine.skipped);
+  EXPECT_EQ(whole.down, byLine.down);
+  EXPECT_GT(whole.down, 0u);
 }
 
 // The nodelist editor changes a compiled nodelist through the engine.

@@ -76,6 +76,34 @@ TEST(NodelistCrcTest, TheHeaderCrcIsCheckedOverTheBytesAfterTheFirstLine) {
   EXPECT_EQ(crc, 42);
 }
 
+// A list read in pieces gives the lines and the CRC check of the whole,
+// wherever the pieces end (within a CR LF, within the first line, at the
+// 0x1A), and large pieces, summed on a thread of their own, the same.
+TEST(NodelistCrcTest, AListInPiecesGivesTheLinesAndTheCheckOfTheWhole) {
+  std::string big = Data("NODELIST.122");
+  const std::string lf = WithoutCr(Data("testnet/NODELIST.003"));
+  for (const std::string& list : {Data("testnet/NODELIST.003"), lf, Data("testnet/othernet.txt"),
+                                  big, WithoutCr(big)}) {
+    std::vector<std::string> whole;
+    for (std::string_view line : SplitNodelistLines(list)) whole.emplace_back(line);
+    const CrcCheck expected = CheckNodelistCrc(list);
+    for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(64), size_t(300000), list.size()}) {
+      SCOPED_TRACE(piece);
+      NodelistLineSplitter split;
+      std::vector<std::string> lines;
+      const auto keep = [&](std::string_view line) { lines.emplace_back(line); };
+      for (size_t at = 0; at < list.size(); at += piece)
+        split.Add(std::string_view(list).substr(at, piece), keep);
+      split.End(keep);
+      EXPECT_EQ(lines, whole);
+      const CrcCheck got = split.Crc();
+      EXPECT_EQ(got.status, expected.status);
+      EXPECT_EQ(got.computed, expected.computed);
+      EXPECT_TRUE(got.ok());
+    }
+  }
+}
+
 TEST(NodelistLinesTest, SplitAtLineEndsUpToTheEndOfFileMark) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(SplitNodelistLines("a\r\nb\nc"), (V{"a", "b", "c"}));
