@@ -25,9 +25,18 @@ namespace {
 
 constexpr size_t kPointKeyLength = 8;
 
+// (Appended piece by piece: "text" + std::string gives GCC 12 a false
+// -Wrestrict, GCC bug 105651.)
 std::string AddressText(uint16_t zone, uint16_t net, uint16_t node, uint16_t point = 0) {
-  std::string s = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
-  if (point != 0) s += "." + std::to_string(point);
+  std::string s = std::to_string(zone);
+  s += ':';
+  s += std::to_string(net);
+  s += '/';
+  s += std::to_string(node);
+  if (point != 0) {
+    s += '.';
+    s += std::to_string(point);
+  }
   return s;
 }
 
@@ -45,8 +54,12 @@ std::string_view SourceName(const ParsedNodelist& parsed, const CompiledNode& n)
 
 std::string FormatIssue(const CompileIssue& issue) {
   std::string s = issue.file;
-  if (issue.line != 0) s += ":" + std::to_string(issue.line);
-  s += ": " + issue.text;
+  if (issue.line != 0) {
+    s += ':';
+    s += std::to_string(issue.line);
+  }
+  s += ": ";
+  s += issue.text;
   if (issue.skipped) s += "; entry skipped";
   return s;
 }
