@@ -143,6 +143,17 @@ struct RunResult {
   bool ok = false;
 };
 
+// What the child `pid` writes to the pipe `fds`, once it has ended.
+RunResult Collect(const int (&fds)[2], pid_t pid) {
+  close(fds[1]);
+  RunResult r;
+  if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r.ok = false;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return r;
+}
+
 // Runs `work` in a child process; its time, written bytes and peak size.
 template <class Work>
 RunResult InChild(Work work) {
@@ -161,13 +172,7 @@ RunResult InChild(Work work) {
     (void)!write(fds[1], &r, sizeof r);
     _exit(0);
   }
-  close(fds[1]);
-  RunResult r;
-  if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r.ok = false;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return r;
+  return Collect(fds, pid);
 }
 
 // The compile of `list` into `out` in a process started afresh: its time,
@@ -183,13 +188,7 @@ RunResult CompileInFreshProcess(const std::string& list, const std::string& out)
           static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(fds[1]);
-  RunResult r;
-  if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r.ok = false;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return r;
+  return Collect(fds, pid);
 }
 
 // The child's side: compiles, and writes its RunResult to standard output.

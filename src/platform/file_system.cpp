@@ -494,35 +494,48 @@ FsStatus PosixFileSystem::ReplaceContents(const std::string& path,
   std::string dir, base;
   SplitPath(target, &dir, &base);
   if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  std::string tmp;
+  if (!(st = WriteTemporary(dir, base, path, bytes, hasOld ? &old : nullptr, &tmp))) return st;
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    st = FsStatus::FromErrno(errno);
+    unlink(tmp.c_str());
+    return st;
+  }
+  if (!(st = Step(FsStep::kReplaceSyncDir, path))) return st;
+  return SyncDirectory(dir);
+}
+
+FsStatus PosixFileSystem::WriteTemporary(const std::string& dir, const std::string& base,
+                                         const std::string& path, std::string_view bytes,
+                                         const struct ::stat* like, std::string* tmp) const {
   // A leading dot: no directory search reports it, so a crash before the
   // rename leaves nothing a scan would classify.
-  std::string tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  *tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
+  int fd = mkostemp(tmp->data(), O_CLOEXEC);
   if (fd < 0) return FsStatus::FromErrno(errno);
   PosixFile f(fd);
   auto fail = [&](FsStatus why) {
     static_cast<void>(f.Close());
-    unlink(tmp.c_str());
+    unlink(tmp->c_str());
     return why;
   };
-  if (hasOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+  if (like != nullptr && (like->st_uid != geteuid() || like->st_gid != getegid())) {
     // Keep the owner where we may (as root, or a group we belong to); a
     // file we cannot give away stays ours.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    if (fchown(fd, like->st_uid, like->st_gid) != 0 && fchown(fd, uid_t(-1), like->st_gid) != 0) {
       // Neither: the new file keeps our owner and group.
     }
   }
-  if (fchmod(fd, hasOld ? (old.st_mode & 07777) : 0644) != 0)
+  if (fchmod(fd, like != nullptr ? (like->st_mode & 07777) : 0644) != 0)
     return fail(FsStatus::FromErrno(errno));
+  FsStatus st;
   if (!(st = Step(FsStep::kReplaceWrite, path))) return fail(st);
   if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
   if (!(st = Step(FsStep::kReplaceSync, path))) return fail(st);
   if (!(st = f.Flush())) return fail(st);
   if (!(st = f.Close())) return fail(st);
   if (!(st = Step(FsStep::kReplaceRename, path))) return fail(st);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(FsStatus::FromErrno(errno));
-  if (!(st = Step(FsStep::kReplaceSyncDir, path))) return st;
-  return SyncDirectory(dir);
+  return FsStatus();
 }
 
 FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
@@ -558,25 +571,14 @@ FsStatus PosixFileSystem::CreateWhole(const std::string& path, std::string_view 
   if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
   FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
   if (!st) return st;
-  std::string tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return FsStatus::FromErrno(errno);
-  PosixFile f(fd);
-  auto fail = [&](FsStatus why) {
-    static_cast<void>(f.Close());
-    unlink(tmp.c_str());
-    return why;
-  };
-  if (fchmod(fd, 0644) != 0) return fail(FsStatus::FromErrno(errno));
-  if (!(st = Step(FsStep::kReplaceWrite, path))) return fail(st);
-  if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
-  if (!(st = Step(FsStep::kReplaceSync, path))) return fail(st);
-  if (!(st = f.Flush())) return fail(st);
-  if (!(st = f.Close())) return fail(st);
-  if (!(st = Step(FsStep::kReplaceRename, path))) return fail(st);
+  std::string tmp;
+  if (!(st = WriteTemporary(dir, base, path, bytes, nullptr, &tmp))) return st;
   // Never replaces: not even a link of that name, which a plain rename
   // would put the file in place of.
-  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) return fail(st);
+  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) {
+    unlink(tmp.c_str());
+    return st;
+  }
   return SyncDirectory(dir);
 }
 

@@ -36,6 +36,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;  // <sys/stat.h>: PosixFileSystem's own business
+
 namespace vnk {
 
 // What an operation's failure means to its caller.
@@ -381,6 +383,13 @@ class PosixFileSystem : public FileSystem {
   FsStatus Step(FsStep step, const std::string& path) const {
     return hook_ ? hook_(step, path) : FsStatus();
   }
+  // Writes `bytes` whole into a new hidden temporary beside `base` in
+  // `dir`, named as ReplaceContents names it, with the permissions and,
+  // where we may, the owner of `like` (0644 and ours without it), forced
+  // to disk and closed: the steps up to kReplaceRename.  *tmp is its path;
+  // on a failure it is removed again.
+  FsStatus WriteTemporary(const std::string& dir, const std::string& base, const std::string& path,
+                          std::string_view bytes, const struct ::stat* like, std::string* tmp) const;
   StepHook hook_;
 };
 
