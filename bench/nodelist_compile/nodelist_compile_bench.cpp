@@ -7,15 +7,17 @@
 // with std::sort, and writing as many bytes as the compile writes with
 // plain write calls.  The compile is timed whole (CompileNodelist: reading,
 // checking the CRC, parsing, laying out NODEX.DAT, building both indexes,
-// writing and installing the three files).  Each figure is the best of
-// five runs, each run in a child process of its own, which also gives the
-// compile's peak resident size (getrusage ru_maxrss of the child).
+// writing and installing the three files, forced to the disk).  Each
+// figure is the best of five runs.  Each compile runs in a process of its
+// own, started afresh (the benchmark runs itself with --compile), so that
+// its peak resident size (VmHWM) is the compile's alone, not the
+// benchmark's list and keys besides; the floor's runs are forked.
 //
 //   BENCH nodelist_compile_35k <ms> ms ratio=<compile / floor> target=3
-//   BENCH nodelist_compile_300k <ms> ms ratio=<compile / floor> target=3
+//   BENCH nodelist_compile_300k <ms> ms ratio=<compile / floor> target=1.5
 //   BENCH nodelist_compile_growth <t300k / t35k> x ratio=<that / (n log n growth)> target=1
 //   BENCH nodelist_compile_35k_peak_memory <MiB> MiB ratio=<bytes per entry / 2048> target=1
-//   BENCH nodelist_compile_300k_peak_memory <MiB> MiB ratio=<bytes per entry / 2048> target=1
+//   BENCH nodelist_compile_300k_peak_memory <MiB> MiB ratio=<bytes per entry / 250> target=1
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +143,17 @@ struct RunResult {
   bool ok = false;
 };
 
+// What the child `pid` writes to the pipe `fds`, once it has ended.
+RunResult Collect(const int (&fds)[2], pid_t pid) {
+  close(fds[1]);
+  RunResult r;
+  if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r.ok = false;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return r;
+}
+
 // Runs `work` in a child process; its time, written bytes and peak size.
 template <class Work>
 RunResult InChild(Work work) {
@@ -158,13 +172,48 @@ RunResult InChild(Work work) {
     (void)!write(fds[1], &r, sizeof r);
     _exit(0);
   }
-  close(fds[1]);
+  return Collect(fds, pid);
+}
+
+// The compile of `list` into `out` in a process started afresh: its time,
+// its nodes and its peak size.
+RunResult CompileInFreshProcess(const std::string& list, const std::string& out) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    execl("/proc/self/exe", "bench_nodelist_compile", "--compile", list.c_str(), out.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return Collect(fds, pid);
+}
+
+// The child's side: compiles, and writes its RunResult to standard output.
+int CompileChild(const char* list, const char* out) {
   RunResult r;
-  if (read(fds[0], &r, sizeof r) != ssize_t(sizeof r)) r.ok = false;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return r;
+  const Clock::time_point start = Clock::now();
+  vnk::PosixFileSystem fs;
+  vnk::CompileNodelistRequest request;
+  request.nodelist = list;
+  request.outDir = out;
+  vnk::CompileNodelistSummary summary;
+  r.ok = vnk::CompileNodelist(fs, request, &summary);
+  r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (!r.ok) fprintf(stderr, "compile failed: %s\n", summary.failure.c_str());
+  r.bytesWritten = (long long)summary.nodes;
+  // The peak of this process's own memory (VmHWM: ru_maxrss would keep the
+  // peak of the process it was forked from).
+  r.peakKiB = -1;
+  if (FILE* f = fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f) != nullptr)
+      if (strncmp(line, "VmHWM:", 6) == 0) r.peakKiB = atol(line + 6);
+    fclose(f);
+  }
+  return write(STDOUT_FILENO, &r, sizeof r) == ssize_t(sizeof r) && r.ok && r.peakKiB > 0 ? 0 : 1;
 }
 
 struct SizeResult {
@@ -188,9 +237,8 @@ SizeResult Measure(const std::string& dir, size_t entries) {
   std::vector<uint64_t> addresses;
   std::vector<std::string> sysops;
   for (const vnk::CompiledNode& n : parsed.nodes) {
-    const vnk::NodeRecord& r = n.record;
-    addresses.push_back((uint64_t(r.zone) << 48) | (uint64_t(r.net) << 32) | (uint64_t(r.node) << 16));
-    sysops.push_back(vnk::MakeSysopKey(r.sysopName));
+    addresses.push_back(n.address);
+    sysops.emplace_back(parsed.SysopKey(n));
   }
 
   size_t nodes = 0;
@@ -198,19 +246,7 @@ SizeResult Measure(const std::string& dir, size_t entries) {
   double bestCompile = 1e300, bestFloor = 1e300;
   long peak = 0;
   for (int run = 0; run < kRuns; ++run) {
-    RunResult c = InChild([&](long long* written) {
-      vnk::PosixFileSystem fs;
-      vnk::CompileNodelistRequest request;
-      request.nodelist = listPath;
-      request.outDir = out;
-      vnk::CompileNodelistSummary summary;
-      if (!vnk::CompileNodelist(fs, request, &summary)) {
-        fprintf(stderr, "compile failed: %s\n", summary.failure.c_str());
-        return false;
-      }
-      *written = (long long)summary.nodes;
-      return true;
-    });
+    RunResult c = CompileInFreshProcess(listPath, out);
     if (!c.ok) exit(1);
     nodes = size_t(c.bytesWritten);
     bestCompile = std::min(bestCompile, c.ms);
@@ -255,7 +291,8 @@ SizeResult Measure(const std::string& dir, size_t entries) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--compile") return CompileChild(argv[2], argv[3]);
   char pattern[] = "/tmp/vnk-nlbench-XXXXXX";
   const char* base = getenv("VNK_BENCH_DIR");
   std::string dir;
@@ -281,13 +318,13 @@ int main() {
   const double perEntryLarge = large.peakKiB * 1024.0 / 300000.0;
   printf("BENCH nodelist_compile_35k %.1f ms ratio=%.2f target=3\n", small.compileMs,
          small.compileMs / small.floorMs);
-  printf("BENCH nodelist_compile_300k %.1f ms ratio=%.2f target=3\n", large.compileMs,
+  printf("BENCH nodelist_compile_300k %.1f ms ratio=%.2f target=1.5\n", large.compileMs,
          large.compileMs / large.floorMs);
   printf("BENCH nodelist_compile_growth %.2f x ratio=%.2f target=1\n", growth, growth / nlogn);
   printf("BENCH nodelist_compile_35k_peak_memory %.1f MiB ratio=%.2f target=1\n",
          small.peakKiB / 1024.0, perEntrySmall / 2048.0);
   printf("BENCH nodelist_compile_300k_peak_memory %.1f MiB ratio=%.2f target=1\n",
-         large.peakKiB / 1024.0, perEntryLarge / 2048.0);
+         large.peakKiB / 1024.0, perEntryLarge / 250.0);
   std::string cleanup = "rm -rf '" + dir + "'";
   if (base == nullptr) (void)!system(cleanup.c_str());
   return 0;

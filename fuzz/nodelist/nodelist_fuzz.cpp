@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nodelist/compile/nodediff.h"
 #include "nodelist/compile/nodelist_compiler.h"
@@ -33,22 +34,43 @@ void FuzzList(std::string_view text) {
     const vnk::LineKind kind = vnk::ParseEntryLine(line, &e, &problem);
     Check(kind != vnk::LineKind::kFault || !problem.empty());
   }
-  (void)vnk::CheckNodelistCrc(text);
+  const vnk::CrcCheck crc = vnk::CheckNodelistCrc(text);
   vnk::ParsedNodelist parsed;
   vnk::ParseNodelistText(text, "fuzz", &parsed);
+  // The same list in pieces of a few bytes gives the same lines and CRC.
+  {
+    const size_t step = 1 + (text.empty() ? 0 : uint8_t(text[0]) % 13);
+    std::vector<std::string> whole, pieces;
+    for (std::string_view line : vnk::SplitNodelistLines(text)) whole.emplace_back(line);
+    vnk::NodelistLineSplitter split;
+    const auto keep = [&](std::string_view line) { pieces.emplace_back(line); };
+    for (size_t at = 0; at < text.size(); at += step) split.Add(text.substr(at, step), keep);
+    split.End(keep);
+    Check(pieces == whole);
+    const vnk::CrcCheck inPieces = split.Crc();
+    Check(inPieces.status == crc.status && inPieces.stated == crc.stated &&
+          inPieces.computed == crc.computed);
+  }
   vnk::ParsePointlistText(text, "fuzz", &parsed);
   vnk::NodelistImages images;
   std::string error;
-  Check(vnk::BuildNodelistImages(&parsed, &images, &error));
+  std::vector<uint8_t> dat;
+  Check(vnk::BuildNodelistImages(&parsed, &images, &error, [&](int which) {
+    if (which != vnk::NODELIST_IMAGE_DAT) return;
+    Check(vnk::WriteNodelistDat(parsed, images, [&](const uint8_t* bytes, size_t n) {
+      dat.insert(dat.end(), bytes, bytes + n);
+      return true;
+    }));
+  }));
+  Check(dat.size() == images.datSize);
   Check(images.addressIndex.size() % vnk::COMPILED_INDEX_BLOCK_SIZE == 0);
   Check(images.sysopIndex.size() % vnk::COMPILED_INDEX_BLOCK_SIZE == 0);
   size_t records = 0;
-  for (size_t at = 0; at < images.dat.size(); ++records) {
+  for (size_t at = 0; at < dat.size(); ++records) {
     vnk::NodeRecord r;
-    Check(vnk::DecodeDatRecord(images.dat.data() + at, images.dat.size() - at, &r));
-    const size_t length = vnk::DAT_FIXED_SIZE + images.dat[at + vnk::DAT_PHONE_LENGTH] +
-                          images.dat[at + vnk::DAT_PASSWORD_LENGTH] +
-                          images.dat[at + vnk::DAT_PACKED_LENGTH];
+    Check(vnk::DecodeDatRecord(dat.data() + at, dat.size() - at, &r));
+    const size_t length = vnk::DAT_FIXED_SIZE + dat[at + vnk::DAT_PHONE_LENGTH] +
+                          dat[at + vnk::DAT_PASSWORD_LENGTH] + dat[at + vnk::DAT_PACKED_LENGTH];
     Check(length <= vnk::DAT_RECORD_MAX_SIZE);
     at += length;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nodelist/own_file.h"
 #include "platform/byte_order.h"
 
 namespace vnk {
@@ -17,21 +18,6 @@ constexpr size_t kFileDescriptionBytes = JOURNAL_FILE_NAME;  // without the name
 // More than any journal of one update holds (a few blocks); a longer file
 // is no journal of ours.
 constexpr uint64_t kJournalLimit = uint64_t(256) << 20;
-
-uint64_t Fnv1a(const uint8_t* bytes, size_t n) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < n; ++i) {
-    h ^= bytes[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
-void PutU64(uint8_t* p, uint64_t v) {
-  PutU32(p, uint32_t(v));
-  PutU32(p + 4, uint32_t(v >> 32));
-}
-uint64_t GetU64(const uint8_t* p) { return uint64_t(GetU32(p)) | (uint64_t(GetU32(p + 4)) << 32); }
 
 std::vector<uint8_t> EncodeHeader(const JournalFileState (&files)[NODELIST_FILE_COUNT]) {
   size_t length = JOURNAL_FILES + JOURNAL_CHECK_BYTES;
@@ -49,7 +35,7 @@ std::vector<uint8_t> EncodeHeader(const JournalFileState (&files)[NODELIST_FILE_
     std::memcpy(p + JOURNAL_FILE_NAME, f.name.data(), f.name.size());
     p += kFileDescriptionBytes + f.name.size();
   }
-  PutU64(p, Fnv1a(h.data(), length - JOURNAL_CHECK_BYTES));
+  PutU64(p, Fnv1a64(h.data(), length - JOURNAL_CHECK_BYTES));
   return h;
 }
 
@@ -62,7 +48,7 @@ bool DecodeHeader(const std::string& bytes, JournalFileState (&files)[NODELIST_F
     return false;
   const size_t length = GetU32(b + JOURNAL_HEADER_LENGTH);
   if (length < JOURNAL_FILES + JOURNAL_CHECK_BYTES || length > bytes.size() ||
-      GetU64(b + length - JOURNAL_CHECK_BYTES) != Fnv1a(b, length - JOURNAL_CHECK_BYTES))
+      GetU64(b + length - JOURNAL_CHECK_BYTES) != Fnv1a64(b, length - JOURNAL_CHECK_BYTES))
     return false;
   size_t at = JOURNAL_FILES;
   for (JournalFileState& f : files) {
@@ -104,25 +90,19 @@ std::vector<SavedBytes> DecodeRecords(const std::string& bytes, size_t at) {
         length > bytes.size() - at - JOURNAL_RECORD_BYTES - JOURNAL_CHECK_BYTES)
       break;
     const size_t checked = JOURNAL_RECORD_BYTES + length;
-    if (GetU64(r + checked) != Fnv1a(r, checked)) break;
+    if (GetU64(r + checked) != Fnv1a64(r, checked)) break;
     records.push_back({file, GetU64(r + JOURNAL_RECORD_OFFSET), r + JOURNAL_RECORD_BYTES, length});
     at += checked + JOURNAL_CHECK_BYTES;
   }
   return records;
 }
 
-// Cuts the journal to nothing (forced) and removes it.  A journal that is
-// cut but not removed describes nothing and is removed at the next look.
-bool CutAndRemove(FileSystem& fs, const std::string& path, File* open, bool force) {
-  std::unique_ptr<File> own;
-  if (open == nullptr) {
-    own = fs.Open(path, OpenMode::kReadWrite);
-    if (!own) return false;
-    open = own.get();
-  }
-  if (!open->Truncate(0) || (force && !open->Flush())) return false;
-  if (own) (void)own->Close();  // nothing was written that a close could lose
-  (void)fs.Remove(path);        // an empty journal left behind does no harm
+// Cuts the journal, open as `open`, to nothing (forced) and removes it.  A
+// journal that is cut but not removed describes nothing and is removed at
+// the next look.
+bool CutAndRemove(FileSystem& fs, const std::string& path, File& open, bool force) {
+  if (!open.Truncate(0) || (force && !open.Flush())) return false;
+  (void)fs.Remove(path);  // an empty journal left behind does no harm
   return true;
 }
 
@@ -131,7 +111,8 @@ bool CutAndRemove(FileSystem& fs, const std::string& path, File* open, bool forc
 std::string NodelistJournalPath(const std::string& dir) { return JoinPath(dir, NODELIST_JOURNAL); }
 
 bool NodelistJournalExists(FileSystem& fs, const std::string& dir) {
-  return fs.FileExists(NodelistJournalPath(dir));
+  FileInfo info;
+  return fs.GetLinkInfo(NodelistJournalPath(dir), &info).code() != FsCode::kNotFound;
 }
 
 NodelistJournal::NodelistJournal(FileSystem& fs, std::string dir, bool forceToDisk)
@@ -147,14 +128,16 @@ bool NodelistJournal::Begin(const JournalFileState (&files)[NODELIST_FILE_COUNT]
   for (int i = 0; i < NODELIST_FILE_COUNT; ++i) files_[i] = files[i];
   const std::vector<uint8_t> header = EncodeHeader(files);
   const std::string path = NodelistJournalPath(dir_);
-  if (!fs_.ReplaceContents(
+  // Whole or not at all, and never through a link of its name.
+  if (!fs_.CreateWhole(
           path, std::string_view(reinterpret_cast<const char*>(header.data()), header.size())))
     return false;
-  journal_ = fs_.Open(path, OpenMode::kReadWrite);
+  LockedOpenResult opened = LockedOpenResult::kFailed;
+  journal_ = fs_.OpenLocked(path, OpenMode::kReadWrite, FileLock::kShared, &opened, nullptr, Links::kRefuse);
   if (!journal_) {
-    // A journal that saves nothing describes an update that wrote nothing;
-    // it must not stay to be undone over a later one.
-    (void)CutAndRemove(fs_, path, nullptr, force_);
+    // A journal that saves nothing describes an update that wrote nothing
+    // (and the next change recovers it before it writes anything).
+    (void)fs_.Remove(path);
     return false;
   }
   end_ = header.size();
@@ -172,7 +155,7 @@ bool NodelistJournal::Save(int which, File& file, uint64_t from, uint64_t to) {
   if (!file.ReadAt(from, r + JOURNAL_RECORD_BYTES, size_t(to - from), &got) || got != to - from)
     return false;
   const size_t checked = JOURNAL_RECORD_BYTES + size_t(to - from);
-  PutU64(r + checked, Fnv1a(r, checked));
+  PutU64(r + checked, Fnv1a64(r, checked));
   if (!journal_->WriteAt(end_, record.data(), record.size())) return false;
   end_ += record.size();
   saved_ += to - from;
@@ -232,7 +215,7 @@ bool NodelistJournal::ForceIndexes() {
 
 bool NodelistJournal::Commit() {
   if (!journal_) return false;
-  const bool cut = CutAndRemove(fs_, NodelistJournalPath(dir_), journal_.get(), force_);
+  const bool cut = CutAndRemove(fs_, NodelistJournalPath(dir_), *journal_, force_);
   (void)journal_->Close();  // cut or not: nothing more is written to it
   journal_.reset();
   return cut;
@@ -240,16 +223,28 @@ bool NodelistJournal::Commit() {
 
 JournalRecovery RecoverNodelistJournal(FileSystem& fs, const std::string& dir, bool forceToDisk) {
   const std::string path = NodelistJournalPath(dir);
-  if (!fs.FileExists(path)) return JournalRecovery::kNone;
+  std::unique_ptr<File> journal;
   std::string bytes;
-  if (!fs.ReadAll(path, &bytes, kJournalLimit)) return JournalRecovery::kFailed;
+  FileInfo identity;
+  switch (OpenOwnFile(fs, path, kJournalLimit, &journal, &bytes, &identity)) {
+    case OwnFileOpen::kNone: return JournalRecovery::kNone;
+    case OwnFileOpen::kOpened: break;
+    case OwnFileOpen::kForeign: return JournalRecovery::kForeign;
+    case OwnFileOpen::kBusy: return JournalRecovery::kBusy;
+    case OwnFileOpen::kFailed: return JournalRecovery::kFailed;
+  }
+  // Cut to nothing at the end of a change that committed: it describes
+  // nothing, and there is nothing in it to lose.
+  if (bytes.empty())
+    return fs.Remove(path) ? JournalRecovery::kDiscarded : JournalRecovery::kFailed;
   JournalFileState files[NODELIST_FILE_COUNT];
   size_t headerLength = 0;
-  if (!DecodeHeader(bytes, files, &headerLength)) {
-    // Cut at the end of an update, or not ours: it describes nothing.
-    return CutAndRemove(fs, path, nullptr, forceToDisk) ? JournalRecovery::kDiscarded
-                                                        : JournalRecovery::kFailed;
-  }
+  // Not ours (ours begin with a whole header, written whole): left alone.
+  if (!DecodeHeader(bytes, files, &headerLength)) return JournalRecovery::kForeign;
+  const auto discard = [&] {
+    return CutAndRemove(fs, path, *journal, forceToDisk) ? JournalRecovery::kDiscarded
+                                                         : JournalRecovery::kFailed;
+  };
   // The files, locked against every other holder: an update still at work
   // holds them, and is left alone.
   std::unique_ptr<File> open[NODELIST_FILE_COUNT];
@@ -259,29 +254,25 @@ JournalRecovery RecoverNodelistJournal(FileSystem& fs, const std::string& dir, b
                             &result);
     if (open[i]) continue;
     if (result == LockedOpenResult::kBusy) return JournalRecovery::kBusy;
-    if (result == LockedOpenResult::kMissing) {  // the nodelist is gone: nothing to undo
-      return CutAndRemove(fs, path, nullptr, forceToDisk) ? JournalRecovery::kDiscarded
-                                                          : JournalRecovery::kFailed;
-    }
+    if (result == LockedOpenResult::kMissing) return discard();  // the nodelist is gone: nothing to undo
     return JournalRecovery::kFailed;
   }
   for (const JournalFileState& f : files) {
     FileInfo info;
     if (!fs.GetInfo(JoinPath(dir, f.name), &info)) return JournalRecovery::kFailed;
-    if (info.device != f.device || info.inode != f.inode) {
-      // Other files stand there now (compiled anew): the journal is not theirs.
-      return CutAndRemove(fs, path, nullptr, forceToDisk) ? JournalRecovery::kDiscarded
-                                                          : JournalRecovery::kFailed;
-    }
+    // Other files stand there now (compiled anew): the journal is not theirs.
+    if (info.device != f.device || info.inode != f.inode) return discard();
   }
   // Read again under the locks: this is the journal of no update at work.
   // (One that committed meanwhile has taken it away.)
-  if (!fs.FileExists(path)) return JournalRecovery::kNone;
-  if (!fs.ReadAll(path, &bytes, kJournalLimit)) return JournalRecovery::kFailed;
-  if (!DecodeHeader(bytes, files, &headerLength)) {
-    return CutAndRemove(fs, path, nullptr, forceToDisk) ? JournalRecovery::kDiscarded
-                                                        : JournalRecovery::kFailed;
+  if (!StillNames(fs, path, identity)) {
+    FileInfo now;
+    return fs.GetLinkInfo(path, &now).code() == FsCode::kNotFound ? JournalRecovery::kNone
+                                                                  : JournalRecovery::kBusy;
   }
+  if (!ReadWholeFile(*journal, kJournalLimit, &bytes)) return JournalRecovery::kFailed;
+  if (bytes.empty()) return fs.Remove(path) ? JournalRecovery::kDiscarded : JournalRecovery::kFailed;
+  if (!DecodeHeader(bytes, files, &headerLength)) return JournalRecovery::kForeign;
   for (const SavedBytes& r : DecodeRecords(bytes, headerLength)) {
     if (!open[r.file]->WriteAt(r.offset, r.bytes, r.length)) return JournalRecovery::kFailed;
   }
@@ -296,7 +287,7 @@ JournalRecovery RecoverNodelistJournal(FileSystem& fs, const std::string& dir, b
     if (cut && !open[i]->Truncate(files[i].length)) return JournalRecovery::kFailed;
     if (forceToDisk && !open[i]->Flush()) return JournalRecovery::kFailed;
   }
-  if (!CutAndRemove(fs, path, nullptr, forceToDisk)) return JournalRecovery::kFailed;
+  if (!CutAndRemove(fs, path, *journal, forceToDisk)) return JournalRecovery::kFailed;
   for (std::unique_ptr<File>& f : open) (void)f->Close();  // forced already
   return JournalRecovery::kRestored;
 }

@@ -23,6 +23,13 @@
 // their identity (device and inode): one that names other files (the
 // nodelist was compiled anew since) is removed and nothing is touched.
 //
+// The journal is one of the program's own files (own_file.h): it is made
+// whole (the header at once, never in part) and never reached through a
+// link.  Whatever else stands under its name (a link, a directory, a file
+// that does not begin with a journal's header) is no journal of ours: it
+// is neither read as one nor cut nor removed, and the nodelist is not used
+// while it is there (kForeign).
+//
 // The nodelist files keep exactly their formats; other software sees
 // nothing of the journal (its name starts with a dot).
 //
@@ -163,12 +170,13 @@ enum class JournalRecovery {
   kRestored,   // an update that did not finish was undone
   kDiscarded,  // the journal described no unfinished update of these files; it is gone
   kBusy,       // another program holds one of the files locked: left for later
+  kForeign,    // what stands under the journal's name is no journal of ours: left as it is
   kFailed,     // the files could not be restored; the journal stays for another try
 };
 
 // The journal's path in `dir`.
 std::string NodelistJournalPath(const std::string& dir);
-// Whether `dir` holds a journal.
+// Whether anything stands under the journal's name in `dir` (a link too).
 bool NodelistJournalExists(FileSystem& fs, const std::string& dir);
 // Undoes the update a journal in `dir` describes (see above).  The three
 // files are opened with exclusive locks for it and closed again.

@@ -86,6 +86,19 @@ bool DecodeDatRecord(const uint8_t* bytes, size_t size, NodeRecord* out) {
   return true;
 }
 
+std::string DatRecordSysopText(const uint8_t* bytes, size_t size) {
+  if (size < DAT_FIXED_SIZE) return "";
+  const size_t present = size - DAT_FIXED_SIZE;
+  const size_t packedStart = size_t(bytes[DAT_PHONE_LENGTH]) + bytes[DAT_PASSWORD_LENGTH];
+  if (packedStart >= present) return "";
+  const size_t packed = std::min<size_t>(bytes[DAT_PACKED_LENGTH], present - packedStart);
+  char text[UnpackedSize(255)];
+  const size_t n = UnpackText(bytes + DAT_FIXED_SIZE + packedStart, packed, text);
+  const size_t start = bytes[DAT_SYSTEM_LENGTH];
+  if (start >= n) return "";
+  return std::string(text + start, std::min<size_t>(bytes[DAT_SYSOP_LENGTH], n - start));
+}
+
 NodelistStatus ReadDatRecordBytes(File* file, int32_t offset, uint8_t* bytes, size_t* size) {
   *size = 0;
   if (offset < 0 || !file->Seek(offset)) return NodelistStatus::kDataSeekFailed;
@@ -149,11 +162,12 @@ void BuildDatRecord(const NodeRecord& record, uint8_t* buffer, uint16_t* length)
   memcpy(p, record.password, passwordLength);
   p += passwordLength;
 
-  std::string names;
-  names.append(record.systemName, systemLength);
-  names.append(record.sysopName, sysopLength);
-  names.append(record.location, locationLength);
-  uint8_t packedLength = PackText(names, p);
+  char names[NODE_SYSTEM_NAME_SIZE + NODE_SYSOP_NAME_SIZE + NODE_LOCATION_SIZE];
+  memcpy(names, record.systemName, systemLength);
+  memcpy(names + systemLength, record.sysopName, sysopLength);
+  memcpy(names + systemLength + sysopLength, record.location, locationLength);
+  uint8_t packedLength =
+      PackText(std::string_view(names, systemLength + sysopLength + locationLength), p);
   buffer[DAT_PACKED_LENGTH] = packedLength;
   *length = uint16_t(DAT_FIXED_SIZE + phoneLength + passwordLength + packedLength);
 }

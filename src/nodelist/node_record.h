@@ -50,6 +50,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "nodelist/nodelist_status.h"
 
@@ -143,6 +144,11 @@ inline constexpr size_t DAT_RECORD_READ_MAX = DAT_FIXED_SIZE + 3 * 255;
 // A record that is not can be shown, but storing what was shown would
 // change it.
 bool DatRecordStorable(const uint8_t* bytes, size_t size);
+
+// The sysop name of the record laid out in `bytes` (`size` of them) as it
+// is stored: the S characters from B of the unpacked text, in capitals, not
+// cut to the NodeRecord field ("" when the fixed part is incomplete).
+std::string DatRecordSysopText(const uint8_t* bytes, size_t size);
 
 // Lays `record` out in `buffer` and stores its length in bytes in *length.
 // Each text is taken up to its NUL, at most its field size - 1.

@@ -49,7 +49,6 @@
 
 namespace vnk {
 
-class File;
 class NodelistSession;
 
 // ---- Checking a record ----------------------------------------------------------
@@ -65,21 +64,6 @@ enum class NodeFault {
   kBaudNotMultiple,   // "Modem baud rate must be a multiple of 300 "
 };
 NodeFault CheckNodeRecord(const NodeRecord& record);
-
-// ---- Appending to NODEX.DAT -------------------------------------------------------
-
-enum class DatAppend {
-  kDone,
-  kSeekFailed,   // the end of the file could not be found: nothing written
-  kTooLarge,     // the record would begin beyond what a data reference holds
-  kWriteFailed,  // the write failed; the file is cut back to its old end
-};
-// Appends `record` (BuildDatRecord) at the end of the open NODEX.DAT and
-// sets record->datOffset to where it begins.  A failed write leaves no
-// partial record behind: the file is cut back to its old length (when even
-// that fails, the caller's journal does it).  datOffset is left unchanged
-// on failure.
-[[nodiscard]] DatAppend AppendDatRecord(File& dat, NodeRecord* record);
 
 // ---- What an update comes to ----------------------------------------------------------
 
@@ -121,13 +105,16 @@ enum class NodelistUpdateStatus {
   kAddressDelete,    // deleting from NODEX.NDX failed
   kJournal,          // the journal could not be written: nothing changed
   kRecovery,         // an earlier update that did not finish could not be undone
+  kForeignFile,      // what stands under the name of a file of this program (`detail`) is
+                     // none of ours: nothing changed (own_file.h)
+  kInstallUnfinished,  // a compile's install cut off could be neither finished nor undone
 };
 
 struct NodelistUpdateResult {
   NodelistUpdateStatus status = NodelistUpdateStatus::kDone;
   NodeFault fault = NodeFault::kNone;            // kInvalid
   NodelistIndex index = NodelistIndex::kAddress;  // the index a status names
-  std::string detail;                             // kIndexUnsound: the checker's finding
+  std::string detail;  // kIndexUnsound: the checker's finding; kForeignFile: the name
   int16_t engineCode = 0;                         // the engine's error, where one failed
   int16_t engineSite = 0;
   // The file operation that failed, where one did (kOpenDat).

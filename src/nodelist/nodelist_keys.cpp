@@ -1,9 +1,12 @@
 #include "nodelist/nodelist_keys.h"
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 #include "btree/btree.h"
 
+#include "nodelist/node_record.h"
 #include "nodelist/packed_text.h"
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
@@ -98,6 +101,63 @@ int16_t AddressPointOrder(const uint8_t* key1, int16_t length1, const uint8_t* k
 
 int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2) {
   return DefaultCompare(key1, length1, key2, length2);
+}
+
+namespace {
+
+// The words of `text` as the packed text reads them, in their order.
+std::vector<std::string> ReadBackWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    const char r = PackedChar(c);
+    if (r != ' ') {
+      word.push_back(r);
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// Whether `b` is `a` turned round at one of its words (or not turned).
+bool IsRotation(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  for (size_t turn = 0; turn < a.size(); ++turn) {
+    size_t i = 0;
+    while (i < a.size() && a[(turn + i) % a.size()] == b[i]) ++i;
+    if (i == a.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RecordMatchesAddressKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
+                             size_t size) {
+  if (size < DAT_FIXED_SIZE) return false;
+  if (KeyField(key, keyLength, ADDRESS_KEY_ZONE) != GetU16(bytes + DAT_ZONE) ||
+      KeyField(key, keyLength, ADDRESS_KEY_NET) != GetU16(bytes + DAT_NET) ||
+      KeyField(key, keyLength, ADDRESS_KEY_NODE) != GetU16(bytes + DAT_NODE))
+    return false;
+  const uint16_t point = KeyField(key, keyLength, ADDRESS_KEY_POINT);
+  return point == 0 || GetU16(bytes + DAT_HUB) == point;
+}
+
+bool SysopKeyNames(const uint8_t* key, int16_t keyLength, std::string_view name) {
+  // (A name of nothing but characters the alphabet lacks reads back as
+  // blanks: its key, formed from the text, holds no word either.)
+  return IsRotation(ReadBackWords(name),
+                    ReadBackWords(std::string_view(reinterpret_cast<const char*>(key),
+                                                   size_t(std::max<int16_t>(keyLength, 0)))));
+}
+
+bool RecordMatchesSysopKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
+                           size_t size) {
+  return SysopKeyNames(key, keyLength, DatRecordSysopText(bytes, size));
 }
 
 std::string NodelistPath(FileSystem& fs, std::string_view nodelistDir, std::string_view name) {

@@ -7,6 +7,7 @@
 //        0     2 zone
 //        2     2 net
 //        4     2 node
+//        6     2 point (only in the 8-byte keys compilers write for points)
 //
 // This program inserts 6-byte keys and searches with 6 bytes (one address)
 // or 4 (every node of one zone:net).  Keys written by other software may be
@@ -37,6 +38,7 @@ class FileSystem;
 inline constexpr size_t ADDRESS_KEY_ZONE = 0;
 inline constexpr size_t ADDRESS_KEY_NET = 2;
 inline constexpr size_t ADDRESS_KEY_NODE = 4;
+inline constexpr size_t ADDRESS_KEY_POINT = 6;  // in 8-byte keys other software writes
 inline constexpr uint16_t ADDRESS_KEY_LENGTH = 6;      // one address
 inline constexpr uint16_t ADDRESS_KEY_NET_LENGTH = 4;  // one zone:net
 
@@ -79,6 +81,35 @@ int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
 // never give a node its point's key or a point its node's.
 int16_t AddressPointOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
                           int16_t length2);
+
+// ---- Keys against the records they lead to ----
+//
+// An entry of either index leads, by its data reference, to one record of
+// NODEX.DAT; a damaged index can lead elsewhere while its structure stays
+// sound.  So each record read through an index is checked against the
+// entry's key before it is used.
+
+// Whether the record laid out in `bytes` (`size` of them, DAT_FIXED_SIZE at
+// least) is the one a NODEX.NDX key names: its zone, net and node, and for
+// a key with a point behind the node (8 bytes, the point not 0) a point
+// record of that point (the point number in its hub field, as compilers
+// write points).  Bytes a key lacks count as 0.
+bool RecordMatchesAddressKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
+                             size_t size);
+// Whether the record in `bytes` is one a SYSOP.NDX key names: the key holds
+// the words of the record's sysop name (the whole name the record stores,
+// not cut to the field), each read as the packed text reads it (letters in
+// either case, any character outside its alphabet a blank), turned round at
+// one of them as MakeSysopKey turns a name, or not turned.  So 'Smith,
+// John' names 'John Smith', and 'Bondugin, Alexander V.' and 'Bondugin,
+// Alexander V ' both name 'Alexander V. Bondugin' (which reads back as
+// 'Alexander V  Bondugin'): the place a name is turned at depends on the
+// characters the record no longer holds, and on the software that formed
+// the key.  'Ann, Lee Brown' does not name 'Lee Ann Brown'.
+bool RecordMatchesSysopKey(const uint8_t* key, int16_t keyLength, const uint8_t* bytes,
+                           size_t size);
+// The same for a name given as text.
+bool SysopKeyNames(const uint8_t* key, int16_t keyLength, std::string_view name);
 
 // The nodelist files, by the names this program gives them.
 inline constexpr const char* NODEX_DAT = "NODEX.DAT";

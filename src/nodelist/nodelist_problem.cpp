@@ -44,6 +44,7 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kNoIndex: return Text(sysop ? IDS_NL_OPEN_SYSOP_INDEX : IDS_NL_OPEN_INDEX);
     case NodelistStatus::kIndexBusy: return Filled(IDS_NL_INDEX_BUSY, {file});
     case NodelistStatus::kDamaged:
+      if (result.recordMismatch) return Filled(IDS_NL_INDEX_MISMATCH, {file});
       return Filled(IDS_NL_INDEX_DAMAGED,
                     {file, std::to_string(result.engineCode), std::to_string(result.engineSite)});
     case NodelistStatus::kNoEngine:
@@ -52,6 +53,9 @@ std::string NodelistProblemText(const NodelistResult& result) {
     case NodelistStatus::kNoDataFile: return Text(IDS_NL_OPEN_DAT);
     case NodelistStatus::kDataSeekFailed: return Text(IDS_NL_DAT_SEEK);
     case NodelistStatus::kDataReadFailed: return Text(IDS_NL_DAT_READ);
+    case NodelistStatus::kForeignFile:
+      return Filled(IDS_NL_FOREIGN_FILE, {result.file != nullptr ? result.file : ""});
+    case NodelistStatus::kInstallUnfinished: return Text(IDS_NL_INSTALL_UNFINISHED);
   }
   return "";
 }

@@ -18,11 +18,16 @@ enum class NodelistStatus {
   kNotListed,       // no such entry; for NextNodeRecord: the walk is over
   kNoIndex,         // the index cannot be opened: missing, unreadable, not an index this engine reads
   kIndexBusy,       // another program holds the index locked while it changes it
-  kDamaged,         // the engine failed while reading the index (engineCode at engineSite)
+  kDamaged,         // the engine failed while reading the index (engineCode at engineSite),
+                    // or an entry led to a record its key does not name (recordMismatch)
   kNoEngine,        // the index engine could not be set up (engineCode at engineSite)
   kNoDataFile,      // NODEX.DAT cannot be opened
   kDataSeekFailed,  // seeking in NODEX.DAT failed
   kDataReadFailed,  // reading NODEX.DAT failed, or the record's fixed part is cut off
+  kForeignFile,     // what stands under the name of a file of this program beside the
+                    // nodelist (`file`) is none of ours: a link, say (own_file.h)
+  kInstallUnfinished,  // a compile's install that was cut off could be neither finished
+                       // nor undone (install.h)
 };
 
 // The index a result is about: the texts name it.
@@ -37,6 +42,10 @@ struct NodelistResult {
   int32_t reference = -1;   // kListed: the data reference (0 is a valid offset)
   int16_t engineCode = 0;   // kDamaged, kNoEngine: IndexErrorCode
   int16_t engineSite = 0;   // kDamaged, kNoEngine: IndexErrorSite
+  const char* file = nullptr;  // kForeignFile: the name it stands under
+  // kDamaged: an entry led to a record its key does not name (another
+  // node's record), no failure of the engine.
+  bool recordMismatch = false;
   // A cursor's kListed: the record read is laid out exactly as this program
   // lays it out, so that storing what was read changes nothing of it
   // (DatRecordStorable).  A record other software wrote otherwise is shown

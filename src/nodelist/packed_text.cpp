@@ -27,26 +27,33 @@ uint16_t PackValue(char c) { return kPackValues.value[static_cast<unsigned char>
 
 }  // namespace
 
+char PackedChar(char c) { return PackAlphabet[PackValue(c)]; }
+
+std::string ReadBackText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = PackedChar(c);
+  CapitalizeWords(s.data());
+  return s;
+}
+
 uint8_t PackText(std::string_view text, uint8_t* packed) {
   size_t end = text.find('\0');
   if (end != std::string_view::npos) text = text.substr(0, end);
   if (text.size() > PACK_MAX_CHARS) text = text.substr(0, PACK_MAX_CHARS);
 
-  uint16_t accumulator = 0;
-  int pending = 0;
+  // Three characters to a word; a last group of one or two is filled with
+  // spaces (value 0).  The largest word, 38 * 1600 + 38 * 40 + 38, fits 16 bits.
+  const char* t = text.data();
+  const size_t n = text.size();
   uint8_t count = 0;
-  for (char c : text) {
-    accumulator = uint16_t(accumulator * PACK_RADIX + PackValue(c));
-    if (++pending == 3) {
-      PutU16(packed + count, accumulator);
-      count = uint8_t(count + 2);
-      accumulator = 0;
-      pending = 0;
-    }
-  }
-  if (pending > 0) {
-    for (; pending < 3; ++pending) accumulator = uint16_t(accumulator * PACK_RADIX);
-    PutU16(packed + count, accumulator);
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3, count = uint8_t(count + 2))
+    PutU16(packed + count, uint16_t(PackValue(t[i]) * (PACK_RADIX * PACK_RADIX) +
+                                    PackValue(t[i + 1]) * PACK_RADIX + PackValue(t[i + 2])));
+  if (i < n) {
+    const uint16_t second = i + 1 < n ? PackValue(t[i + 1]) : 0;
+    PutU16(packed + count,
+           uint16_t(PackValue(t[i]) * (PACK_RADIX * PACK_RADIX) + second * PACK_RADIX));
     count = uint8_t(count + 2);
   }
   return count;
@@ -70,13 +77,11 @@ size_t UnpackText(const uint8_t* packed, size_t count, char* text) {
 void CapitalizeWords(char* text) {
   bool afterLetter = false;
   for (char* p = text; *p != '\0'; ++p) {
-    if (!IsLetter(*p)) {
-      afterLetter = false;
-      continue;
-    }
-    if (afterLetter && IsUpper(*p)) *p = char(*p + 32);
-    if (!afterLetter && IsLower(*p)) *p = char(*p - 32);
-    afterLetter = true;
+    const char c = *p;
+    const bool letter = IsLetter(c);
+    // A letter after a letter in lower case, any other in upper case.
+    if (letter) *p = afterLetter ? char(c | 0x20) : char(c & ~0x20);
+    afterLetter = letter;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vnk {
@@ -43,6 +44,15 @@ uint8_t PackText(std::string_view text, uint8_t* packed);
 // REQUIRES: `text` holds UnpackedSize(count) bytes.
 size_t UnpackText(const uint8_t* packed, size_t count, char* text);
 inline constexpr size_t UnpackedSize(size_t count) { return count / 2 * 3 + 1; }
+
+// What packing makes of one character: itself when the alphabet has it (a
+// lower-case ASCII letter as its capital), else a space.
+char PackedChar(char c);
+
+// `text` as a record gives it back once packed: each character through
+// PackedChar, then CapitalizeWords.  'Alexander V. Bondugin' -> 'Alexander
+// V  Bondugin'.
+std::string ReadBackText(std::string_view text);
 
 // Rewrites the NUL-terminated `text` in place: an ASCII letter that follows
 // another ASCII letter becomes lower case, any other ASCII letter upper

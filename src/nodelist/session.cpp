@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "btree/error_codes.h"
+#include "nodelist/install.h"
 #include "nodelist/journal.h"
 #include "nodelist/nodelist_keys.h"
 
@@ -40,17 +42,50 @@ NodelistResult Damaged(NodelistIndex which) {
   return r;
 }
 
-// The record at `offset` into *out, and whether it is one this program
-// writes back as it was read.
-NodelistStatus ReadListedRecord(File* file, int32_t offset, NodeRecord* out, bool* storable) {
+// An entry led to a record its key does not name: the index is damaged
+// (its structure may be sound).
+NodelistResult Mismatch(NodelistIndex which) {
+  NodelistResult r = Result(NodelistStatus::kDamaged, which);
+  r.recordMismatch = true;
+  return r;
+}
+
+// The key of the entry under `handle`, whole: kListed, kNotListed off an
+// entry, or the engine's failure.
+NodelistResult StoredKey(IndexHandle* handle, NodelistIndex which, std::vector<uint8_t>* key) {
+  int16_t length = 0;
+  const int16_t measured = IndexGetKeyLength(handle, &length);
+  if (measured == INDEX_FAIL) return Damaged(which);
+  if (measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  key->assign(size_t(std::max<int16_t>(length, 0)) + 1, 0);
+  const int16_t got = IndexGetKey(handle, key->data(), int16_t(key->size()));
+  if (got == INDEX_FAIL) return Damaged(which);
+  if (got != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+  key->pop_back();
+  return Result(NodelistStatus::kListed, which);
+}
+
+// The record at `offset`, checked against `key`, the key of the entry that
+// led to it: kListed with the record in *out and `storable` saying whether
+// it is one this program writes back as it was read; a record the key does
+// not name is the damaged index's problem, never an answer.
+NodelistResult ReadListedRecord(File* file, int32_t offset, NodelistIndex which,
+                                const std::vector<uint8_t>& key, NodeRecord* out) {
   uint8_t bytes[DAT_RECORD_READ_MAX];
   size_t size = 0;
   const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
-  if (read != NodelistStatus::kListed) return read;
+  if (read != NodelistStatus::kListed) return Result(read, which);
+  const int16_t keyLength = int16_t(key.size());
+  const bool named = which == NodelistIndex::kSysop
+                         ? RecordMatchesSysopKey(key.data(), keyLength, bytes, size)
+                         : RecordMatchesAddressKey(key.data(), keyLength, bytes, size);
+  if (!named) return Mismatch(which);
   (void)DecodeDatRecord(bytes, size, out);  // the fixed part is whole
   out->datOffset = offset;
-  *storable = DatRecordStorable(bytes, size);
-  return NodelistStatus::kListed;
+  NodelistResult r = Result(NodelistStatus::kListed, which);
+  r.reference = offset;
+  r.storable = DatRecordStorable(bytes, size);
+  return r;
 }
 
 // Read-only handles write nothing when they are closed, so a close has
@@ -135,8 +170,23 @@ bool NodelistSession::StillCurrent(const Resident& r, std::string_view nodelistD
   return then.lastWriteNanoseconds + kTimeResolutionNanoseconds <= r.snapshot.readAtNanoseconds;
 }
 
-NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
+NodelistResult NodelistSession::RecoverUnfinished(std::string_view nodelistDir) {
   const std::string dir(nodelistDir);
+  if (NodelistInstallPending(fs_, dir)) {
+    // The files may be changing places: nothing read of them is kept.
+    DropResident();
+    const InstallResult installed = RecoverNodelistInstall(fs_, dir);
+    switch (installed.status) {
+      case InstallStatus::kDone: break;
+      case InstallStatus::kBusy: return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+      case InstallStatus::kForeign: {
+        NodelistResult r = Result(NodelistStatus::kForeignFile, NodelistIndex::kAddress);
+        r.file = NODELIST_INSTALL_RECORD;
+        return r;
+      }
+      default: return Result(NodelistStatus::kInstallUnfinished, NodelistIndex::kAddress);
+    }
+  }
   if (!NodelistJournalExists(fs_, dir)) return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
   // The indexes as they are now are half changed: nothing of them is kept.
   DropResident();
@@ -147,6 +197,11 @@ NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
       return Result(NodelistStatus::kListed, NodelistIndex::kAddress);
     case JournalRecovery::kBusy:
       return Result(NodelistStatus::kIndexBusy, NodelistIndex::kAddress);
+    case JournalRecovery::kForeign: {
+      NodelistResult r = Result(NodelistStatus::kForeignFile, NodelistIndex::kAddress);
+      r.file = NODELIST_JOURNAL;
+      return r;
+    }
     case JournalRecovery::kFailed:
       break;
   }
@@ -169,10 +224,11 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   // (A clock set back looks again.)
   if (r.handle != nullptr && r.dir == nodelistDir && now >= r.checkedAt && now < r.recheckAt)
     return ready;
-  // A change that did not finish is undone before anything is read (not
-  // while a cursor reads the files: it would undo under the cursor).
+  // An install or a change that did not finish is finished or undone
+  // before anything is read (not while a cursor reads the files: it would
+  // change them under the cursor).
   if (cursors_.empty()) {
-    NodelistResult recovered = RecoverJournal(nodelistDir);
+    NodelistResult recovered = RecoverUnfinished(nodelistDir);
     if (!recovered.listed()) {
       recovered.index = which;
       return recovered;
@@ -274,11 +330,12 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   c->keyLength_ = keyLength;
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
-  const NodelistStatus read = ReadListedRecord(c->dataFile_.get(), reference, out, &r.storable);
-  if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
-  *cursor = std::move(c);
-  r.reference = reference;
-  return r;
+  std::vector<uint8_t> stored;
+  NodelistResult first = StoredKey(handle, which, &stored);
+  if (first.listed()) first = ReadListedRecord(c->dataFile_.get(), reference, which, stored, out);
+  if (!first.listed()) return first.status == NodelistStatus::kNotListed ? Damaged(which) : first;
+  *cursor = std::move(c);  // (else it closes itself)
+  return first;
 }
 
 NodelistResult NodelistSession::OpenAddressCursor(std::string_view nodelistDir, const uint8_t* key,
@@ -307,22 +364,16 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
   const int16_t step = IndexNext(cursor.handle_, &cursor.reference_);
   if (step == INDEX_FAIL) return Damaged(which);
   if (step != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  uint8_t stored[NODE_CURSOR_KEY_SIZE] = {};
-  int16_t storedLength = 0;
-  const int16_t got = IndexGetKey(cursor.handle_, stored, int16_t(sizeof stored));
-  if (got == INDEX_FAIL) return Damaged(which);
-  const int16_t measured = got == INDEX_OK ? IndexGetKeyLength(cursor.handle_, &storedLength) : got;
-  if (measured == INDEX_FAIL) return Damaged(which);
-  if (got != INDEX_OK || measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
-  if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
-    return Result(NodelistStatus::kNotListed, which);
-  bool storable = true;
-  NodelistResult r =
-      Result(ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, out, &storable), which);
-  if (r.listed()) r.reference = cursor.reference_;
-  r.storable = storable;
-  return r;
+  std::vector<uint8_t> stored;
+  const NodelistResult key = StoredKey(cursor.handle_, which, &stored);
+  if (!key.listed()) return key;
+  // The stored key ends at its length, as if a zero byte followed.
+  stored.push_back(0);
+  const bool matches = cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored.data(),
+                                       int16_t(stored.size() - 1)) == 0;
+  stored.pop_back();
+  if (!matches) return Result(NodelistStatus::kNotListed, which);
+  return ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, which, stored, out);
 }
 
 void NodelistSession::CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { cursor.reset(); }
@@ -333,6 +384,60 @@ void NodelistSession::ReleaseCursor(NodelistCursor* cursor) {
   cursor->handle_ = nullptr;
   cursor->session_ = nullptr;
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+}
+
+// ---- Changes ----------------------------------------------------------------------
+
+NodelistUpdateResult NodelistSession::AddNodeRecord(std::string_view nodelistDir,
+                                                    NodeRecord* record, DuplicateSysop duplicate) {
+  return Change(NodeChangeKind::kAdd, nodelistDir, record, duplicate);
+}
+
+NodelistUpdateResult NodelistSession::UpdateNodeRecord(std::string_view nodelistDir,
+                                                       NodeRecord* record,
+                                                       DuplicateSysop duplicate) {
+  return Change(NodeChangeKind::kUpdate, nodelistDir, record, duplicate);
+}
+
+NodelistUpdateResult NodelistSession::DeleteNodeRecord(std::string_view nodelistDir,
+                                                       const NodeRecord& record) {
+  NodeRecord copy = record;
+  return Change(NodeChangeKind::kDelete, nodelistDir, &copy, DuplicateSysop::kSkip);
+}
+
+NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_view nodelistDir,
+                                             NodeRecord* record, DuplicateSysop duplicate) {
+  NodelistUpdateResult r;
+  if (!StartEngine()) {
+    r.status = NodelistUpdateStatus::kNoEngine;
+    r.engineCode = initCode_;
+    r.engineSite = initSite_;
+    return r;
+  }
+  if (!cursors_.empty()) {
+    r.status = NodelistUpdateStatus::kCursorsOpen;
+    return r;
+  }
+  const std::string dir(nodelistDir);
+  // What an install or a change that did not finish left is dealt with
+  // first; the indexes read so far go (the next lookup reads what this
+  // change leaves).
+  DropResident();
+  const NodelistResult recovered = RecoverUnfinished(dir);
+  switch (recovered.status) {
+    case NodelistStatus::kListed: break;
+    case NodelistStatus::kIndexBusy: r.status = NodelistUpdateStatus::kIndexBusy; return r;
+    case NodelistStatus::kForeignFile:
+      r.status = NodelistUpdateStatus::kForeignFile;
+      r.detail = recovered.file;
+      return r;
+    case NodelistStatus::kInstallUnfinished:
+      r.status = NodelistUpdateStatus::kInstallUnfinished;
+      return r;
+    default: r.status = NodelistUpdateStatus::kRecovery; return r;
+  }
+  NodelistChange change(fs_, access_, dir, options_.forceToDisk);
+  return change.Run(kind, record, duplicate);
 }
 
 }  // namespace vnk

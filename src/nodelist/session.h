@@ -34,13 +34,13 @@
 //
 // Changes.  The session also changes the nodelist (AddNodeRecord,
 // UpdateNodeRecord, DeleteNodeRecord; node_update.h says what each keeps
-// true).  A change opens the three files for update, each locked against
+// true, node_change.h how it is done).  A change opens the three files for update, each locked against
 // other writers, and the indexes it had read are let go first: the next
 // lookup reads them again, so it sees the change.  A change is refused
 // while a cursor is open.  Each change is one transaction with a rollback
 // journal beside the files (nodelist/journal.h); a journal left by a change
 // that did not finish is undone before the directory is read or changed
-// again.
+// again, and so is a compile's install that was cut off (install.h).
 //
 // Nothing is shown: every operation gives a NodelistResult (what to tell
 // the operator: nodelist/nodelist_problem.h).  Single-threaded.
@@ -58,6 +58,7 @@
 #include "btree/btree.h"
 #include "core/net_address.h"
 #include "nodelist/index_file_access.h"
+#include "nodelist/node_change.h"
 #include "nodelist/node_record.h"
 #include "nodelist/node_update.h"
 #include "nodelist/nodelist_status.h"
@@ -208,14 +209,15 @@ class NodelistSession {
                             std::unique_ptr<NodelistCursor>* cursor);
   void ReleaseCursor(NodelistCursor* cursor);
   void FitPool();
-  // Undoes what a journal in `nodelistDir` describes; kListed when there is
-  // nothing (left) to undo.
-  NodelistResult RecoverJournal(std::string_view nodelistDir);
+  // Finishes or undoes an install cut off in `nodelistDir` (install.h), then
+  // undoes what a journal there describes; kListed when there is nothing
+  // (left) to do.
+  NodelistResult RecoverUnfinished(std::string_view nodelistDir);
   // Closes the indexes the session keeps, so that a change can open them.
   void DropResident();
-  // The body of the three changes (node_update.cpp).
-  enum class ChangeKind { kAdd, kUpdate, kDelete };
-  NodelistUpdateResult Change(ChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
+  // The three changes: what stands against one, then the change itself
+  // (node_change.h).
+  NodelistUpdateResult Change(NodeChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
                               DuplicateSysop duplicate);
 
   FileSystem& fs_;

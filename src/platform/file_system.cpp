@@ -430,6 +430,22 @@ FsStatus PosixFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   return FsStatus();
 }
 
+FsStatus FileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
+  return GetInfo(path, info);
+}
+
+FsStatus PosixFileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
+  size_t slash = path.find_last_of('/');
+  info->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  FillInfo(st, info);
+  info->isLink = S_ISLNK(st.st_mode);
+  if (info->kind == FileKind::kRegular && st.st_size == 0 && IsKernelFile(path))
+    info->kind = FileKind::kOther;
+  return FsStatus();
+}
+
 bool PosixFileSystem::DirectoryExists(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -478,35 +494,48 @@ FsStatus PosixFileSystem::ReplaceContents(const std::string& path,
   std::string dir, base;
   SplitPath(target, &dir, &base);
   if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  std::string tmp;
+  if (!(st = WriteTemporary(dir, base, path, bytes, hasOld ? &old : nullptr, &tmp))) return st;
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    st = FsStatus::FromErrno(errno);
+    unlink(tmp.c_str());
+    return st;
+  }
+  if (!(st = Step(FsStep::kReplaceSyncDir, path))) return st;
+  return SyncDirectory(dir);
+}
+
+FsStatus PosixFileSystem::WriteTemporary(const std::string& dir, const std::string& base,
+                                         const std::string& path, std::string_view bytes,
+                                         const struct ::stat* like, std::string* tmp) const {
   // A leading dot: no directory search reports it, so a crash before the
   // rename leaves nothing a scan would classify.
-  std::string tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
-  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  *tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
+  int fd = mkostemp(tmp->data(), O_CLOEXEC);
   if (fd < 0) return FsStatus::FromErrno(errno);
   PosixFile f(fd);
   auto fail = [&](FsStatus why) {
     static_cast<void>(f.Close());
-    unlink(tmp.c_str());
+    unlink(tmp->c_str());
     return why;
   };
-  if (hasOld && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+  if (like != nullptr && (like->st_uid != geteuid() || like->st_gid != getegid())) {
     // Keep the owner where we may (as root, or a group we belong to); a
     // file we cannot give away stays ours.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    if (fchown(fd, like->st_uid, like->st_gid) != 0 && fchown(fd, uid_t(-1), like->st_gid) != 0) {
       // Neither: the new file keeps our owner and group.
     }
   }
-  if (fchmod(fd, hasOld ? (old.st_mode & 07777) : 0644) != 0)
+  if (fchmod(fd, like != nullptr ? (like->st_mode & 07777) : 0644) != 0)
     return fail(FsStatus::FromErrno(errno));
+  FsStatus st;
   if (!(st = Step(FsStep::kReplaceWrite, path))) return fail(st);
   if (!(st = f.Write(bytes.data(), bytes.size()))) return fail(st);
   if (!(st = Step(FsStep::kReplaceSync, path))) return fail(st);
   if (!(st = f.Flush())) return fail(st);
   if (!(st = f.Close())) return fail(st);
   if (!(st = Step(FsStep::kReplaceRename, path))) return fail(st);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(FsStatus::FromErrno(errno));
-  if (!(st = Step(FsStep::kReplaceSyncDir, path))) return st;
-  return SyncDirectory(dir);
+  return FsStatus();
 }
 
 FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
@@ -530,6 +559,27 @@ FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
   if (!(st = f.Flush())) return fail(st);
   if (!(st = f.Close())) return fail(st);
   return FsStatus();
+}
+
+FsStatus FileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
+  return CreateExclusive(path, bytes);
+}
+
+FsStatus PosixFileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
+  std::string dir, base;
+  SplitPath(path, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
+  if (!st) return st;
+  std::string tmp;
+  if (!(st = WriteTemporary(dir, base, path, bytes, nullptr, &tmp))) return st;
+  // Never replaces: not even a link of that name, which a plain rename
+  // would put the file in place of.
+  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) {
+    unlink(tmp.c_str());
+    return st;
+  }
+  return SyncDirectory(dir);
 }
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode,
@@ -593,7 +643,7 @@ FsStatus File::Truncate(uint64_t) { return FsStatus(FsCode::kIoError, ENOTSUP); 
 
 std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode mode,
                                              FileLock lock, LockedOpenResult* result,
-                                             FsStatus* status) {
+                                             FsStatus* status, Links) {
   auto f = Open(path, mode, lock == FileLock::kExclusive ? Sharing::kDenyWrite : Sharing::kDenyNone,
                 status);
   *result = f ? LockedOpenResult::kOpened
@@ -603,7 +653,7 @@ std::unique_ptr<File> FileSystem::OpenLocked(const std::string& path, OpenMode m
 
 std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenMode mode,
                                                   FileLock lock, LockedOpenResult* result,
-                                                  FsStatus* status) {
+                                                  FsStatus* status, Links links) {
   FsStatus ignored;
   FsStatus& st = status != nullptr ? *status : ignored;
   *result = LockedOpenResult::kFailed;
@@ -611,16 +661,21 @@ std::unique_ptr<File> PosixFileSystem::OpenLocked(const std::string& path, OpenM
   if (mode != OpenMode::kRead && mode != OpenMode::kReadWrite) return nullptr;
   // Opened without blocking, so that a FIFO put in its place cannot hang
   // us; anything but a regular file is refused.
-  int fd = ::open(path.c_str(),
-                  (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+  int openFlags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+  if (links == Links::kRefuse) openFlags |= O_NOFOLLOW;
+  int fd = ::open(path.c_str(), openFlags);
   if (fd < 0) {
     st = FsStatus::FromErrno(errno);
     if (errno == ENOENT || errno == ENOTDIR) *result = LockedOpenResult::kMissing;
+    // ELOOP: the link O_NOFOLLOW refuses.
+    if (errno == ELOOP || errno == EISDIR) *result = LockedOpenResult::kNotRegularFile;
     return nullptr;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    st = FsStatus(FsCode::kNotRegularFile);
+  const bool stated = fstat(fd, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    st = stated ? FsStatus(FsCode::kNotRegularFile) : FsStatus::FromErrno(errno);
+    if (stated) *result = LockedOpenResult::kNotRegularFile;
     ::close(fd);
     return nullptr;
   }

@@ -36,6 +36,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;  // <sys/stat.h>: PosixFileSystem's own business
+
 namespace vnk {
 
 // What an operation's failure means to its caller.
@@ -122,6 +124,10 @@ struct FileInfo {
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t lastWriteNanoseconds = 0;  // nanoseconds since 1970-01-01 UTC
+
+  // GetLinkInfo only: the path names a symbolic link (kind kOther; the
+  // other fields describe the link itself).
+  bool isLink = false;
 };
 
 enum class SearchKind {
@@ -206,9 +212,16 @@ enum class FileLock {
 // Why a locked open gave no file.
 enum class LockedOpenResult {
   kOpened,
-  kMissing,  // no such file
-  kBusy,     // another holder's lock stands against ours
-  kFailed,   // anything else (no permission, a directory, ...)
+  kMissing,         // no such file
+  kBusy,            // another holder's lock stands against ours
+  kNotRegularFile,  // a directory, FIFO, device or socket; a link where links are refused
+  kFailed,          // anything else (no permission, ...)
+};
+
+// Whether an open follows a symbolic link that the path names.
+enum class Links {
+  kFollow,
+  kRefuse,  // a link (also a dangling one) is not opened: kNotRegularFile
 };
 
 class FileSystem {
@@ -229,6 +242,11 @@ class FileSystem {
   // Information about one path, following symbolic links; kNotFound when
   // it does not exist.  info->kind tells a file from anything else.
   virtual FsStatus GetInfo(const std::string& path, FileInfo* info) = 0;
+
+  // The same about the path itself: a symbolic link it names is described,
+  // not followed (info->isLink), also one that leads nowhere.  The default,
+  // for file systems without links, is GetInfo.
+  virtual FsStatus GetLinkInfo(const std::string& path, FileInfo* info);
 
   // True when `path` names an existing directory (never a plain file).
   virtual bool DirectoryExists(const std::string& path) = 0;
@@ -274,6 +292,17 @@ class FileSystem {
   virtual FsStatus CreateExclusive(const std::string& path,
                                    std::string_view bytes) = 0;
 
+  // Creates `path` holding `bytes`, whole or not at all: the bytes are
+  // written into a hidden temporary in the same directory (named as
+  // ReplaceContents names it), forced to disk, and the temporary is renamed
+  // to `path` without replacing anything, and the directory is forced to
+  // disk.  So the file never exists in part, whenever the process ends.
+  // kExists when a name equal to its name in any letter case exists,
+  // a symbolic link too (nothing is written through one).  On a failure
+  // the temporary is removed.  The default, for file systems that cannot
+  // rename atomically, is CreateExclusive.
+  virtual FsStatus CreateWhole(const std::string& path, std::string_view bytes);
+
   // Opens a file.  Returns null on failure and then sets *status (when
   // given) to the reason; on success *status is ok.  Never blocks: a FIFO,
   // device, socket or directory is refused with kNotRegularFile.  With
@@ -285,11 +314,14 @@ class FileSystem {
   // ---- Locked opens (index files) ----
   // Opens an existing file (kRead or kReadWrite) holding `lock` until it is
   // closed.  Null on failure, with the reason in *result and the system's
-  // answer in *status (when given).  The default opens with Open (an
-  // exclusive lock as kDenyWrite, a shared one as no lock) and cannot tell a
-  // busy file from another failure.
+  // answer in *status (when given).  With Links::kRefuse a symbolic link at
+  // `path` is not followed, whatever it leads to (the files this program
+  // keeps for itself beside others').  The default opens with Open (an
+  // exclusive lock as kDenyWrite, a shared one as no lock), cannot tell a
+  // busy file from another failure, and knows no links.
   virtual std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                           LockedOpenResult* result, FsStatus* status = nullptr);
+                                           LockedOpenResult* result, FsStatus* status = nullptr,
+                                           Links links = Links::kFollow);
 
   // Reads a whole file into *bytes (emptied on a failure).  kTooLarge, with
   // nothing read, when the file holds more than `limit` bytes.
@@ -307,6 +339,7 @@ class FileSystem {
 // The inner steps of ReplaceContents and CreateExclusive, for tests that
 // make one of them fail or stop the process there (see StepHook).
 enum class FsStep {
+  // (CreateWhole passes the first three steps too.)
   kReplaceWrite,    // the temporary file exists, nothing written yet
   kReplaceSync,     // the bytes are written, not yet forced to disk
   kReplaceRename,   // the temporary is complete, the old file untouched
@@ -328,6 +361,7 @@ class PosixFileSystem : public FileSystem {
                                           std::string_view pattern,
                                           SearchKind kind) override;
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
+  FsStatus GetLinkInfo(const std::string& path, FileInfo* info) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
@@ -337,16 +371,25 @@ class PosixFileSystem : public FileSystem {
                            std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path,
                            std::string_view bytes) override;
+  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
   std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                   LockedOpenResult* result, FsStatus* status = nullptr) override;
+                                   LockedOpenResult* result, FsStatus* status = nullptr,
+                                   Links links = Links::kFollow) override;
 
  private:
   FsStatus Step(FsStep step, const std::string& path) const {
     return hook_ ? hook_(step, path) : FsStatus();
   }
+  // Writes `bytes` whole into a new hidden temporary beside `base` in
+  // `dir`, named as ReplaceContents names it, with the permissions and,
+  // where we may, the owner of `like` (0644 and ours without it), forced
+  // to disk and closed: the steps up to kReplaceRename.  *tmp is its path;
+  // on a failure it is removed again.
+  FsStatus WriteTemporary(const std::string& dir, const std::string& base, const std::string& path,
+                          std::string_view bytes, const struct ::stat* like, std::string* tmp) const;
   StepHook hook_;
 };
 

@@ -78,6 +78,17 @@ constexpr StringEntry kStrings[] = {
     {IDS_NL_INDEX_DAMAGED, "The nodelist index %1 is damaged (index engine error %2 at site %3)"},
     {IDS_NL_INDEX_BUSY, "The nodelist index %1 is being changed by another program; try again when it is done"},
     {IDS_NL_NO_ENGINE, "The nodelist index engine could not start (error %1 at site %2)"},
+    {IDS_NL_FOREIGN_FILE,
+     "The nodelist directory holds %1, which is no file of this program (a link, a directory "
+     "or another program's file); it is left as it is, and the nodelist is not used until it "
+     "is removed"},
+    {IDS_NL_INSTALL_UNFINISHED,
+     "A compiled nodelist that was being put in place could be neither finished nor undone; "
+     "the nodelist is not used until that is done (the next look tries again)"},
+    {IDS_NL_INDEX_MISMATCH,
+     "The nodelist index %1 is damaged: an entry leads to the record of another node"},
+    {IDS_COMPILE_INSTALL_BUSY,
+     "another program is putting a nodelist in place in %s; try again when it is done"},
     // Nodelist updates and the editor.
     {IDS_NLU_NODE_REQUIRED, "A node number is required"},
     {IDS_NLU_SYSOP_REQUIRED, "Name of SysOp is required"},
@@ -158,14 +169,11 @@ constexpr StringEntry kStrings[] = {
     {IDS_COMPILE_DAT_TOO_BIG, "NODEX.DAT would grow beyond 2 GiB"},
     {IDS_COMPILE_ADDRESS_INDEX, "the address index cannot be built"},
     {IDS_COMPILE_SYSOP_INDEX, "the sysop index cannot be built"},
-    {IDS_COMPILE_BAD_JOURNAL, "the install journal %s cannot be read"},
     {IDS_COMPILE_CANNOT_RESTORE,
      "the old nodelist files cannot be put back from their hidden copies in %s"},
-    {IDS_COMPILE_CANNOT_REMOVE, "cannot remove %s"},
     {IDS_COMPILE_CANNOT_MOVE, "cannot move %s aside"},
     {IDS_COMPILE_CANNOT_RENAME, "cannot rename %s to %s"},
     {IDS_COMPILE_OLD_KEPT, "%s; the old nodelist is kept"},
-    {IDS_COMPILE_OLD_HIDDEN, "%s; the old files are kept as hidden copies (%s)"},
     {IDS_COMPILE_CANNOT_READ, "cannot read %s"},
     {IDS_ZIP_UNREADABLE, "the ZIP archive cannot be read"},
     {IDS_ZIP_DAMAGED, "the ZIP archive is damaged"},

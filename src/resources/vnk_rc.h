@@ -271,6 +271,10 @@
 #define IDS_NL_INDEX_DAMAGED 3108    // the index is damaged: %1 file, %2 code, %3 site
 #define IDS_NL_INDEX_BUSY 3109       // another program is changing the index: %1 file
 #define IDS_NL_NO_ENGINE 3110        // the index engine did not start: %1 code, %2 site
+#define IDS_NL_FOREIGN_FILE 3360     // no file of ours stands under our file's name %1
+#define IDS_COMPILE_INSTALL_BUSY 3361  // "another program is putting a nodelist in place in %s ..."
+#define IDS_NL_INSTALL_UNFINISHED 3362 // an install cut off could be neither finished nor undone
+#define IDS_NL_INDEX_MISMATCH 3363     // %1 is damaged: an entry leads to another node's record
 
 // ---- Nodelist update and editor strings (3150..3199) --------------------------
 // The texts of a failed update (in the problem box), the duplicate question
@@ -475,13 +479,10 @@
 #define IDS_COMPILE_DAT_TOO_BIG 3229     // "NODEX.DAT would grow beyond 2 GiB"
 #define IDS_COMPILE_ADDRESS_INDEX 3230   // "the address index cannot be built"
 #define IDS_COMPILE_SYSOP_INDEX 3231     // "the sysop index cannot be built"
-#define IDS_COMPILE_BAD_JOURNAL 3232     // "the install journal %s cannot be read"
 #define IDS_COMPILE_CANNOT_RESTORE 3233  // "the old nodelist files cannot be put back ... %s"
-#define IDS_COMPILE_CANNOT_REMOVE 3234   // "cannot remove %s"
 #define IDS_COMPILE_CANNOT_MOVE 3235     // "cannot move %s aside"
 #define IDS_COMPILE_CANNOT_RENAME 3236   // "cannot rename %s to %s"
 #define IDS_COMPILE_OLD_KEPT 3237        // "%s; the old nodelist is kept"
-#define IDS_COMPILE_OLD_HIDDEN 3238      // "%s; the old files are kept as hidden copies (%s)"
 #define IDS_COMPILE_CANNOT_READ 3239     // "cannot read %s"
 #define IDS_ZIP_UNREADABLE 3240          // "the ZIP archive cannot be read"
 #define IDS_ZIP_DAMAGED 3241             // "the ZIP archive is damaged"

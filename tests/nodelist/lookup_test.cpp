@@ -229,12 +229,13 @@ TEST_F(LookupTest, CheckOperatorAddressWithoutAnIndexIsAProblem) {
 
 TEST_F(LookupTest, NodelistsAsOtherCompilersWriteThem) {
   // 8-byte address keys with points, upper-case sysop keys, lower-case
-  // extensions.  A node's points follow it in the data file.
+  // extensions.  A node's points follow it in the data file, each with its
+  // number in the hub field.
   nodes = {test::Node(1, 100, 1, "John Smith"), test::Node(1, 100, 1, "Point One"),
            test::Node(1, 100, 1, "Point Two"), test::Node(1, 100, 2, "Mary Jones"),
            test::Node(1, 101, 1, "Pat Smith")};
-  nodes[1].point = 1;
-  nodes[2].point = 2;
+  nodes[1].point = nodes[1].record.hub = 1;
+  nodes[2].point = nodes[2].record.hub = 2;
   test::NodelistWriterOptions writer;
   writer.addressKeysWithPoint = true;
   writer.sysopKeyCase = test::SysopKeyCase::kUpper;

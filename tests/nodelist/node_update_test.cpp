@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -356,8 +357,8 @@ TEST_F(NodeUpdateTest, AJournalThatDescribesNoUnfinishedChangeOfTheseFilesIsDrop
       {"other files", [&] { dir.Write("nl/NODEX.NDX.new", File("NODEX.NDX"));
                             ASSERT_EQ(std::rename(dir.Path("nl/NODEX.NDX.new").c_str(),
                                                   dir.Path("nl/NODEX.NDX").c_str()), 0); }},
-      // Cut within its header: the end of a change that committed.
-      {"cut", [&] { dir.Write(journalPath, File(NODELIST_JOURNAL).substr(0, 20)); }},
+      // Cut to nothing: the end of a change that committed.
+      {"cut", [&] { dir.Write(journalPath, ""); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,6 +372,73 @@ TEST_F(NodeUpdateTest, AJournalThatDescribesNoUnfinishedChangeOfTheseFilesIsDrop
     EXPECT_EQ(File("NODEX.DAT"), dat);
   }
   EXPECT_EQ(RecoverNodelistJournal(real, Nl(), false), JournalRecovery::kNone);
+}
+
+// Whatever else stands under the journal's name is neither followed, read
+// as a journal, cut nor removed: the nodelist is not used while it is there.
+TEST_F(NodeUpdateTest, WhatIsNoJournalOfOursUnderItsNameIsLeftAsItIsAndReported) {
+  std::vector<NodelistEntry> nodes = SmallNodelist();
+  Write(&nodes);
+  dir.MakeDir("outside");
+  const std::string journal = Nl() + "/" + NODELIST_JOURNAL;
+  const std::string outside = dir.Path("outside/precious");
+  std::string header;  // the first bytes of a real journal
+  {
+    PosixFileSystem real;
+    JournalFileState files[NODELIST_FILE_COUNT];
+    const char* names[] = {"NODEX.DAT", "NODEX.NDX", "SYSOP.NDX"};
+    for (int i = 0; i < NODELIST_FILE_COUNT; ++i) files[i] = {names[i], 1, 2, 3, 3};
+    NodelistJournal j(real, dir.Path("outside"), false);
+    ASSERT_TRUE(j.Begin(files));
+    header = dir.Read(std::string("outside/") + NODELIST_JOURNAL).substr(0, 20);
+    ASSERT_EQ(unlink(dir.Path(std::string("outside/") + NODELIST_JOURNAL).c_str()), 0);
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a file outside", [&] { ASSERT_EQ(symlink(outside.c_str(), journal.c_str()), 0); }},
+      {"a link leading nowhere",
+       [&] { ASSERT_EQ(symlink(dir.Path("outside/none").c_str(), journal.c_str()), 0); }},
+      {"a directory", [&] { ASSERT_EQ(mkdir(journal.c_str(), 0755), 0); }},
+      {"another program's file", [&] { dir.Write(std::string("nl/") + NODELIST_JOURNAL, "notes"); }},
+      {"a header cut short", [&] { dir.Write(std::string("nl/") + NODELIST_JOURNAL, header); }},
+  };
+  const Contents before = Now();
+  const std::string dat = File("NODEX.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("outside/precious", "precious bytes");
+    c.make();
+    struct stat made;
+    ASSERT_EQ(lstat(journal.c_str(), &made), 0);
+    const NodelistResult found = Find(2, 250, 7);
+    EXPECT_EQ(found.status, NodelistStatus::kForeignFile);
+    EXPECT_EQ(NodelistProblemText(found),
+              "The nodelist directory holds .vnk-nodelist-journal, which is no file of this "
+              "program (a link, a directory or another program's file); it is left as it is, "
+              "and the nodelist is not used until it is removed");
+    NodeRecord r = Node(2, 250, 40, "Zed Zulu");
+    const NodelistUpdateResult added = Session().AddNodeRecord(Nl(), &r, DuplicateSysop::kAdd);
+    EXPECT_EQ(added.status, Status::kForeignFile);
+    EXPECT_EQ(NodelistUpdateText(added), NodelistProblemText(found));
+    EndSession();
+    // Everything as it was, the thing under the name too.
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(File("NODEX.DAT"), dat);
+    EXPECT_EQ(dir.Read("outside/precious"), "precious bytes");
+    EXPECT_FALSE(dir.Exists("outside/none"));
+    struct stat now;
+    ASSERT_EQ(lstat(journal.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, made.st_ino);
+    EXPECT_EQ(now.st_mode, made.st_mode);
+    if (S_ISDIR(now.st_mode))
+      ASSERT_EQ(rmdir(journal.c_str()), 0);
+    else
+      ASSERT_EQ(unlink(journal.c_str()), 0);
+  }
+  // Once it is gone, the nodelist is used again.
+  EXPECT_TRUE(Find(2, 250, 7).listed());
 }
 
 // ---- The seeded run against a model ------------------------------------------------
@@ -599,6 +667,64 @@ TEST_F(NodeUpdateTest, ChangesOnARealNodelistLaidOutByAnotherCompilerKeepBothInd
   RunCounts counts;
   RunChanges(model, random, 120, names, 2, {5020, 5030, 463}, &counts);
   EXPECT_GT(counts.asked, 5);
+}
+
+// A name the editor shows as the record reads it back ('Alexander V
+// Bondugin') and the operator leaves as it is keeps the key the list gave
+// it: the node is still found by its name as the list spells it.  A new
+// name gets a key of its own.
+TEST_F(NodeUpdateTest, ANameLeftAsItWasKeepsItsSpellingInTheSysopIndex) {
+  CompileNodelistRequest request;
+  request.nodelist = std::string(VNK_NODELIST_DATA) + "/NODELIST.122";
+  request.outDir = Nl();
+  CompileNodelistSummary summary;
+  ASSERT_TRUE(CompileNodelist(fs, request, &summary)) << summary.failure;
+  auto byName = [&](const std::string& name) {
+    std::vector<std::string> walk;
+    NodeRecord r;
+    std::unique_ptr<NodelistCursor> cursor;
+    if (!Session().OpenSysopCursor(Nl(), name, &r, &cursor).listed()) return walk;
+    do walk.push_back(std::to_string(r.node) + "@" + std::to_string(r.datOffset));
+    while (Session().NextNodeRecord(*cursor, &r).listed());
+    Session().CloseNodeCursor(std::move(cursor));
+    return walk;
+  };
+  auto keysOf = [&](int32_t ref) {
+    std::vector<std::string> keys;
+    for (const std::string& bytes : {File("SYSOP.NDX")}) {
+      using namespace btree;
+      const auto* f = reinterpret_cast<const uint8_t*>(bytes.data());
+      const ControlFields c = DecodeControl(f);
+      for (uint32_t n = c.firstLeaf; n != 0;) {
+        const uint8_t* b = f + size_t(n) * size_t(c.blockSize);
+        for (int i = 0; i < EntryCount(b); ++i)
+          if (DataRefAt(b, i) == ref)
+            keys.emplace_back(reinterpret_cast<const char*>(KeyAt(b, i)), size_t(KeyLengthAt(b, i)));
+        n = NextBlock(b);
+      }
+    }
+    return keys;
+  };
+  const std::vector<std::string> before = byName("Alexander V. Bondugin");
+  ASSERT_EQ(before.size(), 1u);
+  NodeRecord r;
+  std::unique_ptr<NodelistCursor> cursor;
+  ASSERT_TRUE(Session().OpenSysopCursor(Nl(), "Alexander V. Bondugin", &r, &cursor).listed());
+  Session().CloseNodeCursor(std::move(cursor));
+  EXPECT_STREQ(r.sysopName, "Alexander V  Bondugin");
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander V."});
+
+  snprintf(r.location, sizeof r.location, "Perm Krai");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk).done());
+  EXPECT_EQ(byName("Alexander V. Bondugin"),
+            std::vector<std::string>{"48@" + std::to_string(r.datOffset)});
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander V."});
+
+  snprintf(r.sysopName, sizeof r.sysopName, "Alexander Bondugin");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk).done());
+  EXPECT_EQ(keysOf(r.datOffset), std::vector<std::string>{"Bondugin, Alexander"});
+  EXPECT_TRUE(byName("Alexander V. Bondugin").empty());
+  ExpectSound();
 }
 
 // ---- Failures injected at every call ---------------------------------------------------

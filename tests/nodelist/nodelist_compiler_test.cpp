@@ -7,6 +7,8 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "core/config_record.h"
 #include "nodelist/compile/archive_input.h"
 #include "nodelist/compile/nodelist_text.h"
+#include "nodelist/install.h"
+#include "nodelist/nodelist_problem.h"
 #include "nodelist/lookup.h"
 #include "nodelist/session.h"
 #include "nodelist/nodelist_keys.h"
@@ -129,6 +133,10 @@ class DyingFileSystem : public PosixFileSystem {
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override {
     Step();
     return PosixFileSystem::ReplaceContents(path, bytes);
+  }
+  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override {
+    Step();
+    return PosixFileSystem::CreateWhole(path, bytes);
   }
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode, Sharing sharing,
                              FsStatus* status) override {
@@ -371,7 +379,7 @@ TEST_F(CompilerTest, AFailedWriteOrRenameLeavesTheOldNodelistWorking) {
     std::string path;
   } cases[] = {
       {test::FsOp::kOpenWrite, ".NODEX.DAT"}, {test::FsOp::kOpenWrite, ".SYSOP.NDX"},
-      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kReplaceContents, ".vnk-nodelist"},
+      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kCreateWhole, ".vnk-nodelist"},
       {test::FsOp::kRename, "/NODEX.DAT"},    {test::FsOp::kRename, "/SYSOP.NDX"},
       {test::FsOp::kRename, ".NODEX.DAT"},    {test::FsOp::kRename, ".SYSOP.NDX.vnk-new"},
   };
@@ -390,74 +398,147 @@ TEST_F(CompilerTest, AFailedWriteOrRenameLeavesTheOldNodelistWorking) {
   EXPECT_NE(Files(), before);
 }
 
-// An install cut off between its renames is finished or undone by the
-// next compile.
-TEST_F(CompilerTest, AnInstallCutOffIsUndoneOrFinished) {
-  Put("NODELIST.003", Data("testnet/NODELIST.003"));
-  ASSERT_TRUE(Compile("NODELIST.003"));
-  const auto before = Files();
-  // Cut off after the data file was moved aside and the new one put in.
-  dir.Write("nl/.vnk-nodelist-install", "NODEX.DAT\nNODEX.NDX\nSYSOP.NDX\n");
-  ASSERT_TRUE(fs.Rename(dir.Path("nl/NODEX.DAT"), dir.Path("nl/.NODEX.DAT.vnk-old")));
-  ASSERT_TRUE(fs.Rename(dir.Path("nl/NODEX.NDX"), dir.Path("nl/.NODEX.NDX.vnk-old")));
-  dir.Write("nl/NODEX.DAT", "new data");
-  std::string error;
-  ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error)) << error;
-  EXPECT_EQ(Files(), before);
-  EXPECT_FALSE(dir.Exists("nl/.NODEX.DAT.vnk-old"));
-  EXPECT_FALSE(dir.Exists("nl/.vnk-nodelist-install"));
-  // Cut off after all three were in place: the old copies go.
-  dir.Write("nl/.vnk-nodelist-install", "NODEX.DAT\nNODEX.NDX\nSYSOP.NDX\n");
-  dir.Write("nl/.SYSOP.NDX.vnk-old", "old");
-  ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error));
-  EXPECT_EQ(Files(), before);
-  EXPECT_FALSE(dir.Exists("nl/.SYSOP.NDX.vnk-old"));
+// The compile of `list` into `out` in a child killed at its change of the
+// disk number `dieAt` (a write, a flush, a rename, a removal, a file made
+// whole): true when it was killed, false when it ran to its end.
+bool CompileKilledAt(const std::string& list, const std::string& out, int dieAt) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    DyingFileSystem dying(dieAt);
+    CompileNodelistRequest request;
+    request.nodelist = list;
+    request.outDir = out;
+    CompileNodelistSummary ignored;
+    _exit(CompileNodelist(dying, request, &ignored) ? 3 : 4);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 4) << "the compile failed at change " << dieAt;
+  return WEXITSTATUS(status) != 3;
+}
+
+// The nodelist directory without what a compile cut off before its install
+// began leaves (new files not yet named in a record, and a record's
+// temporary): neither is the old nodelist's nor the new one's, and neither
+// is read.
+std::map<std::string, std::string> WithoutLeftovers(std::map<std::string, std::string> files) {
+  for (auto it = files.begin(); it != files.end();)
+    it = it->first.ends_with(".vnk-new") || it->first.starts_with(".vnk-.vnk-nodelist-install-")
+             ? files.erase(it)
+             : std::next(it);
+  return files;
 }
 
 // A compile killed at each of its changes of the disk in turn leaves the
-// old nodelist or the new one, never a mixture, once the next compile has
-// finished or undone what was cut off.
+// old nodelist or the new one, never a mixture: the next lookup, opening of
+// the editor's list or compile finishes or undoes what was cut off, and
+// then sees exactly one of the two, sound, with the nodes of that list.
 TEST_F(CompilerTest, ACompileKilledAtAnyWriteLeavesTheOldOrTheNewNodelist) {
   Put("NODELIST.003", Data("testnet/NODELIST.003"));
   Put("NODELIST.010", Data("testnet/expected-NODELIST.010"));
   ASSERT_TRUE(Compile("NODELIST.010"));
   const auto newer = Files();
+  NodelistReader reader(program, dir.Path("nl"));
+  ASSERT_NE(reader.Find(2, 2401, 9), NodelistReader::kNotFound);  // new in NODELIST.010
   ASSERT_TRUE(Compile("NODELIST.003"));
   const auto older = Files();
-  bool finished = false;
-  int cuts = 0;
-  for (int dieAt = 1; !finished && dieAt < 100; ++dieAt) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      DyingFileSystem dying(dieAt);
-      CompileNodelistRequest request;
-      request.nodelist = In("NODELIST.010");
-      request.outDir = dir.Path("nl");
-      CompileNodelistSummary ignored;
-      _exit(CompileNodelist(dying, request, &ignored) ? 3 : 4);
+  ASSERT_EQ(reader.Find(2, 2401, 9), NodelistReader::kNotFound);
+
+  enum class Next { kLookup, kEditor, kCompile };
+  int cuts = 0, finished = 0, undone = 0;
+  for (int dieAt = 1; dieAt < 100; ++dieAt) {
+    SCOPED_TRACE(testing::Message() << "cut at change " << dieAt);
+    if (!CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), dieAt)) break;
+    ++cuts;
+    const bool recorded = dir.Exists("nl/.vnk-nodelist-install");
+    const Next next = Next(dieAt % 3);
+    {
+      NodelistSession session(fs);
+      if (next == Next::kLookup) {
+        EXPECT_FALSE(session.FindNodeAddress(dir.Path("nl"), {2, 2400, 1, 0}).problem());
+      } else if (next == Next::kEditor) {
+        const AddressKey net = MakeAddressKey(2, 2400, 0);
+        NodeRecord first;
+        std::unique_ptr<NodelistCursor> cursor;
+        EXPECT_TRUE(session
+                        .OpenAddressCursor(dir.Path("nl"), net.data(), ADDRESS_KEY_NET_LENGTH,
+                                           &first, &cursor)
+                        .listed());
+      } else {
+        ASSERT_TRUE(Compile("NODELIST.003")) << summary.failure;
+      }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    finished = WEXITSTATUS(status) == 3;
-    if (!finished) {
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "cut at change " << dieAt;
-      ++cuts;
-    }
-    std::string error;
-    ASSERT_TRUE(RecoverNodelistInstall(fs, dir.Path("nl"), &error)) << error;
-    auto now = Files();
-    for (auto it = now.begin(); it != now.end();)  // unfinished new files harm nothing
-      it = it->first.ends_with(".vnk-new") ? now.erase(it) : std::next(it);
-    EXPECT_TRUE(now == older || now == newer) << "cut at change " << dieAt;
-    if (now == newer) {
+    const auto now = WithoutLeftovers(Files());
+    ASSERT_TRUE(now == older || now == newer);
+    if (recorded && next != Next::kCompile) ++(now == newer ? finished : undone);
+    ExpectIndexesSound();
+    EXPECT_EQ(reader.Find(2, 2401, 9) != NodelistReader::kNotFound, now == newer);
+    if (now != older) {
       ASSERT_TRUE(Compile("NODELIST.003"));  // back to the old list for the next cut
-      ASSERT_EQ(Files(), older);
     }
+    ASSERT_EQ(WithoutLeftovers(Files()), older);
   }
-  EXPECT_TRUE(finished);
-  EXPECT_GE(cuts, 10);
+  EXPECT_GE(cuts, 15);
+  EXPECT_GE(finished, 4);  // cut between the record and the last removal, and finished
+  EXPECT_EQ(undone, 0);    // the new files were whole every time
+  ASSERT_TRUE(Compile("NODELIST.010"));
+  EXPECT_EQ(Files(), newer);
+}
+
+// An install cut off with a new file gone or damaged is undone: only a
+// whole new nodelist is put in place.  The old files come back.
+TEST_F(CompilerTest, AnInstallCutOffWithANewFileNotWholeIsUndone) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  Put("NODELIST.010", Data("testnet/expected-NODELIST.010"));
+  ASSERT_TRUE(Compile("NODELIST.003"));
+  const auto older = Files();
+  // The first change after the record was made: nothing renamed yet.
+  int renameAt = 0;
+  for (int dieAt = 1; renameAt == 0 && dieAt < 100; ++dieAt) {
+    ASSERT_TRUE(CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), dieAt));
+    if (dir.Exists("nl/.vnk-nodelist-install")) renameAt = dieAt;
+    ASSERT_TRUE(Compile("NODELIST.003"));
+  }
+  ASSERT_NE(renameAt, 0);
+  for (const char* spoil : {"a new file gone", "a new index damaged"}) {
+    SCOPED_TRACE(spoil);
+    // Cut off with the data file moved aside and the new one not yet in its place.
+    ASSERT_TRUE(CompileKilledAt(In("NODELIST.010"), dir.Path("nl"), renameAt + 1));
+    ASSERT_TRUE(dir.Exists("nl/.vnk-nodelist-install"));
+    ASSERT_FALSE(dir.Exists("nl/NODEX.DAT"));
+    if (spoil[2] == 'n') {
+      ASSERT_EQ(unlink(dir.Path("nl/.SYSOP.NDX.vnk-new").c_str()), 0);
+    } else {
+      std::string ndx = dir.Read("nl/.NODEX.NDX.vnk-new");
+      ASSERT_GT(ndx.size(), 600u);
+      ndx[600] = char(ndx[600] ^ 0x5A);
+      dir.Write("nl/.NODEX.NDX.vnk-new", ndx);
+    }
+    NodelistSession session(fs);
+    EXPECT_EQ(session.FindNodeAddress(dir.Path("nl"), {2, 2401, 9, 0}).status,
+              NodelistStatus::kNotListed);
+    EXPECT_EQ(Files(), older);
+  }
+}
+
+// What stands under the record's name and is no record of ours is left as
+// it is: no lookup uses the nodelist, and no compile puts one in place.
+TEST_F(CompilerTest, WhatIsNoInstallRecordOfOursIsLeftAsItIs) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  ASSERT_TRUE(Compile("NODELIST.003"));
+  dir.Write("outside", "precious");
+  ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path("nl/.vnk-nodelist-install").c_str()), 0);
+  const auto before = Files();
+  NodelistSession session(fs);
+  const NodelistResult r = session.FindNodeAddress(dir.Path("nl"), {2, 2400, 1, 0});
+  EXPECT_EQ(r.status, NodelistStatus::kForeignFile);
+  EXPECT_EQ(NodelistProblemText(r).rfind("The nodelist directory holds .vnk-nodelist-install, ", 0),
+            0u);
+  EXPECT_FALSE(Compile("NODELIST.003"));
+  EXPECT_EQ(summary.failure, NodelistProblemText(r));
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(dir.Read("outside"), "precious");
 }
 
 TEST_F(CompilerTest, TheFilesKeepTheNamesTheDirectoryUses) {
@@ -539,8 +620,9 @@ TEST_F(CompilerTest, AZipArchiveIsOpened) {
   EXPECT_EQ(summary.failure, In("empty.zip") + ": the ZIP archive holds no file");
 }
 
-// Real lists: every node compiled is found again, by address and by sysop
-// name, and both indexes pass the checker.
+// Real lists: every node compiled is found again, by address and by the
+// sysop's name as the list spells it (symbols and all: 'Alexander V.
+// Bondugin', 'Anton Kuznetsov(R46C)'), and both indexes pass the checker.
 TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
   for (const char* file : {"nodelist.zip", "Z2DAILY.067"}) {
     SCOPED_TRACE(file);
@@ -548,33 +630,92 @@ TEST_F(CompilerTest, RealNodelistsAreCompiledAndEveryNodeIsFoundAgain) {
     ASSERT_TRUE(Compile(file)) << summary.failure;
     EXPECT_EQ(summary.crc.status, CrcStatus::kMatches);
     ExpectIndexesSound();
-    ParsedNodelist parsed;
     std::string name, text, error;
     ASSERT_TRUE(ReadNodelistInput(fs, In(file), &name, &text, &error));
-    ParseNodelistText(text, name, &parsed);
-    EXPECT_EQ(summary.nodes + summary.skipped, parsed.nodes.size() + parsed.skipped);
     EXPECT_GT(summary.nodes, 1000u);
     NodelistReader reader(program, dir.Path("nl"));
-    size_t found = 0, sysopFound = 0;
+    // Each entry of the list, its address taken as the list gives it, and
+    // its names as spelled ("_" a blank).
+    size_t entries = 0, found = 0, sysopFound = 0, symbols = 0;
     std::map<std::string, std::vector<std::string>> walks;
-    for (const CompiledNode& n : parsed.nodes) {
-      const NodeRecord& r = n.record;
-      std::vector<NodeRecord> records = reader.Records(r.zone, r.net, r.node);
+    uint16_t zone = 0, net = 0;
+    for (std::string_view line : SplitNodelistLines(text)) {
+      EntryLine e;
+      std::string problem;
+      if (ParseEntryLine(line, &e, &problem) != LineKind::kEntry) continue;
+      const bool isNet = e.keyword == EntryKeyword::kZone || e.keyword == EntryKeyword::kRegion ||
+                         e.keyword == EntryKeyword::kHost;
+      if (e.keyword == EntryKeyword::kZone) zone = e.number;
+      if (isNet) net = e.number;
+      if (e.keyword == EntryKeyword::kDown || (e.keyword == EntryKeyword::kRegion && e.number == zone))
+        continue;
+      ++entries;
+      const uint16_t node = isNet ? 0 : e.number;
+      std::vector<NodeRecord> records = reader.Records(zone, net, node);
       if (records.empty()) continue;
       ++found;
-      EXPECT_EQ(reader.Find(r.zone, r.net, r.node), records[0].datOffset);
-      EXPECT_EQ(std::string(records[0].location), ReadBackText(r.location).substr(0, 29));
-      const std::string sysop = records[0].sysopName;
+      EXPECT_EQ(reader.Find(zone, net, node), records[0].datOffset);
+      EXPECT_EQ(std::string(records[0].location),
+                ReadBackText(NodelistName(e.location)).substr(0, 29));
+      const std::string sysop = NodelistName(e.sysopName).substr(0, 25);
       if (sysop.empty()) continue;
+      symbols += std::any_of(sysop.begin(), sysop.end(),
+                             [](char c) { return c != ' ' && PackedChar(c) == ' '; });
       auto it = walks.find(sysop);
       if (it == walks.end()) it = walks.emplace(sysop, reader.WalkSysop(sysop)).first;
-      for (const std::string& line : it->second)
-        if (line == NodelistReader::Describe(records[0])) ++sysopFound;
+      for (const std::string& walked : it->second)
+        if (walked == NodelistReader::Describe(records[0])) ++sysopFound;
     }
+    EXPECT_EQ(entries, summary.nodes + summary.skipped);
     EXPECT_EQ(found, summary.nodes);
     EXPECT_EQ(sysopFound, summary.nodes);
+    EXPECT_GT(symbols, 5u);  // names the record cannot hold as spelled
     EXPECT_TRUE(ui.boxes.empty());
   }
+}
+
+// A list read as it arrives, in pieces that end anywhere (within lines,
+// within CR LF), gives exactly what it gives read whole: the same nodes,
+// records, keys and findings, the context of each entry (its zone, net and
+// hub) carried across the pieces, its CRC summed on a thread of its own
+// when it is read whole.
+TEST_F(CompilerTest, AListReadInPiecesGivesWhatItGivesReadWhole) {
+  const std::string source = Data("NODELIST.122");
+  const std::vector<std::string_view> real = SplitNodelistLines(source);
+  std::string list;
+  for (int copy = 0; copy < 8; ++copy)
+    for (size_t i = copy == 0 ? 0 : 1; i < real.size(); ++i) {
+      list.append(real[i]).append("\r\n");
+      if (i % 997 == 0) list.append("Bogus,1,A,B,C,1-2,300\r\n");
+      if (i % 1499 == 0) list.append(",77,A_system_name_far_longer_than_its_field,B,C,1-2,9600,cm\r\n");
+    }
+  ASSERT_GT(SplitNodelistLines(list).size(), 20000u);
+  ParsedNodelist whole, byLine;
+  ParseNodelistText(list, "LIST", &whole);
+  CrcCheck inPieces;
+  {
+    NodelistTextReader reader("LIST", &byLine);
+    for (size_t at = 0; at < list.size(); at += 61) reader.Add(std::string_view(list).substr(at, 61));
+    reader.End();
+    inPieces = reader.Crc();
+  }
+  EXPECT_EQ(inPieces.computed, CheckNodelistCrc(list).computed);
+  ASSERT_EQ(whole.nodes.size(), byLine.nodes.size());
+  for (size_t i = 0; i < whole.nodes.size(); ++i) {
+    ASSERT_EQ(whole.nodes[i].address, byLine.nodes[i].address) << i;
+    ASSERT_EQ(whole.nodes[i].line, byLine.nodes[i].line) << i;
+    ASSERT_EQ(test::DescribeNode(whole.Record(whole.nodes[i])),
+              test::DescribeNode(byLine.Record(byLine.nodes[i])));
+    ASSERT_EQ(whole.SysopKey(whole.nodes[i]), byLine.SysopKey(byLine.nodes[i]));
+  }
+  std::vector<std::string> a, b;
+  for (const CompileIssue& i : whole.issues) a.push_back(FormatIssue(i));
+  for (const CompileIssue& i : byLine.issues) b.push_back(FormatIssue(i));
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a.size(), 20u);
+  EXPECT_EQ(whole.skipped, byLine.skipped);
+  EXPECT_EQ(whole.down, byLine.down);
+  EXPECT_GT(whole.down, 0u);
 }
 
 // The nodelist editor changes a compiled nodelist through the engine.

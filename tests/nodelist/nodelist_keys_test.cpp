@@ -8,6 +8,7 @@
 
 #include "btree/btree.h"
 #include "core/config_record.h"
+#include "nodelist/node_record.h"
 #include "support/test_platform.h"
 
 namespace vnk {
@@ -98,6 +99,63 @@ TEST(NodelistKeysTest, SysopKeyCompareIsACaseFoldedPrefix) {
     EXPECT_EQ(Compare(SysopKeyCompare, Text(c.search), Text(c.stored)), c.result)
         << c.search << " against " << c.stored;
   }
+}
+
+// A record is known by the keys that name it, however other software formed
+// them; a key of another name does not name it.
+TEST(NodelistKeysTest, AKeyNamesOnlyTheRecordsOfItsAddressOrSysopName) {
+  struct Case {
+    const char* name;  // as the record stores it
+    const char* key;
+    bool names;
+  } cases[] = {
+      {"John Smith", "Smith, John", true},
+      {"John Smith", "SMITH, JOHN", true},
+      {"John Smith", "smith john", true},          // no comma
+      {"John Smith", "John Smith", true},          // not turned round
+      {"Alexander V. Bondugin", "Bondugin, Alexander V.", true},
+      {"Alexander V. Bondugin", "Bondugin, Alexander V ", true},  // formed from the read-back name
+      {"Anton Kuznetsov(R46C)", "Kuznetsov(R46C), Anton", true},
+      {"Anton Kuznetsov(R46C)", ", Anton Kuznetsov R46C", true},
+      {"Sysop", "Sysop", true},
+      {"John Smith", "Smith, Johnny", false},
+      {"John Smith", "Smith", false},
+      {"John Smith", "Jones, Mary", false},
+      {"John Smith", "Smith, John Q", false},
+      {"Lee Ann Brown", "Brown, Lee Ann", true},
+      {"Lee Ann Brown", "Ann Brown, Lee", true},
+      {"Lee Ann Brown", "Ann, Lee Brown", false},  // the words, but not as one name turned
+      {"", "Smith, John", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " / " + c.key);
+    NodeRecord r;
+    r.zone = 2;
+    snprintf(r.sysopName, sizeof r.sysopName, "%s", c.name);
+    uint8_t bytes[DAT_RECORD_MAX_SIZE];
+    uint16_t length = 0;
+    BuildDatRecord(r, bytes, &length);
+    const std::vector<uint8_t> key = Text(c.key);
+    EXPECT_EQ(RecordMatchesSysopKey(Exact(key).get(), int16_t(key.size()), bytes, length), c.names);
+  }
+  // Address keys: zone, net and node, and the point of an 8-byte key in the
+  // record's hub field.
+  NodeRecord point;
+  point.zone = 2, point.net = 250, point.node = 7, point.hub = 3;
+  uint8_t bytes[DAT_RECORD_MAX_SIZE];
+  uint16_t length = 0;
+  BuildDatRecord(point, bytes, &length);
+  const struct {
+    std::vector<uint8_t> key;
+    bool names;
+  } keys[] = {{Address({2, 250, 7}), true},     {Address({2, 250, 7, 3}), true},
+              {Address({2, 250, 7, 0}), true},  {Address({2, 250, 7, 4}), false},
+              {Address({2, 250, 8}), false},    {Address({2, 251, 7}), false},
+              {Address({3, 250, 7}), false},    {Address({2, 250}), false}};
+  for (const auto& k : keys)
+    EXPECT_EQ(RecordMatchesAddressKey(Exact(k.key).get(), int16_t(k.key.size()), bytes, length),
+              k.names)
+        << testing::PrintToString(k.key);
 }
 
 class NodelistPathTest : public test::PlatformTest {};

@@ -76,6 +76,34 @@ TEST(NodelistCrcTest, TheHeaderCrcIsCheckedOverTheBytesAfterTheFirstLine) {
   EXPECT_EQ(crc, 42);
 }
 
+// A list read in pieces gives the lines and the CRC check of the whole,
+// wherever the pieces end (within a CR LF, within the first line, at the
+// 0x1A), and large pieces, summed on a thread of their own, the same.
+TEST(NodelistCrcTest, AListInPiecesGivesTheLinesAndTheCheckOfTheWhole) {
+  std::string big = Data("NODELIST.122");
+  const std::string lf = WithoutCr(Data("testnet/NODELIST.003"));
+  for (const std::string& list : {Data("testnet/NODELIST.003"), lf, Data("testnet/othernet.txt"),
+                                  big, WithoutCr(big)}) {
+    std::vector<std::string> whole;
+    for (std::string_view line : SplitNodelistLines(list)) whole.emplace_back(line);
+    const CrcCheck expected = CheckNodelistCrc(list);
+    for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(64), size_t(300000), list.size()}) {
+      SCOPED_TRACE(piece);
+      NodelistLineSplitter split;
+      std::vector<std::string> lines;
+      const auto keep = [&](std::string_view line) { lines.emplace_back(line); };
+      for (size_t at = 0; at < list.size(); at += piece)
+        split.Add(std::string_view(list).substr(at, piece), keep);
+      split.End(keep);
+      EXPECT_EQ(lines, whole);
+      const CrcCheck got = split.Crc();
+      EXPECT_EQ(got.status, expected.status);
+      EXPECT_EQ(got.computed, expected.computed);
+      EXPECT_TRUE(got.ok());
+    }
+  }
+}
+
 TEST(NodelistLinesTest, SplitAtLineEndsUpToTheEndOfFileMark) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(SplitNodelistLines("a\r\nb\nc"), (V{"a", "b", "c"}));
@@ -112,6 +140,10 @@ TEST(EntryLineTest, FieldsOfEachKindOfLine) {
        300, false},
       {",65535,N,O,P,1-2,9600,CM", LineKind::kEntry, EntryKeyword::kNone, 65535, "N", "O", "P",
        "1-2", 9600, true},
+      {",9,N,O,P,1-2,9600,XA,cm", LineKind::kEntry, EntryKeyword::kNone, 9, "N", "O", "P", "1-2",
+       9600, true},  // a flag in lower case is the flag
+      {",9,N,O,P,1-2,9600, Cm ", LineKind::kEntry, EntryKeyword::kNone, 9, "N", "O", "P", "1-2",
+       9600, true},
       {"hUB,7,N,O,P,1-2,9600", LineKind::kEntry, EntryKeyword::kHub, 7, "N", "O", "P", "1-2", 9600,
        false},
       {",1,N,O,P,1-2,fast", LineKind::kEntry, EntryKeyword::kNone, 1, "N", "O", "P", "1-2", 0,

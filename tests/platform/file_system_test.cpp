@@ -248,6 +248,74 @@ TEST(FileSystemTest, ACreateThatCannotBeWrittenLeavesNoFile) {
   EXPECT_TRUE(dir.List().empty());
 }
 
+// A file made whole is there in full or not at all, and a link of its name
+// (leading anywhere or nowhere) is neither replaced nor written through.
+TEST(FileSystemTest, CreateWholeNeverExistsInPartAndNeverGoesThroughALink) {
+  TempDir dir;
+  dir.MakeDir("out");
+  dir.Write("out/file", "outside");
+  ASSERT_EQ(symlink(dir.Path("out/file").c_str(), dir.Path("to-file").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Path("out/none").c_str(), dir.Path("to-none").c_str()), 0);
+  PosixFileSystem fs;
+  for (const char* name : {"to-file", "TO-NONE"})
+    EXPECT_EQ(fs.CreateWhole(dir.Path(name), "mine").code(), FsCode::kExists) << name;
+  EXPECT_EQ(dir.Read("out/file"), "outside");
+  EXPECT_FALSE(dir.Exists("out/none"));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"out", "to-file", "to-none"}));
+
+  for (FsStep step : {FsStep::kReplaceWrite, FsStep::kReplaceSync, FsStep::kReplaceRename}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem dying;
+      dying.SetStepHook([&](FsStep at, const std::string&) {
+        if (at == step) _exit(0);
+        return FsStatus();
+      });
+      static_cast<void>(dying.CreateWhole(dir.Path("journal"), "whole"));
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(step);
+    EXPECT_FALSE(dir.Exists("journal")) << int(step);
+  }
+  ASSERT_TRUE(fs.CreateWhole(dir.Path("journal"), "whole"));
+  EXPECT_EQ(dir.Read("journal"), "whole");
+}
+
+// Opens that refuse links, and what a link is said to be.
+TEST(FileSystemTest, ALinkIsDescribedAsOneAndNotOpenedWhereLinksAreRefused) {
+  TempDir dir;
+  dir.Write("file", "bytes");
+  ASSERT_EQ(symlink(dir.Path("file").c_str(), dir.Path("link").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Path("none").c_str(), dir.Path("dangling").c_str()), 0);
+  PosixFileSystem fs;
+  FileInfo info;
+  ASSERT_TRUE(fs.GetLinkInfo(dir.Path("link"), &info));
+  EXPECT_TRUE(info.isLink);
+  EXPECT_EQ(info.kind, FileKind::kOther);
+  ASSERT_TRUE(fs.GetLinkInfo(dir.Path("dangling"), &info));
+  EXPECT_TRUE(info.isLink);
+  ASSERT_TRUE(fs.GetLinkInfo(dir.Path("file"), &info));
+  EXPECT_FALSE(info.isLink);
+  EXPECT_EQ(info.kind, FileKind::kRegular);
+  EXPECT_EQ(fs.GetLinkInfo(dir.Path("none"), &info).code(), FsCode::kNotFound);
+
+  LockedOpenResult r = LockedOpenResult::kOpened;
+  for (const char* name : {"link", "dangling"}) {
+    EXPECT_EQ(fs.OpenLocked(dir.Path(name), OpenMode::kReadWrite, FileLock::kShared, &r, nullptr,
+                            Links::kRefuse),
+              nullptr);
+    EXPECT_EQ(r, LockedOpenResult::kNotRegularFile) << name;
+  }
+  EXPECT_NE(fs.OpenLocked(dir.Path("link"), OpenMode::kRead, FileLock::kShared, &r), nullptr);
+  EXPECT_NE(fs.OpenLocked(dir.Path("file"), OpenMode::kRead, FileLock::kShared, &r, nullptr, Links::kRefuse),
+            nullptr);
+  EXPECT_EQ(fs.OpenLocked(dir.path(), OpenMode::kRead, FileLock::kShared, &r), nullptr);
+  EXPECT_EQ(r, LockedOpenResult::kNotRegularFile);
+}
+
 // A list swapped for a FIFO must neither hang the program nor be read.
 TEST(FileSystemTest, OpeningSomethingOtherThanAFileNeitherBlocksNorSucceeds) {
   TempDir dir;

@@ -44,13 +44,15 @@ TEST(CompileTexts, EachStringHoldsTheConversionsItsCallersFill) {
       {3220, {"u"}},       {3221, {"u"}},      {3222, {"u", "u"}},   {3223, {}},
       {3224, {"s"}},       {3225, {"s", "s"}}, {3226, {"s", "s"}},   {3227, {"s"}},
       {3228, {"s"}},       {3229, {}},         {3230, {}},           {3231, {}},
-      {3232, {"s"}},       {3233, {"s"}},      {3234, {"s"}},        {3235, {"s"}},
-      {3236, {"s", "s"}},  {3237, {"s"}},      {3238, {"s", "s"}},   {3239, {"s"}},
+      {3233, {"s"}},       {3235, {"s"}},
+      {3236, {"s", "s"}},  {3237, {"s"}},      {3239, {"s"}},
+      {3361, {"s"}},
       {3240, {}},          {3241, {}},         {3242, {}},           {3243, {"s"}},
       {3244, {"s", "zu"}},
   };
   size_t present = 0;
   for (int id = 3200; id <= 3249; ++id) present += LoadStringResource(id) != nullptr;
+  present += LoadStringResource(3361) != nullptr;  // the compile's text beyond its range
   EXPECT_EQ(present, std::size(rows)) << "strings of the range not listed here";
   for (const Row& r : rows) {
     const char* text = LoadStringResource(r.id);

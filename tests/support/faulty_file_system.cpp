@@ -121,6 +121,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
     case FsOp::kReplaceContents:
     case FsOp::kReplaceWrite:
     case FsOp::kCreateExclusive:
+    case FsOp::kCreateWhole:
     case FsOp::kCreateWrite:
     case FsOp::kWrite:
     case FsOp::kTruncate:
@@ -167,6 +168,11 @@ FsStatus FaultyFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   return real_.GetInfo(path, info);
 }
 
+FsStatus FaultyFileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
+  if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
+  return real_.GetLinkInfo(path, info);
+}
+
 bool FaultyFileSystem::DirectoryExists(const std::string& path) {
   if (ShouldFail(FsOp::kDirectoryExists, path)) return false;
   return real_.DirectoryExists(path);
@@ -202,6 +208,11 @@ FsStatus FaultyFileSystem::CreateExclusive(const std::string& path, std::string_
   return real_.CreateExclusive(path, bytes);
 }
 
+FsStatus FaultyFileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
+  if (FsStatus st = Injected(FsOp::kCreateWhole, path); !st) return st;
+  return real_.CreateWhole(path, bytes);
+}
+
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode mode,
                                              Sharing sharing, FsStatus* status) {
   FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);
@@ -219,7 +230,7 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode m
 
 std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, OpenMode mode,
                                                    FileLock lock, LockedOpenResult* result,
-                                                   FsStatus* status) {
+                                                   FsStatus* status, Links links) {
   if (FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);
       !st) {
     *result = LockedOpenResult::kFailed;
@@ -227,7 +238,7 @@ std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, Open
     return nullptr;
   }
   RunBeforeOpen(path);
-  auto f = real_.OpenLocked(path, mode, lock, result, status);
+  auto f = real_.OpenLocked(path, mode, lock, result, status, links);
   if (!f) return nullptr;
   return std::make_unique<FaultyFile>(std::move(f), this, path);
 }

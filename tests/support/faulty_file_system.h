@@ -39,6 +39,8 @@ enum class FsOp {
   kCreateExclusive,  // the whole call, before anything is done
   kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
   kCreateSync,       // CreateExclusive: forcing it to disk (it is removed)
+  kCreateWhole,      // the whole call, before anything is done (its steps
+                     // are those of ReplaceContents)
   kOpenRead,   // Open or OpenLocked with kRead
   kOpenWrite,  // Open or OpenLocked with any other mode
   kRead,       // File::Read / ReadAt
@@ -79,6 +81,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<DirectorySearch> Search(const std::string& dir, std::string_view pattern,
                                           SearchKind kind) override;
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
+  // Fails as kGetInfo.
+  FsStatus GetLinkInfo(const std::string& path, FileInfo* info) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
@@ -86,12 +90,14 @@ class FaultyFileSystem : public FileSystem {
   FsStatus MakeDirectory(const std::string& path) override;
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
+  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
   // A failed open gives LockedOpenResult::kFailed.
   std::unique_ptr<File> OpenLocked(const std::string& path, OpenMode mode, FileLock lock,
-                                   LockedOpenResult* result, FsStatus* status = nullptr) override;
+                                   LockedOpenResult* result, FsStatus* status = nullptr,
+                                   Links links = Links::kFollow) override;
 
   // The status a rule gives `op` on `path` now (ok when none applies; uses
   // up a once-rule), counting the call.

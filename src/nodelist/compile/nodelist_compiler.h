@@ -20,8 +20,8 @@
 //   - NODEX.NDX: one key per record, each address once (a later duplicate
 //     is reported and skipped; a Region entry with its Zone's number adds
 //     its flag to the Zone record); SYSOP.NDX: MakeSysopKey of the sysop
-//     name as a record read back gives it, for every record with one,
-//     equal names in data-reference order.  Both are built bottom-up
+//     name as the nodelist spells it (as it is typed to find it), for every
+//     record with one, equal names in data-reference order.  Both are built bottom-up
 //     (btree/bulk_build.h) in blocks of 512 bytes.
 //
 // Faults in the input are reported with file and line.  An entry that
@@ -62,63 +62,104 @@ struct CompileIssue {
 };
 std::string FormatIssue(const CompileIssue& issue);
 
-// A node or point read from the input.
+// A node or point read from the input, its record laid out already.
 struct CompiledNode {
-  NodeRecord record;
-  uint16_t point = 0;  // points only
-  uint32_t line = 0;   // where it was read
-  uint16_t source = 0; // which file: an index into ParsedNodelist::sources
-  uint32_t order = 0;  // input order: the earlier of two duplicates is kept
+  // Zone, net, node and point, 16 bits each from the top: the order of
+  // NODEX.DAT.
+  uint64_t address = 0;
+  uint32_t record = 0;    // where its record begins in ParsedNodelist::records
+  uint32_t line = 0;      // where it was read (from 1)
+  uint32_t index = 0;     // its place in the input: in ParsedNodelist::nodes as read
+  uint32_t key = 0;       // where its sysop key begins in ParsedNodelist::keys
+  uint8_t keyLength = 0;  // 0: no sysop name
+  uint8_t source = 0;     // which file: an index into ParsedNodelist::sources
+
+  uint16_t zone() const { return uint16_t(address >> 48); }
+  uint16_t net() const { return uint16_t(address >> 32); }
+  uint16_t node() const { return uint16_t(address >> 16); }
+  uint16_t point() const { return uint16_t(address); }
 };
 
 struct ParsedNodelist {
-  std::vector<CompiledNode> nodes;
+  std::vector<CompiledNode> nodes;   // in input order
+  std::vector<uint8_t> records;      // each node's record as BuildDatRecord lays it out
+  std::string keys;                  // each node's sysop key (MakeSysopKey of its name)
   std::vector<std::string> sources;  // the names of the files read
   size_t down = 0;
   size_t skipped = 0;  // entries left out for a fault
   std::vector<CompileIssue> issues;
+
+  // Room for the entries of a list of `textBytes` (touching no memory).
+  void Reserve(uint64_t textBytes);
+  // The record of `n` as NODEX.DAT holds it (read back: names in capitals
+  // and blanks where the packed text has no symbol, capitalised words).
+  NodeRecord Record(const CompiledNode& n) const;
+  std::string_view SysopKey(const CompiledNode& n) const { return {keys.data() + n.key, n.keyLength}; }
 };
 
-// Reads every entry line of a text nodelist into parsed->nodes.
+// Reads the entry lines of a text nodelist that arrives in pieces (Add as
+// often as it takes, then End): each joins parsed->nodes as it is read.
+// The list's CRC is checked on the way (Crc, after End).
+class NodelistTextReader {
+ public:
+  NodelistTextReader(std::string_view fileName, ParsedNodelist* parsed);
+  NodelistTextReader(const NodelistTextReader&) = delete;
+  NodelistTextReader& operator=(const NodelistTextReader&) = delete;
+
+  void Add(std::string_view piece);
+  void End();
+  CrcCheck Crc() const { return split_.Crc(); }
+
+ private:
+  void Line(std::string_view line);
+
+  ParsedNodelist* parsed_;
+  std::string fileName_;
+  uint8_t source_;
+  NodelistLineSplitter split_;
+  size_t lineNumber_ = 0;
+  uint16_t zone_ = 0, net_ = 0, hub_ = 0;
+  size_t zoneNode_;  // the Zone entry's place in parsed->nodes
+};
+
+// Reads every entry line of a whole text nodelist into parsed->nodes.
 void ParseNodelistText(std::string_view text, std::string_view fileName, ParsedNodelist* parsed);
 // Reads a Boss-format pointlist: its points join parsed->nodes.
 void ParsePointlistText(std::string_view text, std::string_view fileName, ParsedNodelist* parsed);
 
-// The sysop name as a record read back from NODEX.DAT gives it: packed
-// text has no lower case and only its alphabet (others become blanks),
-// and the reader capitalises words.
-std::string ReadBackText(std::string_view text);
-
-// The bytes of the three files.
+// NODEX.DAT as its records (the records kept, in their order) and the
+// bytes of the two indexes.
 struct NodelistImages {
-  std::vector<uint8_t> dat;
+  std::vector<uint32_t> dat;  // offsets in ParsedNodelist::records
+  uint64_t datSize = 0;       // bytes
   std::vector<uint8_t> addressIndex;
   std::vector<uint8_t> sysopIndex;
   size_t nodes = 0;   // records written, points not counted
   size_t points = 0;
 };
 
-// Orders parsed->nodes, drops duplicates and orphaned points (reported in
-// parsed->issues and counted as skipped) and lays out the three files.
-// False with *error set when an index cannot be built.
-[[nodiscard]] bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images,
-                                       std::string* error);
+// The three files, as BuildNodelistImages hands them on (the numbers of
+// nodelist/install.h).
+enum NodelistImageFile : int {
+  NODELIST_IMAGE_DAT = 0,
+  NODELIST_IMAGE_ADDRESS_INDEX = 1,
+  NODELIST_IMAGE_SYSOP_INDEX = 2,
+};
 
-// Puts the three files into `dir` under the names the directory uses for
-// them (any letter case; NODEX.DAT, NODEX.NDX, SYSOP.NDX when new).  Each
-// is written whole into a hidden file (".NODEX.DAT.vnk-new") first; only
-// when all three are there are the old ones moved aside (".<name>.vnk-old")
-// and the new ones renamed into place, and the old ones removed.  A
-// hidden journal (".vnk-nodelist-install") names the files meanwhile: a
-// failure undoes what was done, and an install that was cut off is
-// finished or undone by RecoverNodelistInstall.  False with *error set;
-// the old files are then in place.
-[[nodiscard]] bool InstallNodelistFiles(FileSystem& fs, const std::string& dir,
-                                        const NodelistImages& images, std::string* error);
-// Finishes an install that was cut off after every new file was in place,
-// or puts the old files back; nothing when no install was under way.
-[[nodiscard]] bool RecoverNodelistInstall(FileSystem& fs, const std::string& dir,
-                                          std::string* error);
+// Orders parsed->nodes, drops duplicates and orphaned points (reported in
+// parsed->issues and counted as skipped), lays out NODEX.DAT and builds
+// both indexes, each on a thread of its own.  `ready` (when given) runs on
+// the calling thread for each file as soon as it is complete, NODEX.DAT
+// (images->dat) first, while the others are still being built.  False with
+// *error set when an index cannot be built.  parsed->nodes is used up.
+[[nodiscard]] bool BuildNodelistImages(ParsedNodelist* parsed, NodelistImages* images,
+                                       std::string* error,
+                                       const std::function<void(int which)>& ready = {});
+
+// Hands NODEX.DAT to `write` in pieces, in order; false as soon as `write`
+// gives false.
+[[nodiscard]] bool WriteNodelistDat(const ParsedNodelist& parsed, const NodelistImages& images,
+                                    const std::function<bool(const uint8_t*, size_t)>& write);
 
 struct CompileNodelistRequest {
   std::string nodelist;                // the text list, or a ZIP holding it

@@ -1,6 +1,7 @@
 #include "nodelist/compile/nodelist_text.h"
 
 #include <array>
+#include <cstring>
 
 #include "nodelist/compile/compile_text.h"
 #include "resources/vnk_rc.h"
@@ -35,18 +36,6 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-
 struct KeywordName {
   const char* name;
   EntryKeyword keyword;
@@ -57,14 +46,6 @@ constexpr KeywordName kKeywords[] = {
     {"Hold", EntryKeyword::kHold},   {"Down", EntryKeyword::kDown}, {"Point", EntryKeyword::kPoint},
     {"Boss", EntryKeyword::kBoss},
 };
-
-// The bytes between the first line and the 0x1A: what the CRC covers.
-std::string_view CrcRegion(std::string_view bytes) {
-  const size_t eof = bytes.find(NODELIST_EOF);
-  if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
-  const size_t lf = bytes.find('\n');
-  return lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
-}
 
 // "2:250/7" into its three numbers.
 bool ParseNodeAddress(std::string_view text, uint16_t* zone, uint16_t* net, uint16_t* node) {
@@ -125,31 +106,85 @@ bool ParseHeaderCrc(std::string_view firstLine, uint16_t* crc) {
 }
 
 CrcCheck CheckNodelistCrc(std::string_view bytes) {
+  NodelistLineSplitter split;
+  const auto ignore = [](std::string_view) {};
+  split.Add(bytes, ignore);
+  split.End(ignore);
+  return split.Crc();
+}
+
+void NodelistCrcStream::Add(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const auto bareAt = [&](size_t lf) { return !(lf > 0 ? bytes[lf - 1] == '\r' : lastCr_); };
+  size_t from = 0;  // where the two sums part
+  if (!bareLf_) {
+    size_t lf = bytes.find('\n');
+    while (lf != std::string_view::npos && !bareAt(lf)) lf = bytes.find('\n', lf + 1);
+    if (lf == std::string_view::npos) {
+      crc_ = NodelistCrc16(bytes, crc_);
+      lastCr_ = bytes.back() == '\r';
+      return;
+    }
+    crc_ = NodelistCrc16(bytes.substr(0, lf), crc_);
+    crcCrLf_ = crc_;
+    bareLf_ = true;
+    from = lf;
+  }
+  crc_ = NodelistCrc16(bytes.substr(from), crc_);
+  size_t segment = from;
+  for (size_t lf = bytes.find('\n', from); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1)) {
+    if (!bareAt(lf)) continue;
+    crcCrLf_ = NodelistCrc16(bytes.substr(segment, lf - segment), crcCrLf_);
+    crcCrLf_ = NodelistCrc16("\r\n", crcCrLf_);
+    segment = lf + 1;
+  }
+  crcCrLf_ = NodelistCrc16(bytes.substr(segment), crcCrLf_);
+  lastCr_ = bytes.back() == '\r';
+}
+
+namespace {
+// A piece whose CRC is worth a thread of its own.
+constexpr size_t kThreadedSum = size_t(256) << 10;
+}  // namespace
+
+std::string_view NodelistLineSplitter::Region(std::string_view piece) const {
+  if (!header_) return piece;
+  const size_t lf = piece.find('\n');
+  return lf == std::string_view::npos ? std::string_view() : piece.substr(lf + 1);
+}
+
+void NodelistLineSplitter::SumRegion(std::string_view region) {
+  if (region.size() < kThreadedSum)
+    crc_.Add(region);
+  else
+    summer_ = std::thread([this, region] { crc_.Add(region); });
+}
+
+void NodelistLineSplitter::Join() {
+  if (summer_.joinable()) summer_.join();
+}
+
+std::string_view NodelistLineSplitter::Take(std::string_view raw) {
+  const std::string_view line =
+      !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
+  if (!headerTaken_) {
+    // The first line states the CRC of what follows it.
+    headerTaken_ = true;
+    hasCrc_ = ParseHeaderCrc(line, &stated_);
+  }
+  return line;
+}
+
+CrcCheck NodelistLineSplitter::Crc() const {
   CrcCheck check;
-  const size_t lf = bytes.find('\n');
-  std::string_view first = bytes.substr(0, lf == std::string_view::npos ? bytes.size() : lf);
-  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-  if (!ParseHeaderCrc(first, &check.stated)) return check;
-  const std::string_view region = CrcRegion(bytes);
-  check.computed = NodelistCrc16(region);
-  if (check.computed == check.stated) {
+  if (!hasCrc_) return check;
+  check.stated = stated_;
+  check.computed = crc_.crc();
+  if (crc_.crc() == stated_)
     check.status = CrcStatus::kMatches;
-    return check;
-  }
-  // A list whose line ends were turned into LF on the way: its CRC was taken
-  // over CR LF.
-  uint16_t crc = 0;
-  bool bareLf = false;
-  size_t start = 0;
-  for (size_t lf = region.find('\n'); lf != std::string_view::npos; lf = region.find('\n', lf + 1)) {
-    if (lf > 0 && region[lf - 1] == '\r') continue;
-    crc = NodelistCrc16(region.substr(start, lf - start), crc);
-    crc = NodelistCrc16("\r\n", crc);
-    start = lf + 1;
-    bareLf = true;
-  }
-  crc = NodelistCrc16(region.substr(start), crc);
-  check.status = bareLf && crc == check.stated ? CrcStatus::kMatchesAsCrLf : CrcStatus::kMismatch;
+  else
+    check.status = crc_.bareLf() && crc_.crcCrLf() == stated_ ? CrcStatus::kMatchesAsCrLf
+                                                              : CrcStatus::kMismatch;
   return check;
 }
 
@@ -184,36 +219,98 @@ bool ParseDecimal(std::string_view text, uint32_t max, uint32_t* value) {
   return true;
 }
 
-LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* problem) {
-  std::string_view trimmed = Trim(line);
-  if (trimmed.empty()) return LineKind::kBlank;
-  if (trimmed.front() == ';') return LineKind::kComment;
-  *out = EntryLine();
-  std::string_view fields[8];
-  size_t count = 0, start = 0;
-  std::string_view rest;  // the flags
-  while (count < 7) {
-    const size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) {
-      fields[count++] = line.substr(start);
-      start = line.size() + 1;
-      break;
+namespace {
+
+// The keyword of an entry line (blanks around it taken off), in any letter
+// case; false for one that is none.
+bool ReadKeyword(std::string_view word, EntryKeyword* keyword) {
+  char w[6];
+  if (word.size() > sizeof w) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    w[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+  }
+  const std::string_view folded(w, word.size());
+  for (const KeywordName& k : kKeywords) {
+    if (folded.size() != std::char_traits<char>::length(k.name)) continue;
+    bool same = true;
+    for (size_t i = 0; i < folded.size() && same; ++i) {
+      const char c = k.name[i];
+      same = folded[i] == (c >= 'A' && c <= 'Z' ? char(c + 32) : c);
     }
-    fields[count++] = line.substr(start, comma - start);
+    if (same) {
+      *keyword = k.keyword;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first `c` from `p` on, or `end`: eight bytes at a time (fields are
+// short, and a call of memchr for each costs more than the search).
+const char* FindByte(const char* p, const char* end, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t pattern = kOnes * uint8_t(c);
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    const uint64_t x = word ^ pattern;  // a zero byte where `c` is
+    const uint64_t zeros = (x - kOnes) & ~x & kHighs;
+    if (zeros != 0) return p + (__builtin_ctzll(zeros) >> 3);  // the lowest is the first
+  }
+  while (p < end && *p != c) ++p;
+  return p;
+}
+
+// Whether one of the comma-separated flags in `flags` is CM (any letter
+// case, blanks around it).
+bool HasContinuousMail(std::string_view flags) {
+  const char* end = flags.data() + flags.size();
+  for (const char* start = flags.data(); start <= end;) {
+    const char* comma = FindByte(start, end, ',');
+    // (Only a field of two letters and blanks can be CM.)
+    if (comma - start >= 2) {
+      const std::string_view flag = Trim(std::string_view(start, size_t(comma - start)));
+      if (flag.size() == 2 && (flag[0] | 0x20) == 'c' && (flag[1] | 0x20) == 'm') return true;
+    }
     start = comma + 1;
   }
-  if (start <= line.size()) rest = line.substr(start);
+  return false;
+}
 
-  const std::string_view keyword = Trim(fields[0]);
-  bool known = false;
-  for (const KeywordName& k : kKeywords) {
-    if (EqualsNoCaseAscii(keyword, k.name)) {
-      out->keyword = k.keyword;
-      known = true;
+}  // namespace
+
+LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* problem) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  const char* first = p;
+  while (first < end && IsBlank(*first)) ++first;
+  if (first == end) return LineKind::kBlank;
+  if (*first == ';') return LineKind::kComment;
+  *out = EntryLine();
+  // The first seven fields, and where the flags begin (behind the seventh
+  // comma; none when the line has no more).  Only the fields found are
+  // looked at.
+  struct Field {
+    const char* at;
+    size_t size;
+    operator std::string_view() const { return std::string_view(at, size); }  // NOLINT
+  } fields[7];
+  size_t count = 0;
+  const char* flags = nullptr;
+  for (const char* start = p;;) {
+    const char* c = FindByte(start, end, ',');
+    fields[count++] = {start, size_t(c - start)};
+    if (c == end) break;
+    start = c + 1;
+    if (count == 7) {
+      flags = start;
       break;
     }
   }
-  if (!known) {
+
+  const std::string_view keyword = Trim(fields[0]);
+  if (!ReadKeyword(keyword, &out->keyword)) {
     *problem = "unknown keyword \"" + std::string(keyword) + "\"";
     return LineKind::kFault;
   }
@@ -248,13 +345,7 @@ LineKind ParseEntryLine(std::string_view line, EntryLine* out, std::string* prob
   out->baudValid = ParseDecimal(Trim(fields[6]), 0xFFFFFFFFu, &baud);
   out->baud = out->baudValid ? baud : 0;
   // The flags: every field after the baud rate.
-  const bool hasFlags = start <= line.size();
-  while (hasFlags) {
-    const size_t comma = rest.find(',');
-    if (Trim(rest.substr(0, comma)) == "CM") out->continuousMail = true;
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  if (flags != nullptr) out->continuousMail = HasContinuousMail(std::string_view(flags, size_t(end - flags)));
   return LineKind::kEntry;
 }
 

@@ -17,7 +17,8 @@
 //   5      sysop name, the same
 //   6      phone ("-Unpublished-", or "Unpublished", for Pvt)
 //   7      baud rate
-//   8...   flags, one to a field ("CM": continuous mail)
+//   8...   flags, one to a field ("CM": continuous mail; flags in any
+//          letter case)
 //
 // A pointlist in the Boss format uses the same fields under "Boss,zone:
 // net/node" lines, with the keyword "Point" (or empty) for each point.
@@ -27,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +64,103 @@ struct CrcCheck {
 
 // Checks the header CRC of a whole list file.
 CrcCheck CheckNodelistCrc(std::string_view bytes);
+
+// The CRC of the bytes that follow a list's first line, taken as they
+// arrive: over the bytes as they are, and over the same bytes with CR LF in
+// place of every LF that no CR comes before (a list whose line ends were
+// turned into LF on the way was summed over CR LF).  The two are one sum
+// up to the first such LF.
+class NodelistCrcStream {
+ public:
+  void Add(std::string_view bytes);
+  uint16_t crc() const { return crc_; }
+  uint16_t crcCrLf() const { return bareLf_ ? crcCrLf_ : crc_; }
+  bool bareLf() const { return bareLf_; }
+
+ private:
+  uint16_t crc_ = 0, crcCrLf_ = 0;
+  bool bareLf_ = false;
+  bool lastCr_ = false;  // the last byte so far was a CR
+};
+
+// A list as it arrives, in pieces of any size: its lines as
+// SplitNodelistLines gives them, each handed on as soon as it is whole, and
+// its CRC checked as CheckNodelistCrc checks it on the way (on a thread of
+// its own for a large piece, while the lines are handed on).
+//
+//   NodelistLineSplitter split;
+//   while (read(piece)) split.Add(piece, onLine);
+//   split.End(onLine);
+//   CrcCheck crc = split.Crc();
+class NodelistLineSplitter {
+ public:
+  NodelistLineSplitter() = default;
+  ~NodelistLineSplitter() { Join(); }
+  NodelistLineSplitter(const NodelistLineSplitter&) = delete;
+  NodelistLineSplitter& operator=(const NodelistLineSplitter&) = delete;
+
+  // Calls onLine(line) for every line of `piece` that is whole now (the
+  // views live until the call returns).  Nothing after the first 0x1A.
+  template <class OnLine>
+  void Add(std::string_view piece, OnLine&& onLine);
+  // The last line, when the list does not end with a line end.
+  template <class OnLine>
+  void End(OnLine&& onLine);
+  // The check of the list's CRC; after End.
+  CrcCheck Crc() const;
+
+ private:
+  // The bytes of `piece` the CRC covers (those after the first line);
+  // true when it is worth a thread of its own.
+  std::string_view Region(std::string_view piece) const;
+  // Starts the CRC of `region` (on a thread when it is large); Join waits for it.
+  void SumRegion(std::string_view region);
+  void Join();
+  // A line with its CR (when there is one) and without its LF, as it is
+  // handed on; the first gives the CRC the list states.
+  std::string_view Take(std::string_view raw);
+
+  std::string carry_;     // a line not yet whole
+  bool stopped_ = false;  // at the 0x1A
+  bool header_ = true;    // the first line is not whole yet
+  bool headerTaken_ = false;
+  bool hasCrc_ = false;
+  uint16_t stated_ = 0;
+  NodelistCrcStream crc_;
+  std::thread summer_;  // the CRC of the piece being split, when it is large
+};
+
+template <class OnLine>
+void NodelistLineSplitter::Add(std::string_view piece, OnLine&& onLine) {
+  if (stopped_) return;
+  const size_t eof = piece.find(NODELIST_EOF);
+  if (eof != std::string_view::npos) {
+    piece = piece.substr(0, eof);
+    stopped_ = true;
+  }
+  SumRegion(Region(piece));
+  size_t start = 0;
+  for (size_t lf = piece.find('\n'); lf != std::string_view::npos; lf = piece.find('\n', start)) {
+    header_ = false;
+    if (carry_.empty()) {
+      onLine(Take(piece.substr(start, lf - start)));
+    } else {
+      carry_.append(piece.substr(start, lf - start));
+      onLine(Take(carry_));
+      carry_.clear();
+    }
+    start = lf + 1;
+  }
+  carry_.append(piece.substr(start));
+  Join();
+}
+
+template <class OnLine>
+void NodelistLineSplitter::End(OnLine&& onLine) {
+  if (!carry_.empty()) onLine(Take(carry_));
+  carry_.clear();
+  stopped_ = true;
+}
 
 // "CRC 22374 matches", "CRC 22374 does not match the list (computed 1234)".
 std::string DescribeCrc(const CrcCheck& check);
