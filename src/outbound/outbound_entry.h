@@ -6,18 +6,16 @@
 // bit in the low half, the flavor in the high half (outbound/entry_types.h).
 //
 // The type of a file comes from its extension: everything from the first
-// "." of its name, lower-cased, is matched against OutboundTypeTable row by
-// row; a row matches when the extension begins with the row's extension, the
-// last row (empty extension) matches everything.  Only ".z" itself is a bad
-// zone file: a longer extension that begins with ".z" is Other.  A file
+// "." of its name, matched in lower case against OutboundTypeTable.  The
+// extension must be exactly a row's (".out", ".flo", ".z"), or for ArcMail
+// bundles and no-connect counters the row's and one digit or letter more
+// (".su0" to ".suz", ".$$1"); anything else is Other: "00FA0068.outbak",
+// "00FA0069.flo~" and "00FA006B.hut.old" are backups, not mail.  A file
 // whose type names a node by its name must be named by eight hex digits
 // ("bad name.out", "1234.flo" are Other).
 //
 // Names.  `name` is the file's name exactly as it is on disk: every file
-// operation builds its path from it.  `shownName` is the same name with its
-// extension lower-cased; that is what the list shows and what the type is
-// read from.  Change an entry's name through SetEntryName (or assign `name`
-// and call ClassifyFile), so that the two stay in step.
+// operation builds its path from it, and the list shows it as it stands.
 //
 // Every entry carries its row (EntryRecord) with it: the record is created
 // when the list is completed (CreateRecord, outbound/list_display.h) and dies
@@ -117,7 +115,6 @@ struct OutboundEntry {
   // listed entries (their files are named by their lines).  The file's
   // directory is EntryDirectory (outbound/point_dirs.h).
   std::string pointDir;
-  std::string shownName;   // `name` with its extension lower-cased
   std::string listedPath;  // listed entries: the line as read, line end removed
   // Listed entries: the place of the line among all lines of its file
   // (blank lines, which have no entry, counted), as the scan read it.
@@ -143,29 +140,27 @@ struct OutboundType {
   const char* typeName;   // the text of the "Type" column
   uint32_t typeBits;
   uint32_t flavor;        // FLAVOR_*, not shifted
+  bool oneMore;           // the extension takes one more digit or letter (".su0")
 };
 
 inline constexpr size_t OUTBOUND_TYPE_COUNT = 28;
 extern const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT];
 
-// The type word of a file name's extension (from its first "."), and the
-// row's type name in *typeName.  `shownName` must already have its extension
-// in lower case.  A type that names a node by the file's name (every one
-// but ticks and Other) needs a name of exactly eight hex digits before its
-// extension: any other name is Other.
-uint32_t ClassifyName(std::string_view shownName, const char** typeName);
+// The type word of a file name's extension (from its first ".", in any
+// letter case), and the row's type name in *typeName.  A type that names a
+// node by the file's name (every one but ticks and Other) needs a name of
+// exactly eight hex digits before its extension: any other name is Other.
+uint32_t ClassifyName(std::string_view name, const char** typeName);
 
 // True when the name is eight hex digits (either case) and an extension.
 bool IsNodeFileName(std::string_view name);
 
-// Classifies the entry by its name: sets shownName (the name with its
-// extension lower-cased) and typeName and returns the type word, which the
-// caller stores in typeWord.  `name` is left exactly as it is.
+// Classifies the entry by its name: sets typeName and returns the type
+// word, which the caller stores in typeWord.
 uint32_t ClassifyFile(OutboundEntry* entry);
 
-// Gives the entry a new on-disk name (after a rename): sets name and
-// shownName.  The type word is left alone; call ClassifyFile when the type
-// may have changed.
+// Gives the entry a new on-disk name (after a rename).  The type word is
+// left alone; call ClassifyFile when the type may have changed.
 void SetEntryName(OutboundEntry* entry, std::string_view name);
 
 // The extension (lower case, with its dot) of the first table row whose
@@ -200,10 +195,6 @@ inline EntryKey SortKey(const OutboundEntry& e) { return SortKey(e.address, e.ty
 inline bool IsListedEntry(const OutboundEntry& e) {
   return (TypeBits(e.typeWord) & (TYPE_ATTACHED_FILE | TYPE_REQUESTED_FILE)) != 0;
 }
-
-// Turns a name into its shown (and matched) form: the part from its first
-// "." on in lower case.
-void LowerExtension(std::string* name);
 
 }  // namespace vnk
 

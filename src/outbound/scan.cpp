@@ -60,8 +60,6 @@ std::unique_ptr<OutboundEntry> MakeFileEntry(FoundFile&& f) {
   auto e = std::make_unique<OutboundEntry>();
   e->name = std::move(f.name);
   e->pointDir = std::move(f.pointDir);
-  e->shownName.assign(e->name);
-  LowerExtension(&e->shownName);
   e->typeWord = f.typeWord;
   e->typeName = f.typeName;
   e->lastWrite = f.lastWrite;
@@ -183,7 +181,7 @@ void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
   EntryRecord* r = counter->record;
   char tries[32];
   snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
-  r->triesText = counter->shownName;
+  r->triesText = counter->name;
   r->triesText += tries;
   if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
 }
@@ -202,7 +200,7 @@ void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries) {
            unsigned(GetU16BigEndian(bytes + TRIES_GOOD)),
            unsigned(GetU16BigEndian(bytes + TRIES_BAD)));
   EntryRecord* r = tries->record;
-  r->triesText = tries->shownName;
+  r->triesText = tries->name;
   r->triesText += counts;
   if (!comment.empty()) {
     r->triesText += ' ';
@@ -236,7 +234,7 @@ void ReadHoldTime(const ScanPlace& place, OutboundEntry* hold) {
   FormatDateText(when, date);
   FormatTimeText(when, clock);
   snprintf(text, sizeof text, StringResource(IDS_HELD_UNTIL), date, clock);
-  hold->record->triesText = hold->shownName + text;
+  hold->record->triesText = hold->name + text;
 }
 
 uint16_t OutboundEntryZone(const std::string& dir, const NetAddress& ownAddress) {
@@ -380,7 +378,7 @@ bool CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ti
       default:  // bad zone, other
         SetNotApplicable(e);
         SetFileTexts(e);
-        if (!e->pointDir.empty()) e->record->triesText = JoinPath(e->pointDir, e->shownName);
+        if (!e->pointDir.empty()) e->record->triesText = JoinPath(e->pointDir, e->name);
         break;
     }
   }
@@ -406,14 +404,11 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   }
   const uint16_t zone = OutboundEntryZone(dir, place.ownAddress);
   std::vector<FoundFile> found;
-  std::string shown;
   // One file: classified, given its address (a point's from its directory
   // and name), put with the ticks or the others.
   auto take = [&](FileInfo& info, std::string* pointDir, const NetAddress* point) {
     FoundFile f;
-    shown.assign(info.name);
-    LowerExtension(&shown);
-    f.typeWord = ClassifyName(shown, &f.typeName);
+    f.typeWord = ClassifyName(info.name, &f.typeName);
     if (pointDir != nullptr && point == nullptr && f.typeWord != TYPE_TICK) {
       f.typeWord = TYPE_OTHER;  // not named as a point's file
       f.typeName = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1].typeName;

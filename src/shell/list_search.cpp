@@ -39,7 +39,7 @@ Reaction Search(Program& program, const std::string& text) {
 bool RowHolds(const OutboundEntry& entry, std::string_view text) {
   if (text.empty()) return false;
   const std::string needle = ToLowerAscii(text);
-  if (Holds(entry.name, needle) || Holds(entry.shownName, needle) ||
+  if (Holds(entry.name, needle) ||
       Holds(entry.listedPath, needle))
     return true;
   const NetAddress& a = entry.address;

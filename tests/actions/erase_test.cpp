@@ -108,7 +108,7 @@ TEST_F(EraseTest, AnObjectGoesWithItsLinesAndTheFilesTheyNameStay) {
   Erase(Entry("00FA0008.clo"));
   EXPECT_FALSE(Has("00FA0008.clo"));
   EXPECT_EQ(dir.Read("files/NEWS.ZIP"), "zip");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"00FA0008.out", "00fa000c.hut", "00FA000C.req",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"00FA0008.out", "00fa000c.hut", "00FA000C.REQ",
                                                "FILES !SECRET"}));
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "250/8");  // the packet shows it now
   EXPECT_TRUE(program.outboundList.CheckIndex());

@@ -43,10 +43,10 @@ class ListDisplayTest : public test::PlatformTest {
     RedisplayOutbound(program);
   }
 
-  OutboundEntry* Entry(const std::string& shownName) {
+  OutboundEntry* Entry(const std::string& name) {
     for (OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
-      if (e->shownName == shownName || e->listedPath == shownName) return e;
-    ADD_FAILURE() << "no entry " << shownName;
+      if (e->name == name || e->listedPath == name) return e;
+    ADD_FAILURE() << "no entry " << name;
     return nullptr;
   }
 };
@@ -85,34 +85,34 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
     std::vector<std::string> rows;
   } cases[] = {
       {FILTERABLE_TYPES,
-       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
-        "120/41|ArcMail|00000004.mo1", "120/45|NodeBusy|0078002D.bsy",
-        "|FiAt Norm|0078002D.flo", "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.out",
-        "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.req", "||FILE"}},
+       {"N/A|Tick|TK000001.TIC", "|Other|README", "120/40|ArcMail|00000005.SU0",
+        "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY",
+        "|FiAt Norm|0078002D.FLO", "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.OUT",
+        "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.REQ", "||FILE"}},
       // Busy flags hidden: the node's next row shows the address.
       {FILTERABLE_TYPES & ~TYPE_BUSY,
-       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
-        "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo", "||/nowhere/one",
-        "||/nowhere/two", "|Poll Norm|0078002D.out", "|NoConnect|0078002D.$$1",
-        "250/9|FileReq|00FA0009.req", "||FILE"}},
+       {"N/A|Tick|TK000001.TIC", "|Other|README", "120/40|ArcMail|00000005.SU0",
+        "120/41|ArcMail|00000004.MO1", "120/45|FiAt Norm|0078002D.FLO", "||/nowhere/one",
+        "||/nowhere/two", "|Poll Norm|0078002D.OUT", "|NoConnect|0078002D.$$1",
+        "250/9|FileReq|00FA0009.REQ", "||FILE"}},
       // Listed files hidden, their lists stay; the empty bundle hidden, the
       // other stays; counters and other files hidden.
       {TYPE_BUSY,
-       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|NodeBusy|0078002D.bsy",
-        "|FiAt Norm|0078002D.flo", "|Poll Norm|0078002D.out", "250/9|FileReq|00FA0009.req"}},
+       {"N/A|Tick|TK000001.TIC", "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY",
+        "|FiAt Norm|0078002D.FLO", "|Poll Norm|0078002D.OUT", "250/9|FileReq|00FA0009.REQ"}},
       // Every kind hidden that can be.
       {0,
-       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
-        "|Poll Norm|0078002D.out", "250/9|FileReq|00FA0009.req"}},
+       {"N/A|Tick|TK000001.TIC", "120/41|ArcMail|00000004.MO1", "120/45|FiAt Norm|0078002D.FLO",
+        "|Poll Norm|0078002D.OUT", "250/9|FileReq|00FA0009.REQ"}},
       // The tick and the Other file are both 0/0: N/A on the first only.
       {TYPE_OTHER | TYPE_ARCMAIL | TYPE_NO_CONNECT,
-       {"N/A|Tick|TK000001.tic", "|Other|README", "120/40|ArcMail|00000005.su0",
-        "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
-        "|Poll Norm|0078002D.out", "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.req"}},
+       {"N/A|Tick|TK000001.TIC", "|Other|README", "120/40|ArcMail|00000005.SU0",
+        "120/41|ArcMail|00000004.MO1", "120/45|FiAt Norm|0078002D.FLO",
+        "|Poll Norm|0078002D.OUT", "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.REQ"}},
       {TYPE_REQUESTED_FILE | TYPE_ATTACHED_FILE,
-       {"N/A|Tick|TK000001.tic", "120/41|ArcMail|00000004.mo1", "120/45|FiAt Norm|0078002D.flo",
-        "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.out",
-        "250/9|FileReq|00FA0009.req", "||FILE"}},
+       {"N/A|Tick|TK000001.TIC", "120/41|ArcMail|00000004.MO1", "120/45|FiAt Norm|0078002D.FLO",
+        "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.OUT",
+        "250/9|FileReq|00FA0009.REQ", "||FILE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -138,8 +138,8 @@ TEST_F(ListDisplayTest, NothingVisibleShows4014) {
   EXPECT_TRUE(ui.list.visible);
   EXPECT_EQ(program.outboundList.size(), 2u);  // hidden, not gone
   Refilter(TYPE_BUSY);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.bsy",
-                                               "120/46|NodeBusy|0078002E.bsy"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.BSY",
+                                               "120/46|NodeBusy|0078002E.BSY"}));
   EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
@@ -150,36 +150,36 @@ TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
   Put("0078002E.OUT", "p");
   RescanOutbound(program);
   // The first row of the node goes: the next one shows the address.
-  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.bsy"));
+  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.BSY"));
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|FiAt Norm|0078002D.flo", "||/nowhere/one",
-                                               "||/nowhere/two", "|Poll Norm|0078002D.out",
-                                               "120/46|Poll Norm|0078002E.out"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|FiAt Norm|0078002D.FLO", "||/nowhere/one",
+                                               "||/nowhere/two", "|Poll Norm|0078002D.OUT",
+                                               "120/46|Poll Norm|0078002E.OUT"}));
   // A list that goes leaves its lines, which no longer name it.
   OutboundEntry* one = Entry("/nowhere/one");
-  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.flo"));
+  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.FLO"));
   EXPECT_EQ(one->parent, nullptr);
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45||/nowhere/one", "||/nowhere/two",
-                                               "|Poll Norm|0078002D.out",
-                                               "120/46|Poll Norm|0078002E.out"}));
+                                               "|Poll Norm|0078002D.OUT",
+                                               "120/46|Poll Norm|0078002E.OUT"}));
   // Hidden entries have no row in the view and go all the same.
   Refilter(FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE);
   RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/two"));
   RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/one"));
   EXPECT_EQ(program.outboundList.size(), 2u);
   // A re-addressed entry shows its new address where the rule puts it.
-  OutboundEntry* out = Entry("0078002E.out");
+  OutboundEntry* out = Entry("0078002E.OUT");
   program.outboundList.SetAddress(out, {1, 120, 45, 0});
   SetAddressText(out);
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
-                                               "|Poll Norm|0078002E.out"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.OUT",
+                                               "|Poll Norm|0078002E.OUT"}));
   program.outboundList.SetAddress(out, {2, 250, 7, 0});
   SetAddressText(out);
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.out",
-                                               "250/7|Poll Norm|0078002E.out"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.OUT",
+                                               "250/7|Poll Norm|0078002E.OUT"}));
 }
 
 TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
@@ -188,7 +188,7 @@ TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
   Put("0078002D.CUT", "p");
   program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
   RescanOutbound(program);
-  RemoveEntry(ui.List(), program.outboundList, Entry(FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET)->shownName));
+  RemoveEntry(ui.List(), program.outboundList, FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET));
   RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "120/45");

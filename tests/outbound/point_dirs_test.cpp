@@ -127,7 +127,7 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
                         "|Tries|     12|139c0001.try (3 good, 258 bad) refused",
                         "5020/1.3|Poll Hold|     60|00000003.hut",
                         "5020/1.7|NodeBusy|      3|00000007.bsy",
-                        "|Poll Norm|     60|00000007.out",
+                        "|Poll Norm|     60|00000007.OUT",
                         "5020/2.7|FiAt Drec|      0|00000007.dlo",
                     }));
   // Each entry knows its zone, its point and its directory.
@@ -166,11 +166,11 @@ TEST_F(PointDirsTest, ATossersOutboundWithTodaysBundleNames) {
                         "||     16|^" + out + "/3a9f1c2b.we0",
                         "||      4|" + out + "/TK000001.TIC",
                         "|ArcMail|     16|3a9f1c2b.we0",
-                        "|Tick|      4|TK000001.tic",
+                        "|Tick|      4|TK000001.TIC",
                         "5020/2.7|FiAt Hold|" + SizeOf("out/139c0002.pnt/00000007.hlo") +
                             "|00000007.hlo",
                         "||     18|#" + out + "/5b7e0c11.MO1",
-                        "|ArcMail|     18|5b7e0c11.mo1",
+                        "|ArcMail|     18|5b7e0c11.MO1",
                         "5020/3|FiAt Norm|" + SizeOf("out/139c0003.flo") + "|139c0003.flo",
                         "||      5|" + dir.Path("files/0000000a.th0"),
                         "5020/90|ArcMail|      8|0000000a.th0",

@@ -101,27 +101,27 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
 
   const std::string d = "941122|1005|";
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
-                            "N/A|Tick|" + d + "      4|TK000002.tic",
+                            "N/A|Tick|" + d + "      4|TK000002.TIC",
                             "|Other|" + d + "      6|README",
-                            "120/45|NodeBusy|" + d + "      0|0078002D.bsy",
-                            "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.clo",
+                            "120/45|NodeBusy|" + d + "      0|0078002D.BSY",
+                            "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.CLO",
                             "||1010305|2359|   5000|^" + out + "/00000005.SU0",
                             "||" + d + "   1234|#" + files + "/NEWS.ZIP",
                             "||||Missing|" + files + "/GONE.TXT",
                             "||" + d + "     16|" + files + "/tk000001.tic",
-                            "|ArcMail|" + d + "      0|00000000.mo1",
+                            "|ArcMail|" + d + "      0|00000000.MO1",
                             // Named 120/40 by its name, but the list of
                             // 120/45 sends it.
-                            "|ArcMail|1010305|2359|   5000|00000005.su0",
-                            "|Tick|" + d + "     10|TK000001.tic",
-                            "|Poll Norm|1010305|0907|     60|0078002D.out",
+                            "|ArcMail|1010305|2359|   5000|00000005.SU0",
+                            "|Tick|" + d + "     10|TK000001.TIC",
+                            "|Poll Norm|1010305|0907|     60|0078002D.OUT",
                             "|NoConnect|" + d + "      2|0078002D.$$1 (3 Tries)",
-                            "|BadWaZoo|" + d + "      2|0078002D.z",
+                            "|BadWaZoo|" + d + "      2|0078002D.Z",
                             "120/46|FiAt Norm|" + d + SizeOf("out/0078002E.flo") + "|0078002E.flo",
                             "||" + d + "      8|" + dir.Path(longFile),
                             "||" + d + "      3|files/rel.txt",
-                            "250/7|Poll Hold|" + d + "1234567|00FA0007.hut",
-                            "|FileReq|" + d + "     41|00FA0007.req",  // 13 + 2 + 18 + 1 + 7 bytes
+                            "250/7|Poll Hold|" + d + "1234567|00FA0007.HUT",
+                            "|FileReq|" + d + "     41|00FA0007.REQ",  // 13 + 2 + 18 + 1 + 7 bytes
                             "|||||FILES !SECRET",
                             "|||||NEWS.ZIP +5F3A1B2C",
                             "|||||LASTONE",
@@ -195,14 +195,14 @@ TEST_F(ScanTest, ListedPathsAreLookedUpExactlyAsWritten) {
 TEST_F(ScanTest, ListsThatCannotBeReadShowThemselvesOnly) {
   Put("out/0078002D.FLO", "/nowhere/a\n");
   Put("out/0078002D.REQ", "FILE\n");
-  const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.flo",
-                                          "|FileReq|941122|1005|      5|0078002D.req"};
+  const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.FLO",
+                                          "|FileReq|941122|1005|      5|0078002D.REQ"};
   // A list that cannot be opened (permissions, not a regular file) says so.
   fs.Fail(test::FsOp::kOpenRead, "0078002D");
   RescanOutbound(program);
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
-                            "120/45|FiAt Norm|941122|1005|Unreadable|0078002D.flo",
-                            "|FileReq|941122|1005|Unreadable|0078002D.req"}));
+                            "120/45|FiAt Norm|941122|1005|Unreadable|0078002D.FLO",
+                            "|FileReq|941122|1005|Unreadable|0078002D.REQ"}));
   EXPECT_EQ(program.outboundList.front()->state, ListedState::kUnreadable);
   EXPECT_TRUE(ui.boxes.empty());
   // One that is gone since the directory was read shows as it was found.
@@ -302,7 +302,7 @@ TEST_F(ScanTest, RescanShowsTheFilesAsTheyAreNow) {
   Put("out/00FA0007.OUT", "p");
   RescanOutbound(program);
   EXPECT_EQ(LinesShown(),
-            (std::vector<std::string>{"/nowhere/one", "/nowhere/two", "00FA0007.out"}));
+            (std::vector<std::string>{"/nowhere/one", "/nowhere/two", "00FA0007.OUT"}));
   EXPECT_EQ(program.outboundList.size(), 4u);
 }
 

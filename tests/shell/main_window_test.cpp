@@ -335,7 +335,6 @@ TEST_F(MainWindowTest, NWithoutAnEarlierSearchAsksForTheText) {
 TEST(ListSearch, ARowHoldsItsNamesItsLineAndItsNodesAddress) {
   OutboundEntry e;
   e.name = "00FA0008.CLO";
-  e.shownName = "00FA0008.clo";
   e.address = {2, 250, 8, 0};
   for (const char* text : {"00fa0008", ".clo", ".CLO", "250/8", "2:250/8", "0/8", "2:2"})
     EXPECT_TRUE(RowHolds(e, text)) << text;
