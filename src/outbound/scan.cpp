@@ -197,8 +197,7 @@ void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';  // text only
   char counts[64];
   snprintf(counts, sizeof counts, StringResource(IDS_CONNECT_TRIES),
-           unsigned(GetU16BigEndian(bytes + TRIES_GOOD)),
-           unsigned(GetU16BigEndian(bytes + TRIES_BAD)));
+           unsigned(GetU16(bytes + TRIES_GOOD)), unsigned(GetU16(bytes + TRIES_BAD)));
   EntryRecord* r = tries->record;
   r->triesText = tries->name;
   r->triesText += counts;

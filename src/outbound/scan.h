@@ -43,7 +43,7 @@
 // read as a stream (outbound/list_reader.h), whatever their size.
 //
 // A connect-counter file (".try", written by mailers that count the calls
-// to a node), big-endian:
+// to a node; binkd leaves "01 00 00 00" after one good session):
 //
 //   OFFSET WIDTH FIELD
 //        0     2 good      connects that succeeded
@@ -82,8 +82,8 @@ namespace vnk {
 inline constexpr size_t NOCONNECT_TRIES = 0;      // signed 16-bit, little-endian
 inline constexpr size_t NOCONNECT_READ_SIZE = 2;  // the bytes read
 // The connect-counter file's layout.
-inline constexpr size_t TRIES_GOOD = 0;            // unsigned 16-bit, big-endian
-inline constexpr size_t TRIES_BAD = 2;             // unsigned 16-bit, big-endian
+inline constexpr size_t TRIES_GOOD = 0;            // unsigned 16-bit, little-endian
+inline constexpr size_t TRIES_BAD = 2;             // unsigned 16-bit, little-endian
 inline constexpr size_t TRIES_COMMENT_LENGTH = 4;  // one byte
 inline constexpr size_t TRIES_COMMENT = 5;         // the comment's bytes
 

@@ -93,7 +93,7 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
   Put("out.001/139c0001.bsy", "1234\n");
   Put("out.001/139c0001.hld", "1700000000\n");
   // Three good connects, 258 bad, and the last error.
-  Put("out.001/139c0001.try", test::Bytes({0x00, 0x03, 0x01, 0x02, 0x07}) + "refused");
+  Put("out.001/139c0001.try", test::Bytes({0x03, 0x00, 0x02, 0x01, 0x07}) + "refused");
   Put("out.001/139c0002.pnt/00000007.dlo", "");  // binkd's own poll for 1:5020/2.7
   Put("out.001/139C0001.PNT/00000007.OUT", std::string(60, '\0'));
   Put("out.001/139C0001.PNT/00000007.bsy", "99\n");
@@ -203,8 +203,11 @@ TEST_F(PointDirsTest, ControlFilesThatSayLittle) {
     std::string bytes;
     const char* shown;
   } cases[] = {
-      {"139c0001.try", test::Bytes({0x00, 0x01, 0x00, 0x02}), "139c0001.try"},  // too short
-      {"139c0001.try", test::Bytes({0x00, 0x01, 0x00, 0x02, 0x00}), "139c0001.try (1 good, 2 bad)"},
+      {"139c0001.try", test::Bytes({0x01, 0x00, 0x02, 0x00}), "139c0001.try"},  // too short
+      // What binkd leaves after one good session.
+      {"139c0001.try", test::Bytes({0x01, 0x00, 0x00, 0x00, 0x00}), "139c0001.try (1 good, 0 bad)"},
+      {"139c0001.try", test::Bytes({0xFF, 0xFF, 0x00, 0x01, 0x00}),
+       "139c0001.try (65535 good, 256 bad)"},
       // A comment longer than the file, with a control character.
       {"139c0001.try", test::Bytes({0x00, 0x00, 0x00, 0x00, 0x20, 'a', 0x07, 'b'}),
        "139c0001.try (0 good, 0 bad) a b"},
