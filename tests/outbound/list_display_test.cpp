@@ -9,26 +9,13 @@
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class ListDisplayTest : public test::PlatformTest {
+class ListDisplayTest : public test::OutboundTest {
  protected:
-  ListDisplayTest() {
-    program.config.ownAddress = {1, 120, 45, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(program.config.outboundDir, dir.Path("out"));
-    dir.MakeDir("out");
-  }
-
-  void Put(const std::string& name, std::string_view bytes) {
-    dir.Write("out/" + name, bytes);
-    dir.SetTime("out/" + name, 1994, 11, 22, 10, 5);
-  }
-
   // Address, Type and File Name/Path of every row.
   std::vector<std::string> Shown() const {
     std::vector<std::string> rows;
@@ -41,13 +28,6 @@ class ListDisplayTest : public test::PlatformTest {
   void Refilter(uint32_t filter) {
     program.config.fileFilter = filter;
     RedisplayOutbound(program);
-  }
-
-  OutboundEntry* Entry(const std::string& name) {
-    for (OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
-      if (e->name == name || e->listedPath == name) return e;
-    ADD_FAILURE() << "no entry " << name;
-    return nullptr;
   }
 };
 
@@ -70,15 +50,15 @@ TEST_F(ListDisplayTest, ColumnsAndTitle) {
 }
 
 TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
-  Put("0078002D.BSY", "");
-  Put("0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
-  Put("0078002D.OUT", "p");
-  Put("0078002D.$$1", "\x01");
-  Put("00000005.SU0", "");   // 120/40, truncated
-  Put("00000004.MO1", "x");  // 120/41
-  Put("00FA0009.REQ", "FILE\n");
-  Put("README", "r");
-  Put("TK000001.TIC", "t");
+  Put("out/0078002D.BSY", "");
+  Put("out/0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
+  Put("out/0078002D.OUT", "p");
+  Put("out/0078002D.$$1", "\x01");
+  Put("out/00000005.SU0", "");   // 120/40, truncated
+  Put("out/00000004.MO1", "x");  // 120/41
+  Put("out/00FA0009.REQ", "FILE\n");
+  Put("out/README", "r");
+  Put("out/TK000001.TIC", "t");
   RescanOutbound(program);
   struct Case {
     uint32_t filter;
@@ -123,8 +103,8 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
 }
 
 TEST_F(ListDisplayTest, NothingVisibleShows4014) {
-  Put("0078002D.BSY", "");
-  Put("0078002E.BSY", "");
+  Put("out/0078002D.BSY", "");
+  Put("out/0078002E.BSY", "");
   program.config.fileFilter = 0;
   ui.ExpectBox(4014);
   RescanOutbound(program);
@@ -144,10 +124,10 @@ TEST_F(ListDisplayTest, NothingVisibleShows4014) {
 }
 
 TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
-  Put("0078002D.BSY", "");
-  Put("0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
-  Put("0078002D.OUT", "p");
-  Put("0078002E.OUT", "p");
+  Put("out/0078002D.BSY", "");
+  Put("out/0078002D.FLO", "/nowhere/one\n/nowhere/two\n");
+  Put("out/0078002D.OUT", "p");
+  Put("out/0078002E.OUT", "p");
   RescanOutbound(program);
   // The first row of the node goes: the next one shows the address.
   RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.BSY"));
@@ -183,9 +163,9 @@ TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
 }
 
 TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
-  Put("0078002D.BSY", "");
-  Put("0078002D.OUT", "p");
-  Put("0078002D.CUT", "p");
+  Put("out/0078002D.BSY", "");
+  Put("out/0078002D.OUT", "p");
+  Put("out/0078002D.CUT", "p");
   program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
   RescanOutbound(program);
   RemoveEntry(ui.List(), program.outboundList, FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET));
@@ -195,8 +175,8 @@ TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
 }
 
 TEST_F(ListDisplayTest, ClearOutboundListEmptiesViewAndList) {
-  Put("0078002D.FLO", "/nowhere/one\n");
-  Put("0078002D.OUT", "p");
+  Put("out/0078002D.FLO", "/nowhere/one\n");
+  Put("out/0078002D.OUT", "p");
   program.config.fileFilter = 0;  // the listed file is hidden: its row is not in the view
   RescanOutbound(program);
   EXPECT_EQ(ui.list.Count(), 2u);

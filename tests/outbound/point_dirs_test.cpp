@@ -10,27 +10,21 @@
 #include <vector>
 
 #include "core/address.h"
-#include "core/config_record.h"
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class PointDirsTest : public test::PlatformTest {
+class PointDirsTest : public test::OutboundTest {
  protected:
-  PointDirsTest() {
-    program.config.ownAddress = {2, 5020, 100, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    dir.MakeDir("files");
-  }
+  PointDirsTest() { program.config.ownAddress = {2, 5020, 100, 0}; }
 
   void Put(const std::string& name, std::string_view bytes) {
-    dir.Write(name, bytes);
-    dir.SetTime(name, 2026, 12, 22, 7, 30);
+    OutboundTest::Put(name, bytes, 2026, 12, 22, 7, 30);
   }
 
   void Scan(const std::string& outbound) {
@@ -46,19 +40,6 @@ class PointDirsTest : public test::PlatformTest {
       rows.push_back(r[COLUMN_ADDRESS] + "|" + r[COLUMN_TYPE] + "|" + r[COLUMN_SIZE] + "|" +
                      r[COLUMN_NAME]);
     return rows;
-  }
-
-  // The ObjSize text of a file of the fixture.
-  std::string SizeOf(const std::string& name) const {
-    std::string n = std::to_string(dir.Read(name).size());
-    return std::string(n.size() < 7 ? 7 - n.size() : 0, ' ') + n;
-  }
-
-  OutboundEntry* Named(const std::string& name) {
-    for (OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
-      if (e->name == name) return e;
-    ADD_FAILURE() << "no entry " << name;
-    return nullptr;
   }
 };
 
@@ -136,13 +117,13 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
   ASSERT_NE(poll, nullptr);
   EXPECT_EQ(poll->pointDir, "139c0002.pnt");
   EXPECT_EQ(EntryDirectory(dir.Path("out.001"), *poll), dir.Path("out.001/139c0002.pnt"));
-  EXPECT_EQ(Named("00000007.OUT")->pointDir, "139C0001.PNT");
-  EXPECT_EQ(Named("00000007.OUT")->address, (NetAddress{1, 5020, 1, 7}));
-  EXPECT_EQ(Named("139c0001.iut")->address, (NetAddress{1, 5020, 1, 0}));
-  EXPECT_EQ(Named("139c0001.iut")->typeWord, TYPE_PACKET | FlavorWord(FLAVOR_IMMEDIATE));
+  EXPECT_EQ(Entry("00000007.OUT")->pointDir, "139C0001.PNT");
+  EXPECT_EQ(Entry("00000007.OUT")->address, (NetAddress{1, 5020, 1, 7}));
+  EXPECT_EQ(Entry("139c0001.iut")->address, (NetAddress{1, 5020, 1, 0}));
+  EXPECT_EQ(Entry("139c0001.iut")->typeWord, TYPE_PACKET | FlavorWord(FLAVOR_IMMEDIATE));
   // A point's entries are not its node's.
   EXPECT_EQ(FindEntry(list, 1, 5020, 2, TYPE_ATTACH_LIST), nullptr);
-  EXPECT_EQ(FindEntry(list, 1, 5020, 1, TYPE_PACKET), Named("139c0001.iut"));
+  EXPECT_EQ(FindEntry(list, 1, 5020, 1, TYPE_PACKET), Entry("139c0001.iut"));
   EXPECT_EQ(FindEntry(list, 2, 5020, 1, TYPE_PACKET), nullptr);  // not the own zone
   EXPECT_TRUE(ui.boxes.empty());
 }
@@ -175,8 +156,8 @@ TEST_F(PointDirsTest, ATossersOutboundWithTodaysBundleNames) {
                         "||      5|" + dir.Path("files/0000000a.th0"),
                         "5020/90|ArcMail|      8|0000000a.th0",
                     }));
-  EXPECT_EQ(Named("5b7e0c11.MO1")->address, (NetAddress{2, 5020, 2, 7}));
-  EXPECT_EQ(Named("5b7e0c11.MO1")->pointDir, "");
+  EXPECT_EQ(Entry("5b7e0c11.MO1")->address, (NetAddress{2, 5020, 2, 7}));
+  EXPECT_EQ(Entry("5b7e0c11.MO1")->pointDir, "");
 }
 
 TEST_F(PointDirsTest, TheAddressColumnAndThePickTreatAPointAsItsOwnRun) {

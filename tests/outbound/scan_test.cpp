@@ -8,43 +8,13 @@
 #include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
 #include "program/reaction.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class ScanTest : public test::PlatformTest {
+class ScanTest : public test::OutboundTest {
  protected:
-  ScanTest() {
-    program.config.ownAddress = {1, 120, 45, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(program.config.outboundDir, dir.Path("out"));
-    dir.MakeDir("out");
-    dir.MakeDir("files");
-  }
-
-  // A file with its bytes, last written on 22 November 1994 at 10:05
-  // unless told otherwise.
-  void Put(const std::string& name, std::string_view bytes, int year = 1994, int month = 11,
-           int day = 22, int hour = 10, int minute = 5) {
-    dir.Write(name, bytes);
-    dir.SetTime(name, year, month, day, hour, minute);
-  }
-
-  // The ObjSize text of a file of the fixture: its size right-aligned in
-  // seven places.
-  std::string SizeOf(const std::string& name) const {
-    std::string n = std::to_string(dir.Read(name).size());
-    return std::string(n.size() < 7 ? 7 - n.size() : 0, ' ') + n;
-  }
-
-  std::vector<std::string> RowTexts() const {
-    std::vector<std::string> rows;
-    for (size_t i = 0; i < ui.list.Count(); ++i) rows.push_back(ui.list.RowText(i));
-    return rows;
-  }
-
   // The File Name/Path cells of the rows after the first.
   std::vector<std::string> LinesShown() const {
     std::vector<std::string> lines;
