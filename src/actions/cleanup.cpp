@@ -108,7 +108,8 @@ Verdict JudgeAgain(Program& program, const std::string& dir, const OutboundEntry
       return SplitListText(bytes).lines.empty() ? Verdict::kErase : Verdict::kKeep;
     }
     case TYPE_ATTACHED_FILE:
-      return ListedFileThere(program.fs, e.listedPath) ? Verdict::kKeep : Verdict::kErase;
+      return ListedFileThere(program.fs, std::string(e.listedPath)) ? Verdict::kKeep
+                                                                    : Verdict::kErase;
     default:
       return Verdict::kErase;
   }

@@ -5,7 +5,7 @@
 #include "actions/entry_files.h"
 #include "actions/node_lock.h"
 #include "core/messages.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
@@ -64,7 +64,7 @@ EraseResult EraseLine(Program& program, OutboundEntry* entry) {
     ShowMessage(program, HWND_DESKTOP, Title(), MSG_WRITE_FAILED, MB_OK | MB_ERROR);
     return Failed();
   }
-  RemoveEntry(program.ui.List(), program.outboundList, entry);
+  RemoveEntry(program, entry);
   return EraseResult{EraseStatus::kErased, Reaction::Repaint()};
 }
 
@@ -76,8 +76,8 @@ EraseResult EraseFile(Program& program, OutboundEntry* entry) {
   }
   // The entries of its lines stand directly behind it.
   while (entry->next != nullptr && entry->next->parent == entry)
-    RemoveEntry(program.ui.List(), program.outboundList, entry->next);
-  RemoveEntry(program.ui.List(), program.outboundList, entry);
+    RemoveEntry(program, entry->next);
+  RemoveEntry(program, entry);
   return EraseResult{EraseStatus::kErased, Reaction::Repaint()};
 }
 

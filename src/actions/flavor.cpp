@@ -147,8 +147,8 @@ Reaction ChangeFlavor(Program& program, int command, OutboundEntry* entry) {
     st = program.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
   }
   if (st) {
-    SetEntryName(entry, newName);
-    program.outboundList.SetTypeWord(entry, ClassifyFile(entry));
+    program.outboundList.SetName(entry, newName);
+    program.outboundList.SetTypeWord(entry, ClassifyName(newName));
     return Reaction::Repaint();
   }
   if (st.code() == FsCode::kExists) {

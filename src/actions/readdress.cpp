@@ -9,7 +9,6 @@
 #include "core/messages.h"
 #include "core/run_dialog.h"
 #include "nodelist/lookup.h"
-#include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"
@@ -96,15 +95,12 @@ Reaction ReAddressEntry(Program& program, OutboundEntry* entry) {
       return Reaction::None();
     }
   }
-  SetEntryName(entry, newName);
-  entry->pointDir =
-      address.point != 0 ? PointDirOnDisk(program.fs, outbound, address) : std::string();
+  program.outboundList.SetName(entry, newName);
+  program.outboundList.SetPointDir(
+      entry, address.point != 0 ? PointDirOnDisk(program.fs, outbound, address) : std::string());
   program.outboundList.SetAddress(entry, address);
-  SetAddressText(entry);
-  for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next) {
+  for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next)
     program.outboundList.SetAddress(x, address);
-    SetAddressText(x);
-  }
   return Reaction::Repaint();
 }
 

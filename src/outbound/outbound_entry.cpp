@@ -42,8 +42,6 @@ const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT] = {
 
 namespace {
 
-constexpr const OutboundType& kOtherRow = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1];
-
 // The longest extension a row matches: ".flo", ".su0", ".$$1".
 constexpr size_t kLongestExtension = 4;
 
@@ -61,30 +59,7 @@ bool RowMatches(const OutboundType& row, std::string_view ext) {
 
 }  // namespace
 
-std::string_view EntryRecord::Cell(int column) const {
-  const OutboundEntry* e = entry();
-  switch (column) {
-    case COLUMN_ADDRESS:
-      return addressShown ? std::string_view(addressText) : std::string_view();
-    case COLUMN_TYPE:
-      return e->typeName != nullptr ? std::string_view(e->typeName) : std::string_view();
-    case COLUMN_DATE:
-      return dateText;
-    case COLUMN_TIME:
-      return timeText;
-    case COLUMN_SIZE:
-      return sizeText;
-    case COLUMN_NAME:
-      if (IsListedEntry(*e)) return e->listedPath;
-      if (!triesText.empty()) return triesText;
-      return e->name;
-    default:
-      return std::string_view();
-  }
-}
-
-uint32_t ClassifyName(std::string_view name, const char** typeName) {
-  *typeName = kOtherRow.typeName;
+uint32_t ClassifyName(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string_view::npos || name.size() - dot > kLongestExtension) return TYPE_OTHER;
   // Matched in lower case; the name itself stays as it is.
@@ -97,10 +72,16 @@ uint32_t ClassifyName(std::string_view name, const char** typeName) {
     if (!RowMatches(row, ext)) continue;
     // A type that names a node by the file's name needs eight hex digits.
     if (row.typeBits != TYPE_TICK && !IsNodeFileName(name)) return TYPE_OTHER;
-    *typeName = row.typeName;
     return row.typeBits | FlavorWord(row.flavor);
   }
   return TYPE_OTHER;
+}
+
+const char* TypeName(uint32_t typeWord) {
+  for (const OutboundType& row : OutboundTypeTable) {
+    if ((row.typeBits | FlavorWord(row.flavor)) == typeWord) return row.typeName;
+  }
+  return nullptr;
 }
 
 bool IsNodeFileName(std::string_view name) {
@@ -130,10 +111,6 @@ uint32_t TypeRank(uint32_t typeWord) {
   if (bits == 0) return 0;
   return kRank[__builtin_ctz(bits)];
 }
-
-uint32_t ClassifyFile(OutboundEntry* entry) { return ClassifyName(entry->name, &entry->typeName); }
-
-void SetEntryName(OutboundEntry* entry, std::string_view name) { entry->name.assign(name); }
 
 const char* ExtensionForType(uint32_t typeWord) {
   for (const OutboundType& row : OutboundTypeTable) {

@@ -1,4 +1,4 @@
-#include "outbound/column_text.h"
+#include "program/column_text.h"
 
 #include <cstdio>
 
@@ -6,62 +6,65 @@ namespace vnk {
 
 namespace {
 
-// Decimal digits of v at p, at least `width` of them (zero-padded); returns
-// the end.
-char* PutDecimal(char* p, uint64_t v, int width) {
+// Decimal digits of v behind *out, at least `width` of them (zero-padded).
+void PutDecimal(std::string* out, uint64_t v, int width) {
   char digits[20];
   int n = 0;
   do {
     digits[n++] = char('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  for (int i = n; i < width; ++i) *p++ = '0';
-  while (n > 0) *p++ = digits[--n];
-  return p;
+  for (int i = n; i < width; ++i) out->push_back('0');
+  while (n > 0) out->push_back(digits[--n]);
 }
 
 }  // namespace
 
-void FormatAddressText(const NetAddress& a, char (&out)[18]) {
-  char* p = PutDecimal(out, a.net, 1);
-  *p++ = '/';
-  p = PutDecimal(p, a.node, 1);
+std::string_view AddressText(const NetAddress& a, std::string* out) {
+  out->clear();
+  PutDecimal(out, a.net, 1);
+  out->push_back('/');
+  PutDecimal(out, a.node, 1);
   if (a.point != 0) {
-    *p++ = '.';
-    p = PutDecimal(p, a.point, 1);
+    out->push_back('.');
+    PutDecimal(out, a.point, 1);
   }
-  *p = '\0';
+  return *out;
 }
 
-void FormatDateText(const FileDateTime& when, char (&out)[12]) {
+std::string_view DateText(const FileDateTime& when, std::string* out) {
+  out->clear();
   int year = int(when.year) - 1900;
   if (year < 0) {  // no date known: what printf makes of it
-    snprintf(out, sizeof out, "%02d%02d%02d", year, when.month, when.day);
-    return;
+    char text[16];
+    snprintf(text, sizeof text, "%02d%02d%02d", year, when.month, when.day);
+    out->assign(text);
+    return *out;
   }
-  char* p = PutDecimal(out, uint64_t(year), 2);
-  p = PutDecimal(p, when.month, 2);
-  p = PutDecimal(p, when.day, 2);
-  *p = '\0';
+  PutDecimal(out, uint64_t(year), 2);
+  PutDecimal(out, when.month, 2);
+  PutDecimal(out, when.day, 2);
+  return *out;
 }
 
-void FormatTimeText(const FileDateTime& when, char (&out)[6]) {
-  char* p = PutDecimal(out, when.hour % 100u, 2);
-  p = PutDecimal(p, when.minute % 100u, 2);
-  *p = '\0';
+std::string_view TimeText(const FileDateTime& when, std::string* out) {
+  out->clear();
+  PutDecimal(out, when.hour % 100u, 2);
+  PutDecimal(out, when.minute % 100u, 2);
+  return *out;
 }
 
-void FormatSizeText(uint64_t size, char (&out)[21]) {
+std::string_view SizeText(uint64_t size, std::string* out) {
+  out->clear();
   char digits[20];
   int n = 0;
   do {
     digits[n++] = char('0' + size % 10);
     size /= 10;
   } while (size != 0);
-  char* p = out;
-  for (int i = n; i < 7; ++i) *p++ = ' ';
-  while (n > 0) *p++ = digits[--n];
-  *p = '\0';
+  for (int i = n; i < 7; ++i) out->push_back(' ');
+  while (n > 0) out->push_back(digits[--n]);
+  return *out;
 }
 
 }  // namespace vnk

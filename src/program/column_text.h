@@ -1,28 +1,30 @@
-// The texts of the outbound list's columns, written into the fixed buffers
-// of an entry's row without going through printf (a scan writes hundreds of
-// thousands of them).  Each gives exactly what the printf format named with
-// it gives.
-#ifndef VNK_OUTBOUND_COLUMN_TEXT_H_
-#define VNK_OUTBOUND_COLUMN_TEXT_H_
+// The texts of the outbound list's columns, made into a row's cell buffer
+// whenever the row is drawn or measured, without going through printf (a
+// display pass of a large outbound measures hundreds of thousands of
+// them).  Each gives exactly what the printf format named with it gives.
+#ifndef VNK_PROGRAM_COLUMN_TEXT_H_
+#define VNK_PROGRAM_COLUMN_TEXT_H_
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/net_address.h"
 #include "platform/file_system.h"
 
 namespace vnk {
 
-// "%d/%d" of net and node, and ".%d" of the point when it is not 0: at
-// most 17 characters and a NUL.
-void FormatAddressText(const NetAddress& address, char (&out)[18]);
+// Each replaces *out with its text and returns it.
+// "%d/%d" of net and node, and ".%d" of the point when it is not 0.
+std::string_view AddressText(const NetAddress& address, std::string* out);
 // "%02d%02d%02d" of year - 1900, month and day: 941122 for 22 November 1994,
 // 1010305 for 5 March 2001.
-void FormatDateText(const FileDateTime& when, char (&out)[12]);
+std::string_view DateText(const FileDateTime& when, std::string* out);
 // "%02d%02d" of hour and minute: 0907.
-void FormatTimeText(const FileDateTime& when, char (&out)[6]);
+std::string_view TimeText(const FileDateTime& when, std::string* out);
 // "%7d" of the size: right-aligned in seven places, wider when needed.
-void FormatSizeText(uint64_t size, char (&out)[21]);
+std::string_view SizeText(uint64_t size, std::string* out);
 
 }  // namespace vnk
 
-#endif  // VNK_OUTBOUND_COLUMN_TEXT_H_
+#endif  // VNK_PROGRAM_COLUMN_TEXT_H_

@@ -1,17 +1,42 @@
-// The outbound list on screen: its six columns and two-line title, the row
-// of each entry, the file filter and the display pass that puts the rows of
-// the visible entries into the list view, in list order.
+// The outbound list on screen: its six columns and two-line title, the
+// rows that show the entries, the file filter, and the display pass that
+// puts the rows of the visible entries into the list view, in list order.
+//
+// Rows.  The display pass makes one row (EntryRow) per visible entry, in
+// list order, held by an OutboundRows that the program keeps
+// (Program::rows) for as long as the view shows them; the view only points
+// at them.  A row holds its entry and whether it shows its address, and
+// makes each cell's text from the entry whenever the view asks, so it
+// keeps no text and always shows the entry as it is now:
+//
+//   Address         "%d/%d" of net and node (".%d" of a point behind it);
+//                   "N/A" for Other and ".z" files and for ticks no list
+//                   names; empty on every row of a node after its first
+//                   (the display pass's rule, below)
+//   Type            the type's name ("Poll Crsh"); empty for listed entries
+//   Date, Time      of the last write (column_text.h); empty for a listed
+//                   entry whose file was not found, and for request lines
+//   ObjSize         the size, or what the entry is instead: "Missing",
+//                   "Not a file", "Line cut", "Unreadable"
+//   File Name/Path  the name as on disk; a listed entry's line; a counter's
+//                   name with what it says: " (%d Tries)", " (%u good, %u
+//                   bad) <comment>", " (held until <date> <time>)" (at most
+//                   255 bytes in all); a stray file of a point directory
+//                   with its directory: "139C0001.PNT/readme.txt"
 //
 // The destination address is shown once per run of consecutive visible
 // entries of one net/node (the zone is not compared); the rows after the
 // first of a run leave the Address cell empty.  A point's entries are a run
 // of their own ("net/node.point"), behind their node's.
-#ifndef VNK_OUTBOUND_LIST_DISPLAY_H_
-#define VNK_OUTBOUND_LIST_DISPLAY_H_
+#ifndef VNK_PROGRAM_LIST_DISPLAY_H_
+#define VNK_PROGRAM_LIST_DISPLAY_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/net_address.h"
 #include "outbound/outbound_entry.h"
@@ -21,6 +46,65 @@ namespace vnk {
 
 class OutboundList;
 struct Context;
+struct Program;
+
+// Columns of the outbound list, from the left.
+enum : int {
+  COLUMN_ADDRESS = 0,
+  COLUMN_TYPE = 1,
+  COLUMN_DATE = 2,
+  COLUMN_TIME = 3,
+  COLUMN_SIZE = 4,
+  COLUMN_NAME = 5,  // "File Name/Path"
+};
+
+// The row of one entry.  `owner` is the entry; null once the entry has left
+// the list.
+struct EntryRow final : ListRecord {
+  explicit EntryRow(const OutboundEntry* entry) { owner = const_cast<OutboundEntry*>(entry); }
+  std::string_view Cell(int column, CellBuffer& room) const override;
+  const OutboundEntry* entry() const { return static_cast<const OutboundEntry*>(owner); }
+
+  bool addressShown = true;
+};
+
+// The entry a row of the outbound list shows, or null (none, or gone).
+inline OutboundEntry* EntryOfRow(const ListRecord* row) {
+  return row != nullptr ? static_cast<OutboundEntry*>(row->owner) : nullptr;
+}
+
+// The rows of one display pass, in list order, and the one picked for a
+// node.  Moving them keeps every row where it is.
+class OutboundRows {
+ public:
+  OutboundRows() = default;
+  OutboundRows(OutboundRows&&) = default;
+  OutboundRows& operator=(OutboundRows&&) = default;
+  OutboundRows(const OutboundRows&) = delete;
+  OutboundRows& operator=(const OutboundRows&) = delete;
+
+  size_t size() const { return rows_.size(); }
+  // The row of `entry`, found by the entry's identity; null when it has
+  // none (hidden by the filter, or gone).
+  EntryRow* RowOf(const OutboundEntry* entry);
+  // The rows made ready for the view (ListView::MeasurePrepared may
+  // measure them), until they are shown.
+  PreparedRows& prepared() { return prepared_; }
+  EntryRow* picked() const { return picked_; }
+
+ private:
+  friend OutboundRows PrepareOutboundRows(const OutboundList& list, uint32_t fileFilter,
+                                          std::optional<NetAddress> node);
+  friend size_t ShowOutboundRows(ListView& view, OutboundRows&& rows, OutboundRows* shown);
+  friend void RecomputeShownAddresses(OutboundRows& rows);
+  friend void RemoveEntry(Program& program, OutboundEntry* entry);
+
+  std::vector<EntryRow> rows_;
+  PreparedRows prepared_;
+  EntryRow* picked_ = nullptr;
+  // Made at the first RowOf.
+  std::unordered_map<const OutboundEntry*, EntryRow*> byEntry_;
+};
 
 // Sets up the list's six columns, titled from the resources: "Address"
 // (right-aligned), "Type", "Date" (centred), "Time" (centred), "ObjSize"
@@ -33,58 +117,41 @@ void InitListColumns(ListView& view);
 // follows.
 void SetListTitle(Context& context);
 
-// Gives the entry its row with its address text ("%d/%d" of net and node,
-// ".%d" of a point behind it).
-// The other texts are set by the scan.  REQUIRES: the entry has no row yet.
-EntryRecord* CreateRecord(OutboundEntry* entry);
-// Rewrites the row's address text from the entry's address (after a
-// re-address).  Which rows show it is the display pass's and
-// RecomputeShownAddresses' business.
-void SetAddressText(OutboundEntry* entry);
-
 // The filter rule: entries whose type is not one of FILTERABLE_TYPES are
 // always shown; the others when their type bit is set in `fileFilter`, and
 // ArcMail bundles also whenever they are not empty.
 bool IsEntryVisible(const OutboundEntry& entry, uint32_t fileFilter);
 
-// The display pass: empties the view (without freeing rows), then inserts
-// the row of every visible entry at the end, the Address cell blanked after
-// the first row of each net/node(.point) run.  When `node` is given, the
-// first row of that net/node and point is picked.  Then repaints, focuses and shows the view.
-// Returns the number of rows shown; the caller says so when there is none
-// (4014 "No matching files found").
-// REQUIRES: every entry has its row (the scan has completed the list).
-size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
-                        std::optional<NetAddress> node = std::nullopt);
-
-// The display pass in its two parts.  PrepareOutboundRows walks the list:
-// the rows of the visible entries in order, the Address cell blanked after
-// the first row of each net/node run; it touches the entries only, never a
-// view, so it may run on another thread while nothing else uses the list.
-// `picked` is the first row of `node` (when given), else null.
-// ShowOutboundRows empties the view and puts the rows in, picks `picked`,
-// and focuses and shows the view; it returns the number of rows shown.
-struct OutboundRows {
-  PreparedRows rows;
-  ListRecord* picked = nullptr;
-};
+// The display pass in two parts.  PrepareOutboundRows walks the list and
+// makes the rows of the visible entries in order, the Address cell blanked
+// after the first row of each net/node run; the first row of `node` (when
+// given) is picked.  It touches the entries only, never a view, so it may
+// run on another thread while nothing else uses the list.
+// ShowOutboundRows takes every row out of the view, keeps `rows` in *shown
+// (the rows shown before go), puts them into the view, picks the picked
+// one, and focuses and shows the view.  It returns the number of rows
+// shown; the caller says so when there is none (4014 "No matching files
+// found").
 OutboundRows PrepareOutboundRows(const OutboundList& list, uint32_t fileFilter,
                                  std::optional<NetAddress> node = std::nullopt);
-size_t ShowOutboundRows(ListView& view, OutboundRows&& rows);
+size_t ShowOutboundRows(ListView& view, OutboundRows&& rows, OutboundRows* shown);
+// Both parts, the rows measured by the view in between.
+size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
+                        std::optional<NetAddress> node, OutboundRows* shown);
 
-// Redoes which visible rows show their address, by the display pass's
-// rule, without touching the view; for commands that rename or remove
-// entries in place.  The caller repaints.
-void RecomputeShownAddresses(const OutboundList& list, uint32_t fileFilter);
+// Redoes which rows show their address, by the display pass's rule,
+// without touching the view; for commands that rename, re-address or
+// remove entries in place.  The caller repaints.
+void RecomputeShownAddresses(OutboundRows& rows);
 
-// Takes the entry out of the list and its row out of the view, and frees
-// both.  Listed entries of a removed list stay (their parent becomes null).
-void RemoveEntry(ListView& view, OutboundList& list, OutboundEntry* entry);
+// Takes the entry out of the program's list and its row out of the view.
+// Listed entries of a removed list stay (their parent becomes null).
+void RemoveEntry(Program& program, OutboundEntry* entry);
 
-// Takes every row out of the view and frees every entry with its row; the
-// view is repainted empty.
-void ClearOutboundList(ListView& view, OutboundList& list);
+// Takes every row out of the view and every entry out of the program's
+// list; the view is repainted empty.
+void ClearOutboundList(Program& program);
 
 }  // namespace vnk
 
-#endif  // VNK_OUTBOUND_LIST_DISPLAY_H_
+#endif  // VNK_PROGRAM_LIST_DISPLAY_H_

@@ -1,8 +1,8 @@
 // The program context: everything the program works on, in one object that
 // start-up owns for the whole run.  It is the core context (the platform
 // services, the configuration record, the current zone, the help state)
-// with the outbound list, the nodelist session and what the list view has
-// been told.  Every
+// with the outbound list, the rows the list view shows, the nodelist
+// session and what the list view has been told.  Every
 // command, dialog procedure and operation of the layers above receives it.
 //
 // There are no other program-wide variables: tests make a Program over the
@@ -16,6 +16,7 @@
 #include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "program/list_display.h"
 
 namespace vnk {
 
@@ -24,6 +25,9 @@ struct Program : Context {
 
   // Every entry of the outbound shown, in display order.
   OutboundList outboundList;
+  // The rows of the visible entries that the list view points at (they go
+  // before the list they show).
+  OutboundRows rows;
   // The nodelist, for the program's life: every address the operator types
   // is checked through it, and the editor works on it.
   NodelistSession nodelist;

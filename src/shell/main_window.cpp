@@ -13,7 +13,7 @@
 #include "core/help.h"
 #include "nodelist/compile/compile_dialog.h"
 #include "nodelist/node_list_dialog.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
 #include "program/program.h"
@@ -198,7 +198,7 @@ void MainWindow::OnCommand(int id) {
   OutboundEntry* entry = nullptr;
   if (IsPopupCommand(id)) {
     if (selectedRecord_ == nullptr) return;
-    entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
+    entry = EntryOfRow(selectedRecord_);
   }
   ++running_;
   Reaction reaction = run(program_, entry);

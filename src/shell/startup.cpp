@@ -13,7 +13,7 @@
 #include "core/config_record.h"
 #include "core/help.h"
 #include "core/messages.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/reaction.h"
@@ -90,7 +90,7 @@ class FirstScan {
       const ScanStatus status = ScanOutbound(place, &program_.outboundList);
       if (status == ScanStatus::kListed) {
         rows_ = PrepareOutboundRows(program_.outboundList, filter_);
-        view.MeasurePrepared(&rows_.rows);
+        view.MeasurePrepared(&rows_.prepared());
       }
       std::lock_guard lock(mutex_);
       status_ = status;

@@ -14,6 +14,9 @@ namespace {
 
 using test::Box;
 
+constexpr const char* kFlavor = "Flavor Change Error";
+constexpr const char* kReaddress = "ReAddress Error";
+
 class OtherFilesTest : public test::ActionTest {};
 
 TEST_F(OtherFilesTest, NoActionMakesMailOutOfAnOtherFile) {
@@ -22,11 +25,10 @@ TEST_F(OtherFilesTest, NoActionMakesMailOutOfAnOtherFile) {
     int command;
     Box box;
   } cases[] = {
-      {"00FA0069.flo~", IDM_CRASH, {MSG_NOT_BUNDLE_OR_LIST, "Flavor Change Error", MB_OK | MB_ERROR}},
-      {"00FA006B.hut.old", IDM_NORMAL,
-       {MSG_NOT_BUNDLE_OR_LIST, "Flavor Change Error", MB_OK | MB_ERROR}},
-      {"00FA0068.outbak", IDM_READDRESS, {MSG_CANT_READDRESS, "ReAddress Error", MB_OK | MB_ERROR}},
-      {"00FA0068.flo.bak", IDM_READDRESS, {MSG_CANT_READDRESS, "ReAddress Error", MB_OK | MB_ERROR}},
+      {"00FA0069.flo~", IDM_CRASH, {MSG_NOT_BUNDLE_OR_LIST, kFlavor, MB_OK | MB_ERROR}},
+      {"00FA006B.hut.old", IDM_NORMAL, {MSG_NOT_BUNDLE_OR_LIST, kFlavor, MB_OK | MB_ERROR}},
+      {"00FA0068.outbak", IDM_READDRESS, {MSG_CANT_READDRESS, kReaddress, MB_OK | MB_ERROR}},
+      {"00FA0068.flo.bak", IDM_READDRESS, {MSG_CANT_READDRESS, kReaddress, MB_OK | MB_ERROR}},
       {"00000005.su0.bak", IDM_UNORPHAN, {MSG_UNORPHAN_INVALID, "", MB_OK}},
       {"00FA0008.req~", IDM_UNORPHAN, {MSG_UNORPHAN_INVALID, "", MB_OK}},
   };

@@ -57,7 +57,7 @@ TEST_F(HostileScanTest, AListSwappedForAFifoBeforeItsOpenIsUnreadableAndNeverWai
     while (e != nullptr && e->name != swapped) e = e->next;
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->state, ListedState::kUnreadable);
-    EXPECT_EQ(std::string(e->record->sizeText), "Unreadable");
+    EXPECT_EQ(program.rows.RowOf(e)->Text(COLUMN_SIZE), "Unreadable");
     EXPECT_TRUE(ui.boxes.empty());
     std::remove(dir.Path(std::string("out/") + swapped).c_str());
     dir.Write(std::string("out/") + swapped, "x\n");

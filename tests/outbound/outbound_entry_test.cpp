@@ -7,32 +7,27 @@
 #include <vector>
 
 #include "core/address.h"
-#include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
 
 namespace vnk {
 namespace {
 
-class OutboundEntryTest : public test::PlatformTest {
+class OutboundEntryTest : public ::testing::Test {
  protected:
-  ~OutboundEntryTest() override { ClearOutboundList(ui.List(), list); }
-
   // An entry for a file found in the outbound, classified and put in by key
   // as the scan does.
   OutboundEntry* Found(const char* name) {
-    auto e = std::make_unique<OutboundEntry>();
-    e->name = name;
-    e->typeWord = ClassifyFile(e.get());
+    OutboundEntry* e = list.NewEntry(name);
+    e->typeWord = ClassifyName(e->name);
     if (TypeBits(e->typeWord) != TYPE_OTHER)
       e->address = AddressFromHexName(e->name, e->typeWord, own);
-    return list.InsertSorted(std::move(e));
+    return list.InsertSorted(e);
   }
 
   std::vector<std::string> Order() const {
     std::vector<std::string> names;
-    for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) names.push_back(e->name);
+    for (OutboundEntry* e = list.front(); e != nullptr; e = e->next)
+      names.push_back(std::string(e->name));
     return names;
   }
 
@@ -106,13 +101,12 @@ TEST_F(OutboundEntryTest, ClassifyFileTable) {
       {"0078002D0.out", 0x400, "Other"},
   };
   for (const Case& c : cases) {
-    OutboundEntry e;
-    e.name = c.name;
-    EXPECT_EQ(ClassifyFile(&e), c.typeWord) << c.name;
-    ASSERT_NE(e.typeName, nullptr) << c.name;
-    EXPECT_STREQ(e.typeName, c.typeName) << c.name;
-    EXPECT_EQ(e.name, c.name) << "the name on disk is kept";
+    const uint32_t type = ClassifyName(c.name);
+    EXPECT_EQ(type, c.typeWord) << c.name;
+    ASSERT_NE(TypeName(type), nullptr) << c.name;
+    EXPECT_STREQ(TypeName(type), c.typeName) << c.name;
   }
+  EXPECT_EQ(TypeName(TYPE_ATTACHED_FILE), nullptr);
   EXPECT_EQ(OUTBOUND_TYPE_COUNT, 28u);
 }
 
@@ -178,26 +172,10 @@ TEST_F(OutboundEntryTest, FindEntryMatchesEveryBitOfTheWord) {
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20), normal);  // exactly Normal
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), crash);
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20020), nullptr);
-  RemoveEntry(ui.List(), list, crash);
+  list.Unlink(crash);
   EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20), normal);
   EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x40020), nullptr);
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), nullptr);
-}
-
-TEST_F(OutboundEntryTest, RenamingKeepsTheRowOnTheNewName) {
-  OutboundEntry* e = Found("0078002D.OUT");
-  CreateRecord(e);
-  // The row reads the entry's texts when drawn: a name that grows (and
-  // moves in memory) shows as it is now.
-  std::string_view before = e->record->Cell(COLUMN_NAME);
-  EXPECT_EQ(before, "0078002D.OUT");
-  SetEntryName(e, "0078002D.a-much-longer-name-than-before.CUT");
-  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.a-much-longer-name-than-before.CUT");
-  e->name = "0078002D.HUT";
-  e->typeWord = ClassifyFile(e);
-  EXPECT_EQ(e->typeWord, 0x20020u);
-  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.HUT");
-  EXPECT_EQ(e->record->Cell(COLUMN_TYPE), "Poll Hold");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/address.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"
@@ -174,8 +174,8 @@ TEST_F(PointDirsTest, TheAddressColumnAndThePickTreatAPointAsItsOwnRun) {
                         "5020/2.8|Poll Norm|      1|00000008.out",
                     }));
   ASSERT_NE(ui.list.picked, nullptr);
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, NetAddress{2, 5020, 2, 7},
-                                      TYPE_ATTACH_LIST)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked),
+            FindEntry(program.outboundList, NetAddress{2, 5020, 2, 7}, TYPE_ATTACH_LIST));
 }
 
 TEST_F(PointDirsTest, ControlFilesThatSayLittle) {

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "program/reaction.h"
 #include "support/outbound_test.h"
@@ -282,12 +283,92 @@ TEST_F(ScanTest, TheScanPicksTheFirstVisibleRowOfTheNodeActedOn) {
   Put("out/0078002D.OUT", "p");
   RescanOutbound(program, NetAddress{3, 250, 7, 0});  // the zone is not compared
   ASSERT_NE(ui.list.picked, nullptr);
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_BUSY)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked), FindEntry(program.outboundList, 1, 250, 7, TYPE_BUSY));
   program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
   RescanOutbound(program, NetAddress{1, 250, 7, 0});
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_PACKET)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked), FindEntry(program.outboundList, 1, 250, 7, TYPE_PACKET));
   RescanOutbound(program, NetAddress{1, 250, 8, 0});
   EXPECT_EQ(ui.list.picked, nullptr);
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  char b[4];
+  for (unsigned char c : bytes) {
+    snprintf(b, sizeof b, "%02x", c);
+    hex += b;
+  }
+  return hex;
+}
+
+// Everything each entry holds, with the place of its list for its parent.
+std::vector<std::string> Dump(const OutboundList& list) {
+  std::vector<std::string> lines;
+  std::map<const OutboundEntry*, size_t> seen;
+  for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
+    const size_t parent = e->parent != nullptr ? seen.at(e->parent) : 0;
+    seen[e] = seen.size() + 1;
+    char fields[200];
+    snprintf(fields, sizeof fields, "%x %u:%u/%u.%u %llu %u-%u-%u %u:%u:%u %u %d %zu", e->typeWord,
+             e->address.zone, e->address.net, e->address.node, e->address.point,
+             static_cast<unsigned long long>(e->size), e->lastWrite.year, e->lastWrite.month,
+             e->lastWrite.day, e->lastWrite.hour, e->lastWrite.minute, e->lastWrite.second,
+             e->lineIndex, int(e->state), parent);
+    lines.push_back(std::string(e->name) + "|" + std::string(e->pointDir) + "|" +
+                    std::string(e->listedPath) + "|" + Hex(e->head) + "|" + fields);
+  }
+  return lines;
+}
+
+TEST_F(ScanTest, ManyThreadsMakeTheEntriesOfOne) {
+  // A hub's outbound in small: enough files that every part of the scan
+  // shares its work out, of every kind, in both cases, some of them named
+  // by lists, in point directories among them.
+  const std::string out = dir.Path("out");
+  for (int i = 0; i < 20000; ++i) {
+    char name[40];
+    const unsigned net = 100 + i / 400, node = 1 + i % 400;
+    static const char* kExt[] = {".SU0", ".mo1", ".out", ".CUT", ".hut", ".bsy", ".Z", ".txt"};
+    snprintf(name, sizeof name, "out/%04X%04X%s", net, node, kExt[i % 8]);
+    dir.Write(name, std::string(size_t(i % 5), 'x'));
+    if (i % 97 == 0) dir.SetTime(name, 2001, 3, 5, 23, 59);
+  }
+  for (int i = 0; i < 300; ++i) {
+    char list[40], tick[40], pnt[40];
+    snprintf(list, sizeof list, "out/%04X%04X.%s", 300 + i, 1 + i, i % 2 ? "FLO" : "clo");
+    snprintf(tick, sizeof tick, "TK%06d.TIC", i);
+    // A bundle of another node, a tick, a file that is not there.
+    char bundle[20];
+    snprintf(bundle, sizeof bundle, "%04X%04X.SU0", 100 + i / 400, 1 + i % 400);
+    dir.Write(list, "^" + out + "/" + bundle + "\r\n#" + out + "/" + tick + "\n" +
+                        dir.Path("files/gone") + "\n\n");
+    dir.Write(std::string("out/") + tick, "tick");
+    snprintf(list, sizeof list, "out/%04X%04X.REQ", 300 + i, 1 + i);
+    dir.Write(list, "FILES !SECRET\r\nNEWS +5F3A1B2C");
+    snprintf(list, sizeof list, "out/%04X%04X.$$%d", 300 + i, 1 + i, i % 10);
+    dir.Write(list, test::Bytes({uint8_t(i), 0}));
+    snprintf(list, sizeof list, "out/%04X%04X.try", 300 + i, 1 + i);
+    dir.Write(list, test::Bytes({uint8_t(i), 0, 1, 0, 3}) + "bad");
+    snprintf(pnt, sizeof pnt, i % 3 ? "out/%04x%04x.pnt" : "out/%04X%04X.PNT", 300 + i, 1 + i);
+    dir.MakeDir(pnt);
+    dir.Write(std::string(pnt) + "/00000001.out", "pp");
+    dir.Write(std::string(pnt) + "/00000002.DLO", "");
+    dir.Write(std::string(pnt) + "/notes.txt", "n");
+  }
+  auto scan = [&](unsigned threads) {
+    OutboundList list;
+    ScanPlace place = program.OutboundPlace();
+    place.threads = threads;
+    EXPECT_EQ(ScanOutbound(place, &list), ScanStatus::kListed);
+    EXPECT_TRUE(list.CheckLinks());
+    return Dump(list);
+  };
+  const std::vector<std::string> one = scan(1);
+  ASSERT_EQ(one.size(), 20000u + 300u * (1 + 3 + 1 + 1 + 2 + 1 + 1 + 3));
+  for (unsigned threads : {2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(scan(threads), one);
+  }
 }
 
 }  // namespace

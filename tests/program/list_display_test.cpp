@@ -1,4 +1,4 @@
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 
 #include <gtest/gtest.h>
 
@@ -130,34 +130,32 @@ TEST_F(ListDisplayTest, RemovingEntriesAndRecomputingAddresses) {
   Put("out/0078002E.OUT", "p");
   RescanOutbound(program);
   // The first row of the node goes: the next one shows the address.
-  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.BSY"));
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RemoveEntry(program, Entry("0078002D.BSY"));
+  RecomputeShownAddresses(program.rows);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|FiAt Norm|0078002D.FLO", "||/nowhere/one",
                                                "||/nowhere/two", "|Poll Norm|0078002D.OUT",
                                                "120/46|Poll Norm|0078002E.OUT"}));
   // A list that goes leaves its lines, which no longer name it.
   OutboundEntry* one = Entry("/nowhere/one");
-  RemoveEntry(ui.List(), program.outboundList, Entry("0078002D.FLO"));
+  RemoveEntry(program, Entry("0078002D.FLO"));
   EXPECT_EQ(one->parent, nullptr);
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RecomputeShownAddresses(program.rows);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45||/nowhere/one", "||/nowhere/two",
                                                "|Poll Norm|0078002D.OUT",
                                                "120/46|Poll Norm|0078002E.OUT"}));
   // Hidden entries have no row in the view and go all the same.
   Refilter(FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE);
-  RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/two"));
-  RemoveEntry(ui.List(), program.outboundList, Entry("/nowhere/one"));
+  RemoveEntry(program, Entry("/nowhere/two"));
+  RemoveEntry(program, Entry("/nowhere/one"));
   EXPECT_EQ(program.outboundList.size(), 2u);
   // A re-addressed entry shows its new address where the rule puts it.
   OutboundEntry* out = Entry("0078002E.OUT");
   program.outboundList.SetAddress(out, {1, 120, 45, 0});
-  SetAddressText(out);
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RecomputeShownAddresses(program.rows);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.OUT",
                                                "|Poll Norm|0078002E.OUT"}));
   program.outboundList.SetAddress(out, {2, 250, 7, 0});
-  SetAddressText(out);
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RecomputeShownAddresses(program.rows);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|Poll Norm|0078002D.OUT",
                                                "250/7|Poll Norm|0078002E.OUT"}));
 }
@@ -168,8 +166,8 @@ TEST_F(ListDisplayTest, RecomputingFollowsTheFilter) {
   Put("out/0078002D.CUT", "p");
   program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
   RescanOutbound(program);
-  RemoveEntry(ui.List(), program.outboundList, FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET));
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RemoveEntry(program, FindEntry(program.outboundList, 1, 120, 45, TYPE_PACKET));
+  RecomputeShownAddresses(program.rows);
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "120/45");
 }
@@ -180,10 +178,32 @@ TEST_F(ListDisplayTest, ClearOutboundListEmptiesViewAndList) {
   program.config.fileFilter = 0;  // the listed file is hidden: its row is not in the view
   RescanOutbound(program);
   EXPECT_EQ(ui.list.Count(), 2u);
-  ClearOutboundList(ui.List(), program.outboundList);
+  ClearOutboundList(program);
   EXPECT_EQ(ui.list.Count(), 0u);
   EXPECT_TRUE(program.outboundList.empty());
   EXPECT_EQ(program.outboundList.front(), nullptr);
+}
+
+TEST_F(ListDisplayTest, ARowShowsItsEntryAsItIsNow) {
+  Put("out/0078002D.OUT", "p");
+  RescanOutbound(program);
+  OutboundEntry* e = program.outboundList.front();
+  EntryRow* row = program.rows.RowOf(e);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Text(COLUMN_NAME), "0078002D.OUT");
+  // A name that grows (and moves in memory) and a new type show as they
+  // are now: the row keeps no text of its own.
+  program.outboundList.SetName(e, "0078002D.a-much-longer-name-than-before.HUT");
+  program.outboundList.SetTypeWord(e, ClassifyName(e->name));
+  EXPECT_EQ(row->Text(COLUMN_NAME), "0078002D.a-much-longer-name-than-before.HUT");
+  EXPECT_EQ(row->Text(COLUMN_TYPE), "Other");
+  program.outboundList.SetName(e, "0078002D.HUT");
+  program.outboundList.SetTypeWord(e, ClassifyName(e->name));
+  EXPECT_EQ(ui.list.RowText(0), "120/45|Poll Hold|941122|1005|      1|0078002D.HUT");
+  // The row is found by its entry; one that left the list has none.
+  RemoveEntry(program, e);
+  EXPECT_EQ(program.rows.RowOf(e), nullptr);
+  EXPECT_EQ(ui.list.Count(), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
 #include "core/help.h"
@@ -68,10 +68,10 @@ class MainWindowTest : public test::PlatformTest {
   }
   Program& running() { return *run_; }
   // The "File Name/Path" of a row of the list.
-  std::string NameAt(size_t row) const { return std::string(ui.list.At(row)->Cell(COLUMN_NAME)); }
+  std::string NameAt(size_t row) const { return ui.list.At(row)->Text(COLUMN_NAME); }
   std::string SelectedName() const {
     ListRecord* r = ui.list.Selected();
-    return r ? std::string(r->Cell(COLUMN_NAME)) : "none";
+    return r ? r->Text(COLUMN_NAME) : "none";
   }
   // Selects the row of a file, as the operator would.
   void SelectFile(const std::string& name) {
