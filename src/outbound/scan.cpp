@@ -1,10 +1,8 @@
 #include "outbound/scan.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +14,7 @@
 #include "outbound/flow_line.h"
 #include "outbound/list_reader.h"
 #include "outbound/outbound_list.h"
+#include "outbound/outbound_reading.h"
 #include "outbound/point_dirs.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
@@ -24,344 +23,6 @@
 namespace vnk {
 
 namespace {
-
-// ---- What the directories hold ----------------------------------------------
-
-enum class Found : uint8_t {
-  kNothing,   // no file of the scan: gone, hidden, a FIFO, a device, a plain directory
-  kFile,      // a file that gets its entry in key order
-  kTick,      // a tick: placed by the attached file of its name, after the rest
-  kPointDir,  // a directory of the outbound read as a point directory
-};
-
-// One name of a directory and what its status said, until its entry is
-// made.  Kept small: a hub's outbound holds a million of them.
-struct FoundFile {
-  uint64_t size = 0;
-  int64_t lastWrite = 0;  // seconds since 1970
-  uint32_t name = 0;      // where its name starts in the listing's names
-  uint32_t typeWord = 0;
-  uint16_t nameLength = 0;
-  Found kind = Found::kNothing;
-};
-
-// A file's place: its key, and as the last word its rank and where it was
-// found (which keeps equal keys in the order found).
-struct SortItem {
-  uint64_t address;
-  uint64_t order;  // rank << kRankShift | where found (OutboundPlace, PointDirPlace)
-
-  friend bool operator<(const SortItem& a, const SortItem& b) {
-    return a.address != b.address ? a.address < b.address : a.order < b.order;
-  }
-};
-constexpr int kRankShift = 56;
-constexpr uint64_t kPlaceMask = (uint64_t(1) << kRankShift) - 1;
-
-// Where a file was found, in the order found: the place of its name in the
-// outbound, or behind every one of them the number of its point directory
-// (in the order found) and its place there.
-constexpr uint64_t kInPointDir = uint64_t(1) << 55;
-constexpr int kPointDirShift = 24;
-uint64_t OutboundPlace(size_t index) { return index; }
-uint64_t PointDirPlace(size_t dir, size_t index) {
-  return kInPointDir | (uint64_t(dir) << kPointDirShift) | index;
-}
-
-// Names of a directory in the order the directory gave them, and what was
-// found of each: a part of the outbound's (kChunkNames names), or a point
-// directory whole.
-struct Listing {
-  std::string names;
-  std::vector<FoundFile> files;
-  // The parts of the outbound: the places of their files and ticks, made
-  // by the thread that asked their statuses.
-  std::vector<SortItem> keys;
-  std::vector<uint64_t> ticks;
-
-  std::string_view Name(const FoundFile& f) const {
-    return std::string_view(names.data() + f.name, f.nameLength);
-  }
-  void Add(std::string_view name) {
-    FoundFile f;
-    f.name = uint32_t(names.size());
-    f.nameLength = uint16_t(name.size());
-    names.append(name);
-    files.push_back(f);
-  }
-};
-
-// The names of the outbound go to the threads that ask their statuses in
-// parts of this many.
-constexpr size_t kChunkNames = 2048;
-// The most names of one point directory that are read (a point has a few
-// files; this keeps their places within their directory's number).
-constexpr size_t kPointDirNames = size_t(1) << kPointDirShift;
-
-// A point directory found in the outbound.
-struct PointDir {
-  std::string_view name;  // as on disk
-  bool named = false;     // named as a node's point directory: net and node are valid
-  uint16_t net = 0;
-  uint16_t node = 0;
-};
-
-// The threads a part of the scan runs on: the place's, or fewer when there
-// is not enough work to share (`perThread` items each at least).
-unsigned ThreadsFor(const ScanPlace& place, size_t items, size_t perThread) {
-  const unsigned most = place.threads != 0 ? place.threads : MachineThreads();
-  const size_t useful = std::max<size_t>(1, items / perThread);
-  return unsigned(std::min<size_t>(most, useful));
-}
-
-// Classifies a file found by its name (and, in a point directory, by the
-// directory's).
-void Classify(FoundFile* f, std::string_view name, const PointDir* dir) {
-  f->typeWord = ClassifyName(name);
-  uint16_t point = 0;
-  if (dir != nullptr && f->typeWord != TYPE_TICK &&
-      !(dir->named && ParsePointFileName(name, &point)))
-    f->typeWord = TYPE_OTHER;  // not named as a point's file
-  f->kind = f->typeWord == TYPE_TICK ? Found::kTick : Found::kFile;
-}
-
-// The address of a file classified: none for Other files and ticks (a tick
-// gets its node later), the node its name gives, or in a point directory
-// the point's; in the zone of the outbound.
-NetAddress AddressOf(const FoundFile& f, std::string_view name, const NetAddress& own,
-                     uint16_t zone, const PointDir* dir) {
-  if (f.kind != Found::kFile || TypeBits(f.typeWord) == TYPE_OTHER) return NetAddress{};
-  NetAddress a;
-  uint16_t point = 0;
-  if (dir != nullptr && ParsePointFileName(name, &point)) {
-    a = NetAddress{0, dir->net, dir->node, point};
-  } else {
-    a = AddressFromHexName(name, f.typeWord, own);
-  }
-  a.zone = zone;
-  return a;
-}
-
-// Reads one point directory whole: its ordinary files, classified.  A
-// directory that cannot be read gives none.
-void ReadPointDir(FileSystem& fs, const std::string& path, const PointDir& dir,
-                  Listing* listing) {
-  std::unique_ptr<DirectoryReader> reader = fs.OpenDirectory(path);
-  if (!reader) return;
-  std::string_view name;
-  while (listing->files.size() < kPointDirNames && reader->NextName(&name))
-    if (name.size() <= 0xFFFF) listing->Add(name);
-  FileStatus st;
-  for (FoundFile& f : listing->files) {
-    name = listing->Name(f);
-    if (!reader->StatName(name, &st) || st.kind != FileKind::kRegular) continue;
-    f.size = st.size;
-    f.lastWrite = st.lastWriteSeconds;
-    Classify(&f, name, &dir);
-  }
-}
-
-// Notes a file found at `where` with its key (its address and rank), or
-// with the ticks.
-void NoteFound(const FoundFile& f, const NetAddress& address, uint64_t where,
-               std::vector<SortItem>* keys, std::vector<uint64_t>* ticks) {
-  if (f.kind == Found::kFile) {
-    const uint64_t rank = TypeRank(f.typeWord);
-    keys->push_back({AddressOrder(address), (rank << kRankShift) | where});
-  } else if (f.kind == Found::kTick) {
-    ticks->push_back(where);
-  }
-}
-
-// The address a key was made of.
-NetAddress KeyAddress(uint64_t key) {
-  return NetAddress{uint16_t(key >> 48), uint16_t(key >> 32), uint16_t(key >> 16), uint16_t(key)};
-}
-
-// The outbound directory read: its names in parts, in order, each handed
-// to the threads that ask the statuses as soon as it is full, while this
-// thread reads on; a point directory found is read whole by the thread that
-// found it.
-class OutboundReading {
- public:
-  OutboundReading(const ScanPlace& place, DirectoryReader& reader, uint16_t zone)
-      : place_(place), reader_(reader), zone_(zone) {}
-
-  // Reads every name and every status; false when the progress asked to
-  // stop.
-  bool Read() {
-    const unsigned threads = place_.threads != 0 ? place_.threads : MachineThreads();
-    ThreadGroup workers;
-    auto part = NewPart();
-    std::string_view name;
-    size_t read = 0;
-    bool stopped = false;
-    while (reader_.NextName(&name)) {
-      if (name.size() > 0xFFFF) continue;  // no file system names a file so
-      part->Add(name);
-      ++read;
-      if (place_.progress && read % place_.progressStep == 0 && !place_.progress(read, 0)) {
-        stopped = true;
-        break;
-      }
-      if (part->files.size() == kChunkNames) {
-        Hand(std::move(part));
-        part = NewPart();
-        // Enough names to share: the other threads start asking.
-        if (threads > 1 && parts_.size() == 1)
-          workers.Start(1, threads - 1, [this](unsigned) { Work(); });
-      }
-    }
-    if (!part->files.empty()) Hand(std::move(part));
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-      stopped_ = stopped;
-    }
-    handed_.notify_all();
-    if (!stopped) Work();
-    workers.Join();
-    std::sort(pointDirs_.begin(), pointDirs_.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    return !stopped;
-  }
-
-  // The outbound's names, kChunkNames to a part but the last.
-  const std::vector<std::unique_ptr<Listing>>& parts() const { return parts_; }
-  // The point directories in the order found: the place of the name in the
-  // outbound, the directory, its files.
-  struct Points {
-    PointDir dir;
-    Listing files;
-  };
-  std::vector<std::pair<size_t, Points>>& pointDirs() { return pointDirs_; }
-  // Lets go of every name and status.
-  void Release() {
-    std::vector<std::unique_ptr<Listing>>().swap(parts_);
-    std::vector<std::pair<size_t, Points>>().swap(pointDirs_);
-  }
-
- private:
-  static std::unique_ptr<Listing> NewPart() {
-    auto part = std::make_unique<Listing>();
-    part->names.reserve(kChunkNames * 16);
-    part->files.reserve(kChunkNames);
-    return part;
-  }
-
-  void Hand(std::unique_ptr<Listing> part) {
-    {
-      std::lock_guard lock(mutex_);
-      parts_.push_back(std::move(part));
-    }
-    handed_.notify_one();
-  }
-
-  // Asks the statuses of the parts handed, until every part is done.
-  void Work() {
-    for (;;) {
-      Listing* part = nullptr;
-      size_t index = 0;
-      {
-        std::unique_lock lock(mutex_);
-        handed_.wait(lock, [this] { return next_ < parts_.size() || done_; });
-        if (stopped_ || next_ >= parts_.size()) return;
-        index = next_++;
-        part = parts_[index].get();
-      }
-      StatPart(part, index * kChunkNames);
-    }
-  }
-
-  // `first` is the place of the part's first name in the outbound.
-  void StatPart(Listing* part, size_t first) {
-    FileStatus st;
-    for (size_t i = 0; i < part->files.size(); ++i) {
-      FoundFile& f = part->files[i];
-      const std::string_view name = part->Name(f);
-      if (!reader_.StatName(name, &st)) continue;  // vanished, or a dangling link
-      if (st.kind == FileKind::kDirectory) {
-        if (IsPointDirCandidate(name)) {
-          f.kind = Found::kPointDir;
-          ReadPoints(first + i, name);
-        }
-        continue;
-      }
-      if (st.kind != FileKind::kRegular) continue;
-      f.size = st.size;
-      f.lastWrite = st.lastWriteSeconds;
-      Classify(&f, name, nullptr);
-      NoteFound(f, AddressOf(f, name, place_.ownAddress, zone_, nullptr), OutboundPlace(first + i),
-                &part->keys, &part->ticks);
-    }
-  }
-
-  void ReadPoints(size_t place, std::string_view name) {
-    Points points;
-    points.dir.name = name;
-    points.dir.named = ParsePointDirName(name, &points.dir.net, &points.dir.node);
-    ReadPointDir(place_.fs, JoinPath(place_.dir, name), points.dir, &points.files);
-    std::lock_guard lock(mutex_);
-    pointDirs_.emplace_back(place, std::move(points));
-  }
-
-  const ScanPlace& place_;
-  DirectoryReader& reader_;
-  const uint16_t zone_;
-  std::mutex mutex_;
-  std::condition_variable handed_;
-  std::vector<std::unique_ptr<Listing>> parts_;          // under mutex_ while reading
-  size_t next_ = 0;                                      // under mutex_
-  bool done_ = false;                                    // under mutex_
-  bool stopped_ = false;                                 // under mutex_
-  std::vector<std::pair<size_t, Points>> pointDirs_;     // under mutex_ while reading
-};
-
-// ---- The order ------------------------------------------------------------------
-
-// Sorts on `threads` threads: each sorts a part, then the parts are merged
-// two by two.
-void SortItems(std::vector<SortItem>* items, unsigned threads) {
-  const size_t n = items->size();
-  if (threads <= 1) {
-    std::sort(items->begin(), items->end());
-    return;
-  }
-  std::vector<size_t> bounds;
-  for (unsigned t = 0; t <= threads; ++t) bounds.push_back(n * t / threads);
-  {
-    WorkCounter parts(threads, 1);
-    RunOnThreads(threads, [&](unsigned) {
-      size_t p, end;
-      while (parts.Next(&p, &end))
-        std::sort(items->begin() + ptrdiff_t(bounds[p]), items->begin() + ptrdiff_t(bounds[p + 1]));
-    });
-  }
-  std::vector<SortItem> other(n);
-  std::vector<SortItem>* from = items;
-  std::vector<SortItem>* to = &other;
-  while (bounds.size() > 2) {
-    std::vector<size_t> merged;
-    const size_t pairs = bounds.size() / 2;  // of bounds.size() - 1 parts, the last maybe alone
-    WorkCounter work(pairs, 1);
-    RunOnThreads(unsigned(std::min<size_t>(threads, pairs)), [&](unsigned) {
-      size_t p, end;
-      while (work.Next(&p, &end)) {
-        const size_t a = bounds[2 * p];
-        const size_t m = bounds[2 * p + 1];
-        const size_t b = 2 * p + 2 < bounds.size() ? bounds[2 * p + 2] : m;
-        std::merge(from->begin() + ptrdiff_t(a), from->begin() + ptrdiff_t(m),
-                   from->begin() + ptrdiff_t(m), from->begin() + ptrdiff_t(b),
-                   to->begin() + ptrdiff_t(a));
-      }
-    });
-    for (size_t i = 0; i < bounds.size(); i += 2) merged.push_back(bounds[i]);
-    if (merged.back() != n) merged.push_back(n);
-    bounds = std::move(merged);
-    std::swap(from, to);
-  }
-  if (from != items) *items = std::move(*from);
-}
 
 // ---- Lists and counters ---------------------------------------------------------
 
@@ -558,7 +219,7 @@ std::vector<std::pair<OutboundEntry*, NetAddress>> BundlesToMove(
   std::vector<std::vector<std::pair<OutboundEntry*, NetAddress>>> found(
       (bundles.size() + kBlock - 1) / kBlock);
   WorkCounter work(bundles.size(), kBlock);
-  RunOnThreads(ThreadsFor(place, bundles.size(), 16384), [&](unsigned) {
+  RunOnThreads(ScanThreads(place, bundles.size(), 16384), [&](unsigned) {
     size_t first, end;
     while (work.Next(&first, &end)) {
       auto& mine = found[first / kBlock];
@@ -606,65 +267,25 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   OutboundReading outbound(place, *reader, zone);
   if (!outbound.Read()) return ScanStatus::kStopped;
   reader.reset();
-  const auto& parts = outbound.parts();
-  auto& pointDirs = outbound.pointDirs();
-  static_assert(kPointDirNames == size_t(1) << kPointDirShift);
-  // The listing and the file found at a place.
-  auto listingAt = [&](uint64_t where) -> const Listing& {
-    if (where & kInPointDir)
-      return pointDirs[(where & ~kInPointDir) >> kPointDirShift].second.files;
-    return *parts[where / kChunkNames];
-  };
-  auto foundAt = [&](uint64_t where) -> const FoundFile& {
-    return listingAt(where).files[where & kInPointDir ? where & (kPointDirNames - 1)
-                                                      : where % kChunkNames];
-  };
 
   // The order: by key, equal keys in the order found.
-  std::vector<SortItem> order;
+  std::vector<FileOrder> order;
   std::vector<uint64_t> ticks;
-  {
-    std::vector<size_t> at;
-    size_t total = 0;
-    for (const auto& part : parts) {
-      at.push_back(total);
-      total += part->keys.size();
-    }
-    order.resize(total);
-    WorkCounter work(parts.size(), 8);
-    RunOnThreads(ThreadsFor(place, total, 65536), [&](unsigned) {
-      size_t first, end;
-      while (work.Next(&first, &end)) {
-        for (size_t c = first; c < end; ++c) {
-          std::copy(parts[c]->keys.begin(), parts[c]->keys.end(), order.begin() + ptrdiff_t(at[c]));
-          std::vector<SortItem>().swap(parts[c]->keys);
-        }
-      }
-    });
-    for (const auto& part : parts)
-      ticks.insert(ticks.end(), part->ticks.begin(), part->ticks.end());
-  }
-  for (size_t d = 0; d < pointDirs.size(); ++d) {
-    const auto& [dirAt, points] = pointDirs[d];
-    for (size_t i = 0; i < points.files.files.size(); ++i) {
-      const FoundFile& f = points.files.files[i];
-      NoteFound(f, AddressOf(f, points.files.Name(f), place.ownAddress, zone, &points.dir),
-                PointDirPlace(d, i), &order, &ticks);
-    }
-  }
+  outbound.TakeOrder(&order, &ticks);
   if (order.empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
-  SortItems(&order, ThreadsFor(place, order.size(), 4096));
+  SortInParallel(&order, ScanThreads(place, order.size(), 4096));
 
   // The entries, made in that order: each thread makes runs of them, one
   // behind the other in its memory.
   std::vector<std::string_view> pointDirNames;
-  for (const auto& [at, points] : pointDirs)
-    pointDirNames.push_back(list->arena().Copy(points.dir.name));
+  for (size_t d = 0; d < outbound.PointDirs(); ++d)
+    pointDirNames.push_back(list->arena().Copy(outbound.PointDirName(d)));
   auto make = [&](EntryArena& arena, LocalTimeConverter& times, uint64_t where,
                   const NetAddress& address) {
-    const FoundFile& f = foundAt(where);
-    OutboundEntry* e = arena.NewEntry(listingAt(where).Name(f));
-    if (where & kInPointDir) e->pointDir = pointDirNames[(where & ~kInPointDir) >> kPointDirShift];
+    const FoundFile& f = outbound.At(where);
+    OutboundEntry* e = arena.NewEntry(outbound.NameAt(where));
+    if (const long d = OutboundReading::PointDirOf(where); d >= 0)
+      e->pointDir = pointDirNames[size_t(d)];
     e->typeWord = f.typeWord;
     e->address = address;
     e->size = f.size;
@@ -673,7 +294,7 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   };
   std::vector<OutboundEntry*> entries(order.size());
   {
-    const unsigned threads = ThreadsFor(place, order.size(), 2048);
+    const unsigned threads = ScanThreads(place, order.size(), 2048);
     std::vector<EntryArena> arenas;
     for (unsigned t = 0; t < threads; ++t) arenas.emplace_back(&list->pool());
     WorkCounter work(order.size(), 4096);
@@ -682,15 +303,14 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
       size_t first, end;
       while (work.Next(&first, &end)) {
         for (size_t k = first; k < end; ++k) {
-          if (k + 8 < end) __builtin_prefetch(&foundAt(order[k + 8].order & kPlaceMask));
-          entries[k] =
-              make(arenas[t], times, order[k].order & kPlaceMask, KeyAddress(order[k].address));
+          if (k + 8 < end) __builtin_prefetch(&outbound.At(order[k + 8].place()));
+          entries[k] = make(arenas[t], times, order[k].place(), KeyAddress(order[k].address));
         }
       }
     });
     for (EntryArena& a : arenas) list->arena().Adopt(std::move(a));
   }
-  std::vector<SortItem>().swap(order);
+  std::vector<FileOrder>().swap(order);
   std::vector<OutboundEntry*> tickEntries;
   {
     LocalTimeConverter times;
@@ -722,7 +342,7 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
   // bundles and the ticks.
   std::vector<ListedLines> lines(toRead.size());
   {
-    const unsigned threads = ThreadsFor(place, toRead.size(), 64);
+    const unsigned threads = ScanThreads(place, toRead.size(), 64);
     std::vector<Completer> completers;
     for (unsigned t = 0; t < threads; ++t)
       completers.push_back(Completer{place, EntryArena(&list->pool()), {}});

@@ -6,15 +6,16 @@ namespace vnk {
 
 namespace {
 
-// Decimal digits of v behind *out, at least `width` of them (zero-padded).
-void PutDecimal(std::string* out, uint64_t v, int width) {
+// Decimal digits of v behind *out, at least `width` of them, padded in
+// front with `pad`.
+void PutDecimal(std::string* out, uint64_t v, int width, char pad = '0') {
   char digits[20];
   int n = 0;
   do {
     digits[n++] = char('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  for (int i = n; i < width; ++i) out->push_back('0');
+  for (int i = n; i < width; ++i) out->push_back(pad);
   while (n > 0) out->push_back(digits[--n]);
 }
 
@@ -56,14 +57,7 @@ std::string_view TimeText(const FileDateTime& when, std::string* out) {
 
 std::string_view SizeText(uint64_t size, std::string* out) {
   out->clear();
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + size % 10);
-    size /= 10;
-  } while (size != 0);
-  for (int i = n; i < 7; ++i) out->push_back(' ');
-  while (n > 0) out->push_back(digits[--n]);
+  PutDecimal(out, size, 7, ' ');
   return *out;
 }
 
