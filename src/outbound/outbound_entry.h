@@ -90,8 +90,6 @@ struct OutboundEntry {
   FileDateTime lastWrite;  // local time
   // What the scan could make of the file or line (ListedState).
   ListedState state = ListedState::kRead;
-  // Meaningful only while a clean-up runs (it clears the marks first).
-  bool cleanupMark = false;
 };
 
 // The most bytes of a counter or hold file the scan keeps (`head`).
