@@ -57,7 +57,6 @@ struct Layers {
   std::set<std::string> quiet;                         // layers that show nothing
   std::string quietLine;
   std::set<std::string> uiHeaders;                     // the user interface's headers
-  std::set<std::string> uiAllowed;                     // files of quiet layers excepted
 
   // The layer a path inside src/ belongs to: the longest layer name that is
   // a folder prefix of it.
@@ -111,7 +110,6 @@ bool ReadLayers(const fs::path& file, Layers* layers, std::string* error) {
       std::string name = Trimmed(line.substr(0, equals));
       std::set<std::string>* set = name == "quiet"        ? &layers->quiet
                                    : name == "ui-headers" ? &layers->uiHeaders
-                                   : name == "ui-allowed" ? &layers->uiAllowed
                                                           : nullptr;
       if (set == nullptr) {
         *error = where + "unknown set " + name;
@@ -199,7 +197,7 @@ int main(int argc, char** argv) {
                    bool terminalAllowed) {
     ++files;
     const std::set<std::string> allowed = layers.Allowed(layer);
-    const bool quiet = layers.quiet.count(layer) != 0 && !layers.uiAllowed.count(rel);
+    const bool quiet = layers.quiet.count(layer) != 0;
     std::ifstream in(file);
     std::string line;
     int number = 0;

@@ -52,6 +52,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,12 +60,13 @@
 #include <string>
 #include <vector>
 
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "core/config_record.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/parallel.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -340,6 +342,44 @@ size_t ReadDirectory(const std::string& dir, bool points = true) {
   return files;
 }
 
+// The same on `threads` threads, as the scan shares it out: the names of
+// the directory read on this thread, their statuses asked on all of them in
+// blocks, then the point directories, each read and stat-ed whole by one.
+size_t ReadDirectoryInParallel(const std::string& dir, unsigned threads) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  const int fd = dirfd(d);
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+  std::vector<char> isDir(names.size(), 0);
+  std::atomic<size_t> files{0};
+  WorkCounter work(names.size(), 512);
+  RunOnThreads(threads, [&](unsigned) {
+    size_t first, end, n = 0;
+    struct stat st;
+    while (work.Next(&first, &end)) {
+      for (size_t i = first; i < end; ++i) {
+        if (fstatat(fd, names[i].c_str(), &st, 0) != 0) continue;
+        if (S_ISREG(st.st_mode)) ++n;
+        if (S_ISDIR(st.st_mode)) isDir[i] = 1;
+      }
+    }
+    files += n;
+  });
+  closedir(d);
+  std::vector<std::string> subdirs;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (isDir[i]) subdirs.push_back(dir + "/" + names[i]);
+  WorkCounter dirs(subdirs.size(), 1);
+  RunOnThreads(threads, [&](unsigned) {
+    size_t first, end, n = 0;
+    while (dirs.Next(&first, &end)) n += ReadDirectory(subdirs[first], false);
+    files += n;
+  });
+  return files;
+}
+
 long MaxRssKb() {
   struct rusage ru;
   getrusage(RUSAGE_SELF, &ru);
@@ -370,7 +410,7 @@ int FirstScanOnly(const std::string& base, const Mix& m) {
   for (size_t i = 0; i < 30 && i < ui.list.Count(); ++i) {
     for (int c = 0; c < kListColumnCount; ++c) {
       screen += c == 0 ? " " : " | ";
-      screen += ui.list.At(i)->Cell(c);
+      screen += ui.list.At(i)->Text(c);
     }
     screen += '\n';
   }
@@ -435,7 +475,8 @@ int Run(const char* keep, const Mix& m) {
   }
   double bytesPerEntry = double(rssAfter - rssBefore) * 1024.0 / double(entries);
 
-  double bestFloor = 1e300, bestScan = 1e300;
+  const unsigned threads = MachineThreads();
+  double bestFloor = 1e300, bestParallel = 1e300, bestScan = 1e300;
   std::vector<double> scans;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = std::chrono::steady_clock::now();
@@ -443,8 +484,13 @@ int Run(const char* keep, const Mix& m) {
     auto t1 = std::chrono::steady_clock::now();
     if (n != size_t(m.files)) return 2;
     bestFloor = std::min(bestFloor, Millis(t1 - t0));
+    auto p0 = std::chrono::steady_clock::now();
+    n = ReadDirectoryInParallel(o.out, threads);
+    auto p1 = std::chrono::steady_clock::now();
+    if (n != size_t(m.files)) return 2;
+    bestParallel = std::min(bestParallel, Millis(p1 - p0));
 
-    ClearOutboundList(ui.list, program.outboundList);
+    ClearOutboundList(program);
     auto t2 = std::chrono::steady_clock::now();
     RescanOutbound(program);
     auto t3 = std::chrono::steady_clock::now();
@@ -457,20 +503,27 @@ int Run(const char* keep, const Mix& m) {
          "%d packets, %d files of points in %d point directories), %zu entries\n",
          m.files, m.attachLists, m.ticks, m.requests, m.counters, m.bundles, m.packets,
          m.pointFiles, m.pointDirs, entries);
-  printf("floor (readdir + fstatat): best %.1f ms; scan: best %.1f ms, median %.1f ms of %d runs\n",
-         bestFloor, bestScan, scans[scans.size() / 2], kRuns);
+  printf("floor (readdir + fstatat): best %.1f ms; the same on %u threads: best %.1f ms; "
+         "scan (%u threads): best %.1f ms, median %.1f ms of %d runs\n",
+         bestFloor, threads, bestParallel, threads, bestScan, scans[scans.size() / 2], kRuns);
   printf("the first scan of the process (its memory still to be taken): %.1f ms\n", firstMs);
   printf("peak resident size: %ld KiB before the first scan, %ld KiB after\n", rssBefore, rssAfter);
 
-  ClearOutboundList(ui.list, program.outboundList);
+  ClearOutboundList(program);
   if (keep == nullptr) {
     std::error_code ec;
     std::filesystem::remove_all(o.base, ec);
   }
 
-  printf("BENCH scan_vs_readdir %.1f ms ratio=%.2f target=1.5\n", bestScan, bestScan / bestFloor);
-  printf("BENCH scan_memory_per_entry %.0f bytes ratio=%.2f target=600\n", bytesPerEntry,
-         bytesPerEntry / 600.0);
+  // A hub of a million files is held to more than one of a hundred
+  // thousand: its statuses are more of the work.
+  const double target = m.files >= 1000000 ? 0.6 : 0.7;
+  printf("BENCH scan_vs_readdir %.1f ms ratio=%.2f target=%.1f\n", bestScan, bestScan / bestFloor,
+         target);
+  printf("BENCH scan_vs_parallel_readdir %.1f ms ratio=%.2f target=1.2\n", bestScan,
+         bestScan / bestParallel);
+  printf("BENCH scan_memory_per_entry %.0f bytes ratio=%.2f target=250\n", bytesPerEntry,
+         bytesPerEntry / 250.0);
   return 0;
 }
 

@@ -7,7 +7,7 @@
 // named as one), a contents length byte (two bytes, little-endian, when
 // the first is 0xFF) and the contents; what is left over is no record.
 //
-// A crash, a sanitizer report, an index that is not sound, entries that
+// A crash, a sanitizer report, links that are not sound, entries that
 // stand out of key order, or an entry of a point that lies in no point
 // directory and is neither a line, a tick nor a bundle is a finding.
 #include <cstdint>
@@ -63,10 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vnk::OutboundList list;
   vnk::ScanPlace place{fs, "out", vnk::NetAddress{2, 250, 7, 0}};
   if (vnk::ScanOutbound(place, &list) != vnk::ScanStatus::kListed) return 0;
-  Check(list.CheckIndex());
+  Check(list.CheckLinks());
   vnk::EntryKey last;
   for (const vnk::OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    Check(e->record != nullptr);
     if (vnk::IsListedEntry(*e)) continue;
     vnk::EntryKey key = vnk::SortKey(*e);
     Check(!(key < last));

@@ -29,10 +29,10 @@
 
 #include "core/config_record.h"
 #include "core/entry_types.h"
-#include "outbound/list_display.h"
 #include "outbound/list_reader.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "program/list_display.h"
 #include "support/memory_file_system.h"
 
 namespace {
@@ -134,7 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t entries = 0;
   for (const vnk::OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
     ++entries;
-    Check(e->record != nullptr && e->record->owner == e);
     if (vnk::IsListedEntry(*e)) {
       Check(e->parent != nullptr);
       Check(e->listedPath.size() <= vnk::LIST_LINE_LIMIT);
@@ -142,22 +141,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(e->parent->state == vnk::ListedState::kHasCutLine &&
               e->listedPath.size() == vnk::LIST_LINE_LIMIT);
     }
-    for (int c = vnk::COLUMN_ADDRESS; c <= vnk::COLUMN_NAME; ++c) (void)e->record->Cell(c);
   }
   Check(entries == list.size());
 
   // The display pass, with every type shown and then the filter's.
   RowsView view;
+  vnk::OutboundRows rows;
+  vnk::CellBuffer room;
   for (uint32_t filter : {uint32_t(0xFFFFFFFFu), vnk::FILTERABLE_TYPES, uint32_t(0)}) {
-    const size_t shown = vnk::ShowOutboundList(view, list, filter, std::nullopt);
+    const size_t shown = vnk::ShowOutboundList(view, list, filter, std::nullopt, &rows);
     Check(shown == view.rows.size());
-    size_t visible = 0;
-    for (const vnk::OutboundEntry* e = list.front(); e != nullptr; e = e->next)
-      if (vnk::IsEntryVisible(*e, filter)) ++visible;
-    Check(shown == visible);
-    vnk::RecomputeShownAddresses(list, filter);
+    const vnk::OutboundEntry* e = list.front();
+    for (vnk::ListRecord* r : view.rows) {
+      while (e != nullptr && !vnk::IsEntryVisible(*e, filter)) e = e->next;
+      Check(e != nullptr && vnk::EntryOfRow(r) == e);
+      for (int c = vnk::COLUMN_ADDRESS; c <= vnk::COLUMN_NAME; ++c) (void)r->Cell(c, room);
+      e = e->next;
+    }
+    while (e != nullptr && !vnk::IsEntryVisible(*e, filter)) e = e->next;
+    Check(e == nullptr);
+    vnk::RecomputeShownAddresses(rows);
   }
-  vnk::ClearOutboundList(view, list);
+  view.RemoveAll();
+  rows = vnk::OutboundRows();
+  list.Clear();
   Check(view.rows.empty() && list.empty());
   return 0;
 }

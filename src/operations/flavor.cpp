@@ -1,6 +1,7 @@
 #include "operations/flavor.h"
 
 #include <string>
+#include <string_view>
 
 #include "operations/entry_files.h"
 #include "operations/erase.h"
@@ -101,8 +102,8 @@ bool MergeAttachLists(const OperationContext& context, const EntryRef& target,
 
 // The name `name` takes with the extension of `typeWord`: its part before
 // its first ".", then the extension.
-std::string FlavoredName(const std::string& name, const char* extension) {
-  return name.substr(0, name.find('.')) + extension;
+std::string FlavoredName(std::string_view name, const char* extension) {
+  return std::string(name.substr(0, name.find('.'))) + extension;
 }
 
 }  // namespace

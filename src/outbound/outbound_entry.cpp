@@ -4,101 +4,84 @@
 
 namespace vnk {
 
-// Searched in this order; the last row matches every extension.
+// One row per extension.  A name's extension must be exactly the row's
+// (".flo", ".out", ...), or for the rows of ArcMail bundles and no-connect
+// counters the row's and one more digit or letter (".su0" to ".suz", ".$$1"):
+// a backup or a temporary copy ("00FA0068.outbak", "00FA0069.flo~",
+// "00FA006B.hut.old") is Other.  The last row matches every name.
 const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT] = {
-    {".flo", "FiAt Norm", TYPE_ATTACH_LIST, FLAVOR_NORMAL},
-    {".clo", "FiAt Crsh", TYPE_ATTACH_LIST, FLAVOR_CRASH},
-    {".dlo", "FiAt Drec", TYPE_ATTACH_LIST, FLAVOR_DIRECT},
-    {".hlo", "FiAt Hold", TYPE_ATTACH_LIST, FLAVOR_HOLD},
-    {".nfo", "FiAt Leav", TYPE_ATTACH_LIST, FLAVOR_LEAVE},
-    {".su", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".mo", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".tu", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".we", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".th", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".fr", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".sa", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL},
-    {".out", "Poll Norm", TYPE_PACKET, FLAVOR_NORMAL},
-    {".cut", "Poll Crsh", TYPE_PACKET, FLAVOR_CRASH},
-    {".dut", "Poll Drec", TYPE_PACKET, FLAVOR_DIRECT},
-    {".hut", "Poll Hold", TYPE_PACKET, FLAVOR_HOLD},
-    {".not", "Poll Leav", TYPE_PACKET, FLAVOR_LEAVE},
-    {".req", "FileReq", TYPE_REQUEST, FLAVOR_NORMAL},
-    {".tic", "Tick", TYPE_TICK, FLAVOR_NORMAL},
-    {".$$", "NoConnect", TYPE_NO_CONNECT, FLAVOR_NORMAL},
-    {".bsy", "NodeBusy", TYPE_BUSY, FLAVOR_NORMAL},
-    {".ilo", "FiAt Immd", TYPE_ATTACH_LIST, FLAVOR_IMMEDIATE},
-    {".iut", "Poll Immd", TYPE_PACKET, FLAVOR_IMMEDIATE},
-    {".csy", "CallBusy", TYPE_CALL_BUSY, FLAVOR_NORMAL},
-    {".hld", "Held", TYPE_HELD, FLAVOR_NORMAL},
-    {".try", "Tries", TYPE_TRIES, FLAVOR_NORMAL},
-    {".z", "BadWaZoo", TYPE_BAD_ZONE, FLAVOR_NORMAL},
-    {"", "Other", TYPE_OTHER, FLAVOR_NORMAL},
+    {".flo", "FiAt Norm", TYPE_ATTACH_LIST, FLAVOR_NORMAL, false},
+    {".clo", "FiAt Crsh", TYPE_ATTACH_LIST, FLAVOR_CRASH, false},
+    {".dlo", "FiAt Drec", TYPE_ATTACH_LIST, FLAVOR_DIRECT, false},
+    {".hlo", "FiAt Hold", TYPE_ATTACH_LIST, FLAVOR_HOLD, false},
+    {".nfo", "FiAt Leav", TYPE_ATTACH_LIST, FLAVOR_LEAVE, false},
+    {".su", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".mo", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".tu", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".we", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".th", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".fr", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".sa", "ArcMail", TYPE_ARCMAIL, FLAVOR_NORMAL, true},
+    {".out", "Poll Norm", TYPE_PACKET, FLAVOR_NORMAL, false},
+    {".cut", "Poll Crsh", TYPE_PACKET, FLAVOR_CRASH, false},
+    {".dut", "Poll Drec", TYPE_PACKET, FLAVOR_DIRECT, false},
+    {".hut", "Poll Hold", TYPE_PACKET, FLAVOR_HOLD, false},
+    {".not", "Poll Leav", TYPE_PACKET, FLAVOR_LEAVE, false},
+    {".req", "FileReq", TYPE_REQUEST, FLAVOR_NORMAL, false},
+    {".tic", "Tick", TYPE_TICK, FLAVOR_NORMAL, false},
+    {".$$", "NoConnect", TYPE_NO_CONNECT, FLAVOR_NORMAL, true},
+    {".bsy", "NodeBusy", TYPE_BUSY, FLAVOR_NORMAL, false},
+    {".ilo", "FiAt Immd", TYPE_ATTACH_LIST, FLAVOR_IMMEDIATE, false},
+    {".iut", "Poll Immd", TYPE_PACKET, FLAVOR_IMMEDIATE, false},
+    {".csy", "CallBusy", TYPE_CALL_BUSY, FLAVOR_NORMAL, false},
+    {".hld", "Held", TYPE_HELD, FLAVOR_NORMAL, false},
+    {".try", "Tries", TYPE_TRIES, FLAVOR_NORMAL, false},
+    {".z", "BadWaZoo", TYPE_BAD_ZONE, FLAVOR_NORMAL, false},
+    {"", "Other", TYPE_OTHER, FLAVOR_NORMAL, false},
 };
 
 namespace {
 
-constexpr const OutboundType& kOtherRow = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1];
+// The longest extension a row matches: ".flo", ".su0", ".$$1".
+constexpr size_t kLongestExtension = 4;
 
-void SetShownName(OutboundEntry* entry) {
-  entry->shownName.assign(entry->name);
-  LowerExtension(&entry->shownName);
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+bool IsDigitOrLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
+
+// True when the lower-cased extension `ext` is the row's.
+bool RowMatches(const OutboundType& row, std::string_view ext) {
+  std::string_view x = row.extension;
+  if (row.oneMore) return ext.size() == x.size() + 1 && ext.substr(0, x.size()) == x &&
+                          IsDigitOrLetter(ext.back());
+  return ext == x;
 }
 
 }  // namespace
 
-std::string_view EntryRecord::Cell(int column) const {
-  const OutboundEntry* e = entry();
-  switch (column) {
-    case COLUMN_ADDRESS:
-      return addressShown ? std::string_view(addressText) : std::string_view();
-    case COLUMN_TYPE:
-      return e->typeName != nullptr ? std::string_view(e->typeName) : std::string_view();
-    case COLUMN_DATE:
-      return dateText;
-    case COLUMN_TIME:
-      return timeText;
-    case COLUMN_SIZE:
-      return sizeText;
-    case COLUMN_NAME:
-      if (IsListedEntry(*e)) return e->listedPath;
-      if (!triesText.empty()) return triesText;
-      return e->shownName;
-    default:
-      return std::string_view();
-  }
-}
-
-void LowerExtension(std::string* name) {
-  size_t dot = name->find('.');
-  if (dot == std::string::npos) return;
-  for (size_t i = dot + 1; i < name->size(); ++i) {
-    char c = (*name)[i];
-    if (c >= 'A' && c <= 'Z') (*name)[i] = char(c + ('a' - 'A'));
-  }
-}
-
-uint32_t ClassifyName(std::string_view shownName, const char** typeName) {
-  size_t dot = shownName.find('.');
-  if (dot == std::string_view::npos) {
-    *typeName = kOtherRow.typeName;
-    return kOtherRow.typeBits;
-  }
-  std::string_view ext = shownName.substr(dot);
+uint32_t ClassifyName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos || name.size() - dot > kLongestExtension) return TYPE_OTHER;
+  // Matched in lower case; the name itself stays as it is.
+  char lower[kLongestExtension];
+  const size_t n = name.size() - dot;
+  for (size_t i = 0; i < n; ++i) lower[i] = LowerAscii(name[dot + i]);
+  const std::string_view ext(lower, n);
   for (const OutboundType& row : OutboundTypeTable) {
-    // Does the extension begin with the row's?
-    const char* x = row.extension;
-    size_t n = 0;
-    while (x[n] != '\0' && n < ext.size() && ext[n] == x[n]) ++n;
-    if (x[n] != '\0') continue;
-    if (row.typeBits == TYPE_BAD_ZONE && ext.size() != n) break;  // .zip, .z01: Other
-    if (row.typeBits != TYPE_TICK && row.typeBits != TYPE_OTHER && !IsNodeFileName(shownName))
-      break;  // no node in the name
-    *typeName = row.typeName;
+    if (row.typeBits == TYPE_OTHER) break;
+    if (!RowMatches(row, ext)) continue;
+    // A type that names a node by the file's name needs eight hex digits.
+    if (row.typeBits != TYPE_TICK && !IsNodeFileName(name)) return TYPE_OTHER;
     return row.typeBits | FlavorWord(row.flavor);
   }
-  *typeName = kOtherRow.typeName;
-  return kOtherRow.typeBits;
+  return TYPE_OTHER;
+}
+
+const char* TypeName(uint32_t typeWord) {
+  for (const OutboundType& row : OutboundTypeTable) {
+    if ((row.typeBits | FlavorWord(row.flavor)) == typeWord) return row.typeName;
+  }
+  return nullptr;
 }
 
 bool IsNodeFileName(std::string_view name) {
@@ -127,16 +110,6 @@ uint32_t TypeRank(uint32_t typeWord) {
   uint32_t bits = TypeBits(typeWord);
   if (bits == 0) return 0;
   return kRank[__builtin_ctz(bits)];
-}
-
-uint32_t ClassifyFile(OutboundEntry* entry) {
-  SetShownName(entry);
-  return ClassifyName(entry->shownName, &entry->typeName);
-}
-
-void SetEntryName(OutboundEntry* entry, std::string_view name) {
-  entry->name.assign(name);
-  SetShownName(entry);
 }
 
 const char* ExtensionForType(uint32_t typeWord) {

@@ -3,49 +3,39 @@
 // One OutboundEntry stands for one file of the outbound directory shown, or
 // for one line of an attach list or file request (a "listed" entry, which
 // follows the list that names it).  Its type word says what it is: one type
-// bit in the low half, the flavor in the high half (outbound/entry_types.h).
+// bit in the low half, the flavor in the high half (core/entry_types.h).
+// An entry is data only: what the scan found of its file or line.  The row
+// that shows it is the list view's (program/list_display.h), made from it.
 //
 // The type of a file comes from its extension: everything from the first
-// "." of its name, lower-cased, is matched against OutboundTypeTable row by
-// row; a row matches when the extension begins with the row's extension, the
-// last row (empty extension) matches everything.  Only ".z" itself is a bad
-// zone file: a longer extension that begins with ".z" is Other.  A file
+// "." of its name, matched in lower case against OutboundTypeTable.  The
+// extension must be exactly a row's (".out", ".flo", ".z"), or for ArcMail
+// bundles and no-connect counters the row's and one digit or letter more
+// (".su0" to ".suz", ".$$1"); anything else is Other: "00FA0068.outbak",
+// "00FA0069.flo~" and "00FA006B.hut.old" are backups, not mail.  A file
 // whose type names a node by its name must be named by eight hex digits
 // ("bad name.out", "1234.flo" are Other).
 //
-// Names.  `name` is the file's name exactly as it is on disk: every file
-// operation builds its path from it.  `shownName` is the same name with its
-// extension lower-cased; that is what the list shows and what the type is
-// read from.  Change an entry's name through SetEntryName (or assign `name`
-// and call ClassifyFile), so that the two stay in step.
-//
-// Every entry carries its row (EntryRecord) with it: the record is created
-// when the list is completed (CreateRecord, outbound/list_display.h) and dies
-// with the entry.  The list view only points at records, never frees them.
+// Texts.  An entry's texts (its name, its point directory, its line, the
+// head of a counter) are views of bytes its list keeps (OutboundList's
+// arena) for as long as the entry is in it, or of string literals.  Change
+// them only through the list (OutboundList::SetName, SetPointDir), which
+// copies the new text there: a view of a string that goes away would
+// dangle.  `name` is the file's name exactly as it is on disk: every file
+// operation builds its path from it, and the list shows it as it stands.
 #ifndef VNK_OUTBOUND_OUTBOUND_ENTRY_H_
 #define VNK_OUTBOUND_OUTBOUND_ENTRY_H_
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "core/entry_types.h"
 #include "core/net_address.h"
 #include "platform/file_system.h"
-#include "platform/ui.h"
 
 namespace vnk {
-
-// Columns of the outbound list, from the left.
-enum : int {
-  COLUMN_ADDRESS = 0,
-  COLUMN_TYPE = 1,
-  COLUMN_DATE = 2,
-  COLUMN_TIME = 3,
-  COLUMN_SIZE = 4,
-  COLUMN_NAME = 5,  // "File Name/Path"
-};
 
 struct OutboundEntry;
 
@@ -64,74 +54,46 @@ enum class ListedState : uint8_t {
 // line, or one that could not be read, cannot be given back byte for byte.
 inline bool ListCanBeRewritten(const OutboundEntry& list);
 
-// The row of one entry.  The column texts that are the row's own live
-// here; the others are the entry's (its names, its type name).  Cell()
-// builds each cell from them whenever the view draws it, so a row never
-// points into a text that was changed or freed.  An empty text is an empty
-// cell.  `owner` points back at the entry.
-struct EntryRecord : ListRecord {
-  char addressText[18] = {};  // "%d/%d" of net and node (".%d" of a point), or "N/A"
-  char dateText[12] = {};     // "%02d%02d%02d" of year - 1900, month, day
-  char timeText[6] = {};      // "%02d%02d" of hour and minute
-  char sizeText[21] = {};     // "%7d" of the size, or "Missing"
-  // What the File Name/Path cell shows instead of the name: "%s (%d Tries)"
-  // of a no-connect counter, the counts of a ".try" file, the time of a
-  // ".hld" file, the directory and name of a stray file of a point
-  // directory.  Empty: the name.
-  std::string triesText;
-  // The display pass leaves the Address cell empty on every row of a node
-  // after its first.
-  bool addressShown = true;
-
-  std::string_view Cell(int column) const override;
-  OutboundEntry* entry() const { return static_cast<OutboundEntry*>(owner); }
-};
-
 struct OutboundEntry {
-  OutboundEntry() = default;
-  OutboundEntry(const OutboundEntry&) = delete;
-  OutboundEntry& operator=(const OutboundEntry&) = delete;
-
   // Neighbours in the list; kept by OutboundList.
   OutboundEntry* next = nullptr;
   OutboundEntry* prev = nullptr;
-  // The node the file belongs to; 0:0/0.0 for Other files and for ticks no
-  // attach list names.  Once the entry is in a list, change it only through
-  // OutboundList::SetAddress, which keeps the list's index in step.
-  NetAddress address;
-  // The row; null until the list is completed.  Points into the entry.
-  EntryRecord* record = nullptr;
-  uint32_t typeWord = 0;
-  // The matching table row's type name (shared with the table); null for
-  // listed entries.
-  const char* typeName = nullptr;
-  // Meaningful only while a clean-up runs (it clears the marks first).
-  bool cleanupMark = false;
-  // What the scan could make of the file or line (ListedState).
-  ListedState state = ListedState::kRead;
-  FileDateTime lastWrite;
-  uint64_t size = 0;
-  std::string name;        // as on disk, without directory
+  // Listed entries: the attach list or file request that names them; null
+  // once that list has left the outbound list.
+  OutboundEntry* parent = nullptr;
+  // Files: the name as on disk, without directory.  Attached files: the
+  // name of the file the line names, as the line gives it (the end of the
+  // line), when it was found; empty for a line that names nothing.
+  std::string_view name;
   // The point directory that holds the file ("139c0002.pnt", as on disk),
   // inside the outbound shown; empty for the outbound's own files and for
   // listed entries (their files are named by their lines).  The file's
   // directory is EntryDirectory (outbound/point_dirs.h).
-  std::string pointDir;
-  std::string shownName;   // `name` with its extension lower-cased
-  std::string listedPath;  // listed entries: the line as read, line end removed
+  std::string_view pointDir;
+  // Listed entries: the line as read, line end removed.
+  std::string_view listedPath;
+  // No-connect counters, connect counters and hold files: the first bytes
+  // of the file as read (COUNTER_HEAD_SIZE at most); what their rows show
+  // comes from them.  Empty when the file could not be read.
+  std::string_view head;
+  uint64_t size = 0;
+  // The node the file belongs to; 0:0/0.0 for Other files and for ticks no
+  // attach list names.  Once the entry is in a list, change it only through
+  // OutboundList::SetAddress.
+  NetAddress address;
+  uint32_t typeWord = 0;
   // Listed entries: the place of the line among all lines of its file
   // (blank lines, which have no entry, counted), as the scan read it.
   uint32_t lineIndex = 0;
-  // Listed entries: the attach list or file request that names them; null
-  // once that list has left the outbound list.
-  OutboundEntry* parent = nullptr;
-
-  // Storage of `record`.
-  EntryRecord recordStorage;
-  // OutboundList's bookkeeping; no one else touches them.
-  uint32_t indexSlot = 0;
-  uint32_t listedCount = 0;  // entries in the list whose parent this is
+  // OutboundList's bookkeeping: entries in the list whose parent this is.
+  uint32_t listedCount = 0;
+  FileDateTime lastWrite;  // local time
+  // What the scan could make of the file or line (ListedState).
+  ListedState state = ListedState::kRead;
 };
+
+// The most bytes of a counter or hold file the scan keeps (`head`).
+inline constexpr size_t COUNTER_HEAD_SIZE = 5 + 255;
 
 inline bool ListCanBeRewritten(const OutboundEntry& list) {
   return list.state == ListedState::kRead;
@@ -143,30 +105,24 @@ struct OutboundType {
   const char* typeName;   // the text of the "Type" column
   uint32_t typeBits;
   uint32_t flavor;        // FLAVOR_*, not shifted
+  bool oneMore;           // the extension takes one more digit or letter (".su0")
 };
 
 inline constexpr size_t OUTBOUND_TYPE_COUNT = 28;
 extern const OutboundType OutboundTypeTable[OUTBOUND_TYPE_COUNT];
 
-// The type word of a file name's extension (from its first "."), and the
-// row's type name in *typeName.  `shownName` must already have its extension
-// in lower case.  A type that names a node by the file's name (every one
+// The type word of a file name's extension (from its first ".", in any
+// letter case).  A type that names a node by the file's name (every one
 // but ticks and Other) needs a name of exactly eight hex digits before its
 // extension: any other name is Other.
-uint32_t ClassifyName(std::string_view shownName, const char** typeName);
+uint32_t ClassifyName(std::string_view name);
+
+// The type column's text of a type word ("Poll Crsh" of 0x40020), or null
+// for listed entries, which have none.
+const char* TypeName(uint32_t typeWord);
 
 // True when the name is eight hex digits (either case) and an extension.
 bool IsNodeFileName(std::string_view name);
-
-// Classifies the entry by its name: sets shownName (the name with its
-// extension lower-cased) and typeName and returns the type word, which the
-// caller stores in typeWord.  `name` is left exactly as it is.
-uint32_t ClassifyFile(OutboundEntry* entry);
-
-// Gives the entry a new on-disk name (after a rename): sets name and
-// shownName.  The type word is left alone; call ClassifyFile when the type
-// may have changed.
-void SetEntryName(OutboundEntry* entry, std::string_view name);
 
 // The extension (lower case, with its dot) of the first table row whose
 // type bits | flavor << 16 equal `typeWord` exactly, or null.  0x2 gives
@@ -189,10 +145,11 @@ struct EntryKey {
 
   friend auto operator<=>(const EntryKey&, const EntryKey&) = default;
 };
+inline uint64_t AddressOrder(const NetAddress& a) {
+  return (uint64_t(a.zone) << 48) | (uint64_t(a.net) << 32) | (uint64_t(a.node) << 16) | a.point;
+}
 inline EntryKey SortKey(const NetAddress& a, uint32_t typeWord) {
-  return EntryKey{(uint64_t(a.zone) << 48) | (uint64_t(a.net) << 32) | (uint64_t(a.node) << 16) |
-                      a.point,
-                  TypeRank(typeWord)};
+  return EntryKey{AddressOrder(a), TypeRank(typeWord)};
 }
 inline EntryKey SortKey(const OutboundEntry& e) { return SortKey(e.address, e.typeWord); }
 
@@ -200,10 +157,6 @@ inline EntryKey SortKey(const OutboundEntry& e) { return SortKey(e.address, e.ty
 inline bool IsListedEntry(const OutboundEntry& e) {
   return (TypeBits(e.typeWord) & (TYPE_ATTACHED_FILE | TYPE_REQUESTED_FILE)) != 0;
 }
-
-// Turns a name into its shown (and matched) form: the part from its first
-// "." on in lower case.
-void LowerExtension(std::string* name);
 
 }  // namespace vnk
 

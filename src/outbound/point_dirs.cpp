@@ -1,7 +1,6 @@
 #include "outbound/point_dirs.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "core/address.h"
 #include "outbound/outbound_entry.h"
@@ -71,25 +70,6 @@ FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
   FsStatus st = fs.MakeDirectory(*dir);
   if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
   return st;
-}
-
-void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,
-                      const std::vector<std::string>& dirs,
-                      const std::function<void(PointFile&)>& file) {
-  for (const std::string& dir : dirs) {
-    uint16_t net = 0, node = 0;
-    bool namedDir = ParsePointDirName(dir, &net, &node);
-    auto search = fs.Search(JoinPath(outboundDir, dir), "*.*", SearchKind::kFiles);
-    if (!search) continue;
-    PointFile f;
-    while (search->Next(&f.info)) {
-      f.dir = dir;
-      uint16_t point = 0;
-      f.named = namedDir && ParsePointFileName(f.info.name, &point);
-      f.address = f.named ? NetAddress{0, net, node, point} : NetAddress{};
-      file(f);
-    }
-  }
 }
 
 }  // namespace vnk

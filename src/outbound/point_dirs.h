@@ -17,7 +17,6 @@
 #define VNK_OUTBOUND_POINT_DIRS_H_
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,25 +64,9 @@ std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir);
 
-// One file found in a point directory.
-struct PointFile {
-  std::string dir;       // the point directory's name, as on disk
-  FileInfo info;         // the file as the search gave it
-  NetAddress address;    // zone 0, net, node, point: valid when `named`
-  bool named = false;    // the directory and the file are named as a point's
-};
-
 // True when a directory of that name is read as a point directory: its
 // name ends with ".pnt" in either case.
 bool IsPointDirCandidate(std::string_view name);
-
-// Calls file(pointFile) for every ordinary file of the point directories
-// `dirs` (names of the directories of `outboundDir` that
-// IsPointDirCandidate), directory by directory.  A directory that cannot be
-// read gives none.  The callee may take the file's strings.
-void ForEachPointFile(FileSystem& fs, const std::string& outboundDir,
-                      const std::vector<std::string>& dirs,
-                      const std::function<void(PointFile&)>& file);
 
 }  // namespace vnk
 

@@ -2,285 +2,164 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/address.h"
-#include "outbound/column_text.h"
+#include "outbound/entry_arena.h"
 #include "outbound/flow_line.h"
-#include "outbound/list_display.h"
 #include "outbound/list_reader.h"
 #include "outbound/outbound_list.h"
+#include "outbound/outbound_reading.h"
 #include "outbound/point_dirs.h"
-#include "platform/byte_order.h"
 #include "platform/file_system.h"
-#include "resources/string_table.h"
-#include "resources/vnk_rc.h"
+#include "platform/local_time.h"
+#include "platform/parallel.h"
 
 namespace vnk {
 
 namespace {
 
-template <size_t N>
-void SetFixedText(char (&field)[N], const char* text) {
-  size_t n = strnlen(text, N - 1);
-  memcpy(field, text, n);
-  field[n] = '\0';
-}
-
-constexpr size_t kMaxTriesText = 255;
-
-// A listed entry of `list` for one line, linked behind `after`, with its row.
-OutboundEntry* NewListedEntry(OutboundList& entries, OutboundEntry* list, OutboundEntry* after,
-                              uint32_t type, std::string_view line) {
-  auto e = std::make_unique<OutboundEntry>();
-  e->address = list->address;
-  e->typeWord = type;
-  e->parent = list;
-  e->listedPath.assign(line);
-  OutboundEntry* x = entries.InsertBehind(after, std::move(e));
-  CreateRecord(x);
-  return x;
-}
-
-// One file as the directory search gave it, classified and keyed, until
-// its entry is made.
-struct FoundFile {
-  std::string name;
-  std::string pointDir;  // the point directory holding it, or empty
-  const char* typeName = nullptr;
-  uint64_t size = 0;
-  NetAddress address;
-  FileDateTime lastWrite;
-  uint32_t typeWord = 0;
-};
-
-std::unique_ptr<OutboundEntry> MakeFileEntry(FoundFile&& f) {
-  auto e = std::make_unique<OutboundEntry>();
-  e->name = std::move(f.name);
-  e->pointDir = std::move(f.pointDir);
-  e->shownName.assign(e->name);
-  LowerExtension(&e->shownName);
-  e->typeWord = f.typeWord;
-  e->typeName = f.typeName;
-  e->lastWrite = f.lastWrite;
-  e->size = f.size;
-  e->address = f.address;
-  return e;
-}
-
-void SetNotApplicable(OutboundEntry* entry) {
-  SetFixedText(entry->record->addressText, StringResource(IDS_NOT_APPLICABLE));
-}
+// ---- Lists and counters ---------------------------------------------------------
 
 // The path of an entry's file.
 std::string EntryPath(const ScanPlace& place, const OutboundEntry& entry) {
   return JoinPath(EntryDirectory(place.dir, entry), entry.name);
 }
 
-}  // namespace
-
-void SetFileTexts(OutboundEntry* entry) {
-  EntryRecord* r = entry->record;
-  FormatDateText(entry->lastWrite, r->dateText);
-  FormatTimeText(entry->lastWrite, r->timeText);
-  FormatSizeText(entry->size, r->sizeText);
-}
-
-namespace {
-
-// The size column of an entry that is not what it seems, and its state.
-void MarkEntry(OutboundEntry* entry, ListedState state, int text) {
-  entry->state = state;
-  SetFixedText(entry->record->sizeText, StringResource(text));
-}
-
 // A list or counter that exists but could not be read says so; one that is
 // gone since the directory was read shows as it was found.
 void MarkUnreadable(OutboundEntry* entry, const FsStatus& open) {
-  if (open.code() != FsCode::kNotFound) MarkEntry(entry, ListedState::kUnreadable, IDS_UNREADABLE);
+  if (open.code() != FsCode::kNotFound) entry->state = ListedState::kUnreadable;
 }
 
-// Up to `n` bytes of the start of a counter's file; false when it cannot be
-// opened (the entry then says it is unreadable) or read.
-bool ReadHead(const ScanPlace& place, OutboundEntry* entry, uint8_t* bytes, size_t n,
-              size_t* got) {
-  FsStatus open;
-  std::unique_ptr<File> f =
-      place.fs.Open(EntryPath(place, *entry), OpenMode::kRead, Sharing::kDenyNone, &open);
-  if (!f) {
-    MarkUnreadable(entry, open);
-    return false;
-  }
-  return bool(f->Read(bytes, n, got));
-}
+// The lines of one list, read apart from the list (linked to each other
+// only), to be put behind it.
+struct ListedLines {
+  OutboundEntry* first = nullptr;
+  OutboundEntry* last = nullptr;
+  size_t count = 0;
+};
 
-// Reads the lines of a list behind it; `each` completes each listed entry.
-template <typename EachFn>
-void ReadListEntries(const ScanPlace& place, OutboundList& entries, OutboundEntry* list,
-                     uint32_t type, EachFn each) {
-  SetFileTexts(list);
-  OutboundEntry* last = list;
-  if (list->size == 0) return;  // a poll: no lines (nothing to open)
-  bool cut = false;
-  uint32_t lineIndex = 0;
-  FsStatus open = ReadListLines(place.fs, EntryPath(place, *list), [&](const ListReadLine& line) {
-    if (!line.cut && IsBlankListLine(line.content)) {  // no file: no row, kept in the file
-      ++lineIndex;
-      return;
-    }
-    OutboundEntry* x = NewListedEntry(entries, list, last, type, line.content);
-    x->lineIndex = lineIndex++;
-    last = x;
-    if (line.cut) {
-      cut = true;
-      MarkEntry(x, ListedState::kLineCut, IDS_LINE_CUT);
-      return;
-    }
-    each(x, line.content);
-  });
-  if (!open) MarkUnreadable(list, open);
-  if (cut) list->state = ListedState::kHasCutLine;
-}
+// What one thread of the completion works with.
+struct Completer {
+  const ScanPlace& place;
+  EntryArena arena;
+  LocalTimeConverter times;
 
-}  // namespace
-
-void ReadAttachList(const ScanPlace& place, OutboundList& entries, OutboundEntry* list) {
-  FileInfo info;
-  ReadListEntries(place, entries, list, TYPE_ATTACHED_FILE,
-                  [&](OutboundEntry* x, std::string_view line) {
-    std::string_view path = FlowLinePath(line);
-    // Only a regular file is a file to send: a FIFO, a device or /proc
-    // entry shows what it is, and a clean-up of missing files leaves it.
-    if (!path.empty() && place.fs.GetInfo(std::string(path), &info) &&
-        info.kind != FileKind::kDirectory) {
-      if (info.kind == FileKind::kOther) {
-        MarkEntry(x, ListedState::kNotAFile, IDS_NOT_A_FILE);
+  // Reads the lines of `list` (an attach list when `attached`, else a
+  // request) into *lines.
+  void ReadLines(OutboundEntry* list, bool attached, ListedLines* lines) {
+    if (list->size == 0) return;  // a poll: no lines (nothing to open)
+    const uint32_t type = attached ? TYPE_ATTACHED_FILE : TYPE_REQUESTED_FILE;
+    bool cut = false;
+    uint32_t lineIndex = 0;
+    FsStatus open = ReadListLines(place.fs, EntryPath(place, *list), [&](const ListReadLine& line) {
+      if (!line.cut && IsBlankListLine(line.content)) {  // no file: no entry, kept in the file
+        ++lineIndex;
         return;
       }
-      x->name = std::move(info.name);
-      x->lastWrite = info.lastWrite;
-      x->size = info.size;
-      SetFileTexts(x);
-    } else {
-      MarkEntry(x, ListedState::kMissing, IDS_MISSING);
-    }
-  });
-}
-
-void ReadRequestList(const ScanPlace& place, OutboundList& entries, OutboundEntry* request) {
-  ReadListEntries(place, entries, request, TYPE_REQUESTED_FILE,
-                  [](OutboundEntry*, std::string_view) {});
-}
-
-void ReadNoConnectCount(const ScanPlace& place, OutboundEntry* counter) {
-  SetFileTexts(counter);
-  uint8_t bytes[NOCONNECT_READ_SIZE];
-  size_t got = 0;
-  // Fewer than two bytes: no count is known, the row keeps the plain name.
-  if (!ReadHead(place, counter, bytes, sizeof bytes, &got) || got < sizeof bytes) return;
-  EntryRecord* r = counter->record;
-  char tries[32];
-  snprintf(tries, sizeof tries, StringResource(IDS_TRIES), int(GetI16(bytes + NOCONNECT_TRIES)));
-  r->triesText = counter->shownName;
-  r->triesText += tries;
-  if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
-}
-
-void ReadConnectTries(const ScanPlace& place, OutboundEntry* tries) {
-  SetFileTexts(tries);
-  uint8_t bytes[TRIES_COMMENT + 255];
-  size_t got = 0;
-  if (!ReadHead(place, tries, bytes, sizeof bytes, &got) || got < TRIES_COMMENT) return;
-  size_t length = std::min<size_t>(bytes[TRIES_COMMENT_LENGTH], got - TRIES_COMMENT);
-  std::string comment(reinterpret_cast<const char*>(bytes + TRIES_COMMENT), length);
-  for (char& c : comment)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';  // text only
-  char counts[64];
-  snprintf(counts, sizeof counts, StringResource(IDS_CONNECT_TRIES),
-           unsigned(GetU16BigEndian(bytes + TRIES_GOOD)),
-           unsigned(GetU16BigEndian(bytes + TRIES_BAD)));
-  EntryRecord* r = tries->record;
-  r->triesText = tries->shownName;
-  r->triesText += counts;
-  if (!comment.empty()) {
-    r->triesText += ' ';
-    r->triesText += comment;
+      OutboundEntry* x = arena.NewEntry();
+      x->address = list->address;
+      x->typeWord = type;
+      x->parent = list;
+      x->listedPath = arena.Copy(line.content);
+      x->lineIndex = lineIndex++;
+      x->prev = lines->last;
+      if (lines->last != nullptr) {
+        lines->last->next = x;
+      } else {
+        lines->first = x;
+      }
+      lines->last = x;
+      ++lines->count;
+      if (line.cut) {
+        cut = true;
+        x->state = ListedState::kLineCut;
+      } else if (attached) {
+        FindListedFile(x);
+      }
+    });
+    if (!open) MarkUnreadable(list, open);
+    if (cut) list->state = ListedState::kHasCutLine;
   }
-  if (r->triesText.size() > kMaxTriesText) r->triesText.resize(kMaxTriesText);
-}
 
-void ReadHoldTime(const ScanPlace& place, OutboundEntry* hold) {
-  SetFileTexts(hold);
-  uint8_t bytes[64];
-  size_t got = 0;
-  if (!ReadHead(place, hold, bytes, sizeof bytes, &got)) return;
-  size_t i = 0;
-  while (i < got && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
-  int64_t until = 0;
-  size_t digits = 0;
-  for (; i < got && bytes[i] >= '0' && bytes[i] <= '9' && digits < 18; ++i, ++digits)
-    until = until * 10 + (bytes[i] - '0');
-  if (digits == 0) return;  // no time: the plain name
-  time_t t = time_t(until);
-  struct tm tm;
-  if (localtime_r(&t, &tm) == nullptr) return;
-  FileDateTime when;
-  when.year = uint16_t(tm.tm_year + 1900);
-  when.month = uint8_t(tm.tm_mon + 1);
-  when.day = uint8_t(tm.tm_mday);
-  when.hour = uint8_t(tm.tm_hour);
-  when.minute = uint8_t(tm.tm_min);
-  char date[12], clock[6], text[64];
-  FormatDateText(when, date);
-  FormatTimeText(when, clock);
-  snprintf(text, sizeof text, StringResource(IDS_HELD_UNTIL), date, clock);
-  hold->record->triesText = hold->shownName + text;
-}
-
-uint16_t OutboundEntryZone(const std::string& dir, const NetAddress& ownAddress) {
-  uint16_t zone = 0;
-  if (ZoneOfOutbound(dir, &zone) == OutboundZone::kZone) return zone;
-  return ownAddress.zone;
-}
-
-namespace {
-
-// The first attached file of each name (lower-cased), in list order.
-using AttachedNames = std::unordered_map<std::string, const OutboundEntry*>;
-
-void NoteAttachedFile(const OutboundEntry* e, AttachedNames* attached) {
-  if (TypeBits(e->typeWord) == TYPE_ATTACHED_FILE && !e->name.empty())
-    attached->try_emplace(ToLowerAscii(e->name), e);
-}
-
-void PlaceTicksBy(OutboundList& entries, const AttachedNames& attached, TickList* ticks) {
-  // The tick found last comes first.
-  for (auto it = ticks->rbegin(); it != ticks->rend(); ++it) {
-    std::unique_ptr<OutboundEntry>& tick = *it;
-    if (!attached.empty()) {
-      auto found = attached.find(ToLowerAscii(tick->name));
-      if (found != attached.end()) tick->address = found->second->address;
+  // Looks up the file an attach-list line names.  Only a regular file is a
+  // file to send: a FIFO, a device or a /proc entry shows what it is, and a
+  // clean-up of missing files leaves it.
+  void FindListedFile(OutboundEntry* x) {
+    const std::string_view path = FlowLinePath(x->listedPath);
+    FileStatus st;
+    if (path.empty() || !place.fs.GetStatus(std::string(path), &st) ||
+        st.kind == FileKind::kDirectory) {
+      x->state = ListedState::kMissing;
+      return;
     }
-    OutboundEntry* x = entries.InsertSorted(std::move(tick));
-    CreateRecord(x);
-    SetFileTexts(x);
-    if (x->address.zone == 0 && x->address.net == 0 && x->address.node == 0) SetNotApplicable(x);
+    if (st.kind == FileKind::kOther) {
+      x->state = ListedState::kNotAFile;
+      return;
+    }
+    const size_t slash = path.find_last_of('/');
+    x->name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    x->lastWrite = times.Convert(st.lastWriteSeconds);
+    x->size = st.size;
   }
-  ticks->clear();
+
+  // Keeps the first `n` bytes of a counter's file as its head.
+  void ReadHead(OutboundEntry* counter, size_t n) {
+    FsStatus open;
+    std::unique_ptr<File> f =
+        place.fs.Open(EntryPath(place, *counter), OpenMode::kRead, Sharing::kDenyNone, &open);
+    if (!f) {
+      MarkUnreadable(counter, open);
+      return;
+    }
+    char bytes[COUNTER_HEAD_SIZE];
+    size_t got = 0;
+    if (f->Read(bytes, std::min(n, sizeof bytes), &got)) counter->head = arena.Copy({bytes, got});
+  }
+
+  void Complete(OutboundEntry* e, ListedLines* lines) {
+    switch (TypeBits(e->typeWord)) {
+      case TYPE_ATTACH_LIST:
+        ReadLines(e, /*attached=*/true, lines);
+        break;
+      case TYPE_REQUEST:
+        ReadLines(e, /*attached=*/false, lines);
+        break;
+      case TYPE_NO_CONNECT:
+        ReadHead(e, NOCONNECT_READ_SIZE);
+        break;
+      case TYPE_TRIES:
+        ReadHead(e, COUNTER_HEAD_SIZE);
+        break;
+      case TYPE_HELD:
+        ReadHead(e, 64);
+        break;
+      default:
+        break;
+    }
+  }
+};
+
+bool NeedsReading(const OutboundEntry& e) {
+  switch (TypeBits(e.typeWord)) {
+    case TYPE_ATTACH_LIST:
+    case TYPE_REQUEST:
+    case TYPE_NO_CONNECT:
+    case TYPE_TRIES:
+    case TYPE_HELD:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// True when the attached file `attached` is the bundle's own file: the same
-// file where the file system tells identities, else the same name (which
-// brought them together).
-bool SameFile(const ScanPlace& place, const OutboundEntry& bundle, const OutboundEntry& attached) {
-  FileInfo a, b;
-  if (!place.fs.GetInfo(EntryPath(place, bundle), &a)) return false;
-  if (!place.fs.GetInfo(std::string(FlowLinePath(attached.listedPath)), &b)) return false;
-  if ((a.inode == 0 && a.device == 0) || (b.inode == 0 && b.device == 0)) return true;
-  return a.device == b.device && a.inode == b.inode;
-}
+// ---- Bundles and ticks -------------------------------------------------------------
 
 // A hash of a name without regard to ASCII letter case (FNV-1a).
 uint64_t NameHash(std::string_view name) {
@@ -292,195 +171,216 @@ uint64_t NameHash(std::string_view name) {
   return h;
 }
 
-// Puts every bundle that an attach list names under that list's node or
-// point (the first list in list order that names it).
-void AttributeBundles(const ScanPlace& place, OutboundList& entries,
-                      const std::vector<OutboundEntry*>& bundles, const AttachedNames& attached) {
-  if (attached.empty()) return;
-  // Most bundles are named by no list: a bit per hash of the attached
-  // names lets them pass without a look-up.
-  constexpr size_t kBits = size_t(1) << 16;
+struct NameHashNoCase {
+  size_t operator()(std::string_view name) const { return size_t(NameHash(name)); }
+};
+struct NameEqualNoCase {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualsNoCase(a, b); }
+};
+
+// The first attached file of each name (any letter case), in list order;
+// the names are the entries' own.
+using AttachedNames =
+    std::unordered_map<std::string_view, const OutboundEntry*, NameHashNoCase, NameEqualNoCase>;
+
+void NoteAttachedFile(const OutboundEntry* e, AttachedNames* attached) {
+  if (TypeBits(e->typeWord) == TYPE_ATTACHED_FILE && !e->name.empty())
+    attached->try_emplace(e->name, e);
+}
+
+// True when the attached file `attached` is the bundle's own file: the same
+// file where the file system tells identities, else the same name (which
+// brought them together).
+bool SameFile(const ScanPlace& place, const OutboundEntry& bundle, const OutboundEntry& attached) {
+  FileStatus a, b;
+  if (!place.fs.GetStatus(EntryPath(place, bundle), &a)) return false;
+  if (!place.fs.GetStatus(std::string(FlowLinePath(attached.listedPath)), &b)) return false;
+  if ((a.inode == 0 && a.device == 0) || (b.inode == 0 && b.device == 0)) return true;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// The bundles that an attach list names, each with the list's address (the
+// first list in list order that names it), in the order of `bundles`.
+// Most bundles are named by no list: a bit per hash of the attached names
+// lets them pass without a look-up.  Shared out to several threads for
+// many bundles; what each finds keeps the order of its block.
+std::vector<std::pair<OutboundEntry*, NetAddress>> BundlesToMove(
+    const ScanPlace& place, const std::vector<OutboundEntry*>& bundles,
+    const AttachedNames& attached) {
+  std::vector<std::pair<OutboundEntry*, NetAddress>> moves;
+  if (attached.empty()) return moves;
+  constexpr size_t kBits = size_t(1) << 20;
   std::vector<uint64_t> filter(kBits / 64);
   for (const auto& [name, e] : attached) {
     uint64_t h = NameHash(name) & (kBits - 1);
     filter[h / 64] |= uint64_t(1) << (h % 64);
   }
-  std::vector<std::pair<OutboundEntry*, NetAddress>> moves;
-  for (OutboundEntry* bundle : bundles) {
-    uint64_t h = NameHash(bundle->name) & (kBits - 1);
-    if ((filter[h / 64] & (uint64_t(1) << (h % 64))) == 0) continue;
-    auto found = attached.find(ToLowerAscii(bundle->name));
-    if (found == attached.end()) continue;
-    const OutboundEntry* file = found->second;
-    if (file->address == bundle->address || !SameFile(place, *bundle, *file)) continue;
-    moves.emplace_back(bundle, file->address);
-  }
-  for (auto& [bundle, address] : moves) {
-    std::unique_ptr<OutboundEntry> e = entries.Unlink(bundle);
-    e->address = address;
-    OutboundEntry* x = entries.InsertSorted(std::move(e));
-    SetAddressText(x);
-  }
+  constexpr size_t kBlock = 4096;
+  std::vector<std::vector<std::pair<OutboundEntry*, NetAddress>>> found(
+      (bundles.size() + kBlock - 1) / kBlock);
+  WorkCounter work(bundles.size(), kBlock);
+  RunOnThreads(ScanThreads(place, bundles.size(), 16384), [&](unsigned) {
+    size_t first, end;
+    while (work.Next(&first, &end)) {
+      auto& mine = found[first / kBlock];
+      for (size_t i = first; i < end; ++i) {
+        OutboundEntry* bundle = bundles[i];
+        uint64_t h = NameHash(bundle->name) & (kBits - 1);
+        if ((filter[h / 64] & (uint64_t(1) << (h % 64))) == 0) continue;
+        auto named = attached.find(bundle->name);
+        if (named == attached.end() || named->second->address == bundle->address ||
+            !SameFile(place, *bundle, *named->second))
+          continue;
+        mine.emplace_back(bundle, named->second->address);
+      }
+    }
+  });
+  for (auto& block : found) moves.insert(moves.end(), block.begin(), block.end());
+  return moves;
 }
 
 }  // namespace
 
-void PlaceTicks(OutboundList& entries, TickList* ticks) {
-  if (ticks->empty()) return;
-  AttachedNames attached;
-  for (const OutboundEntry* e = entries.front(); e != nullptr; e = e->next)
-    NoteAttachedFile(e, &attached);
-  PlaceTicksBy(entries, attached, ticks);
-}
-
-bool CompleteEntries(const ScanPlace& place, OutboundList& entries, TickList* ticks) {
-  // Listed entries are linked in behind their list while this walk is on it;
-  // they come with their rows and are passed over, the attached files noted
-  // for the bundles and the ticks.
-  AttachedNames attached;
-  std::vector<OutboundEntry*> bundles;
-  const size_t total = place.progress ? entries.size() : 0;
-  size_t done = 0;
-  for (OutboundEntry* e = entries.front(); e != nullptr; e = e->next) {
-    if (e->record != nullptr) {
-      NoteAttachedFile(e, &attached);
-      continue;
-    }
-    if (place.progress && ++done % place.progressStep == 0 && !place.progress(done, total))
-      return false;
-    CreateRecord(e);
-    switch (TypeBits(e->typeWord)) {
-      case TYPE_ARCMAIL:
-        bundles.push_back(e);
-        SetFileTexts(e);
-        break;
-      case TYPE_BUSY:
-      case TYPE_CALL_BUSY:
-      case TYPE_PACKET:
-        SetFileTexts(e);
-        break;
-      case TYPE_TRIES:
-        ReadConnectTries(place, e);
-        break;
-      case TYPE_HELD:
-        ReadHoldTime(place, e);
-        break;
-      case TYPE_ATTACH_LIST:
-        ReadAttachList(place, entries, e);
-        break;
-      case TYPE_REQUEST:
-        ReadRequestList(place, entries, e);
-        break;
-      case TYPE_NO_CONNECT:
-        ReadNoConnectCount(place, e);
-        break;
-      case TYPE_ATTACHED_FILE:
-      case TYPE_REQUESTED_FILE:
-        break;
-      default:  // bad zone, other
-        SetNotApplicable(e);
-        SetFileTexts(e);
-        if (!e->pointDir.empty()) e->record->triesText = JoinPath(e->pointDir, e->shownName);
-        break;
-    }
-  }
-  AttributeBundles(place, entries, bundles, attached);
-  PlaceTicksBy(entries, attached, ticks);
-  return true;
+uint16_t OutboundEntryZone(const std::string& dir, const NetAddress& ownAddress) {
+  uint16_t zone = 0;
+  if (ZoneOfOutbound(dir, &zone) == OutboundZone::kZone) return zone;
+  return ownAddress.zone;
 }
 
 ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
-  TickList ticks;
   list->Clear();
 
   // An empty directory name names no outbound (it is not the working
   // directory).
   const std::string& dir = place.dir;
-  std::unique_ptr<DirectorySearch> search;
-  // One pass over the directory gives its files and its point directories.
-  if (!dir.empty()) search = place.fs.Search(dir, "*.*", SearchKind::kFilesAndDirectories);
-  if (!search && !dir.empty()) {
+  if (dir.empty()) return ScanStatus::kEmpty;
+  std::unique_ptr<DirectoryReader> reader = place.fs.OpenDirectory(dir);
+  if (!reader) {
     FileInfo info;
     if (place.fs.GetInfo(dir, &info) && info.kind != FileKind::kDirectory)
       return ScanStatus::kNotDirectory;
+    return ScanStatus::kEmpty;
   }
   const uint16_t zone = OutboundEntryZone(dir, place.ownAddress);
-  std::vector<FoundFile> found;
-  std::string shown;
-  // One file: classified, given its address (a point's from its directory
-  // and name), put with the ticks or the others.
-  auto take = [&](FileInfo& info, std::string* pointDir, const NetAddress* point) {
-    FoundFile f;
-    shown.assign(info.name);
-    LowerExtension(&shown);
-    f.typeWord = ClassifyName(shown, &f.typeName);
-    if (pointDir != nullptr && point == nullptr && f.typeWord != TYPE_TICK) {
-      f.typeWord = TYPE_OTHER;  // not named as a point's file
-      f.typeName = OutboundTypeTable[OUTBOUND_TYPE_COUNT - 1].typeName;
-    }
-    f.name = std::move(info.name);
-    if (pointDir != nullptr) f.pointDir = *pointDir;
-    f.lastWrite = info.lastWrite;
-    f.size = info.size;
-    if (f.typeWord == TYPE_TICK) {  // no address and no place yet
-      ticks.push_back(MakeFileEntry(std::move(f)));
-      return;
-    }
-    if (TypeBits(f.typeWord) != TYPE_OTHER) {
-      if (point != nullptr) {
-        f.address = *point;
-      } else {
-        f.address = AddressFromHexName(f.name, f.typeWord, place.ownAddress);
-      }
-      f.address.zone = zone;
-    }
-    found.push_back(std::move(f));
+
+  // The names, on this thread; their statuses, on several.
+  OutboundReading outbound(place, *reader, zone);
+  if (!outbound.Read()) return ScanStatus::kStopped;
+  reader.reset();
+
+  // The order: by key, equal keys in the order found.
+  std::vector<FileOrder> order;
+  std::vector<uint64_t> ticks;
+  outbound.TakeOrder(&order, &ticks);
+  if (order.empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
+  SortInParallel(&order, ScanThreads(place, order.size(), 4096));
+
+  // The entries, made in that order: each thread makes runs of them, one
+  // behind the other in its memory.
+  std::vector<std::string_view> pointDirNames;
+  for (size_t d = 0; d < outbound.PointDirs(); ++d)
+    pointDirNames.push_back(list->arena().Copy(outbound.PointDirName(d)));
+  auto make = [&](EntryArena& arena, LocalTimeConverter& times, uint64_t where,
+                  const NetAddress& address) {
+    const FoundFile& f = outbound.At(where);
+    OutboundEntry* e = arena.NewEntry(outbound.NameAt(where));
+    if (const long d = OutboundReading::PointDirOf(where); d >= 0)
+      e->pointDir = pointDirNames[size_t(d)];
+    e->typeWord = f.typeWord;
+    e->address = address;
+    e->size = f.size;
+    e->lastWrite = times.Convert(f.lastWrite);
+    return e;
   };
-  std::vector<std::string> pointDirs;
-  if (search) {
-    FileInfo info;
-    size_t read = 0;
-    while (search->Next(&info)) {
-      if (place.progress && ++read % place.progressStep == 0 && !place.progress(read, 0))
-        return ScanStatus::kStopped;
-      if (!info.isDirectory) {
-        take(info, nullptr, nullptr);
-      } else if (IsPointDirCandidate(info.name)) {
-        pointDirs.push_back(std::move(info.name));
+  std::vector<OutboundEntry*> entries(order.size());
+  {
+    const unsigned threads = ScanThreads(place, order.size(), 2048);
+    std::vector<EntryArena> arenas;
+    for (unsigned t = 0; t < threads; ++t) arenas.emplace_back(&list->pool());
+    WorkCounter work(order.size(), 4096);
+    RunOnThreads(threads, [&](unsigned t) {
+      LocalTimeConverter times;
+      size_t first, end;
+      while (work.Next(&first, &end)) {
+        for (size_t k = first; k < end; ++k) {
+          if (k + 8 < end) __builtin_prefetch(&outbound.At(order[k + 8].place()));
+          entries[k] = make(arenas[t], times, order[k].place(), KeyAddress(order[k].address));
+        }
       }
+    });
+    for (EntryArena& a : arenas) list->arena().Adopt(std::move(a));
+  }
+  std::vector<FileOrder>().swap(order);
+  std::vector<OutboundEntry*> tickEntries;
+  {
+    LocalTimeConverter times;
+    for (uint64_t where : ticks) tickEntries.push_back(make(list->arena(), times, where, {}));
+  }
+  outbound.Release();
+
+  // The entries go into the list as they stand; the progress hears of
+  // them, and the lists and counters to read and the bundles are noted.
+  std::vector<OutboundEntry*> toRead, bundles;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    OutboundEntry* e = entries[k];
+    if (place.progress && (k + 1) % place.progressStep == 0 &&
+        !place.progress(k + 1, entries.size())) {
+      list->Clear();
+      return ScanStatus::kStopped;
     }
-    search.reset();
+    if (NeedsReading(*e)) {
+      toRead.push_back(e);
+    } else if (TypeBits(e->typeWord) == TYPE_ARCMAIL) {
+      bundles.push_back(e);
+    }
   }
-  ForEachPointFile(place.fs, dir, pointDirs, [&](PointFile& p) {
-    take(p.info, &p.dir, p.named ? &p.address : nullptr);
-  });
+  list->AppendInOrder(entries);
+  std::vector<OutboundEntry*>().swap(entries);
 
-  // The entries are made in the order they will stand in (the order that
-  // putting them in by key one by one, as found, gives), so that the passes
-  // over the list that follow walk memory in order.
-  // The key's address, and its rank with the place found: two words.
-  std::vector<std::pair<uint64_t, uint64_t>> order;
-  order.reserve(found.size());
-  for (uint32_t i = 0; i < found.size(); ++i) {
-    EntryKey key = SortKey(found[i].address, found[i].typeWord);
-    order.emplace_back(key.address, (uint64_t(key.rank) << 32) | i);
+  // Lists and counters, read on several threads; the lines of each list go
+  // behind it, in list order, and the attached files are noted for the
+  // bundles and the ticks.
+  std::vector<ListedLines> lines(toRead.size());
+  {
+    const unsigned threads = ScanThreads(place, toRead.size(), 64);
+    std::vector<Completer> completers;
+    for (unsigned t = 0; t < threads; ++t)
+      completers.push_back(Completer{place, EntryArena(&list->pool()), {}});
+    WorkCounter work(toRead.size(), 8);
+    RunOnThreads(threads, [&](unsigned t) {
+      size_t first, end;
+      while (work.Next(&first, &end))
+        for (size_t i = first; i < end; ++i) completers[t].Complete(toRead[i], &lines[i]);
+    });
+    for (Completer& c : completers) list->arena().Adopt(std::move(c.arena));
   }
-  std::sort(order.begin(), order.end());
-  std::vector<std::unique_ptr<OutboundEntry>> entries;
-  entries.reserve(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i + 8 < order.size()) __builtin_prefetch(&found[uint32_t(order[i + 8].second)]);
-    entries.push_back(MakeFileEntry(std::move(found[uint32_t(order[i].second)])));
+  AttachedNames attached;
+  for (size_t i = 0; i < toRead.size(); ++i) {
+    const ListedLines& l = lines[i];
+    if (l.count == 0) continue;
+    list->InsertListedBehind(toRead[i], l.first, l.last, l.count);
+    for (const OutboundEntry* x = l.first; x != l.last->next; x = x->next)
+      NoteAttachedFile(x, &attached);
   }
-  std::vector<FoundFile>().swap(found);
-  std::vector<std::pair<uint64_t, uint64_t>>().swap(order);
-  list->InsertSortedAll(&entries);
 
-  if (list->empty()) return ScanStatus::kEmpty;  // ticks alone do not count; they are dropped
-  if (!CompleteEntries(place, *list, &ticks)) {
-    list->Clear();
-    return ScanStatus::kStopped;
+  // A bundle that a list names goes to the list's node, and each tick to
+  // the node of the first attached file of its name (the tick found last
+  // first), both by key as InsertSorted would put them.
+  std::vector<OutboundEntry*> placed;
+  for (auto& [bundle, address] : BundlesToMove(place, bundles, attached)) {
+    list->Unlink(bundle);
+    bundle->address = address;
+    placed.push_back(bundle);
   }
+  for (auto it = tickEntries.rbegin(); it != tickEntries.rend(); ++it) {
+    OutboundEntry* tick = *it;
+    if (!attached.empty()) {
+      auto found = attached.find(tick->name);
+      if (found != attached.end()) tick->address = found->second->address;
+    }
+    placed.push_back(tick);
+  }
+  list->InsertSortedAll(&placed);
   return ScanStatus::kListed;
 }
 

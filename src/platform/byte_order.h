@@ -10,9 +10,6 @@ namespace vnk {
 
 inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline int16_t GetI16(const uint8_t* p) { return int16_t(GetU16(p)); }
-// The one big-endian field read: the connect counters of a mailer's ".try"
-// file (outbound/scan.h).
-inline uint16_t GetU16BigEndian(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 inline uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
          (uint32_t(p[3]) << 24);

@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "platform/local_time.h"
 
 namespace vnk {
 
@@ -21,30 +24,33 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-FileDateTime BreakDown(time_t t) {
-  FileDateTime d;
-  struct tm tm;
-  if (localtime_r(&t, &tm) == nullptr) return d;
-  d.year = uint16_t(tm.tm_year + 1900);
-  d.month = uint8_t(tm.tm_mon + 1);
-  d.day = uint8_t(tm.tm_mday);
-  d.hour = uint8_t(tm.tm_hour);
-  d.minute = uint8_t(tm.tm_min);
-  d.second = uint8_t(tm.tm_sec);
-  return d;
+FileDateTime BreakDown(time_t t) { return LocalDateTime(int64_t(t)); }
+
+FileKind KindOf(const struct stat& st) {
+  return S_ISREG(st.st_mode)   ? FileKind::kRegular
+         : S_ISDIR(st.st_mode) ? FileKind::kDirectory
+                               : FileKind::kOther;
 }
 
-void FillInfo(const struct stat& st, FileInfo* info) {
+void FillStatus(const struct stat& st, FileStatus* status) {
+  status->kind = KindOf(st);
+  status->size = uint64_t(st.st_size);
+  status->lastWriteSeconds = st.st_mtim.tv_sec;
+  status->device = uint64_t(st.st_dev);
+  status->inode = uint64_t(st.st_ino);
+}
+
+// The times are converted by `times` when given (a search of many files),
+// else by the C library.
+void FillInfo(const struct stat& st, FileInfo* info, LocalTimeConverter* times = nullptr) {
   info->size = uint64_t(st.st_size);
-  info->lastWrite = BreakDown(st.st_mtim.tv_sec);
+  info->lastWrite = times ? times->Convert(st.st_mtim.tv_sec) : BreakDown(st.st_mtim.tv_sec);
   info->lastWriteSeconds = st.st_mtim.tv_sec;
   // Linux always keeps an access time (possibly relatime); report it.
-  info->lastAccess = BreakDown(st.st_atim.tv_sec);
+  info->lastAccess = times ? times->Convert(st.st_atim.tv_sec) : BreakDown(st.st_atim.tv_sec);
   info->lastAccessSeconds = st.st_atim.tv_sec;
   info->creation = FileDateTime{};
-  info->kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
-               : S_ISDIR(st.st_mode) ? FileKind::kDirectory
-                                     : FileKind::kOther;
+  info->kind = KindOf(st);
   info->isDirectory = info->kind == FileKind::kDirectory;
   info->isReadOnly = (st.st_mode & 0222) == 0;
   info->device = uint64_t(st.st_dev);
@@ -59,6 +65,12 @@ bool IsKernelFile(const std::string& path) {
   struct statfs fs;
   if (statfs(path.c_str(), &fs) != 0) return false;
   return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+}
+
+// True for a name a directory entry of type `type` may be a file or a
+// directory by (a link or an unknown type is stat-ed to tell).
+bool MayBeFileOrDirectory(unsigned char type) {
+  return type == DT_REG || type == DT_DIR || type == DT_UNKNOWN || type == DT_LNK;
 }
 
 class PosixSearch : public DirectorySearch {
@@ -82,10 +94,7 @@ class PosixSearch : public DirectorySearch {
             e->d_type != DT_LNK)
           continue;
       } else if (kind_ == SearchKind::kFilesAndDirectories) {
-        if (name[0] == '.') continue;
-        if (e->d_type != DT_REG && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN &&
-            e->d_type != DT_LNK)
-          continue;
+        if (name[0] == '.' || !MayBeFileOrDirectory(e->d_type)) continue;
       } else {
         if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN &&
             e->d_type != DT_LNK)
@@ -101,7 +110,7 @@ class PosixSearch : public DirectorySearch {
                                                         : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
       if (!wanted) continue;
       info->name.assign(name);
-      FillInfo(st, info);
+      FillInfo(st, info, &times_);
       return true;
     }
   }
@@ -111,6 +120,61 @@ class PosixSearch : public DirectorySearch {
   std::string pattern_;
   SearchKind kind_;
   bool matchAll_ = false;
+  LocalTimeConverter times_;
+};
+
+class PosixDirectoryReader : public DirectoryReader {
+ public:
+  explicit PosixDirectoryReader(DIR* d) : dir_(d) {}
+  ~PosixDirectoryReader() override { closedir(dir_); }
+
+  bool NextName(std::string_view* name) override {
+    for (;;) {
+      errno = 0;
+      struct dirent* e = readdir(dir_);
+      if (e == nullptr) return false;
+      if (e->d_name[0] == '.' || !MayBeFileOrDirectory(e->d_type)) continue;
+      *name = e->d_name;
+      return true;
+    }
+  }
+
+  FsStatus StatName(std::string_view name, FileStatus* status) const override {
+    char path[NAME_MAX + 1];
+    if (name.empty() || name.size() > NAME_MAX) return FsStatus::FromErrno(ENAMETOOLONG);
+    memcpy(path, name.data(), name.size());
+    path[name.size()] = '\0';
+    struct stat st;
+    if (fstatat(dirfd(dir_), path, &st, 0) != 0) return FsStatus::FromErrno(errno);
+    FillStatus(st, status);
+    return FsStatus();
+  }
+
+ private:
+  DIR* dir_;
+};
+
+// The reader of a file system that can only search: every name as the
+// search gives it, and each status from GetStatus.
+class SearchingDirectoryReader : public DirectoryReader {
+ public:
+  SearchingDirectoryReader(FileSystem& fs, std::string dir, std::unique_ptr<DirectorySearch> search)
+      : fs_(fs), dir_(std::move(dir)), search_(std::move(search)) {}
+
+  bool NextName(std::string_view* name) override {
+    if (!search_->Next(&info_)) return false;
+    *name = info_.name;
+    return true;
+  }
+  FsStatus StatName(std::string_view name, FileStatus* status) const override {
+    return fs_.GetStatus(JoinPath(dir_, name), status);
+  }
+
+ private:
+  FileSystem& fs_;
+  const std::string dir_;
+  std::unique_ptr<DirectorySearch> search_;
+  FileInfo info_;
 };
 
 // Reads `n` bytes into `buf` by calls of `read(to, count, done)` (done: the
@@ -391,6 +455,24 @@ FsStatus FileSystem::ReadAll(const std::string& path, std::string* bytes,
   }
 }
 
+FsStatus FileSystem::GetStatus(const std::string& path, FileStatus* status) {
+  FileInfo info;
+  FsStatus st = GetInfo(path, &info);
+  if (!st) return st;
+  status->kind = info.kind;
+  status->size = info.size;
+  status->lastWriteSeconds = info.lastWriteSeconds;
+  status->device = info.device;
+  status->inode = info.inode;
+  return st;
+}
+
+std::unique_ptr<DirectoryReader> FileSystem::OpenDirectory(const std::string& dir) {
+  auto search = Search(dir, "*.*", SearchKind::kFilesAndDirectories);
+  if (!search) return nullptr;
+  return std::make_unique<SearchingDirectoryReader>(*this, dir, std::move(search));
+}
+
 bool FileSystem::FindNameNoCase(const std::string& dir, std::string_view name,
                                 std::string* found) {
   if (FileExists(JoinPath(dir, name)) || DirectoryExists(JoinPath(dir, name))) {
@@ -444,6 +526,21 @@ FsStatus PosixFileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
   if (info->kind == FileKind::kRegular && st.st_size == 0 && IsKernelFile(path))
     info->kind = FileKind::kOther;
   return FsStatus();
+}
+
+FsStatus PosixFileSystem::GetStatus(const std::string& path, FileStatus* status) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
+  FillStatus(st, status);
+  if (status->kind == FileKind::kRegular && st.st_size == 0 && IsKernelFile(path))
+    status->kind = FileKind::kOther;
+  return FsStatus();
+}
+
+std::unique_ptr<DirectoryReader> PosixFileSystem::OpenDirectory(const std::string& dir) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return nullptr;
+  return std::make_unique<PosixDirectoryReader>(d);
 }
 
 bool PosixFileSystem::DirectoryExists(const std::string& path) {

@@ -148,6 +148,33 @@ class DirectorySearch {
   virtual bool Next(FileInfo* info) = 0;
 };
 
+// What the file system says of one name or path: what it is, its size,
+// its last write, and which file it is.
+struct FileStatus {
+  FileKind kind = FileKind::kRegular;
+  uint64_t size = 0;
+  int64_t lastWriteSeconds = 0;  // seconds since 1970-01-01 UTC
+  uint64_t device = 0;           // 0 and 0 when the file system keeps none
+  uint64_t inode = 0;
+};
+
+// A directory opened for reading, for a reader of many names: the names
+// one by one, and the status of each asked apart, so that the statuses of
+// a large directory can be asked on several threads at once.
+class DirectoryReader {
+ public:
+  virtual ~DirectoryReader() = default;
+  // The next name that may be an ordinary file or a directory: never "."
+  // or "..", no hidden name (one starting with "."), none the directory
+  // says is a FIFO, a device or a socket.  False at the end (or on a read
+  // error, which ends the reading).  *name is valid until the next call.
+  virtual bool NextName(std::string_view* name) = 0;
+  // The status of the entry `name` (a name NextName gave) of this
+  // directory, following a symbolic link.  May be called from several
+  // threads at once, also while another reads the names.
+  virtual FsStatus StatName(std::string_view name, FileStatus* status) const = 0;
+};
+
 // An open file.  Closed when destroyed (an error of that close is lost: call
 // Close() where it matters, after writing).
 class File {
@@ -224,6 +251,10 @@ enum class Links {
   kRefuse,  // a link (also a dangling one) is not opened: kNotRegularFile
 };
 
+// Every call that only reads (Search, OpenDirectory and its reader,
+// GetInfo, GetStatus, DirectoryExists, FileExists, FindNameNoCase, ReadAll,
+// Open for reading and the reads of the file it gave) may be made from
+// several threads at once.
 class FileSystem {
  public:
   static constexpr uint64_t READ_NO_LIMIT = std::numeric_limits<uint64_t>::max();
@@ -247,6 +278,14 @@ class FileSystem {
   // not followed (info->isLink), also one that leads nowhere.  The default,
   // for file systems without links, is GetInfo.
   virtual FsStatus GetLinkInfo(const std::string& path, FileInfo* info);
+  // The same without the names and the broken-down times: what a reader of
+  // many paths needs.  The default asks GetInfo.
+  virtual FsStatus GetStatus(const std::string& path, FileStatus* status);
+
+  // Opens directory `dir` for reading its names; null when it cannot be
+  // read.  The default reads them with Search (kFilesAndDirectories) and
+  // asks GetStatus for each status.
+  virtual std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& dir);
 
   // True when `path` names an existing directory (never a plain file).
   virtual bool DirectoryExists(const std::string& path) = 0;
@@ -362,6 +401,10 @@ class PosixFileSystem : public FileSystem {
                                           SearchKind kind) override;
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   FsStatus GetLinkInfo(const std::string& path, FileInfo* info) override;
+  FsStatus GetStatus(const std::string& path, FileStatus* status) override;
+  // Reads the names with readdir and asks each status with fstatat
+  // relative to the open directory.
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& dir) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;

@@ -26,6 +26,11 @@ std::string JoinHints(const std::vector<KeyHint>& hints, size_t count, bool full
 
 }  // namespace
 
+std::string ListRecord::Text(int column) const {
+  CellBuffer room;
+  return std::string(Cell(column, room));
+}
+
 std::string FitKeyHints(const std::vector<KeyHint>& hints, size_t columns) {
   std::string line = JoinHints(hints, hints.size(), true, "  ");
   if (Columns(line) <= columns) return line;

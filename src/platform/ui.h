@@ -81,15 +81,26 @@ struct ListColumn {
   ColumnAlign align;
 };
 
+// Room for the text of one cell that a record makes only when it is asked
+// for it (a date, a size, a name with what a counter says): the caller
+// gives it, so that records keep no text of their own and any number of
+// threads can ask at once.
+struct CellBuffer {
+  std::string text;
+};
+
 // One row.  The view asks the record for the text of a cell whenever it
 // draws or measures it, so a row always shows what its owner holds now and
 // never points into a text that was rewritten or freed.  An empty text is
 // an empty cell.  The view never owns or frees records.
 struct ListRecord {
   virtual ~ListRecord() = default;
-  // The text of cell `column` (0..kListColumnCount-1), valid until the
-  // record or its owner changes.
-  virtual std::string_view Cell(int column) const = 0;
+  // The text of cell `column` (0..kListColumnCount-1), made from what the
+  // owner holds now; it may lie in `room`.  Valid until `room` is used
+  // again or the record or its owner changes.
+  virtual std::string_view Cell(int column, CellBuffer& room) const = 0;
+  // The same text as a string.
+  std::string Text(int column) const;
 
   void* owner = nullptr;  // the object this row shows
   int32_t viewSlot = -1;  // the view's own bookkeeping; -1 while not in the view

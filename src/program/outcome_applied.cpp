@@ -1,9 +1,8 @@
 #include "program/outcome_applied.h"
 
-#include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
-#include "platform/ui.h"
+#include "program/list_display.h"
 #include "program/program.h"
 
 namespace vnk {
@@ -35,25 +34,22 @@ Reaction ApplyOutcome(Program& program, std::span<OutboundEntry* const> entries,
       case EntryOutcome::Change::kNone:
         break;
       case EntryOutcome::Change::kRenamed:
-        SetEntryName(entry, done.name);
-        list.SetTypeWord(entry, ClassifyFile(entry));
+        list.SetName(entry, done.name);
+        list.SetTypeWord(entry, ClassifyName(done.name));
         break;
       case EntryOutcome::Change::kReAddressed:
-        SetEntryName(entry, done.name);
-        entry->pointDir = done.pointDir;
+        list.SetName(entry, done.name);
+        list.SetPointDir(entry, done.pointDir);
         list.SetAddress(entry, done.address);
-        SetAddressText(entry);
-        for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next) {
+        for (OutboundEntry* x = entry->next; x != nullptr && x->parent == entry; x = x->next)
           list.SetAddress(x, done.address);
-          SetAddressText(x);
-        }
         break;
       case EntryOutcome::Change::kRemoved:
         // The entries of a file's lines stand directly behind it.
         if (!IsListedEntry(*entry))
           while (entry->next != nullptr && entry->next->parent == entry)
-            RemoveEntry(program.ui.List(), list, entry->next);
-        RemoveEntry(program.ui.List(), list, entry);
+            RemoveEntry(program, entry->next);
+        RemoveEntry(program, entry);
         break;
     }
   }

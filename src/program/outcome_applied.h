@@ -23,7 +23,8 @@ OperationContext OperationsOf(Program& program);
 // Applies to the program's outbound list what `outcome` says of the
 // entries of its request; `entries[i]` is the list's entry of the
 // request's entry i.  Returns the reaction of the outcome's follow-up.
-// After a removal the entry has been freed.
+// After a removal the entry is out of the list (its memory stays until the
+// list is cleared).
 Reaction ApplyOutcome(Program& program, std::span<OutboundEntry* const> entries,
                       const Outcome& outcome);
 

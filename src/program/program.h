@@ -1,10 +1,10 @@
 // The program context: everything the program works on, in one object that
 // start-up owns for the whole run.  It is the core context (the platform
 // services of the work, the configuration record, the current zone) with
-// the user interface, the help state, the outbound list, the nodelist
-// session and what the list view has been told.  Every command and dialog
-// receives it; the operations below it receive only the part they need
-// (operations/operation_context.h).
+// the user interface, the help state, the outbound list, the rows the list
+// view shows, the nodelist session and what the list view has been told.
+// Every command and dialog receives it; the operations below it receive
+// only the part they need (operations/operation_context.h).
 //
 // There are no other program-wide variables: tests make a Program over the
 // scripted platform, and a new one starts from nothing.
@@ -18,6 +18,7 @@
 #include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "program/list_display.h"
 
 namespace vnk {
 
@@ -36,6 +37,9 @@ struct Program : Context {
   HelpState help;
   // Every entry of the outbound shown, in display order.
   OutboundList outboundList;
+  // The rows of the visible entries that the list view points at (they go
+  // before the list they show).
+  OutboundRows rows;
   // The nodelist, for the program's life: every address the operator types
   // is checked through it, and the editor works on it.
   NodelistSession nodelist;

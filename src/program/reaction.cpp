@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
-#include "program/messages.h"
-#include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/scan.h"
 #include "platform/directory_watch.h"
 #include "platform/file_system.h"
 #include "platform/ui.h"
+#include "program/list_display.h"
+#include "program/messages.h"
 #include "program/program.h"
 #include "program/scan_shown.h"
 #include "resources/string_table.h"
@@ -43,21 +43,22 @@ RowKey KeyOf(const OutboundEntry& e, size_t index) {
   key.valid = true;
   key.index = index;
   key.name = e.name;
-  key.parentName = e.parent != nullptr ? e.parent->name : std::string();
+  key.parentName = e.parent != nullptr ? e.parent->name : std::string_view();
   key.listedPath = e.listedPath;
   return key;
 }
 
 bool Matches(const RowKey& key, const OutboundEntry& e) {
   return e.name == key.name && e.listedPath == key.listedPath &&
-         (e.parent != nullptr ? e.parent->name : std::string()) == key.parentName;
+         (e.parent != nullptr ? e.parent->name : std::string_view()) == key.parentName;
 }
 
 RowKey SelectedRow(ListView& view) {
   ListRecord* selected = view.Selected();
-  if (selected == nullptr || selected->owner == nullptr) return RowKey{};
+  const OutboundEntry* entry = EntryOfRow(selected);
+  if (entry == nullptr) return RowKey{};
   for (size_t i = 0, n = view.Count(); i < n; ++i) {
-    if (view.At(i) == selected) return KeyOf(*static_cast<OutboundEntry*>(selected->owner), i);
+    if (view.At(i) == selected) return KeyOf(*entry, i);
   }
   return RowKey{};
 }
@@ -68,7 +69,7 @@ void Reselect(ListView& view, const RowKey& key) {
   if (!key.valid || count == 0) return;
   for (size_t i = 0; i < count; ++i) {
     ListRecord* r = view.At(i);
-    if (r->owner != nullptr && Matches(key, *static_cast<OutboundEntry*>(r->owner))) {
+    if (const OutboundEntry* e = EntryOfRow(r); e != nullptr && Matches(key, *e)) {
       view.Pick(r);
       return;
     }
@@ -99,8 +100,9 @@ void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& ke
   ListView& view = program.ui.List();
   const size_t shown =
       prepared != nullptr
-          ? ShowOutboundRows(view, std::move(*prepared))
-          : ShowOutboundList(view, program.outboundList, program.config.fileFilter, node);
+          ? ShowOutboundRows(view, std::move(*prepared), &program.rows)
+          : ShowOutboundList(view, program.outboundList, program.config.fileFilter, node,
+                             &program.rows);
   SetEmptyLine(program);
   if (shown == 0) {
     if (report)
@@ -125,7 +127,7 @@ void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> 
 void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
   const RowKey kept = SelectedRow(program.ui.List());
   WatchOutbound(program, program.OutboundDir());
-  ClearOutboundList(program.ui.List(), program.outboundList);
+  ClearOutboundList(program);
   const ScanStatus scanned = ScanOutbound(PlaceWithProgress(program), &program.outboundList);
   program.ui.EndProgress();
   ShowScanned(program, scanned, node, kept, report);
@@ -156,7 +158,7 @@ void RedisplayOutbound(Program& program) {
 }
 
 void RepaintOutbound(Program& program) {
-  RecomputeShownAddresses(program.outboundList, program.config.fileFilter);
+  RecomputeShownAddresses(program.rows);
   SetEmptyLine(program);
   program.ui.List().Invalidate();
 }

@@ -30,7 +30,7 @@
 namespace vnk {
 
 struct ListRecord;
-struct OutboundRows;
+class OutboundRows;
 struct Program;
 
 struct Reaction {

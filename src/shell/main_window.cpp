@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "core/config_record.h"
-#include "outbound/list_display.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
 #include "platform/profile.h"
+#include "program/list_display.h"
 #include "program/program.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
@@ -93,7 +93,7 @@ void MainWindow::OnCommand(int id) {
   OutboundEntry* entry = nullptr;
   if (row->needsRow) {
     if (selectedRecord_ == nullptr) return;
-    entry = static_cast<OutboundEntry*>(selectedRecord_->owner);
+    entry = EntryOfRow(selectedRecord_);
   }
   ++running_;
   Reaction reaction = RunCommand(program_, id, entry);

@@ -11,10 +11,9 @@
 #include <thread>
 
 #include "core/config_record.h"
-#include "ui/help.h"
-#include "program/messages.h"
-#include "outbound/list_display.h"
 #include "platform/ui.h"
+#include "program/list_display.h"
+#include "program/messages.h"
 #include "program/program.h"
 #include "program/reaction.h"
 #include "program/scan_shown.h"
@@ -22,6 +21,7 @@
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 #include "shell/main_window.h"
+#include "ui/help.h"
 
 namespace vnk {
 
@@ -90,7 +90,7 @@ class FirstScan {
       const ScanStatus status = ScanOutbound(place, &program_.outboundList);
       if (status == ScanStatus::kListed) {
         rows_ = PrepareOutboundRows(program_.outboundList, filter_);
-        view.MeasurePrepared(&rows_.rows);
+        view.MeasurePrepared(&rows_.prepared());
       }
       std::lock_guard lock(mutex_);
       status_ = status;

@@ -7,6 +7,7 @@
 #include "ui/run_dialog.h"
 #include "outbound/outbound_entry.h"
 #include "platform/file_system.h"
+#include "program/list_display.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
 
@@ -39,7 +40,7 @@ Reaction Search(Program& program, const std::string& text) {
 bool RowHolds(const OutboundEntry& entry, std::string_view text) {
   if (text.empty()) return false;
   const std::string needle = ToLowerAscii(text);
-  if (Holds(entry.name, needle) || Holds(entry.shownName, needle) ||
+  if (Holds(entry.name, needle) ||
       Holds(entry.listedPath, needle))
     return true;
   const NetAddress& a = entry.address;
@@ -60,8 +61,7 @@ ListRecord* FindRow(const ListView& view, std::string_view text, const ListRecor
   }
   for (size_t n = 0; n < count; ++n) {
     ListRecord* r = view.At((start + n) % count);
-    if (r->owner != nullptr && RowHolds(*static_cast<const OutboundEntry*>(r->owner), text))
-      return r;
+    if (const OutboundEntry* e = EntryOfRow(r); e != nullptr && RowHolds(*e, text)) return r;
   }
   return nullptr;
 }

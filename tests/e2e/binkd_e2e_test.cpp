@@ -4,8 +4,10 @@
 // this run.  Vornak (through its logic over the scripted user interface)
 // queues three files for the peer with Send File (one to kill, one to
 // truncate after sending, one plain) and requests a file from it with
-// Request File; our daemon then polls the peer once.  The peer serves the
-// request with a small SRIF processor of the test's own.
+// Request File; our daemon then calls the peer once while it is not
+// listening, and once while it is.  The peer serves the request with a
+// small SRIF processor of the test's own.  Our daemon counts its calls in
+// the peer's connect counters, which the list shows after each call.
 //
 // Bounded: every wait has a deadline, and both daemons are stopped by their
 // process ids, whatever happens.  Without binkd the test is skipped.
@@ -166,6 +168,13 @@ class BinkdTest : public test::ActionTest {
            std::to_string(peerPort) + " " + password_ + "\n" + extra;
   }
   std::string Log(const std::string& name) const { return dir.Read(name + "/binkd.log"); }
+  // What the row of the peer's connect counters shows in its File Name/Path.
+  std::string CountersShown() {
+    const OutboundEntry* tries = FindEntry(program.outboundList, 2, 250, 8, TYPE_TRIES);
+    for (size_t i = 0; tries != nullptr && i < ui.list.Count(); ++i)
+      if (ui.list.At(i)->owner == tries) return ui.list.Rows()[i][COLUMN_NAME];
+    return "no row";
+  }
 
   std::string password_;
 };
@@ -198,8 +207,9 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
             "  [ -f \"" + dir.Path("peer/pub") + "/$name\" ] && echo \"+" + dir.Path("peer/pub") +
             "/$name\" >> \"$rsp\"\n"
             "done\nexit 0\n");
+  // Our daemon counts its calls to the peer (".try" files).
   dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort, Out(), dir.Path("ours/in"), "2:250/8",
-                               peerPort, ""));
+                               peerPort, "try 5\n"));
   dir.Write("peer.cfg", Config("peer", "2:250/8", peerPort, dir.Path("peer/out"),
                                dir.Path("peer/in"), "2:250/7", ourPort,
                                "exec \"/bin/sh " + dir.Path("freq.sh") + " *S\" *.req\n"));
@@ -220,8 +230,15 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
             (std::vector<std::string>{"00FA0008.REQ", "00FA0008.clo", "00FA0008.cut"}));
   ASSERT_NE(FindEntry(program.outboundList, 2, 250, 8, TYPE_ATTACH_LIST), nullptr);
 
-  // The peer listens; our daemon polls it once and quits.
+  // A call while the peer is not listening fails: our daemon counts it in
+  // the peer's connect counters, which the list shows.
   Daemon peer, ours;
+  ASSERT_TRUE(ours.Start({binkd, "-p", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  EXPECT_EQ(ours.Wait(kSessionDeadline), 0) << dir.Read("ours.out") << Log("ours");
+  RescanOutbound(program);
+  EXPECT_EQ(CountersShown(), "00fa0008.try (0 good, 1 bad) Connection refused") << Log("ours");
+
+  // The peer listens; our daemon polls it once and quits.
   ASSERT_TRUE(peer.Start({binkd, "-s", dir.Path("peer.cfg")}, dir.Path("peer.out")));
   auto end = std::chrono::steady_clock::now() + kListenDeadline;
   while (!Listening(peerPort) && std::chrono::steady_clock::now() < end)
@@ -244,10 +261,13 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   // The requested file arrived.
   EXPECT_EQ(dir.Read("ours/in/REQFILE.TXT"), std::string("requested\0bytes\r\n", 17))
       << Log("peer");
-  // Nothing is left for the peer: the next scan finds an empty outbound.
-  EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
+  // Nothing is left for the peer but its connect counters, which say the
+  // call went well (1 good, the bad ones counted from 0 again: binkd
+  // writes both counts little-endian).
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00fa0008.try"});
   RescanOutbound(program);
-  EXPECT_EQ(FindEntry(program.outboundList, 2, 250, 8, 0), nullptr) << dir.List("out").size();
+  EXPECT_EQ(CountersShown(), "00fa0008.try (1 good, 0 bad) CONNECT/BND");
+  EXPECT_EQ(program.outboundList.size(), 1u);
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ class Handler : public MainWindowHandler {
         if (ListRecord* r = ui_.List().Selected()) {
           ui_.List().Remove(r);
           ui_.List().Invalidate();
-          Log("removed " + std::string(r->Cell(5)) + " count " + std::to_string(ui_.List().Count()));
+          Log("removed " + r->Text(5) + " count " + std::to_string(ui_.List().Count()));
         }
         break;
       case 609:
@@ -268,7 +268,7 @@ class Handler : public MainWindowHandler {
       Log("list help");
       return;
     }
-    Log(std::string("enter ") + (record ? std::string(record->Cell(5)) : std::string("empty")));
+    Log(std::string("enter ") + (record ? record->Text(5) : std::string("empty")));
     if (record) ui_.ShowPopupMenu(kPopup, 702);
   }
 
@@ -284,7 +284,9 @@ class Handler : public MainWindowHandler {
   std::vector<std::array<std::string, kListColumnCount>> texts_;
   // A row over six texts of the driver's.
   struct TextRecord : ListRecord {
-    std::string_view Cell(int column) const override { return (*texts)[size_t(column)]; }
+    std::string_view Cell(int column, CellBuffer&) const override {
+      return (*texts)[size_t(column)];
+    }
     const std::array<std::string, kListColumnCount>* texts = nullptr;
   };
   std::vector<std::unique_ptr<TextRecord>> records_;

@@ -852,9 +852,10 @@ TEST_F(VornakTest, TheListFollowsTheOutbound) {
   ExitWith(0);
 }
 
-// Names are shown escaped: a carriage return cannot draw over the row,
-// bytes that are not UTF-8 show as their values, a trailing blank shows,
-// and a path too long for its column keeps its end.
+// Names are shown as they are on disk, escaped: a carriage return cannot
+// draw over the row, bytes that are not UTF-8 show as their values, a
+// trailing blank shows, an escape stays as it was written (letter case
+// too), and a path too long for its column keeps its end.
 TEST_F(VornakTest, NamesOnTheScreenAreEscapedAndShortenedFromTheLeft) {
   Launch l;
   l.columns = 70;
@@ -863,10 +864,14 @@ TEST_F(VornakTest, NamesOnTheScreenAreEscapedAndShortenedFromTheLeft) {
   dir_.Write("outbound/README\rSPOOF.txt", "x");
   dir_.Write("outbound/caf\xE9.zip", "x");
   dir_.Write("outbound/NEWS.TXT ", "x");
+  dir_.Write("outbound/00FA0009.out\x1b[2J", "x");
   s().Key("M-l");
   ASSERT_TRUE(s().WaitForText("README\\rSPOOF.txt")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("caf\\xE9.zip")) << s().Screen();
-  EXPECT_TRUE(s().WaitForText("NEWS.txt\\x20")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("NEWS.TXT\\x20")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA0009.out\\x1b[2J")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA000C.REQ")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("TK000002.TIC")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("^\u2026/files/NEWS.ZIP")) << s().Screen();
   // A name without a path keeps its start.
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1 (2 Tri\u2026")) << s().Screen();
@@ -887,7 +892,7 @@ TEST_F(VornakTest, TheSelectionShowsOnAMonochromeTerminal) {
     start = start == std::string::npos ? 0 : start + 1;
     return screen.substr(start, screen.find('\n', at) - start);
   };
-  EXPECT_NE(lineWith("TK000002.tic").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
+  EXPECT_NE(lineWith("TK000002.TIC").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
   EXPECT_EQ(lineWith("README.txt").find("\x1b[7m"), std::string::npos) << s().ScreenWithAttributes();
   s().Key("Down");
   ASSERT_TRUE(s().WaitForText(" 2/32 ")) << s().Screen();

@@ -43,6 +43,26 @@ TEST_F(EntryOperationsTest, AnEraseOfSeveralEntriesSaysWhatLeftTheOutbound) {
   EXPECT_TRUE(Flags().empty());
 }
 
+// A request names its entries by value: a script may scan again (the
+// list's memory then holds other names) before it runs the request.
+TEST_F(EntryOperationsTest, ARequestStillNamesItsEntriesAfterTheNextScan) {
+  Put("00FA0008.flo", "A\r\nB\r\nC\r\n");
+  Put("00FA000C.out", test::PacketBytes(250, 12));
+  Scan();
+  const EraseRequest request{{Ref("B"), Ref("00FA000C.out")}};
+  Put("00FA0001.flo", "X\r\nY\r\nZ\r\n");
+  Put("00FA0002.out", test::PacketBytes(250, 2));
+  Scan();
+  const Outcome outcome = EraseEntries(Context(), request);
+  EXPECT_EQ(Get("00FA0008.flo"), "A\r\nC\r\n");
+  EXPECT_FALSE(Has("00FA000C.out"));
+  EXPECT_EQ(Get("00FA0001.flo"), "X\r\nY\r\nZ\r\n");
+  EXPECT_TRUE(Has("00FA0002.out"));
+  ASSERT_EQ(outcome.entries.size(), 2u);
+  EXPECT_EQ(outcome.entries[0].status, ItemStatus::kDone);
+  EXPECT_EQ(outcome.entries[1].status, ItemStatus::kDone);
+}
+
 TEST_F(EntryOperationsTest, ABusyNodeIsToldOfByItsNodeAndTheOthersGoOn) {
   Put("00FA0008.out", test::PacketBytes(250, 8));
   Put("00fa0008.CSY", "");  // the mailer calls 250/8

@@ -20,27 +20,13 @@
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class HostileScanTest : public test::PlatformTest {
+class HostileScanTest : public test::OutboundTest {
  protected:
-  HostileScanTest() {
-    program.config.ownAddress = {1, 120, 45, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(program.config.outboundDir, dir.Path("out"));
-    dir.MakeDir("out");
-  }
-
-  std::vector<std::string> Column(int column) const {
-    std::vector<std::string> cells;
-    for (const auto& row : ui.list.Rows()) cells.push_back(row[column]);
-    return cells;
-  }
-
   std::vector<ListedState> States() const {
     std::vector<ListedState> states;
     for (const OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
@@ -71,7 +57,7 @@ TEST_F(HostileScanTest, AListSwappedForAFifoBeforeItsOpenIsUnreadableAndNeverWai
     while (e != nullptr && e->name != swapped) e = e->next;
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->state, ListedState::kUnreadable);
-    EXPECT_EQ(std::string(e->record->sizeText), "Unreadable");
+    EXPECT_EQ(program.rows.RowOf(e)->Text(COLUMN_SIZE), "Unreadable");
     EXPECT_TRUE(ui.boxes.empty());
     std::remove(dir.Path(std::string("out/") + swapped).c_str());
     dir.Write(std::string("out/") + swapped, "x\n");

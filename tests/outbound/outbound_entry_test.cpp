@@ -7,32 +7,27 @@
 #include <vector>
 
 #include "core/address.h"
-#include "outbound/list_display.h"
 #include "outbound/outbound_list.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
 
 namespace vnk {
 namespace {
 
-class OutboundEntryTest : public test::PlatformTest {
+class OutboundEntryTest : public ::testing::Test {
  protected:
-  ~OutboundEntryTest() override { ClearOutboundList(ui.List(), list); }
-
   // An entry for a file found in the outbound, classified and put in by key
   // as the scan does.
   OutboundEntry* Found(const char* name) {
-    auto e = std::make_unique<OutboundEntry>();
-    e->name = name;
-    e->typeWord = ClassifyFile(e.get());
+    OutboundEntry* e = list.NewEntry(name);
+    e->typeWord = ClassifyName(e->name);
     if (TypeBits(e->typeWord) != TYPE_OTHER)
       e->address = AddressFromHexName(e->name, e->typeWord, own);
-    return list.InsertSorted(std::move(e));
+    return list.InsertSorted(e);
   }
 
   std::vector<std::string> Order() const {
     std::vector<std::string> names;
-    for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) names.push_back(e->name);
+    for (OutboundEntry* e = list.front(); e != nullptr; e = e->next)
+      names.push_back(std::string(e->name));
     return names;
   }
 
@@ -45,63 +40,73 @@ TEST_F(OutboundEntryTest, ClassifyFileTable) {
     const char* name;
     uint32_t typeWord;
     const char* typeName;
-    const char* shownName;
   } cases[] = {
-      {"0078002D.FLO", 0x00002, "FiAt Norm", "0078002D.flo"},
-      {"0078002D.CLO", 0x40002, "FiAt Crsh", "0078002D.clo"},
-      {"0078002d.dlo", 0x10002, "FiAt Drec", "0078002d.dlo"},
-      {"0078002D.Hlo", 0x20002, "FiAt Hold", "0078002D.hlo"},
-      {"0078002D.nfo", 0x80002, "FiAt Leav", "0078002D.nfo"},
-      {"0078002D.flow", 0x00002, "FiAt Norm", "0078002D.flow"},
-      {"00000005.SU0", 0x008, "ArcMail", "00000005.su0"},
-      {"00000005.MO9", 0x008, "ArcMail", "00000005.mo9"},
-      {"00000005.sun", 0x008, "ArcMail", "00000005.sun"},
-      {"00000005.su", 0x008, "ArcMail", "00000005.su"},
-      {"00000005.TU1", 0x008, "ArcMail", "00000005.tu1"},
-      {"00000005.we2", 0x008, "ArcMail", "00000005.we2"},
-      {"00000005.th3", 0x008, "ArcMail", "00000005.th3"},
-      {"00000005.fr4", 0x008, "ArcMail", "00000005.fr4"},
-      {"00000005.SA5", 0x008, "ArcMail", "00000005.sa5"},
-      {"0078002D.OUT", 0x00020, "Poll Norm", "0078002D.out"},
-      {"0078002D.cut", 0x40020, "Poll Crsh", "0078002D.cut"},
-      {"0078002D.dut", 0x10020, "Poll Drec", "0078002D.dut"},
-      {"0078002D.HUT", 0x20020, "Poll Hold", "0078002D.hut"},
-      {"0078002D.not", 0x80020, "Poll Leav", "0078002D.not"},
-      {"0078002D.outx", 0x00020, "Poll Norm", "0078002D.outx"},
-      {"0078002D.REQ", 0x040, "FileReq", "0078002D.req"},
-      {"TK000001.TIC", 0x010, "Tick", "TK000001.tic"},
-      {"0078002D.$$3", 0x100, "NoConnect", "0078002D.$$3"},
-      {"0078002D.$$", 0x100, "NoConnect", "0078002D.$$"},
-      {"0078002D.BSY", 0x001, "NodeBusy", "0078002D.bsy"},
-      {"0078002D.Z", 0x200, "BadWaZoo", "0078002D.z"},
-      {"0078002D.z", 0x200, "BadWaZoo", "0078002D.z"},
-      {"0078002D.ZIP", 0x400, "Other", "0078002D.zip"},
-      {"0078002D.z01", 0x400, "Other", "0078002D.z01"},
-      {"README", 0x400, "Other", "README"},
-      {"a.b.flo", 0x400, "Other", "a.b.flo"},
-      {"0078002D.", 0x400, "Other", "0078002D."},
-      {"0078002D.CSY", 0x800, "CallBusy", "0078002D.csy"},
-      {"0078002D.try", 0x2000, "Tries", "0078002D.try"},
-      {"0078002D.HLD", 0x1000, "Held", "0078002D.hld"},
-      {"0078002D.ilo", 0x100002, "FiAt Immd", "0078002D.ilo"},
-      {"0078002D.IUT", 0x100020, "Poll Immd", "0078002D.iut"},
+      {"0078002D.FLO", 0x00002, "FiAt Norm"},
+      {"0078002D.CLO", 0x40002, "FiAt Crsh"},
+      {"0078002d.dlo", 0x10002, "FiAt Drec"},
+      {"0078002D.Hlo", 0x20002, "FiAt Hold"},
+      {"0078002D.nfo", 0x80002, "FiAt Leav"},
+      {"00000005.SU0", 0x008, "ArcMail"},
+      {"00000005.MO9", 0x008, "ArcMail"},
+      {"00000005.sun", 0x008, "ArcMail"},
+      {"00000005.TU1", 0x008, "ArcMail"},
+      {"00000005.we2", 0x008, "ArcMail"},
+      {"00000005.th3", 0x008, "ArcMail"},
+      {"00000005.fr4", 0x008, "ArcMail"},
+      {"00000005.SA5", 0x008, "ArcMail"},
+      {"3a9f1c2b.weZ", 0x008, "ArcMail"},
+      {"0078002D.OUT", 0x00020, "Poll Norm"},
+      {"0078002D.cut", 0x40020, "Poll Crsh"},
+      {"0078002D.dut", 0x10020, "Poll Drec"},
+      {"0078002D.HUT", 0x20020, "Poll Hold"},
+      {"0078002D.not", 0x80020, "Poll Leav"},
+      {"0078002D.REQ", 0x040, "FileReq"},
+      {"TK000001.TIC", 0x010, "Tick"},
+      {"0078002D.$$3", 0x100, "NoConnect"},
+      {"0078002D.$$A", 0x100, "NoConnect"},
+      {"0078002D.BSY", 0x001, "NodeBusy"},
+      {"0078002D.Z", 0x200, "BadWaZoo"},
+      {"0078002D.z", 0x200, "BadWaZoo"},
+      {"0078002D.CSY", 0x800, "CallBusy"},
+      {"0078002D.try", 0x2000, "Tries"},
+      {"0078002D.HLD", 0x1000, "Held"},
+      {"0078002D.ilo", 0x100002, "FiAt Immd"},
+      {"0078002D.IUT", 0x100020, "Poll Immd"},
+      // Only exactly the extension: backups, temporaries and longer words
+      // are Other, and so is a bundle or counter without its last character.
+      {"00FA0068.outbak", 0x400, "Other"},
+      {"00FA0069.flo~", 0x400, "Other"},
+      {"00FA006B.hut.old", 0x400, "Other"},
+      {"0078002D.outx", 0x400, "Other"},
+      {"0078002D.flow", 0x400, "Other"},
+      {"0078002D.REQ.bak", 0x400, "Other"},
+      {"0078002D.bsy-", 0x400, "Other"},
+      {"0078002D.try1", 0x400, "Other"},
+      {"00000005.su", 0x400, "Other"},
+      {"00000005.su00", 0x400, "Other"},
+      {"00000005.su0.bak", 0x400, "Other"},
+      {"00000005.su_", 0x400, "Other"},
+      {"0078002D.$$", 0x400, "Other"},
+      {"0078002D.$$12", 0x400, "Other"},
+      {"TK000001.TIC.tmp", 0x400, "Other"},
+      {"0078002D.ZIP", 0x400, "Other"},
+      {"0078002D.z01", 0x400, "Other"},
+      {"README", 0x400, "Other"},
+      {"a.b.flo", 0x400, "Other"},
+      {"0078002D.", 0x400, "Other"},
       // Only eight hex digits before the extension name a node.
-      {"bad name.out", 0x400, "Other", "bad name.out"},
-      {"1234.flo", 0x400, "Other", "1234.flo"},
-      {"abcdefgh.flo", 0x400, "Other", "abcdefgh.flo"},
-      {"0078002D0.out", 0x400, "Other", "0078002D0.out"},
-      {"3a9f1c2b.we0", 0x008, "ArcMail", "3a9f1c2b.we0"},
-      {"TK000001.TIC", 0x010, "Tick", "TK000001.tic"},
+      {"bad name.out", 0x400, "Other"},
+      {"1234.flo", 0x400, "Other"},
+      {"abcdefgh.flo", 0x400, "Other"},
+      {"0078002D0.out", 0x400, "Other"},
   };
   for (const Case& c : cases) {
-    OutboundEntry e;
-    e.name = c.name;
-    EXPECT_EQ(ClassifyFile(&e), c.typeWord) << c.name;
-    ASSERT_NE(e.typeName, nullptr) << c.name;
-    EXPECT_STREQ(e.typeName, c.typeName) << c.name;
-    EXPECT_EQ(e.shownName, c.shownName) << c.name;
-    EXPECT_EQ(e.name, c.name) << "the name on disk is kept";
+    const uint32_t type = ClassifyName(c.name);
+    EXPECT_EQ(type, c.typeWord) << c.name;
+    ASSERT_NE(TypeName(type), nullptr) << c.name;
+    EXPECT_STREQ(TypeName(type), c.typeName) << c.name;
   }
+  EXPECT_EQ(TypeName(TYPE_ATTACHED_FILE), nullptr);
   EXPECT_EQ(OUTBOUND_TYPE_COUNT, 28u);
 }
 
@@ -167,26 +172,10 @@ TEST_F(OutboundEntryTest, FindEntryMatchesEveryBitOfTheWord) {
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20), normal);  // exactly Normal
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), crash);
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x20020), nullptr);
-  RemoveEntry(ui.List(), list, crash);
+  list.Unlink(crash);
   EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x20), normal);
   EXPECT_EQ(FindEntry(list, 1, 120, 45, 0x40020), nullptr);
   EXPECT_EQ(FindEntryExact(list, 1, 120, 45, 0x40020), nullptr);
-}
-
-TEST_F(OutboundEntryTest, RenamingKeepsTheRowOnTheNewName) {
-  OutboundEntry* e = Found("0078002D.OUT");
-  CreateRecord(e);
-  // The row reads the entry's texts when drawn: a name that grows (and
-  // moves in memory) shows as it is now.
-  std::string_view before = e->record->Cell(COLUMN_NAME);
-  EXPECT_EQ(before, "0078002D.out");
-  SetEntryName(e, "0078002D.a-much-longer-name-than-before.CUT");
-  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.a-much-longer-name-than-before.cut");
-  e->name = "0078002D.HUT";
-  e->typeWord = ClassifyFile(e);
-  EXPECT_EQ(e->typeWord, 0x20020u);
-  EXPECT_EQ(e->record->Cell(COLUMN_NAME), "0078002D.hut");
-  EXPECT_EQ(e->record->Cell(COLUMN_TYPE), "Poll Hold");
 }
 
 }  // namespace

@@ -20,22 +20,22 @@ class Harness {
   explicit Harness(uint32_t seed) : rng_(seed) {}
 
   OutboundEntry* Sorted(NetAddress a, uint32_t typeWord) {
-    auto e = Make(a, typeWord);
-    OutboundEntry* raw = e.get();
+    OutboundEntry* raw = Make(a, typeWord);
     EntryKey k = SortKey(*raw);
     auto at = std::find_if(ref_.begin(), ref_.end(),
                            [&](OutboundEntry* x) { return SortKey(*x) > k; });
     ref_.insert(at, raw);
-    EXPECT_EQ(list_.InsertSorted(std::move(e)), raw);
+    EXPECT_EQ(list_.InsertSorted(raw), raw);
     return raw;
   }
 
-  // A batch by key, as a scan puts the files of its directory in.
+  // A batch by key, as a scan puts the files of its directory in (and its
+  // bundles and ticks into the list that holds the lines of its lists).
   void SortedAll(const std::vector<std::pair<NetAddress, uint32_t>>& files) {
-    std::vector<std::unique_ptr<OutboundEntry>> batch;
+    std::vector<OutboundEntry*> batch;
     for (const auto& [a, t] : files) {
       batch.push_back(Make(a, t));
-      OutboundEntry* raw = batch.back().get();
+      OutboundEntry* raw = batch.back();
       EntryKey k = SortKey(*raw);
       ref_.insert(std::find_if(ref_.begin(), ref_.end(),
                                [&](OutboundEntry* x) { return SortKey(*x) > k; }),
@@ -46,28 +46,26 @@ class Harness {
   }
 
   OutboundEntry* Behind(OutboundEntry* after, OutboundEntry* parent, uint32_t typeWord) {
-    auto e = Make(parent != nullptr ? parent->address : after->address, typeWord);
-    e->parent = parent;
-    OutboundEntry* raw = e.get();
+    OutboundEntry* raw = Make(parent != nullptr ? parent->address : after->address, typeWord);
+    raw->parent = parent;
     ref_.insert(std::find(ref_.begin(), ref_.end(), after) + 1, raw);
-    EXPECT_EQ(list_.InsertBehind(after, std::move(e)), raw);
+    EXPECT_EQ(list_.InsertBehind(after, raw), raw);
     return raw;
   }
 
   void Remove(OutboundEntry* e) {
     ref_.erase(std::find(ref_.begin(), ref_.end(), e));
-    std::unique_ptr<OutboundEntry> gone = list_.Unlink(e);
-    EXPECT_EQ(gone.get(), e);
+    list_.Unlink(e);
   }
 
-  // The list equals the reference, the index is sound, and every parent is
-  // an entry of the list standing before its listed entry.
+  // The list equals the reference, its links are sound, and every parent
+  // is an entry of the list standing before its listed entry.
   void Check(const std::string& step) {
     std::vector<OutboundEntry*> got;
     for (OutboundEntry* e = list_.front(); e != nullptr; e = e->next) got.push_back(e);
     ASSERT_EQ(got, ref_) << step;
     ASSERT_EQ(list_.size(), ref_.size()) << step;
-    ASSERT_TRUE(list_.CheckIndex()) << step;
+    ASSERT_TRUE(list_.CheckLinks()) << step;
     std::set<const OutboundEntry*> before;
     for (OutboundEntry* e : got) {
       if (e->parent != nullptr) {
@@ -104,11 +102,10 @@ class Harness {
   OutboundList& list() { return list_; }
 
  private:
-  std::unique_ptr<OutboundEntry> Make(NetAddress a, uint32_t typeWord) {
-    auto e = std::make_unique<OutboundEntry>();
+  OutboundEntry* Make(NetAddress a, uint32_t typeWord) {
+    OutboundEntry* e = list_.NewEntry(std::to_string(++made_));
     e->address = a;
     e->typeWord = typeWord;
-    e->name = std::to_string(++made_);
     return e;
   }
 
@@ -141,7 +138,7 @@ void RunScanAndCommands(uint32_t seed) {
   if (batch) {
     h.SortedAll(found);
     h.Check("batch");
-    // Into a list that is not empty a batch goes in one by one.
+    // Into a list that is not empty a batch merges as one by one.
     if (seed % 4 == 0) {
       h.SortedAll({{h.RandomNode(), TYPE_PACKET}, {h.RandomNode(), TYPE_ATTACH_LIST}});
       h.Check("second batch");
@@ -164,7 +161,7 @@ void RunScanAndCommands(uint32_t seed) {
   for (int step = 0; step < 60; ++step) {
     std::string what = "step " + std::to_string(step);
     OutboundEntry* e = h.RandomEntry();
-    switch (h.Random(5)) {
+    switch (h.Random(6)) {
       case 0: {  // any type by key, lists and listed types included
         uint32_t t = 1u << h.Random(11);
         h.Sorted(h.RandomNode(), t | (h.Random(2) ? FlavorWord(4) : 0));
@@ -192,6 +189,13 @@ void RunScanAndCommands(uint32_t seed) {
       case 4:
         if (e != nullptr) h.list().SetTypeWord(e, h.RandomFileType());
         break;
+      case 5: {  // a batch into the disturbed list, as a scan places bundles and ticks
+        std::vector<std::pair<NetAddress, uint32_t>> batch;
+        for (uint32_t n = h.Random(5); n > 0; --n)
+          batch.emplace_back(h.RandomNode(), h.Random(2) ? TYPE_TICK : h.RandomFileType());
+        h.SortedAll(batch);
+        break;
+      }
     }
     h.Check(what);
     if (::testing::Test::HasFatalFailure()) return;
@@ -234,31 +238,31 @@ TEST(OutboundListTest, LargeScanGivesTheWalksOrder) {
 
 TEST(OutboundListTest, EqualKeysKeepTheirOrderAndListedEntriesFollowTheirList) {
   OutboundList list;
-  auto make = [](const char* name, uint32_t typeWord) {
-    auto e = std::make_unique<OutboundEntry>();
-    e->name = name;
+  auto make = [&](const char* name, uint32_t typeWord) {
+    OutboundEntry* e = list.NewEntry(name);
     e->address = {1, 120, 45, 0};
     e->typeWord = typeWord;
     return e;
   };
   OutboundEntry* clo = list.InsertSorted(make("clo", TYPE_ATTACH_LIST | FlavorWord(FLAVOR_CRASH)));
   OutboundEntry* flo = list.InsertSorted(make("flo", TYPE_ATTACH_LIST));
-  auto file = make("clo-file", TYPE_ATTACHED_FILE);
+  OutboundEntry* file = make("clo-file", TYPE_ATTACHED_FILE);
   file->parent = clo;
-  OutboundEntry* listed = list.InsertBehind(clo, std::move(file));
+  OutboundEntry* listed = list.InsertBehind(clo, file);
   list.InsertSorted(make("tick", TYPE_TICK));
   list.InsertSorted(make("hlo", TYPE_ATTACH_LIST | FlavorWord(FLAVOR_HOLD)));
   std::vector<std::string> order;
-  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next) order.push_back(e->name);
+  for (OutboundEntry* e = list.front(); e != nullptr; e = e->next)
+    order.push_back(std::string(e->name));
   // A list that comes after the lines were read goes in front of the first
   // line, as the walk from the front puts it.
   EXPECT_EQ(order, (std::vector<std::string>{"clo", "hlo", "clo-file", "flo", "tick"}));
 
   // A list that leaves takes nothing with it; its lines lose their parent.
-  std::unique_ptr<OutboundEntry> gone = list.Unlink(clo);
+  list.Unlink(clo);
   EXPECT_EQ(listed->parent, nullptr);
   EXPECT_EQ(list.size(), 4u);
-  EXPECT_TRUE(list.CheckIndex());
+  EXPECT_TRUE(list.CheckLinks());
   EXPECT_EQ(flo->prev, listed);
 }
 

@@ -10,27 +10,21 @@
 #include <vector>
 
 #include "core/address.h"
-#include "core/config_record.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class PointDirsTest : public test::PlatformTest {
+class PointDirsTest : public test::OutboundTest {
  protected:
-  PointDirsTest() {
-    program.config.ownAddress = {2, 5020, 100, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    dir.MakeDir("files");
-  }
+  PointDirsTest() { program.config.ownAddress = {2, 5020, 100, 0}; }
 
   void Put(const std::string& name, std::string_view bytes) {
-    dir.Write(name, bytes);
-    dir.SetTime(name, 2026, 12, 22, 7, 30);
+    OutboundTest::Put(name, bytes, 2026, 12, 22, 7, 30);
   }
 
   void Scan(const std::string& outbound) {
@@ -46,19 +40,6 @@ class PointDirsTest : public test::PlatformTest {
       rows.push_back(r[COLUMN_ADDRESS] + "|" + r[COLUMN_TYPE] + "|" + r[COLUMN_SIZE] + "|" +
                      r[COLUMN_NAME]);
     return rows;
-  }
-
-  // The ObjSize text of a file of the fixture.
-  std::string SizeOf(const std::string& name) const {
-    std::string n = std::to_string(dir.Read(name).size());
-    return std::string(n.size() < 7 ? 7 - n.size() : 0, ' ') + n;
-  }
-
-  OutboundEntry* Named(const std::string& name) {
-    for (OutboundEntry* e = program.outboundList.front(); e != nullptr; e = e->next)
-      if (e->name == name) return e;
-    ADD_FAILURE() << "no entry " << name;
-    return nullptr;
   }
 };
 
@@ -93,7 +74,7 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
   Put("out.001/139c0001.bsy", "1234\n");
   Put("out.001/139c0001.hld", "1700000000\n");
   // Three good connects, 258 bad, and the last error.
-  Put("out.001/139c0001.try", test::Bytes({0x00, 0x03, 0x01, 0x02, 0x07}) + "refused");
+  Put("out.001/139c0001.try", test::Bytes({0x03, 0x00, 0x02, 0x01, 0x07}) + "refused");
   Put("out.001/139c0002.pnt/00000007.dlo", "");  // binkd's own poll for 1:5020/2.7
   Put("out.001/139C0001.PNT/00000007.OUT", std::string(60, '\0'));
   Put("out.001/139C0001.PNT/00000007.bsy", "99\n");
@@ -127,7 +108,7 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
                         "|Tries|     12|139c0001.try (3 good, 258 bad) refused",
                         "5020/1.3|Poll Hold|     60|00000003.hut",
                         "5020/1.7|NodeBusy|      3|00000007.bsy",
-                        "|Poll Norm|     60|00000007.out",
+                        "|Poll Norm|     60|00000007.OUT",
                         "5020/2.7|FiAt Drec|      0|00000007.dlo",
                     }));
   // Each entry knows its zone, its point and its directory.
@@ -136,13 +117,13 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
   ASSERT_NE(poll, nullptr);
   EXPECT_EQ(poll->pointDir, "139c0002.pnt");
   EXPECT_EQ(EntryDirectory(dir.Path("out.001"), *poll), dir.Path("out.001/139c0002.pnt"));
-  EXPECT_EQ(Named("00000007.OUT")->pointDir, "139C0001.PNT");
-  EXPECT_EQ(Named("00000007.OUT")->address, (NetAddress{1, 5020, 1, 7}));
-  EXPECT_EQ(Named("139c0001.iut")->address, (NetAddress{1, 5020, 1, 0}));
-  EXPECT_EQ(Named("139c0001.iut")->typeWord, TYPE_PACKET | FlavorWord(FLAVOR_IMMEDIATE));
+  EXPECT_EQ(Entry("00000007.OUT")->pointDir, "139C0001.PNT");
+  EXPECT_EQ(Entry("00000007.OUT")->address, (NetAddress{1, 5020, 1, 7}));
+  EXPECT_EQ(Entry("139c0001.iut")->address, (NetAddress{1, 5020, 1, 0}));
+  EXPECT_EQ(Entry("139c0001.iut")->typeWord, TYPE_PACKET | FlavorWord(FLAVOR_IMMEDIATE));
   // A point's entries are not its node's.
   EXPECT_EQ(FindEntry(list, 1, 5020, 2, TYPE_ATTACH_LIST), nullptr);
-  EXPECT_EQ(FindEntry(list, 1, 5020, 1, TYPE_PACKET), Named("139c0001.iut"));
+  EXPECT_EQ(FindEntry(list, 1, 5020, 1, TYPE_PACKET), Entry("139c0001.iut"));
   EXPECT_EQ(FindEntry(list, 2, 5020, 1, TYPE_PACKET), nullptr);  // not the own zone
   EXPECT_TRUE(ui.boxes.empty());
 }
@@ -166,17 +147,17 @@ TEST_F(PointDirsTest, ATossersOutboundWithTodaysBundleNames) {
                         "||     16|^" + out + "/3a9f1c2b.we0",
                         "||      4|" + out + "/TK000001.TIC",
                         "|ArcMail|     16|3a9f1c2b.we0",
-                        "|Tick|      4|TK000001.tic",
+                        "|Tick|      4|TK000001.TIC",
                         "5020/2.7|FiAt Hold|" + SizeOf("out/139c0002.pnt/00000007.hlo") +
                             "|00000007.hlo",
                         "||     18|#" + out + "/5b7e0c11.MO1",
-                        "|ArcMail|     18|5b7e0c11.mo1",
+                        "|ArcMail|     18|5b7e0c11.MO1",
                         "5020/3|FiAt Norm|" + SizeOf("out/139c0003.flo") + "|139c0003.flo",
                         "||      5|" + dir.Path("files/0000000a.th0"),
                         "5020/90|ArcMail|      8|0000000a.th0",
                     }));
-  EXPECT_EQ(Named("5b7e0c11.MO1")->address, (NetAddress{2, 5020, 2, 7}));
-  EXPECT_EQ(Named("5b7e0c11.MO1")->pointDir, "");
+  EXPECT_EQ(Entry("5b7e0c11.MO1")->address, (NetAddress{2, 5020, 2, 7}));
+  EXPECT_EQ(Entry("5b7e0c11.MO1")->pointDir, "");
 }
 
 TEST_F(PointDirsTest, TheAddressColumnAndThePickTreatAPointAsItsOwnRun) {
@@ -193,8 +174,8 @@ TEST_F(PointDirsTest, TheAddressColumnAndThePickTreatAPointAsItsOwnRun) {
                         "5020/2.8|Poll Norm|      1|00000008.out",
                     }));
   ASSERT_NE(ui.list.picked, nullptr);
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, NetAddress{2, 5020, 2, 7},
-                                      TYPE_ATTACH_LIST)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked),
+            FindEntry(program.outboundList, NetAddress{2, 5020, 2, 7}, TYPE_ATTACH_LIST));
 }
 
 TEST_F(PointDirsTest, ControlFilesThatSayLittle) {
@@ -203,8 +184,11 @@ TEST_F(PointDirsTest, ControlFilesThatSayLittle) {
     std::string bytes;
     const char* shown;
   } cases[] = {
-      {"139c0001.try", test::Bytes({0x00, 0x01, 0x00, 0x02}), "139c0001.try"},  // too short
-      {"139c0001.try", test::Bytes({0x00, 0x01, 0x00, 0x02, 0x00}), "139c0001.try (1 good, 2 bad)"},
+      {"139c0001.try", test::Bytes({0x01, 0x00, 0x02, 0x00}), "139c0001.try"},  // too short
+      // What binkd leaves after one good session.
+      {"139c0001.try", test::Bytes({0x01, 0x00, 0x00, 0x00, 0x00}), "139c0001.try (1 good, 0 bad)"},
+      {"139c0001.try", test::Bytes({0xFF, 0xFF, 0x00, 0x01, 0x00}),
+       "139c0001.try (65535 good, 256 bad)"},
       // A comment longer than the file, with a control character.
       {"139c0001.try", test::Bytes({0x00, 0x00, 0x00, 0x00, 0x20, 'a', 0x07, 'b'}),
        "139c0001.try (0 good, 0 bad) a b"},

@@ -2,49 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "program/reaction.h"
-#include "core/config_record.h"
-#include "support/test_platform.h"
+#include "support/outbound_test.h"
 
 namespace vnk {
 namespace {
 
-class ScanTest : public test::PlatformTest {
+class ScanTest : public test::OutboundTest {
  protected:
-  ScanTest() {
-    program.config.ownAddress = {1, 120, 45, 0};
-    program.config.fileFilter = FILTERABLE_TYPES;
-    SetConfigText(program.config.outboundDir, dir.Path("out"));
-    dir.MakeDir("out");
-    dir.MakeDir("files");
-  }
-
-  // A file with its bytes, last written on 22 November 1994 at 10:05
-  // unless told otherwise.
-  void Put(const std::string& name, std::string_view bytes, int year = 1994, int month = 11,
-           int day = 22, int hour = 10, int minute = 5) {
-    dir.Write(name, bytes);
-    dir.SetTime(name, year, month, day, hour, minute);
-  }
-
-  // The ObjSize text of a file of the fixture: its size right-aligned in
-  // seven places.
-  std::string SizeOf(const std::string& name) const {
-    std::string n = std::to_string(dir.Read(name).size());
-    return std::string(n.size() < 7 ? 7 - n.size() : 0, ' ') + n;
-  }
-
-  std::vector<std::string> RowTexts() const {
-    std::vector<std::string> rows;
-    for (size_t i = 0; i < ui.list.Count(); ++i) rows.push_back(ui.list.RowText(i));
-    return rows;
-  }
-
   // The File Name/Path cells of the rows after the first.
   std::vector<std::string> LinesShown() const {
     std::vector<std::string> lines;
@@ -101,27 +72,27 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
 
   const std::string d = "941122|1005|";
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
-                            "N/A|Tick|" + d + "      4|TK000002.tic",
+                            "N/A|Tick|" + d + "      4|TK000002.TIC",
                             "|Other|" + d + "      6|README",
-                            "120/45|NodeBusy|" + d + "      0|0078002D.bsy",
-                            "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.clo",
+                            "120/45|NodeBusy|" + d + "      0|0078002D.BSY",
+                            "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.CLO",
                             "||1010305|2359|   5000|^" + out + "/00000005.SU0",
                             "||" + d + "   1234|#" + files + "/NEWS.ZIP",
                             "||||Missing|" + files + "/GONE.TXT",
                             "||" + d + "     16|" + files + "/tk000001.tic",
-                            "|ArcMail|" + d + "      0|00000000.mo1",
+                            "|ArcMail|" + d + "      0|00000000.MO1",
                             // Named 120/40 by its name, but the list of
                             // 120/45 sends it.
-                            "|ArcMail|1010305|2359|   5000|00000005.su0",
-                            "|Tick|" + d + "     10|TK000001.tic",
-                            "|Poll Norm|1010305|0907|     60|0078002D.out",
+                            "|ArcMail|1010305|2359|   5000|00000005.SU0",
+                            "|Tick|" + d + "     10|TK000001.TIC",
+                            "|Poll Norm|1010305|0907|     60|0078002D.OUT",
                             "|NoConnect|" + d + "      2|0078002D.$$1 (3 Tries)",
-                            "|BadWaZoo|" + d + "      2|0078002D.z",
+                            "|BadWaZoo|" + d + "      2|0078002D.Z",
                             "120/46|FiAt Norm|" + d + SizeOf("out/0078002E.flo") + "|0078002E.flo",
                             "||" + d + "      8|" + dir.Path(longFile),
                             "||" + d + "      3|files/rel.txt",
-                            "250/7|Poll Hold|" + d + "1234567|00FA0007.hut",
-                            "|FileReq|" + d + "     41|00FA0007.req",  // 13 + 2 + 18 + 1 + 7 bytes
+                            "250/7|Poll Hold|" + d + "1234567|00FA0007.HUT",
+                            "|FileReq|" + d + "     41|00FA0007.REQ",  // 13 + 2 + 18 + 1 + 7 bytes
                             "|||||FILES !SECRET",
                             "|||||NEWS.ZIP +5F3A1B2C",
                             "|||||LASTONE",
@@ -195,14 +166,14 @@ TEST_F(ScanTest, ListedPathsAreLookedUpExactlyAsWritten) {
 TEST_F(ScanTest, ListsThatCannotBeReadShowThemselvesOnly) {
   Put("out/0078002D.FLO", "/nowhere/a\n");
   Put("out/0078002D.REQ", "FILE\n");
-  const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.flo",
-                                          "|FileReq|941122|1005|      5|0078002D.req"};
+  const std::vector<std::string> alone = {"120/45|FiAt Norm|941122|1005|     11|0078002D.FLO",
+                                          "|FileReq|941122|1005|      5|0078002D.REQ"};
   // A list that cannot be opened (permissions, not a regular file) says so.
   fs.Fail(test::FsOp::kOpenRead, "0078002D");
   RescanOutbound(program);
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
-                            "120/45|FiAt Norm|941122|1005|Unreadable|0078002D.flo",
-                            "|FileReq|941122|1005|Unreadable|0078002D.req"}));
+                            "120/45|FiAt Norm|941122|1005|Unreadable|0078002D.FLO",
+                            "|FileReq|941122|1005|Unreadable|0078002D.REQ"}));
   EXPECT_EQ(program.outboundList.front()->state, ListedState::kUnreadable);
   EXPECT_TRUE(ui.boxes.empty());
   // One that is gone since the directory was read shows as it was found.
@@ -311,7 +282,7 @@ TEST_F(ScanTest, RescanShowsTheFilesAsTheyAreNow) {
   Put("out/00FA0007.OUT", "p");
   RescanOutbound(program);
   EXPECT_EQ(LinesShown(),
-            (std::vector<std::string>{"/nowhere/one", "/nowhere/two", "00FA0007.out"}));
+            (std::vector<std::string>{"/nowhere/one", "/nowhere/two", "00FA0007.OUT"}));
   EXPECT_EQ(program.outboundList.size(), 4u);
 }
 
@@ -321,12 +292,92 @@ TEST_F(ScanTest, TheScanPicksTheFirstVisibleRowOfTheNodeActedOn) {
   Put("out/0078002D.OUT", "p");
   RescanOutbound(program, NetAddress{3, 250, 7, 0});  // the zone is not compared
   ASSERT_NE(ui.list.picked, nullptr);
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_BUSY)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked), FindEntry(program.outboundList, 1, 250, 7, TYPE_BUSY));
   program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_BUSY;
   RescanOutbound(program, NetAddress{1, 250, 7, 0});
-  EXPECT_EQ(ui.list.picked, FindEntry(program.outboundList, 1, 250, 7, TYPE_PACKET)->record);
+  EXPECT_EQ(EntryOfRow(ui.list.picked), FindEntry(program.outboundList, 1, 250, 7, TYPE_PACKET));
   RescanOutbound(program, NetAddress{1, 250, 8, 0});
   EXPECT_EQ(ui.list.picked, nullptr);
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  char b[4];
+  for (unsigned char c : bytes) {
+    snprintf(b, sizeof b, "%02x", c);
+    hex += b;
+  }
+  return hex;
+}
+
+// Everything each entry holds, with the place of its list for its parent.
+std::vector<std::string> Dump(const OutboundList& list) {
+  std::vector<std::string> lines;
+  std::map<const OutboundEntry*, size_t> seen;
+  for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
+    const size_t parent = e->parent != nullptr ? seen.at(e->parent) : 0;
+    seen[e] = seen.size() + 1;
+    char fields[200];
+    snprintf(fields, sizeof fields, "%x %u:%u/%u.%u %llu %u-%u-%u %u:%u:%u %u %d %zu", e->typeWord,
+             e->address.zone, e->address.net, e->address.node, e->address.point,
+             static_cast<unsigned long long>(e->size), e->lastWrite.year, e->lastWrite.month,
+             e->lastWrite.day, e->lastWrite.hour, e->lastWrite.minute, e->lastWrite.second,
+             e->lineIndex, int(e->state), parent);
+    lines.push_back(std::string(e->name) + "|" + std::string(e->pointDir) + "|" +
+                    std::string(e->listedPath) + "|" + Hex(e->head) + "|" + fields);
+  }
+  return lines;
+}
+
+TEST_F(ScanTest, ManyThreadsMakeTheEntriesOfOne) {
+  // A hub's outbound in small: enough files that every part of the scan
+  // shares its work out, of every kind, in both cases, some of them named
+  // by lists, in point directories among them.
+  const std::string out = dir.Path("out");
+  for (int i = 0; i < 20000; ++i) {
+    char name[40];
+    const unsigned net = 100 + i / 400, node = 1 + i % 400;
+    static const char* kExt[] = {".SU0", ".mo1", ".out", ".CUT", ".hut", ".bsy", ".Z", ".txt"};
+    snprintf(name, sizeof name, "out/%04X%04X%s", net, node, kExt[i % 8]);
+    dir.Write(name, std::string(size_t(i % 5), 'x'));
+    if (i % 97 == 0) dir.SetTime(name, 2001, 3, 5, 23, 59);
+  }
+  for (int i = 0; i < 300; ++i) {
+    char list[40], tick[40], pnt[40];
+    snprintf(list, sizeof list, "out/%04X%04X.%s", 300 + i, 1 + i, i % 2 ? "FLO" : "clo");
+    snprintf(tick, sizeof tick, "TK%06d.TIC", i);
+    // A bundle of another node, a tick, a file that is not there.
+    char bundle[20];
+    snprintf(bundle, sizeof bundle, "%04X%04X.SU0", 100 + i / 400, 1 + i % 400);
+    dir.Write(list, "^" + out + "/" + bundle + "\r\n#" + out + "/" + tick + "\n" +
+                        dir.Path("files/gone") + "\n\n");
+    dir.Write(std::string("out/") + tick, "tick");
+    snprintf(list, sizeof list, "out/%04X%04X.REQ", 300 + i, 1 + i);
+    dir.Write(list, "FILES !SECRET\r\nNEWS +5F3A1B2C");
+    snprintf(list, sizeof list, "out/%04X%04X.$$%d", 300 + i, 1 + i, i % 10);
+    dir.Write(list, test::Bytes({uint8_t(i), 0}));
+    snprintf(list, sizeof list, "out/%04X%04X.try", 300 + i, 1 + i);
+    dir.Write(list, test::Bytes({uint8_t(i), 0, 1, 0, 3}) + "bad");
+    snprintf(pnt, sizeof pnt, i % 3 ? "out/%04x%04x.pnt" : "out/%04X%04X.PNT", 300 + i, 1 + i);
+    dir.MakeDir(pnt);
+    dir.Write(std::string(pnt) + "/00000001.out", "pp");
+    dir.Write(std::string(pnt) + "/00000002.DLO", "");
+    dir.Write(std::string(pnt) + "/notes.txt", "n");
+  }
+  auto scan = [&](unsigned threads) {
+    OutboundList list;
+    ScanPlace place = program.OutboundPlace();
+    place.threads = threads;
+    EXPECT_EQ(ScanOutbound(place, &list), ScanStatus::kListed);
+    EXPECT_TRUE(list.CheckLinks());
+    return Dump(list);
+  };
+  const std::vector<std::string> one = scan(1);
+  ASSERT_EQ(one.size(), 20000u + 300u * (1 + 3 + 1 + 1 + 2 + 1 + 1 + 3));
+  for (unsigned threads : {2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(scan(threads), one);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
 #include "ui/help.h"
@@ -69,10 +69,10 @@ class MainWindowTest : public test::PlatformTest {
   }
   Program& running() { return *run_; }
   // The "File Name/Path" of a row of the list.
-  std::string NameAt(size_t row) const { return std::string(ui.list.At(row)->Cell(COLUMN_NAME)); }
+  std::string NameAt(size_t row) const { return ui.list.At(row)->Text(COLUMN_NAME); }
   std::string SelectedName() const {
     ListRecord* r = ui.list.Selected();
-    return r ? std::string(r->Cell(COLUMN_NAME)) : "none";
+    return r ? r->Text(COLUMN_NAME) : "none";
   }
   // Selects the row of a file, as the operator would.
   void SelectFile(const std::string& name) {
@@ -337,7 +337,6 @@ TEST_F(MainWindowTest, NWithoutAnEarlierSearchAsksForTheText) {
 TEST(ListSearch, ARowHoldsItsNamesItsLineAndItsNodesAddress) {
   OutboundEntry e;
   e.name = "00FA0008.CLO";
-  e.shownName = "00FA0008.clo";
   e.address = {2, 250, 8, 0};
   for (const char* text : {"00fa0008", ".clo", ".CLO", "250/8", "2:250/8", "0/8", "2:2"})
     EXPECT_TRUE(RowHolds(e, text)) << text;

@@ -91,30 +91,39 @@ FaultyFileSystem::FaultyFileSystem() {
 }
 
 void FaultyFileSystem::Fail(FsOp op, std::string pathPart) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), false, std::nullopt});
 }
 
 void FaultyFileSystem::Fail(FsOp op, std::string pathPart, FsStatus status) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), false, status});
 }
 
 void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), true, std::nullopt});
 }
 
 void FaultyFileSystem::FailOnce(FsOp op, std::string pathPart, FsStatus status) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), true, status});
 }
 
 void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), true, std::nullopt, n - 1});
 }
 
 void FaultyFileSystem::FailNth(FsOp op, std::string pathPart, int n, FsStatus status) {
+  std::lock_guard lock(mutex_);
   rules_.push_back({op, std::move(pathPart), true, status, n - 1});
 }
 
-int FaultyFileSystem::Calls(FsOp op) const { return calls_[int(op)]; }
+int FaultyFileSystem::Calls(FsOp op) const {
+  std::lock_guard lock(mutex_);
+  return calls_[int(op)];
+}
 
 FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
   switch (op) {
@@ -141,6 +150,7 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
 
 FsStatus FaultyFileSystem::Injected(FsOp op, const std::string& path) {
   if (onCall) onCall(op, path);
+  std::lock_guard lock(mutex_);
   ++calls_[int(op)];
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (it->op == op && path.find(it->pathPart) != std::string::npos) {
@@ -163,6 +173,11 @@ std::unique_ptr<DirectorySearch> FaultyFileSystem::Search(const std::string& dir
   return real_.Search(dir, pattern, kind);
 }
 
+std::unique_ptr<DirectoryReader> FaultyFileSystem::OpenDirectory(const std::string& dir) {
+  if (ShouldFail(FsOp::kSearch, dir)) return nullptr;
+  return real_.OpenDirectory(dir);
+}
+
 FsStatus FaultyFileSystem::GetInfo(const std::string& path, FileInfo* info) {
   if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
   return real_.GetInfo(path, info);
@@ -171,6 +186,11 @@ FsStatus FaultyFileSystem::GetInfo(const std::string& path, FileInfo* info) {
 FsStatus FaultyFileSystem::GetLinkInfo(const std::string& path, FileInfo* info) {
   if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
   return real_.GetLinkInfo(path, info);
+}
+
+FsStatus FaultyFileSystem::GetStatus(const std::string& path, FileStatus* status) {
+  if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
+  return real_.GetStatus(path, status);
 }
 
 bool FaultyFileSystem::DirectoryExists(const std::string& path) {
@@ -245,18 +265,23 @@ std::unique_ptr<File> FaultyFileSystem::OpenLocked(const std::string& path, Open
 
 void FaultyFileSystem::BeforeOpen(std::string pathPart,
                                   std::function<void(const std::string&)> action) {
+  std::lock_guard lock(mutex_);
   beforeOpen_.emplace_back(std::move(pathPart), std::move(action));
 }
 
 void FaultyFileSystem::RunBeforeOpen(const std::string& path) {
-  for (auto it = beforeOpen_.begin(); it != beforeOpen_.end(); ++it) {
-    if (path.find(it->first) != std::string::npos) {
-      auto action = std::move(it->second);
-      beforeOpen_.erase(it);
-      action(path);
-      return;
+  std::function<void(const std::string&)> action;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = beforeOpen_.begin(); it != beforeOpen_.end(); ++it) {
+      if (path.find(it->first) != std::string::npos) {
+        action = std::move(it->second);
+        beforeOpen_.erase(it);
+        break;
+      }
     }
   }
+  if (action) action(path);
 }
 
 }  // namespace vnk::test

@@ -1,6 +1,7 @@
 // A file system that passes every call to the real one unless a test told
 // it to fail: an operation, on any path or on paths containing a text,
-// once or from now on.  A failure carries the status the real system would
+// once or from now on.  Its calls may come from several threads at once,
+// as the real one's may.  A failure carries the status the real system would
 // give for it (ENOSPC for a write, EIO for a read, EACCES for an open...),
 // or the one the test names.
 //
@@ -16,6 +17,7 @@
 #define VNK_TESTS_SUPPORT_FAULTY_FILE_SYSTEM_H_
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,7 +73,10 @@ class FaultyFileSystem : public FileSystem {
   // `pathPart` (1: the next one); the calls before it pass.
   void FailNth(FsOp op, std::string pathPart, int n);
   void FailNth(FsOp op, std::string pathPart, int n, FsStatus status);
-  void Clear() { rules_.clear(); }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    rules_.clear();
+  }
   // How many calls of `op` were made (failed or not).
   int Calls(FsOp op) const;
   // Called with every operation before it is made (and before any rule):
@@ -80,9 +85,13 @@ class FaultyFileSystem : public FileSystem {
 
   std::unique_ptr<DirectorySearch> Search(const std::string& dir, std::string_view pattern,
                                           SearchKind kind) override;
+  // kSearch rules apply to the directory opened.
+  std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& dir) override;
   FsStatus GetInfo(const std::string& path, FileInfo* info) override;
   // Fails as kGetInfo.
   FsStatus GetLinkInfo(const std::string& path, FileInfo* info) override;
+  // kGetInfo rules apply here too.
+  FsStatus GetStatus(const std::string& path, FileStatus* status) override;
   bool DirectoryExists(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
@@ -121,6 +130,8 @@ class FaultyFileSystem : public FileSystem {
     std::optional<FsStatus> status;
     int skip = 0;  // matching calls that pass before it applies
   };
+  // The rules, the counts and the actions: a scan reads on several threads.
+  mutable std::mutex mutex_;
   std::vector<Rule> rules_;
   void RunBeforeOpen(const std::string& path);
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> beforeOpen_;

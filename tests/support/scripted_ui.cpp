@@ -81,7 +81,7 @@ std::vector<std::array<std::string, kListColumnCount>> ScriptedListView::Rows() 
   std::vector<std::array<std::string, kListColumnCount>> rows;
   for (ListRecord* r : records) {
     std::array<std::string, kListColumnCount> row;
-    for (int c = 0; c < kListColumnCount; ++c) row[c] = std::string(r->Cell(c));
+    for (int c = 0; c < kListColumnCount; ++c) row[c] = r->Text(c);
     rows.push_back(row);
   }
   return rows;
@@ -92,7 +92,7 @@ std::string ScriptedListView::RowText(size_t index) const {
   ListRecord* r = records.at(index);
   for (int c = 0; c < kListColumnCount; ++c) {
     if (c) s += "|";
-    s += r->Cell(c);
+    s += r->Text(c);
   }
   return s;
 }

@@ -7,7 +7,7 @@
 #include "shell/commands.h"
 #include "core/config_record.h"
 #include "nodelist/nodelist_writer.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "resources/message_table.h"
 

@@ -99,7 +99,7 @@ TEST_F(CleanupTest, EachCommandRemovesItsClassAndNothingElse) {
       EXPECT_EQ(Get("00FA0008.flo"), c.flo);
     }
     EXPECT_EQ(Get("00FA000C.clo"), c.clo);
-    EXPECT_TRUE(program.outboundList.CheckIndex());
+    EXPECT_TRUE(program.outboundList.CheckLinks());
   }
 }
 

@@ -64,7 +64,7 @@ TEST_F(EraseTest, ALineLeavesItsListByteForByte) {
     ASSERT_EQ(ScanOutbound(program.OutboundPlace(), &reread), ScanStatus::kListed);
     std::vector<std::string> lines;
     for (OutboundEntry* e = reread.front(); e != nullptr; e = e->next)
-      if (IsListedEntry(*e)) lines.push_back(e->listedPath);
+      if (IsListedEntry(*e)) lines.emplace_back(e->listedPath);
     names.erase(names.begin());  // the list's own row
     EXPECT_EQ(names, lines);
   }
@@ -108,10 +108,10 @@ TEST_F(EraseTest, AnObjectGoesWithItsLinesAndTheFilesTheyNameStay) {
   Erase(Entry("00FA0008.clo"));
   EXPECT_FALSE(Has("00FA0008.clo"));
   EXPECT_EQ(dir.Read("files/NEWS.ZIP"), "zip");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"00FA0008.out", "00fa000c.hut", "00FA000C.req",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"00FA0008.out", "00fa000c.hut", "00FA000C.REQ",
                                                "FILES !SECRET"}));
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "250/8");  // the packet shows it now
-  EXPECT_TRUE(program.outboundList.CheckIndex());
+  EXPECT_TRUE(program.outboundList.CheckLinks());
 
   Erase(Entry("00FA000C.REQ"));
   EXPECT_FALSE(Has("00FA000C.REQ"));

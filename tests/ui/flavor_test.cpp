@@ -56,7 +56,7 @@ TEST_F(FlavorTest, EveryFlavorRenamesToItsExtensionInPlace) {
     EXPECT_EQ(FlavorOf(packet->typeWord), FlavorOf(list->typeWord));
   }
   EXPECT_TRUE(ui.boxes.empty());
-  EXPECT_TRUE(program.outboundList.CheckIndex());
+  EXPECT_TRUE(program.outboundList.CheckLinks());
   EXPECT_EQ(FindEntryExact(program.outboundList, 2, 250, 8, TYPE_PACKET), packet);
 
   ui.ExpectBox(MSG_SAME_FLAVOR);

@@ -123,9 +123,9 @@ TEST_F(PointActionsTest, ReAddressMovesIntoAndOutOfPointDirectories) {
   EXPECT_EQ(Get("00fa000c.pnt/00000004.flo"), "A\n\nB\n");
   EXPECT_EQ(Entry("A")->address, (NetAddress{2, 250, 12, 4}));
   // In place until the next rescan, its run's address worked out again.
-  EXPECT_EQ(Entry("00000004.flo")->record->Cell(COLUMN_ADDRESS), "250/12.4");
-  EXPECT_EQ(Entry("A")->record->Cell(COLUMN_ADDRESS), "");
-  EXPECT_EQ(Entry("00000002.out")->record->Cell(COLUMN_ADDRESS), "250/8.2");
+  EXPECT_EQ(program.rows.RowOf(Entry("00000004.flo"))->Text(COLUMN_ADDRESS), "250/12.4");
+  EXPECT_EQ(program.rows.RowOf(Entry("A"))->Text(COLUMN_ADDRESS), "");
+  EXPECT_EQ(program.rows.RowOf(Entry("00000002.out"))->Text(COLUMN_ADDRESS), "250/8.2");
   // A node's file into a point directory that exists in upper case.
   dir.MakeDir("out/00FA000C.PNT");
   std::remove(dir.Path("out/00fa000c.pnt/00000004.flo").c_str());

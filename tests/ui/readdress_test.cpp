@@ -47,7 +47,7 @@ TEST_F(ReAddressTest, APacketTakesTheNewNodesHexNameAndKeepsItsPlace) {
   EXPECT_EQ(IndexOf(e), 0u);
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "250/7");
   EXPECT_EQ(ui.list.Rows()[0][COLUMN_NAME], "00FA0007.out");
-  EXPECT_TRUE(program.outboundList.CheckIndex());
+  EXPECT_TRUE(program.outboundList.CheckLinks());
   const test::DialogRun* run = ui.Runs(DLG_NETADDR)[0];
   EXPECT_EQ(run->owner, kContainerWindow);
   EXPECT_EQ(run->Control(IDC_ADDR_FIELD).limit, 20);

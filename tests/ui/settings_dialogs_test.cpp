@@ -4,7 +4,7 @@
 
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
-#include "outbound/list_display.h"
+#include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/reaction.h"

@@ -108,9 +108,10 @@ void RecordList::MeasurePrepared(PreparedRows* rows) const {
   // is read: this runs beside it.
   rows->widest.fill(0);
   rows->unmeasured.clear();
+  CellBuffer room;
   for (ListRecord* r : rows->records) {
     for (int c = 0; c < kListColumnCount - 1; ++c) {
-      std::string_view cell = r->Cell(c);
+      std::string_view cell = r->Cell(c, room);
       int& w = rows->widest[size_t(c)];
       // No text takes more columns than it has bytes.
       if (int(cell.size()) <= w) continue;
@@ -195,8 +196,9 @@ void RecordList::Compact() const {
 }
 
 void RecordList::MeasureRecord(const ListRecord* r) {
+  CellBuffer room;
   for (int c = 0; c < kListColumnCount - 1; ++c) {
-    std::string_view cell = r->Cell(c);
+    std::string_view cell = r->Cell(c, room);
     int& w = measured_[size_t(c)];
     if (int(cell.size()) > w) w = std::max(w, CellWidth(cell));  // never wider than its bytes
   }
@@ -365,6 +367,7 @@ void RecordList::draw() {
   line(5, under);
 
   const int rows = VisibleRows();
+  CellBuffer room;
   for (int r = 0; r < rows; ++r) {
     long index = top_ + r;
     FString text;
@@ -372,7 +375,7 @@ void RecordList::draw() {
     if (index < long(records_.size())) {
       const ListRecord* rec = records_[size_t(index)];
       for (int c = 0; c < kListColumnCount; ++c) {
-        std::string_view cell = rec->Cell(c);
+        std::string_view cell = rec->Cell(c, room);
         text += L' ';
         text += Aligned(ShownCell(cell, c, widths[size_t(c)]), widths[size_t(c)],
                         columns_[size_t(c)].align);
