@@ -169,7 +169,7 @@ bool PointsInto(const uint8_t* p, const uint8_t* b, int blockSize) {
 }
 
 void ForEachCursor(const Tree& t, uint32_t n, void (*fn)(IndexHandle*, int, int), int a, int b) {
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link)
+  for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link)
     if (h->indexFile == t.file && h->cursorState == CURSOR_ON_ENTRY && h->cursorBlock == n)
       fn(h, a, b);
 }
@@ -180,7 +180,7 @@ int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
   const int es = EntryBytes(b);
   const int count = std::max<int>(EntryCount(b), 0);
   int keyArea = KeyAreaOffset(b, bs);
-  if (p < 0 || p > count) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+  if (p < 0 || p > count) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
   int shared = -1;
   if (p < count && SharesAt(t, item, b, p))
     shared = KeyOffsetAt(b, p);
@@ -188,7 +188,7 @@ int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
     shared = KeyOffsetAt(b, p - 1);
   const int added = shared < 0 ? item.keyLength : 0;
   if (BLOCK_HEADER_BYTES + (count + 1) * es > keyArea - added)
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);  // the caller measured wrong
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);  // the caller measured wrong
   int offset = shared;
   if (shared < 0) {
     const int end = p == count ? bs : KeyOffsetAt(b, p);
@@ -239,12 +239,12 @@ bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
     if (IsLeaf(b)) {
       if (EntryCount(b) <= 0) {
         ReleaseAfterFailure(t, b, false);
-        Fail(INDEX_ERROR_DAMAGED, site);
+        Fail(t, INDEX_ERROR_DAMAGED, site);
         return false;
       }
       if (!out->Assign(KeyAt(b, 0), KeyLengthAt(b, 0), DataRefAt(b, 0))) {
         ReleaseAfterFailure(t, b, false);
-        Fail(INDEX_ERROR_NO_MEMORY, site);
+        Fail(t, INDEX_ERROR_NO_MEMORY, site);
         return false;
       }
       return ReleaseClean(t, b, site);
@@ -254,7 +254,7 @@ bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
     if (lower == NO_BLOCK) break;  // a free block below an index block
     n = lower;
   }
-  Fail(INDEX_ERROR_DAMAGED, site);
+  Fail(t, INDEX_ERROR_DAMAGED, site);
   return false;
 }
 
@@ -307,7 +307,7 @@ int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
   if (PointsInto(item.key, b, t.blockSize)) {  // never expected; keep the bytes safe
     KeyCopy copy;
     if (!copy.Assign(item.key, item.keyLength, item.dataRef))
-      return Fail(INDEX_ERROR_NO_MEMORY, INDEX_SITE_INSERT_INTO_BLOCK);
+      return Fail(t, INDEX_ERROR_NO_MEMORY, INDEX_SITE_INSERT_INTO_BLOCK);
     InsertItem moved = item;
     moved.key = copy.key();
     return PlaceEntry(t, moved, b, p);
@@ -380,7 +380,7 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p) {
   RemoveBlockEntry(t, b, p);
   if (!IsLeaf(b)) return;
   const uint32_t next = NextBlock(b);
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+  for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
     if (h->indexFile != t.file || h->cursorState != CURSOR_ON_ENTRY || h->cursorBlock != n)
       continue;
     if (h->cursorIndex == p && p == before - 1) {
@@ -423,7 +423,7 @@ uint8_t* AllocateBlock(const Tree& t, uint32_t* number) {
     if (b == nullptr) return nullptr;
     if (!IsFree(b)) {  // the free chain leads into the tree
       ReleaseAfterFailure(t, b, false);
-      Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
+      Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
       return nullptr;
     }
     f->freeList = PrevBlock(b);
@@ -431,18 +431,18 @@ uint8_t* AllocateBlock(const Tree& t, uint32_t* number) {
     return b;
   }
   if (f->highestBlock >= 0xFFFFFFFEu) {
-    Fail(INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
+    Fail(t, INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   const uint32_t n = f->highestBlock + 1;
-  uint8_t* b = NewBlock(f->poolFile, n);
+  uint8_t* b = t.pool->NewBlock(f->poolFile, n);
   if (b == nullptr) {
-    Fail(INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
+    Fail(t, INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   f->highestBlock = n;
-  if (ReleaseBlock(f->poolFile, b, 1) != 1) {
-    Fail(INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_ALLOCATE_BLOCK);
+  if (t.pool->ReleaseBlock(f->poolFile, b, 1) != 1) {
+    Fail(t, INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   b = Fetch(t, n, INDEX_SITE_ALLOCATE_BLOCK);
@@ -458,7 +458,7 @@ int16_t FreeBlock(const Tree& t, uint32_t n, uint8_t* b) {
     if (p == nullptr) return INDEX_FAIL;
     if (IsFree(p) || NextBlock(p) != n) {
       ReleaseAfterFailure(t, p, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SET_NEXT);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SET_NEXT);
     }
     SetNextBlock(p, next);
     if (!ReleaseChanged(t, p, INDEX_SITE_SET_NEXT)) return INDEX_FAIL;
@@ -468,7 +468,7 @@ int16_t FreeBlock(const Tree& t, uint32_t n, uint8_t* b) {
     if (x == nullptr) return INDEX_FAIL;
     if (IsFree(x) || PrevBlock(x) != n) {
       ReleaseAfterFailure(t, x, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SET_PREV);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SET_PREV);
     }
     SetPrevBlock(x, prev);
     if (!ReleaseChanged(t, x, INDEX_SITE_SET_PREV)) return INDEX_FAIL;
@@ -516,7 +516,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   uint8_t* r = right != NO_BLOCK && right != n ? Fetch(t, right, INDEX_SITE_MOVE_RIGHT) : nullptr;
   if (r == nullptr) {
     ReleaseAfterFailure(t, b, false);
-    if (right == NO_BLOCK || right == n) Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_MOVE_RIGHT);
+    if (right == NO_BLOCK || right == n) Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_MOVE_RIGHT);
     return INDEX_FAIL;
   }
   const bool leaf = IsLeaf(b);
@@ -524,7 +524,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   auto fail = [&](int16_t code) {
     ReleaseAfterFailure(t, r, false);
     ReleaseAfterFailure(t, b, false);
-    return code == 0 ? int16_t(INDEX_FAIL) : Fail(code, INDEX_SITE_MOVE_RIGHT);
+    return code == 0 ? int16_t(INDEX_FAIL) : Fail(t, code, INDEX_SITE_MOVE_RIGHT);
   };
   if (IsFree(r) || IsLeaf(r) != leaf || PrevBlock(r) != n || count < k)
     return fail(INDEX_ERROR_DAMAGED);
@@ -561,7 +561,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   if (!leaf) SetLowerBlock(r, newLower);
   rest.Write(b, bs);
   if (leaf) {
-    for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+    for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
       if (h->indexFile != t.file || h->cursorState != CURSOR_ON_ENTRY) continue;
       if (h->cursorBlock == right) {
         h->cursorIndex = int16_t(h->cursorIndex + k);
@@ -609,7 +609,7 @@ int CombinedSize(const Tree& t, uint32_t an, uint32_t bn) {
   if (!IsLeaf(b) && !SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_MEASURE_MERGE, &lowerEntry)) {
     // reported by SubtreeMinimum
   } else if (!GatherMerge(t, a, b, lowerEntry, &seq)) {
-    Fail(INDEX_ERROR_NO_MEMORY, INDEX_SITE_MEASURE_MERGE);
+    Fail(t, INDEX_ERROR_NO_MEMORY, INDEX_SITE_MEASURE_MERGE);
   } else {
     size = seq.Plan(t, EntryBytes(a));
   }
@@ -631,13 +631,13 @@ int16_t MergeIntoLeft(const Tree& t, uint32_t n) {
   uint8_t* a = left != NO_BLOCK && left != n ? Fetch(t, left, INDEX_SITE_MERGE_MOVE) : nullptr;
   if (a == nullptr) {
     ReleaseAfterFailure(t, b, false);
-    if (left == NO_BLOCK || left == n) Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_MERGE_MOVE);
+    if (left == NO_BLOCK || left == n) Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_MERGE_MOVE);
     return INDEX_FAIL;
   }
   auto fail = [&](int16_t code) {
     ReleaseAfterFailure(t, a, false);
     ReleaseAfterFailure(t, b, false);
-    return code == 0 ? int16_t(INDEX_FAIL) : Fail(code, INDEX_SITE_MERGE_MOVE);
+    return code == 0 ? int16_t(INDEX_FAIL) : Fail(t, code, INDEX_SITE_MERGE_MOVE);
   };
   const bool leaf = IsLeaf(b);
   if (IsFree(a) || IsFree(b) || IsLeaf(a) != leaf || NextBlock(a) != n)
@@ -655,7 +655,7 @@ int16_t MergeIntoLeft(const Tree& t, uint32_t n) {
   const int leftCount = std::max<int>(EntryCount(a), 0);
   seq.Write(a, bs);
   if (leaf) {
-    for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+    for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
       if (h->indexFile == t.file && h->cursorState == CURSOR_ON_ENTRY && h->cursorBlock == n) {
         h->cursorBlock = left;
         h->cursorIndex = int16_t(h->cursorIndex + leftCount);

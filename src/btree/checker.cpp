@@ -285,10 +285,10 @@ IndexCheckReport IndexCheckImage(const uint8_t* bytes, size_t size, IndexCompare
   return checker.Run(size, checkOk);
 }
 
-IndexCheckReport IndexCheck(IndexHandle* handle) {
+IndexCheckReport IndexEngine::IndexCheck(IndexHandle* handle) {
   IndexCheckReport failed;
   bool open = false;
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link) open |= h == handle;
+  for (IndexHandle* h = state_.openHandles; h != nullptr; h = h->link) open |= h == handle;
   if (!open) {
     failed.brokenCheck = INDEX_CHECK_FILE_READ;
     failed.message = "handle not open";
@@ -298,13 +298,14 @@ IndexCheckReport IndexCheck(IndexHandle* handle) {
   const size_t bs = size_t(f->blockSize);
   struct stat st;
   const uint64_t length = stat(f->filePath, &st) == 0 ? uint64_t(st.st_size) : 0;
+  const BlockPool* pool = state_.pool;
   Checker checker(handle->compareFunction, *f, [&](uint32_t n, Bytes* out) {
     out->resize(bs);
-    if (const uint8_t* held = PeekBlock(f->poolFile, n)) {
+    if (const uint8_t* held = pool->PeekBlock(f->poolFile, n)) {
       std::memcpy(out->data(), held, bs);
       return true;
     }
-    return ReadBlockFromFile(f->poolFile, n, out->data());
+    return pool->ReadBlockFromFile(f->poolFile, n, out->data());
   });
   return checker.Run(length, true);
 }

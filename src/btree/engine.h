@@ -1,7 +1,7 @@
-// The engine's shared state and the helpers every step uses: the open index
-// files with their working copy of the control block, the handles with
-// their cursors, the registries, error reporting, and getting and releasing
-// blocks with their layout checked.
+// What the engine's steps share: the open index files with their working
+// copy of the control block, the handles with their cursors, error
+// reporting, and getting and releasing blocks with their layout checked.
+// Every step works on a Tree, which names the engine it runs in.
 #ifndef VNK_BTREE_ENGINE_H_
 #define VNK_BTREE_ENGINE_H_
 
@@ -20,7 +20,7 @@ namespace vnk::btree {
 // `written` is what block 0 on disk holds, as read or last written: a flush
 // writes block 0 only when the working copy differs from it.
 struct IndexFile : ControlFields {
-  IndexFile* link = nullptr;    // registry of open files
+  IndexFile* link = nullptr;    // the engine's registry of open files
   int16_t openCount = 0;        // handles open on this file
   PoolFile* poolFile = nullptr;
   char* filePath = nullptr;     // as given to the IndexOpen that opened it; owned
@@ -43,7 +43,7 @@ enum : int16_t {
 };
 
 struct IndexHandle {
-  IndexHandle* link = nullptr;  // registry of open handles, newest first
+  IndexHandle* link = nullptr;  // the engine's registry of open handles, newest first
   btree::IndexFile* indexFile = nullptr;
   IndexCompare compareFunction = nullptr;
   int16_t cursorState = CURSOR_BEFORE_FIRST;
@@ -61,50 +61,59 @@ struct IndexHandle {
 
 namespace vnk::btree {
 
-// The engine's pool and its public sizes (0 while there is no pool).
-extern BlockPool* enginePool;
-extern int16_t poolBlockSize;
-extern int16_t poolBufferCount;
-extern IndexHandle* openHandles;
-extern IndexFile* openFiles;
-
-// What one step works on: the handle (for its compare function and so the
-// key order), its file and the file's block size.
+// What one step works on: the engine, its pool, the handle (for its compare
+// function and so the key order), its file and the file's block size.
 struct Tree {
+  EngineState* engine;
+  BlockPool* pool;
   IndexHandle* handle;
   IndexFile* file;
   IndexCompare compare;
   int blockSize;
 };
-inline Tree TreeOf(IndexHandle* h) {
-  return Tree{h, h->indexFile, h->compareFunction, h->indexFile->blockSize};
+inline Tree TreeOf(EngineState& e, IndexHandle* h) {
+  return Tree{&e, e.pool, h, h->indexFile, h->compareFunction, h->indexFile->blockSize};
 }
 
-// Sets IndexErrorCode and IndexErrorSite; returns -1.
-int16_t Fail(int16_t code, int16_t site);
+// Notes the error code and site of a failure; returns -1.
+int16_t Fail(EngineState& e, int16_t code, int16_t site);
+inline int16_t Fail(const Tree& t, int16_t code, int16_t site) { return Fail(*t.engine, code, site); }
 // Clears the two error variables.
-void ClearError();
+void ClearError(EngineState& e);
+// The result of a public operation that ran in `e`: on failure with the
+// code and site it noted, when it noted one (`failuresBefore` is
+// e.failures on entry).
+inline IndexResult Outcome(const EngineState& e, int16_t value, uint32_t failuresBefore) {
+  IndexResult r;
+  r.value = value;
+  if (value == INDEX_FAIL && e.failures != failuresBefore) {
+    r.code = e.errorCode;
+    r.site = e.errorSite;
+  }
+  return r;
+}
 
 // Sets the operation code on entry and puts the outer one back when a
 // public operation runs inside another.
 class OperationScope {
  public:
-  explicit OperationScope(int16_t code);
+  OperationScope(EngineState& e, int16_t code);
   ~OperationScope();
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
 
  private:
+  EngineState& e_;
   int16_t outer_;
   bool nested_;
 };
 
-// 1 when the handle and its file are open; else -1 with code 15 or 14 at
-// site 10.
-int16_t CheckHandle(IndexHandle* handle);
+// 1 when the handle and its file are open in the engine; else -1 with code
+// 15 or 14 at site 10.
+int16_t CheckHandle(EngineState& e, IndexHandle* handle);
 // CheckHandle, and the handle may change the index: a read-only handle
 // gives -1 with code 22 at site 10.
-int16_t CheckWritableHandle(IndexHandle* handle);
+int16_t CheckWritableHandle(EngineState& e, IndexHandle* handle);
 
 // Gets block n pinned.  A number outside 1..highestBlock, or a block whose
 // offsets, lengths or block numbers reach outside the block or the file, is
@@ -157,8 +166,8 @@ void SetCursor(IndexHandle* h, int16_t state, uint32_t block, int index);
 
 // ---- Files and handles (index_file.cpp) -----------------------------------
 
-int16_t FlushIndex(IndexHandle* handle);
-int16_t CloseIndex(IndexHandle* handle);
+int16_t FlushIndex(EngineState& e, IndexHandle* handle);
+int16_t CloseIndex(EngineState& e, IndexHandle* handle);
 
 }  // namespace vnk::btree
 

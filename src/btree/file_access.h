@@ -1,16 +1,17 @@
-// How the index engine reaches its files.  The engine opens, seeks, reads,
-// writes and closes index files only through the IndexFileAccess installed
-// here: the program installs one over its platform file system (so that
-// tests can make any step fail), and the engine's tests stand in versions
-// that fail on demand.
+// How the index engine reaches its files.  An engine opens, seeks, reads,
+// writes and closes index files only through the IndexFileAccess it was
+// given (btree/btree.h): the program gives it one over its platform file
+// system (so that tests can make any step fail), and the engine's tests give
+// it versions that fail on demand.  An engine given none uses a
+// PosixIndexFileAccess of its own.
 //
 // A file is opened in one of two modes.  For update it is read and written,
-// and no other program may write it or lock it meanwhile (the default
-// access takes an exclusive advisory lock and fails when another holder has
-// any).  Read-only it is only read, other readers are welcome and writers
-// are kept out (a shared lock); a write on such a handle fails.
+// and no other program may write it or lock it meanwhile (the POSIX access
+// takes an exclusive advisory lock and fails when another holder has any).
+// Read-only it is only read, other readers are welcome and writers are kept
+// out (a shared lock); a write on such a handle fails.
 //
-// The default access works on the operating system's files (flock, not
+// The POSIX access works on the operating system's files (flock, not
 // waiting) and keeps a private copy of the file (up to 64 MiB) read when the
 // file is opened.  Reads are served from the copy; writes go into the copy
 // and reach the file at the next Sync (or SyncRange of their bytes), each run
@@ -81,13 +82,34 @@ class IndexFileAccess {
   virtual void Close(int32_t handle) = 0;
 };
 
-// The access that files opened from now on use.  Passing null installs the
-// default again.  Returns the one installed before.  The object must
-// outlive every file opened through it; the engine does not own it.  The
-// result is null when the default was installed.
-IndexFileAccess* SetIndexFileAccess(IndexFileAccess* access);
-IndexFileAccess& CurrentIndexFileAccess();
-IndexFileAccess& DefaultIndexFileAccess();
+struct PosixFileSlot;
+
+// The access over the operating system's files described above.  Each
+// object keeps its own open files; two objects (two engines) opening the
+// same file for update exclude each other as two programs would.
+class PosixIndexFileAccess final : public IndexFileAccess {
+ public:
+  PosixIndexFileAccess() = default;
+  ~PosixIndexFileAccess() override;
+  PosixIndexFileAccess(const PosixIndexFileAccess&) = delete;
+  PosixIndexFileAccess& operator=(const PosixIndexFileAccess&) = delete;
+
+  int32_t Open(const char* path, IndexFileMode mode) override;
+  bool Identify(const char* path, IndexFileIdentity* identity) override;
+  bool Seek(int32_t handle, uint64_t offset) override;
+  int32_t Read(int32_t handle, void* buffer, int32_t count) override;
+  int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
+  bool Sync(int32_t handle) override;
+  bool SyncRange(int32_t handle, uint64_t offset, uint64_t count) override;
+  void Close(int32_t handle) override;
+
+ private:
+  PosixFileSlot* Find(int32_t handle);
+  int32_t FreeSlot();
+
+  PosixFileSlot* slots_ = nullptr;
+  int32_t capacity_ = 0;
+};
 
 }  // namespace vnk
 

@@ -27,7 +27,7 @@ int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent pa
 // it is to become the lower pointer.  An existing pair fails with code 18.
 int16_t LocateInBlock(const Tree& t, const InsertItem& item, const uint8_t* b, int* p) {
   const SearchResult s = SearchBlock(t, item.key, item.keyLength, item.dataRef, b);
-  if (s.result == 0) return Fail(INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
+  if (s.result == 0) return Fail(t, INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
   *p = s.position;
   if (IsLeaf(b)) return 1;
   if (EntryCount(b) < 0) {
@@ -37,7 +37,7 @@ int16_t LocateInBlock(const Tree& t, const InsertItem& item, const uint8_t* b, i
     if (!SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_SUBTREE_MINIMUM, &m)) return INDEX_FAIL;
     const int c = ComparePairs(t, item.key, item.keyLength, item.dataRef, m.key(), m.length(),
                                m.dataRef());
-    if (c == 0) return Fail(INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_SUBTREE_MINIMUM);
+    if (c == 0) return Fail(t, INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_SUBTREE_MINIMUM);
     if (c < 0) *p = -1;
   }
   return 1;
@@ -65,7 +65,7 @@ int ShiftToRight(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, 
   const bool leaf = IsLeaf(b);
   if (IsFree(nb) || IsLeaf(nb) != leaf || PrevBlock(nb) != n) {
     ReleaseAfterFailure(t, nb, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_RIGHT);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_RIGHT);
   }
   const int into = leaf ? 0 : -1;  // where moved entries go in the neighbour
   int r = kInserted;
@@ -122,7 +122,7 @@ int ShiftToLeft(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, i
   const bool leaf = IsLeaf(b);
   if (IsFree(lb) || IsLeaf(lb) != leaf || NextBlock(lb) != n || EntryCount(lb) < 0) {
     ReleaseAfterFailure(t, lb, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_LEFT);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_LEFT);
   }
   int r = kInserted;
   auto failed = [&] {
@@ -138,7 +138,7 @@ int ShiftToLeft(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, i
       if (d) break;
       if (PlaceEntryAt(t, e, left, lb, end) != 1) return failed();
       RemoveBlockEntry(t, b, 0);
-      for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+      for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
         if (h->indexFile != t.file || h->cursorState != CURSOR_ON_ENTRY || h->cursorBlock != n)
           continue;
         if (h->cursorIndex == 0) {
@@ -307,7 +307,7 @@ int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent pa
   if (b == nullptr) return INDEX_FAIL;
   if (IsFree(b)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
   }
   const bool normalized = !IsLeaf(b) && NormalizeForEdit(t, b, nullptr);
   int p = 0;
@@ -319,7 +319,7 @@ int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent pa
     const int count = EntryCount(b);
     if ((p < count && KeyEqualAt(t, item, b, p)) || (p > 0 && KeyEqualAt(t, item, b, p - 1))) {
       ReleaseAfterFailure(t, b, false);
-      return Fail(INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
+      return Fail(t, INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
     }
   }
   const int d = DoesNotFit(t, item, b, p);
@@ -390,7 +390,7 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
   hops = 0;
   while (child != stop) {
     if (child == NO_BLOCK || at == NO_BLOCK || ++hops > limit)
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_REPAIR_INSERT);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_REPAIR_INSERT);
     int q = 0;
     const int r = AddSeparator(t, at, child, parent, &q);
     if (r < 0) return INDEX_FAIL;
@@ -415,7 +415,7 @@ bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataR
   if (b == nullptr) return false;
   if (IsLeaf(b) || IsFree(b)) {
     ReleaseAfterFailure(t, b, false);
-    Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
+    Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
     return false;
   }
   const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
@@ -428,14 +428,14 @@ int InsertAtLevel(const Tree& t, const InsertItem& item, uint32_t a, Parent pare
   uint32_t c = 0;
   int q = 0;
   if (!ChooseChild(t, item.key, item.keyLength, item.dataRef, a, &c, &q)) return INDEX_FAIL;
-  if (depth >= t.file->levels) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
+  if (depth >= t.file->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
   uint32_t lower = 0;
   if (!ReadLower(t, c, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
   int r;
   if (lower == LEAF_MARK)
     r = InsertIntoBlock(t, item, c, Parent{a, q});
   else if (lower == NO_BLOCK)
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
   else
     r = InsertAtLevel(t, item, c, Parent{a, q}, depth + 1);
   if (NeedsRepair(r)) return RepairAfterInsert(t, a, q, parent);
@@ -459,7 +459,7 @@ int InsertIntoEmpty(const Tree& t, const InsertItem& item) {
 int AddRootLevel(const Tree& t) {
   IndexFile* f = t.file;
   for (;;) {
-    if (f->levels >= MAX_LEVELS) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
+    if (f->levels >= MAX_LEVELS) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
     const uint32_t old = f->rootBlock;
     uint32_t root = 0;
     uint8_t* b = AllocateBlock(t, &root);
@@ -473,7 +473,7 @@ int AddRootLevel(const Tree& t) {
     uint32_t hops = 0;
     const uint32_t limit = f->highestBlock;  // the level walked is there already
     while (block != NO_BLOCK) {
-      if (++hops > limit) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
+      if (++hops > limit) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_ADD_ROOT_LEVEL);
       int q = 0;
       const int r = AddSeparator(t, parent, block, Parent{NO_BLOCK, 0}, &q);
       if (r < 0) return INDEX_FAIL;
@@ -500,7 +500,7 @@ int16_t InsertPair(const Tree& t, const uint8_t* key, int keyLength, int32_t dat
     if (lower == LEAF_MARK)
       r = InsertIntoBlock(t, item, f->rootBlock, Parent{NO_BLOCK, 0});
     else if (lower == NO_BLOCK)
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
     else
       r = InsertAtLevel(t, item, f->rootBlock, Parent{NO_BLOCK, 0}, 1);
   }
@@ -520,15 +520,18 @@ namespace vnk {
 
 using namespace btree;
 
-int16_t IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength, int32_t dataRef,
-                    int16_t allowEqualKeys) {
-  OperationScope op(INDEX_OP_INSERT);
-  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
+IndexResult IndexEngine::IndexInsert(IndexHandle* handle, const void* key, int16_t keyLength,
+                                     int32_t dataRef, int16_t allowEqualKeys) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_INSERT);
+  const uint32_t before = e.failures;
+  if (CheckWritableHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  const Tree t = TreeOf(e, handle);
   // Too long a key is refused without touching the error variables.
   if (keyLength < 0 || keyLength > MaxKeyLength(t.blockSize) || (key == nullptr && keyLength > 0))
-    return INDEX_FAIL;
-  return InsertPair(t, static_cast<const uint8_t*>(key), keyLength, dataRef, allowEqualKeys);
+    return Outcome(e, INDEX_FAIL, before);
+  return Outcome(e, InsertPair(t, static_cast<const uint8_t*>(key), keyLength, dataRef, allowEqualKeys),
+                 before);
 }
 
 }  // namespace vnk

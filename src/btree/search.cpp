@@ -101,12 +101,12 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
   }
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
-    if (depth > f->levels) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
+    if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     uint8_t* b = Fetch(t, n, INDEX_SITE_DESCEND);
     if (b == nullptr) return INDEX_FAIL;
     if (IsFree(b)) {
       ReleaseAfterFailure(t, b, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
     const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
     if (IsLeaf(b)) {
@@ -151,7 +151,7 @@ int16_t StepForward(const Tree& t) {
   if (b == nullptr) return INDEX_FAIL;
   if (!IsLeaf(b)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_FORWARD);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_FORWARD);
   }
   const bool last = h->cursorIndex >= EntryCount(b) - 1;
   const uint32_t next = NextBlock(b);
@@ -164,7 +164,7 @@ int16_t StepForward(const Tree& t) {
     SetCursor(h, CURSOR_AFTER_LAST, 0, -1);
     return INDEX_AFTER_LAST;
   }
-  if (!CountHop(t, 1)) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_FORWARD);
+  if (!CountHop(t, 1)) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_FORWARD);
   h->cursorBlock = next;
   h->cursorIndex = 0;
   return INDEX_OK;
@@ -184,7 +184,7 @@ int16_t StepBackward(const Tree& t) {
     const int count = EntryCount(b);
     if (!IsLeaf(b) || count <= 0) {
       ReleaseAfterFailure(t, b, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_GO_LAST);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_GO_LAST);
     }
     if (!ReleaseClean(t, b, INDEX_SITE_GO_LAST)) return INDEX_FAIL;
     SetCursor(h, CURSOR_ON_ENTRY, last, count - 1);
@@ -194,7 +194,7 @@ int16_t StepBackward(const Tree& t) {
   if (b == nullptr) return INDEX_FAIL;
   if (!IsLeaf(b)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   }
   const uint32_t prev = PrevBlock(b);
   if (!ReleaseClean(t, b, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
@@ -206,14 +206,14 @@ int16_t StepBackward(const Tree& t) {
     SetCursor(h, CURSOR_BEFORE_FIRST, 0, -1);
     return INDEX_BEFORE_FIRST;
   }
-  if (!CountHop(t, -1)) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
+  if (!CountHop(t, -1)) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   // On failure the cursor stays on entry 0 of the leaf it came from.
   uint8_t* p = Fetch(t, prev, INDEX_SITE_STEP_BACKWARD);
   if (p == nullptr) return INDEX_FAIL;
   const int count = EntryCount(p);
   if (!IsLeaf(p) || count <= 0) {
     ReleaseAfterFailure(t, p, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   }
   if (!ReleaseClean(t, p, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
   h->cursorBlock = prev;
@@ -228,7 +228,7 @@ int16_t CursorDataRef(const Tree& t, int32_t* dataRef) {
   if (b == nullptr) return INDEX_FAIL;
   if (!CursorInLeaf(b, h->cursorIndex)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
+    return Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
   }
   *dataRef = DataRefAt(b, h->cursorIndex);
   return ReleaseClean(t, b, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
@@ -242,7 +242,7 @@ int16_t CursorEntry(const Tree& t, const uint8_t* key, int keyLength, int32_t* d
   if (b == nullptr) return INDEX_FAIL;
   if (!CursorInLeaf(b, h->cursorIndex)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
+    return Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
   }
   const int i = h->cursorIndex;
   *dataRef = DataRefAt(b, i);
@@ -256,43 +256,24 @@ namespace vnk {
 
 using namespace btree;
 
-int16_t IndexFind(IndexHandle* handle, const void* key, int16_t keyLength, int32_t* dataRef) {
-  OperationScope op(INDEX_OP_FIND);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
-  const auto* k = static_cast<const uint8_t*>(key);
-  Landing landing;
-  const int16_t r = DescendToLeaf(t, k, keyLength, 0, &landing);
-  if (r != INDEX_OK) return r;
-  int32_t found = landing.dataRef;
-  bool equal = landing.keyEqual;
-  if (!landing.read && CursorEntry(t, k, keyLength, &found, &equal) != INDEX_OK) return INDEX_FAIL;
-  if (dataRef != nullptr) *dataRef = found;
-  return equal ? INDEX_FOUND : INDEX_OTHER_KEY;
-}
+namespace {
 
-int16_t IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength, int32_t* dataRef) {
-  OperationScope op(INDEX_OP_FIND_EXACT);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
+// IndexFind and IndexFindExact: the descent to (key, wanted), then the
+// entry landed on.
+int16_t FindEntry(const Tree& t, const void* key, int16_t keyLength, int32_t wanted,
+                  int32_t* found, bool* equal) {
   const auto* k = static_cast<const uint8_t*>(key);
-  const int32_t wanted = dataRef != nullptr ? *dataRef : 0;
   Landing landing;
   const int16_t r = DescendToLeaf(t, k, keyLength, wanted, &landing);
   if (r != INDEX_OK) return r;
-  int32_t found = landing.dataRef;
-  bool equal = landing.keyEqual;
-  if (!landing.read && CursorEntry(t, k, keyLength, &found, &equal) != INDEX_OK) return INDEX_FAIL;
-  if (dataRef != nullptr) *dataRef = found;
-  return equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY;
+  *found = landing.dataRef;
+  *equal = landing.keyEqual;
+  if (!landing.read && CursorEntry(t, k, keyLength, found, equal) != INDEX_OK) return INDEX_FAIL;
+  return INDEX_OK;
 }
 
-namespace {
-
 // IndexNext and IndexPrev: one step, then the reference of the entry landed on.
-int16_t StepAndRead(IndexHandle* handle, int16_t (*step)(const Tree&), int32_t* dataRef) {
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
+int16_t StepAndRead(const Tree& t, int16_t (*step)(const Tree&), int32_t* dataRef) {
   const int16_t r = step(t);
   if (r != INDEX_OK) return r;
   int32_t found = 0;
@@ -301,20 +282,6 @@ int16_t StepAndRead(IndexHandle* handle, int16_t (*step)(const Tree&), int32_t* 
   return INDEX_OK;
 }
 
-}  // namespace
-
-int16_t IndexNext(IndexHandle* handle, int32_t* dataRef) {
-  OperationScope op(INDEX_OP_NEXT);
-  return StepAndRead(handle, StepForward, dataRef);
-}
-
-int16_t IndexPrev(IndexHandle* handle, int32_t* dataRef) {
-  OperationScope op(INDEX_OP_PREV);
-  return StepAndRead(handle, StepBackward, dataRef);
-}
-
-namespace {
-
 // The leaf under the cursor, for reading its key (site 15); null on failure.
 uint8_t* CursorLeaf(const Tree& t) {
   IndexHandle* h = t.handle;
@@ -322,7 +289,7 @@ uint8_t* CursorLeaf(const Tree& t) {
   if (b == nullptr) return nullptr;
   if (!IsLeaf(b) || h->cursorIndex < 0 || h->cursorIndex >= EntryCount(b)) {
     ReleaseAfterFailure(t, b, false);
-    Fail(INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_GET_KEY);
+    Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_GET_KEY);
     return nullptr;
   }
   return b;
@@ -330,31 +297,80 @@ uint8_t* CursorLeaf(const Tree& t) {
 
 }  // namespace
 
-int16_t IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize) {
-  OperationScope op(INDEX_OP_GET_KEY);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  if (handle->cursorState != CURSOR_ON_ENTRY) return handle->cursorState;
-  const Tree t = TreeOf(handle);
+IndexResult IndexEngine::IndexFind(IndexHandle* handle, const void* key, int16_t keyLength,
+                                   int32_t* dataRef) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_FIND);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  int32_t found = 0;
+  bool equal = false;
+  const int16_t r = FindEntry(TreeOf(e, handle), key, keyLength, 0, &found, &equal);
+  if (r != INDEX_OK) return Outcome(e, r, before);
+  if (dataRef != nullptr) *dataRef = found;
+  return Outcome(e, equal ? INDEX_FOUND : INDEX_OTHER_KEY, before);
+}
+
+IndexResult IndexEngine::IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength,
+                                        int32_t* dataRef) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_FIND_EXACT);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  const int32_t wanted = dataRef != nullptr ? *dataRef : 0;
+  int32_t found = 0;
+  bool equal = false;
+  const int16_t r = FindEntry(TreeOf(e, handle), key, keyLength, wanted, &found, &equal);
+  if (r != INDEX_OK) return Outcome(e, r, before);
+  if (dataRef != nullptr) *dataRef = found;
+  return Outcome(e, equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY, before);
+}
+
+IndexResult IndexEngine::IndexNext(IndexHandle* handle, int32_t* dataRef) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_NEXT);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  return Outcome(e, StepAndRead(TreeOf(e, handle), StepForward, dataRef), before);
+}
+
+IndexResult IndexEngine::IndexPrev(IndexHandle* handle, int32_t* dataRef) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_PREV);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  return Outcome(e, StepAndRead(TreeOf(e, handle), StepBackward, dataRef), before);
+}
+
+IndexResult IndexEngine::IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_GET_KEY);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
+  const Tree t = TreeOf(e, handle);
   uint8_t* b = CursorLeaf(t);
-  if (b == nullptr) return INDEX_FAIL;
+  if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
   const int i = handle->cursorIndex;
   const int length = KeyLengthAt(b, i);
   const int size = std::max<int>(bufferSize, 0);
   const int n = std::min(length, size);
   if (n > 0) std::memcpy(buffer, KeyAt(b, i), size_t(n));
   if (length < size) static_cast<uint8_t*>(buffer)[length] = 0;
-  return ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL;
+  return Outcome(e, ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
 }
 
-int16_t IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength) {
-  OperationScope op(INDEX_OP_GET_KEY_LENGTH);
-  if (CheckHandle(handle) != 1) return INDEX_FAIL;
-  if (handle->cursorState != CURSOR_ON_ENTRY) return handle->cursorState;
-  const Tree t = TreeOf(handle);
+IndexResult IndexEngine::IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_GET_KEY_LENGTH);
+  const uint32_t before = e.failures;
+  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
+  const Tree t = TreeOf(e, handle);
   uint8_t* b = CursorLeaf(t);
-  if (b == nullptr) return INDEX_FAIL;
+  if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
   if (keyLength != nullptr) *keyLength = int16_t(KeyLengthAt(b, handle->cursorIndex));
-  return ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL;
+  return Outcome(e, ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
 }
 
 }  // namespace vnk

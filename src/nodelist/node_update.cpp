@@ -33,10 +33,10 @@ NodelistUpdateResult Failed(Status status, NodelistIndex index = NodelistIndex::
 }
 
 // A failure the engine reported: its code and site go with it.
-NodelistUpdateResult EngineFailed(Status status, NodelistIndex index) {
+NodelistUpdateResult EngineFailed(const IndexEngine& engine, Status status, NodelistIndex index) {
   NodelistUpdateResult r = Failed(status, index);
-  r.engineCode = IndexErrorCode;
-  r.engineSite = IndexErrorSite;
+  r.engineCode = engine.IndexErrorCode();
+  r.engineSite = engine.IndexErrorSite();
   return r;
 }
 
@@ -65,19 +65,20 @@ struct StoredEntry {
 // Every entry of the index whose reference is `ref`, in index order.  The
 // handle must stand before its first entry (freshly opened).  False when
 // the engine failed.
-bool EntriesReferring(IndexHandle* handle, int32_t ref, std::vector<StoredEntry>* out) {
+bool EntriesReferring(IndexEngine& engine, IndexHandle* handle, int32_t ref,
+                      std::vector<StoredEntry>* out) {
   int32_t at = 0;
   for (;;) {
-    const int16_t step = IndexNext(handle, &at);
+    const int16_t step = engine.IndexNext(handle, &at);
     if (step == INDEX_AFTER_LAST) return true;
     if (step != INDEX_OK) return false;
     if (at != ref) continue;
     int16_t length = 0;
-    if (IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
+    if (engine.IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
     StoredEntry e;
     e.ref = at;
     e.key.resize(size_t(length) + 1);
-    if (IndexGetKey(handle, e.key.data(), int16_t(e.key.size())) != INDEX_OK) return false;
+    if (engine.IndexGetKey(handle, e.key.data(), int16_t(e.key.size())) != INDEX_OK) return false;
     e.key.resize(size_t(length));
     out->push_back(std::move(e));
   }
@@ -250,8 +251,9 @@ namespace {
 // The state of one change while it runs; its destructor lets go of
 // whatever is still held, writing nothing.
 struct Transaction {
-  Transaction(FileSystem& fs, PlatformIndexFileAccess& access, std::string dir, bool force)
-      : fs(fs), access(access), dir(dir), force(force),
+  Transaction(FileSystem& fs, PlatformIndexFileAccess& access, IndexEngine& engine, std::string dir,
+              bool force)
+      : fs(fs), access(access), engine(engine), dir(dir), force(force),
         journal(std::make_unique<NodelistJournal>(fs, dir, force)) {}
   ~Transaction() { Abandon(); }
 
@@ -259,7 +261,7 @@ struct Transaction {
   void Abandon() {
     for (IndexHandle*& h : handles) {
       // A handle alone on its file is always discarded; nothing is written.
-      if (h != nullptr) (void)IndexDiscard(h);
+      if (h != nullptr) (void)engine.IndexDiscard(h);
       h = nullptr;
     }
     access.SetWriteGuard(nullptr);
@@ -278,6 +280,7 @@ struct Transaction {
 
   FileSystem& fs;
   PlatformIndexFileAccess& access;
+  IndexEngine& engine;
   std::string dir;
   bool force;
   std::unique_ptr<NodelistJournal> journal;
@@ -323,7 +326,7 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   const std::string datPath = NodelistPath(fs_, dir, NODEX_DAT);
   const std::string paths[2] = {NodelistPath(fs_, dir, SYSOP_NDX), NodelistPath(fs_, dir, NODEX_NDX)};
   const IndexKind* kinds[2] = {&kSysopKind, &kAddressKind};
-  Transaction t(fs_, access_, dir, options_.forceToDisk);
+  Transaction t(fs_, access_, engine_, dir, options_.forceToDisk);
 
   // NODEX.DAT, other writers kept out.
   LockedOpenResult opened = LockedOpenResult::kFailed;
@@ -334,11 +337,11 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   for (int i = 0; i < 2; ++i) {
     NodelistUpdateResult ordered = PutInOrder(fs_, paths[i], *kinds[i]);
     if (!ordered.done()) return ordered;
-    t.handles[i] = IndexOpen(paths[i].c_str(), kinds[i]->order, INDEX_OPEN_UPDATE);
+    t.handles[i] = engine_.IndexOpen(paths[i].c_str(), kinds[i]->order, INDEX_OPEN_UPDATE);
     if (t.handles[i] == nullptr) {
-      if (IndexErrorCode == INDEX_ERROR_OPEN && access_.LastOpenResult() == LockedOpenResult::kBusy)
+      if (engine_.IndexErrorCode() == INDEX_ERROR_OPEN && access_.LastOpenResult() == LockedOpenResult::kBusy)
         return Failed(Status::kIndexBusy, kinds[i]->which);
-      return EngineFailed(kinds[i]->openFailed, kinds[i]->which);
+      return EngineFailed(engine_, kinds[i]->openFailed, kinds[i]->which);
     }
   }
   IndexHandle* sysop = t.handles[0];
@@ -355,20 +358,20 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   bool insertSysop = false;  // the new name gets an entry of its own
   if (kind == ChangeKind::kAdd) {
     int32_t ref = 0;
-    const int16_t found = IndexFind(address, addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), &ref);
-    if (found == INDEX_FAIL) return EngineFailed(Status::kIndexRead, NodelistIndex::kAddress);
+    const int16_t found = engine_.IndexFind(address, addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), &ref);
+    if (found == INDEX_FAIL) return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
     if (found == INDEX_FOUND) return Failed(Status::kNodeExists);
   } else {
-    if (!EntriesReferring(address, oldOffset, &oldAddress))
-      return EngineFailed(Status::kIndexRead, NodelistIndex::kAddress);
+    if (!EntriesReferring(engine_, address, oldOffset, &oldAddress))
+      return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
     bool listed = false;
     for (const StoredEntry& e : oldAddress)
       listed |= AddressKeyCompare(addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), e.key.data(),
                                   e.length()) == 0;
     if (!listed) return Failed(Status::kNotListed);
 
-    if (!EntriesReferring(sysop, oldOffset, &oldSysop))
-      return EngineFailed(Status::kIndexRead, NodelistIndex::kSysop);
+    if (!EntriesReferring(engine_, sysop, oldOffset, &oldSysop))
+      return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
   }
   if (kind == ChangeKind::kUpdate) {
     // The stored record must be one this program writes back as it was
@@ -392,8 +395,8 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   }
   if (kind != ChangeKind::kDelete && keep < 0) {
     int32_t ref = 0;
-    const int16_t found = IndexFind(sysop, sysopKeyBytes, sysopKeyLength, &ref);
-    if (found == INDEX_FAIL) return EngineFailed(Status::kIndexRead, NodelistIndex::kSysop);
+    const int16_t found = engine_.IndexFind(sysop, sysopKeyBytes, sysopKeyLength, &ref);
+    if (found == INDEX_FAIL) return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
     // Another record's entry under the name (this record's were taken
     // into account above).
     bool taken = found == INDEX_FOUND;
@@ -428,16 +431,16 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   }
   const int32_t newOffset = record->datOffset;
   auto undo = [&](Status status, NodelistIndex index) {
-    NodelistUpdateResult r = t.Undo(EngineFailed(status, index));
+    NodelistUpdateResult r = t.Undo(EngineFailed(engine_, status, index));
     record->datOffset = oldOffset;
     return r;
   };
 
   switch (kind) {
     case ChangeKind::kAdd:
-      if (insertSysop && IndexInsert(sysop, sysopKeyBytes, sysopKeyLength, newOffset, 1) != INDEX_OK)
+      if (insertSysop && engine_.IndexInsert(sysop, sysopKeyBytes, sysopKeyLength, newOffset, 1) != INDEX_OK)
         return undo(Status::kSysopInsert, NodelistIndex::kSysop);
-      if (IndexInsert(address, addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), newOffset, 0) !=
+      if (engine_.IndexInsert(address, addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), newOffset, 0) !=
           INDEX_OK)
         return undo(Status::kAddressInsert, NodelistIndex::kAddress);
       break;
@@ -445,33 +448,33 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
       for (size_t i = 0; i < oldSysop.size(); ++i) {
         const StoredEntry& e = oldSysop[i];
         const int16_t done =
-            int(i) == keep ? IndexReplace(sysop, e.key.data(), e.length(), e.ref, sysopKeyBytes,
+            int(i) == keep ? engine_.IndexReplace(sysop, e.key.data(), e.length(), e.ref, sysopKeyBytes,
                                           sysopKeyLength, newOffset, 1)
-                           : IndexDelete(sysop, e.key.data(), e.length(), e.ref);
+                           : engine_.IndexDelete(sysop, e.key.data(), e.length(), e.ref);
         if (done != INDEX_OK) return undo(Status::kSysopWrite, NodelistIndex::kSysop);
       }
-      if (insertSysop && IndexInsert(sysop, sysopKeyBytes, sysopKeyLength, newOffset, 1) != INDEX_OK)
+      if (insertSysop && engine_.IndexInsert(sysop, sysopKeyBytes, sysopKeyLength, newOffset, 1) != INDEX_OK)
         return undo(Status::kSysopWrite, NodelistIndex::kSysop);
       // The key stays as it is stored (with a point behind the node where
       // other software wrote one).
       for (const StoredEntry& e : oldAddress)
-        if (IndexReplace(address, e.key.data(), e.length(), e.ref, e.key.data(), e.length(),
+        if (engine_.IndexReplace(address, e.key.data(), e.length(), e.ref, e.key.data(), e.length(),
                          newOffset, 1) != INDEX_OK)
           return undo(Status::kAddressWrite, NodelistIndex::kAddress);
       break;
     case ChangeKind::kDelete:
       for (const StoredEntry& e : oldSysop)
-        if (IndexDelete(sysop, e.key.data(), e.length(), e.ref) != INDEX_OK)
+        if (engine_.IndexDelete(sysop, e.key.data(), e.length(), e.ref) != INDEX_OK)
           return undo(Status::kSysopDelete, NodelistIndex::kSysop);
       for (const StoredEntry& e : oldAddress)
-        if (IndexDelete(address, e.key.data(), e.length(), e.ref) != INDEX_OK)
+        if (engine_.IndexDelete(address, e.key.data(), e.length(), e.ref) != INDEX_OK)
           return undo(Status::kAddressDelete, NodelistIndex::kAddress);
       break;
   }
 
   // ---- Sound, written, forced, committed ----
   for (int i = 0; i < 2; ++i) {
-    const IndexCheckReport report = IndexCheck(t.handles[i]);
+    const IndexCheckReport report = engine_.IndexCheck(t.handles[i]);
     if (!report.ok()) {
       NodelistUpdateResult r = undo(Status::kIndexUnsound, kinds[i]->which);
       r.detail = report.message;
@@ -480,7 +483,7 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   }
   const Status writeFailed[2] = {Status::kSysopWrite, Status::kAddressWrite};
   for (int i = 0; i < 2; ++i)
-    if (IndexFlush(t.handles[i]) != INDEX_OK) return undo(writeFailed[i], kinds[i]->which);
+    if (engine_.IndexFlush(t.handles[i]) != INDEX_OK) return undo(writeFailed[i], kinds[i]->which);
   if (options_.forceToDisk && !t.dat->Flush()) return undo(Status::kDatWrite, NodelistIndex::kAddress);
   if (!t.journal->ForceIndexes()) return undo(Status::kSysopWrite, NodelistIndex::kSysop);
   // Everything is on the disk: the journal goes while the three files are
@@ -490,7 +493,7 @@ NodelistUpdateResult NodelistSession::Change(ChangeKind kind, std::string_view n
   access_.SetWriteGuard(nullptr);
   for (IndexHandle*& h : t.handles) {
     // Flushed already: the close has nothing left to write.
-    if (IndexClose(h) != INDEX_OK) (void)IndexDiscard(h);
+    if (engine_.IndexClose(h) != INDEX_OK) (void)engine_.IndexDiscard(h);
     h = nullptr;
   }
   (void)t.dat->Close();  // forced to the disk already

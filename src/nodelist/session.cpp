@@ -33,11 +33,14 @@ NodelistResult Result(NodelistStatus status, NodelistIndex which) {
 }
 
 // The engine failed while reading: its code and site say where.
-NodelistResult Damaged(NodelistIndex which) {
+NodelistResult Damaged(NodelistIndex which, int16_t code, int16_t site) {
   NodelistResult r = Result(NodelistStatus::kDamaged, which);
-  r.engineCode = IndexErrorCode;
-  r.engineSite = IndexErrorSite;
+  r.engineCode = code;
+  r.engineSite = site;
   return r;
+}
+NodelistResult Damaged(NodelistIndex which, const IndexResult& failed) {
+  return Damaged(which, failed.code, failed.site);
 }
 
 // The record at `offset` into *out, and whether it is one this program
@@ -55,8 +58,8 @@ NodelistStatus ReadListedRecord(File* file, int32_t offset, NodeRecord* out, boo
 
 // Read-only handles write nothing when they are closed, so a close has
 // nothing to lose; its result is of no use.
-void CloseReadOnly(IndexHandle* handle) {
-  if (handle != nullptr) (void)IndexClose(handle);
+void CloseReadOnly(IndexEngine& engine, IndexHandle* handle) {
+  if (handle != nullptr) (void)engine.IndexClose(handle);
 }
 
 }  // namespace
@@ -70,30 +73,29 @@ NodelistSession::NodelistSession(FileSystem& fs, NodelistSessionOptions options)
 
 bool NodelistSession::StartEngine() {
   if (engineReady_) return true;
-  if (IndexInit(options_.bufferCount, 0) == INDEX_OK) {
+  const IndexResult init = engine_.IndexInit(options_.bufferCount, 0);
+  if (init == INDEX_OK) {
     engineReady_ = true;
-    previousAccess_ = SetIndexFileAccess(&access_);
     return true;
   }
-  initCode_ = IndexErrorCode;
-  initSite_ = IndexErrorSite;
+  initCode_ = init.code;
+  initSite_ = init.site;
   return false;
 }
 
 NodelistSession::~NodelistSession() {
   for (NodelistCursor* c : cursors_) {
-    CloseReadOnly(c->handle_);
+    CloseReadOnly(engine_, c->handle_);
     c->handle_ = nullptr;
     c->session_ = nullptr;
     c->dataFile_.reset();
   }
   cursors_.clear();
-  for (Resident& r : resident_) CloseReadOnly(r.handle);
+  for (Resident& r : resident_) CloseReadOnly(engine_, r.handle);
   if (engineReady_) {
     // Every handle is closed and nothing was written: there is nothing a
     // failure here could lose, and nobody to report it to.
-    (void)IndexTerminate();
-    (void)SetIndexFileAccess(previousAccess_);
+    (void)engine_.IndexTerminate();
   }
 }
 
@@ -105,8 +107,8 @@ NodelistResult NodelistSession::EngineStatus() {
   return r;
 }
 
-NodelistResult NodelistSession::OpenFailure(NodelistIndex which) const {
-  switch (IndexErrorCode) {
+NodelistResult NodelistSession::OpenFailure(NodelistIndex which, const IndexOpenResult& failed) const {
+  switch (failed.code) {
     case INDEX_ERROR_OPEN:
       return Result(access_.LastOpenResult() == LockedOpenResult::kBusy ? NodelistStatus::kIndexBusy
                                                                         : NodelistStatus::kNoIndex,
@@ -114,12 +116,12 @@ NodelistResult NodelistSession::OpenFailure(NodelistIndex which) const {
     case INDEX_ERROR_BLOCK_SIZE:  // blocks larger than this engine's
       return Result(NodelistStatus::kNoIndex, which);
     case INDEX_ERROR_NO_POOL: {
-      NodelistResult r = Damaged(which);
+      NodelistResult r = Damaged(which, failed.code, failed.site);
       r.status = NodelistStatus::kNoEngine;
       return r;
     }
     default:  // the file opened, but it is no sound index
-      return Damaged(which);
+      return Damaged(which, failed.code, failed.site);
   }
 }
 
@@ -156,7 +158,7 @@ NodelistResult NodelistSession::RecoverJournal(std::string_view nodelistDir) {
 
 void NodelistSession::DropResident() {
   for (Resident& r : resident_) {
-    CloseReadOnly(r.handle);
+    CloseReadOnly(engine_, r.handle);
     r = Resident{};
   }
 }
@@ -189,12 +191,13 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
       r.recheckAt = now + trustFor;
       return ready;
     }
-    CloseReadOnly(r.handle);
+    CloseReadOnly(engine_, r.handle);
     r.handle = nullptr;
   }
   const uint64_t readBefore = access_.SnapshotsRead();
-  IndexHandle* handle = IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
-  if (handle == nullptr) return OpenFailure(which);
+  const IndexOpenResult opened = engine_.IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
+  if (opened.handle == nullptr) return OpenFailure(which, opened);
+  IndexHandle* handle = opened.handle;
   r.handle = handle;
   r.dir.assign(nodelistDir);
   r.path = path;
@@ -209,16 +212,16 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
 }
 
 void NodelistSession::FitPool() {
-  const int blockSize = IndexBlockSize();
+  const int blockSize = engine_.IndexBlockSize();
   if (blockSize <= 0) return;
   int wanted = 0;
   for (const Resident& r : resident_)
     if (r.handle != nullptr && r.described)
       wanted += int((r.snapshot.file.size + uint64_t(blockSize) - 1) / uint64_t(blockSize));
   wanted = std::min(wanted, int(options_.maxBufferCount));
-  const int have = IndexBufferCount();
+  const int have = engine_.IndexBufferCount();
   // A pool that cannot grow (no memory) still serves, only slower.
-  if (wanted > have) (void)IndexAddBuffers(int16_t(wanted - have));
+  if (wanted > have) (void)engine_.IndexAddBuffers(int16_t(wanted - have));
 }
 
 NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
@@ -227,9 +230,9 @@ NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
   if (!r.listed()) return r;
   const AddressKey key = MakeAddressKey(address.zone, address.net, address.node);
   int32_t reference = 0;
-  const int16_t found =
-      IndexFind(resident_[0].handle, key.data(), int16_t(ADDRESS_KEY_LENGTH), &reference);
-  if (found == INDEX_FAIL) return Damaged(NodelistIndex::kAddress);
+  const IndexResult found =
+      engine_.IndexFind(resident_[0].handle, key.data(), int16_t(ADDRESS_KEY_LENGTH), &reference);
+  if (found == INDEX_FAIL) return Damaged(NodelistIndex::kAddress, found);
   if (found != INDEX_FOUND) return Result(NodelistStatus::kNotListed, NodelistIndex::kAddress);
   r.reference = reference;
   return r;
@@ -245,22 +248,23 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   const IndexKind& kind = KindOf(which);
   // A handle of its own for the cursor's position; it shares the file the
   // session has read.
-  IndexHandle* handle =
-      IndexOpen(resident_[which == NodelistIndex::kSysop ? 1 : 0].path.c_str(), kind.compare,
-                INDEX_OPEN_READ_ONLY);
-  if (handle == nullptr) return OpenFailure(which);
+  const IndexOpenResult opened =
+      engine_.IndexOpen(resident_[which == NodelistIndex::kSysop ? 1 : 0].path.c_str(), kind.compare,
+                        INDEX_OPEN_READ_ONLY);
+  if (opened.handle == nullptr) return OpenFailure(which, opened);
+  IndexHandle* handle = opened.handle;
   int32_t reference = 0;
-  const int16_t found = IndexFind(handle, key, int16_t(keyLength), &reference);
+  const IndexResult found = engine_.IndexFind(handle, key, int16_t(keyLength), &reference);
   if (found != INDEX_FOUND) {
     const NodelistResult failed =
-        found == INDEX_FAIL ? Damaged(which) : Result(NodelistStatus::kNotListed, which);
-    CloseReadOnly(handle);
+        found == INDEX_FAIL ? Damaged(which, found) : Result(NodelistStatus::kNotListed, which);
+    CloseReadOnly(engine_, handle);
     return failed;
   }
   std::unique_ptr<File> dat =
       fs_.Open(NodelistPath(fs_, nodelistDir, NODEX_DAT), OpenMode::kRead, Sharing::kDenyNone);
   if (!dat) {
-    CloseReadOnly(handle);
+    CloseReadOnly(engine_, handle);
     return Result(NodelistStatus::kNoDataFile, which);
   }
 
@@ -304,15 +308,16 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
     r.index = which;
     return r;
   }
-  const int16_t step = IndexNext(cursor.handle_, &cursor.reference_);
-  if (step == INDEX_FAIL) return Damaged(which);
+  const IndexResult step = engine_.IndexNext(cursor.handle_, &cursor.reference_);
+  if (step == INDEX_FAIL) return Damaged(which, step);
   if (step != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
   uint8_t stored[NODE_CURSOR_KEY_SIZE] = {};
   int16_t storedLength = 0;
-  const int16_t got = IndexGetKey(cursor.handle_, stored, int16_t(sizeof stored));
-  if (got == INDEX_FAIL) return Damaged(which);
-  const int16_t measured = got == INDEX_OK ? IndexGetKeyLength(cursor.handle_, &storedLength) : got;
-  if (measured == INDEX_FAIL) return Damaged(which);
+  const IndexResult got = engine_.IndexGetKey(cursor.handle_, stored, int16_t(sizeof stored));
+  if (got == INDEX_FAIL) return Damaged(which, got);
+  const IndexResult measured =
+      got == INDEX_OK ? engine_.IndexGetKeyLength(cursor.handle_, &storedLength) : got;
+  if (measured == INDEX_FAIL) return Damaged(which, measured);
   if (got != INDEX_OK || measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
   storedLength = std::clamp<int16_t>(storedLength, 0, int16_t(sizeof stored));
   if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored, storedLength) != 0)
@@ -329,7 +334,7 @@ void NodelistSession::CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { 
 
 void NodelistSession::ReleaseCursor(NodelistCursor* cursor) {
   cursor->dataFile_.reset();
-  CloseReadOnly(cursor->handle_);
+  CloseReadOnly(engine_, cursor->handle_);
   cursor->handle_ = nullptr;
   cursor->session_ = nullptr;
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());

@@ -6,8 +6,8 @@
 //   EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
 //   EXPECT_EQ(Session().FindNodeAddress(Nl(), {2, 250, 7, 0}).status, NodelistStatus::kListed);
 //
-// The session is made at its first use and ended by Write (writing a
-// nodelist needs the engine, which a session holds).
+// The session is made at its first use and ended by Write, so that the
+// next lookup reads the files written.
 #ifndef VNK_TESTS_NODELIST_LOOKUP_FIXTURE_H_
 #define VNK_TESTS_NODELIST_LOOKUP_FIXTURE_H_
 
