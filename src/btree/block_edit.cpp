@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "btree/key_order.h"
+
 namespace vnk::btree {
 
 namespace {
@@ -76,7 +78,7 @@ class EntrySequence {
           continue;
         }
         if (entries_[k].rank != entries_[k - 1].rank &&
-            t.compare(entries_[k - 1].key, int16_t(entries_[k - 1].length), entries_[k].key,
+            CompareKeys(t.compare, entries_[k - 1].key, int16_t(entries_[k - 1].length), entries_[k].key,
                       int16_t(entries_[k].length)) == 0) {
           int e = k, joined = entries_[k].length;
           while (e + 1 < count_ && SameSource(e, e + 1)) joined = std::max(joined, entries_[++e].length);
@@ -234,23 +236,24 @@ bool KeyCopy::Assign(const uint8_t* key, int length, int32_t dataRef) {
 
 bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
   for (int depth = 0; depth <= t.file->levels; ++depth) {
-    uint8_t* b = Fetch(t, n, site);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, n, site, &bPin);
     if (b == nullptr) return false;
     if (IsLeaf(b)) {
       if (EntryCount(b) <= 0) {
-        ReleaseAfterFailure(t, b, false);
+        ReleaseReadAfterFailure(t, bPin);
         Fail(t, INDEX_ERROR_DAMAGED, site);
         return false;
       }
       if (!out->Assign(KeyAt(b, 0), KeyLengthAt(b, 0), DataRefAt(b, 0))) {
-        ReleaseAfterFailure(t, b, false);
+        ReleaseReadAfterFailure(t, bPin);
         Fail(t, INDEX_ERROR_NO_MEMORY, site);
         return false;
       }
-      return ReleaseClean(t, b, site);
+      return ReleaseRead(t, bPin, site);
     }
     const uint32_t lower = LowerBlock(b);
-    if (!ReleaseClean(t, b, site)) return false;
+    if (!ReleaseRead(t, bPin, site)) return false;
     if (lower == NO_BLOCK) break;  // a free block below an index block
     n = lower;
   }
@@ -259,7 +262,7 @@ bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
 }
 
 bool KeyEqualAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
-  return t.compare(item.key, int16_t(item.keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  return CompareKeys(t.compare, item.key, int16_t(item.keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
 }
 
 bool SharesAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
@@ -441,7 +444,10 @@ uint8_t* AllocateBlock(const Tree& t, uint32_t* number) {
     return nullptr;
   }
   f->highestBlock = n;
-  if (t.pool->ReleaseBlock(f->poolFile, b, 1) != 1) {
+  // Written to the file access at once, so that the file it keeps never
+  // has a hole; the file itself gets it with the next flush, as the blocks
+  // that will fill it.
+  if (t.pool->ReleaseBlock(f->poolFile, b, RELEASE_WRITE_THROUGH) != 1) {
     Fail(t, INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }

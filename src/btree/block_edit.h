@@ -93,7 +93,9 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p);
 // entries dropped.  Returns whether the block changed.
 bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q);
 
-// A pinned block from the free chain or appended to the file (site 23).
+// A pinned block from the free chain or appended to the file (site 23).  An
+// appended block is written as zeros to the file access at once and reaches
+// the file with the next flush.
 uint8_t* AllocateBlock(const Tree& t, uint32_t* number);
 // Unlinks block n from its level and puts it on the free chain.  The
 // caller releases it as changed.

@@ -62,6 +62,14 @@ using IndexCompare = int16_t (*)(const uint8_t* key1, int16_t length1,
 // the shorter of two otherwise equal keys first, an empty key first.
 int16_t DefaultCompare(const uint8_t* key1, int16_t length1,
                        const uint8_t* key2, int16_t length2);
+// Keys of up to four numbers: unsigned 16-bit little-endian words at bytes
+// 0, 2, 4 and 6, compared word by word, a byte a key lacks counting as 0;
+// bytes from 8 on play no part.  (So a key of three words equals the same
+// key with a fourth word 0.)
+int16_t WordCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2);
+
+// The engine compares keys in these two orders without calling through the
+// function pointer; any other order is called for every comparison.
 
 // A handle on an open index with its cursor.  Opaque.
 struct IndexHandle;

@@ -8,6 +8,7 @@
 
 #include "btree/block_edit.h"
 #include "btree/insert.h"
+#include "btree/key_order.h"
 
 namespace vnk::btree {
 
@@ -260,17 +261,18 @@ int16_t FindPair(const Tree& t, const Pair& pair, uint32_t* leaf, int* position)
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
     if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
-    uint8_t* b = Fetch(t, n, INDEX_SITE_DESCEND);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, n, INDEX_SITE_DESCEND, &bPin);
     if (b == nullptr) return INDEX_FAIL;
     if (IsFree(b)) {
-      ReleaseAfterFailure(t, b, false);
+      ReleaseReadAfterFailure(t, bPin);
       return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
     const SearchResult s = SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
     const bool leafBlock = IsLeaf(b);
     const uint32_t child = s.result == 0 ? (leafBlock ? 0 : ChildAt(b, s.position))
                                          : (leafBlock ? 0 : PointerAt(b, s.position - 1));
-    if (!ReleaseClean(t, b, INDEX_SITE_DESCEND)) return INDEX_FAIL;
+    if (!ReleaseRead(t, bPin, INDEX_SITE_DESCEND)) return INDEX_FAIL;
     if (leafBlock) {
       *leaf = n;
       *position = s.position;
@@ -325,7 +327,7 @@ int16_t IndexEngine::Replace(IndexHandle* handle, const void* oldKey, int16_t ol
     return INDEX_FAIL;  // error variables untouched
   const Pair oldPair{static_cast<const uint8_t*>(oldKey), std::max<int>(oldKeyLength, 0), oldDataRef};
   const Pair newPair{static_cast<const uint8_t*>(newKey), newKeyLength, newDataRef};
-  const bool sameKeys = t.compare(oldPair.key, int16_t(oldPair.keyLength), newPair.key,
+  const bool sameKeys = CompareKeys(t.compare, oldPair.key, int16_t(oldPair.keyLength), newPair.key,
                                   int16_t(newPair.keyLength)) == 0;
   uint32_t leaf = 0, oldLeaf = 0;
   int position = 0, oldPosition = 0;

@@ -128,6 +128,18 @@ bool ReleaseClean(const Tree& t, uint8_t* data, int16_t site);
 // reported, so the outcome of the release is not looked at.
 void ReleaseAfterFailure(const Tree& t, uint8_t* data, bool changed);
 
+// Gets block n for reading only, its layout checked as Fetch does: from the
+// pool's buffer that holds it (pinned: *pinned is its data, for
+// ReleaseRead), or straight from the file access's private copy (nothing
+// pinned: *pinned is null).  The data must be let go before anything is
+// written: no step that may write a block runs between FetchToRead and
+// ReleaseRead.  Null on failure, with nothing pinned.
+const uint8_t* FetchToRead(const Tree& t, uint32_t n, int16_t site, uint8_t** pinned);
+// Lets go of a block FetchToRead gave; false on failure (error 9 at site).
+bool ReleaseRead(const Tree& t, uint8_t* pinned, int16_t site);
+// The same on a path that has failed already.
+void ReleaseReadAfterFailure(const Tree& t, uint8_t* pinned);
+
 // Reads block n's lowerBlock (fetch and release).  Returns false on failure
 // (error set at `site`).
 bool ReadLower(const Tree& t, uint32_t n, int16_t site, uint32_t* lower);

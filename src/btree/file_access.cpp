@@ -247,6 +247,51 @@ int32_t PosixIndexFileAccess::Write(int32_t handle, const void* buffer, int32_t 
   return done > 0 || count == 0 ? done : -1;
 }
 
+int32_t PosixIndexFileAccess::ReadAt(int32_t handle, uint64_t offset, void* buffer, int32_t count) {
+  Slot* s = Find(handle);
+  if (s == nullptr || offset > uint64_t(INT64_MAX)) return -1;
+  if (s->copied && count >= 0 && offset + uint64_t(count) <= s->copy.size()) {
+    std::memcpy(buffer, s->copy.data() + offset, size_t(count));
+    s->position = offset + uint64_t(count);
+    return count;
+  }
+  s->position = offset;
+  return Read(handle, buffer, count);
+}
+
+int32_t PosixIndexFileAccess::WriteAt(int32_t handle, uint64_t offset, const void* buffer,
+                                      int32_t count) {
+  Slot* s = Find(handle);
+  if (s == nullptr || offset > uint64_t(INT64_MAX)) return -1;
+  s->position = offset;
+  return Write(handle, buffer, count);
+}
+
+bool PosixIndexFileAccess::ReadsPrivateCopy(int32_t handle) {
+  const Slot* s = Find(handle);
+  return s != nullptr && s->copied;
+}
+
+const uint8_t* PosixIndexFileAccess::View(int32_t handle, uint64_t offset, int32_t count) {
+  const Slot* s = Find(handle);
+  if (s == nullptr || !s->copied || count < 0 || offset + uint64_t(count) > s->copy.size())
+    return nullptr;
+  return s->copy.data() + offset;
+}
+
+bool PosixIndexFileAccess::Size(int32_t handle, uint64_t* size) {
+  const Slot* s = Find(handle);
+  if (s == nullptr) return false;
+  if (s->copied) {
+    *size = s->copy.size();
+    return true;
+  }
+  struct stat st;
+  if (::fstat(s->fd, &st) != 0) return false;
+  *size = uint64_t(st.st_size);
+  return true;
+}
+
 bool PosixIndexFileAccess::Sync(int32_t handle) {
   Slot* s = Find(handle);
   return s != nullptr && SyncSlot(s);

@@ -62,6 +62,39 @@ class IndexFileAccess {
   // for a Write on a handle opened read-only).
   virtual int32_t Read(int32_t handle, void* buffer, int32_t count) = 0;
   virtual int32_t Write(int32_t handle, const void* buffer, int32_t count) = 0;
+  // Seek and Read, or Seek and Write, in one call: the number of bytes
+  // moved, or -1 when the seek failed.
+  virtual int32_t ReadAt(int32_t handle, uint64_t offset, void* buffer, int32_t count) {
+    return Seek(handle, offset) ? Read(handle, buffer, count) : -1;
+  }
+  virtual int32_t WriteAt(int32_t handle, uint64_t offset, const void* buffer, int32_t count) {
+    return Seek(handle, offset) ? Write(handle, buffer, count) : -1;
+  }
+  // Whether what Read gives is a copy the access keeps of the file, which
+  // changes only by the Writes made through it: bytes read once read the
+  // same again until they are written.  (The engine then checks the layout
+  // of a block once, not at every read.)
+  virtual bool ReadsPrivateCopy(int32_t handle) {
+    (void)handle;
+    return false;
+  }
+  // The `count` bytes at `offset` of that private copy, where the engine
+  // may read them without copying them out; null when there is no copy or
+  // it does not hold them.  The pointer is good until the next Write,
+  // WriteAt or Close on the handle.
+  virtual const uint8_t* View(int32_t handle, uint64_t offset, int32_t count) {
+    (void)handle;
+    (void)offset;
+    (void)count;
+    return nullptr;
+  }
+  // The length of the file as the access holds it, with what was written
+  // through it.  False when it cannot tell.
+  virtual bool Size(int32_t handle, uint64_t* size) {
+    (void)handle;
+    (void)size;
+    return false;
+  }
   // Makes every write made so far reach the file.  An access may keep
   // written bytes back and hand them to the file in one go here; the
   // engine calls this wherever its writes must be on the file (a flushed or
@@ -99,6 +132,11 @@ class PosixIndexFileAccess final : public IndexFileAccess {
   bool Seek(int32_t handle, uint64_t offset) override;
   int32_t Read(int32_t handle, void* buffer, int32_t count) override;
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
+  int32_t ReadAt(int32_t handle, uint64_t offset, void* buffer, int32_t count) override;
+  int32_t WriteAt(int32_t handle, uint64_t offset, const void* buffer, int32_t count) override;
+  bool ReadsPrivateCopy(int32_t handle) override;
+  const uint8_t* View(int32_t handle, uint64_t offset, int32_t count) override;
+  bool Size(int32_t handle, uint64_t* size) override;
   bool Sync(int32_t handle) override;
   bool SyncRange(int32_t handle, uint64_t offset, uint64_t count) override;
   void Close(int32_t handle) override;

@@ -98,7 +98,7 @@ int16_t WriteControlBlock(EngineState& e, IndexFile* f) {
   uint8_t* b = e.pool->GetBlock(f->poolFile, 0);
   if (b == nullptr) return Fail(e, INDEX_ERROR_GET_BLOCK, INDEX_SITE_WRITE_CONTROL);
   EncodeControl(fields, b);
-  if (e.pool->ReleaseBlock(f->poolFile, b, 1) != 1)
+  if (e.pool->ReleaseBlock(f->poolFile, b, RELEASE_WRITE_NOW) != 1)
     return Fail(e, INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_WRITE_CONTROL);
   f->written = fields;
   return 1;
@@ -177,8 +177,44 @@ uint8_t* Fetch(const Tree& t, uint32_t n, int16_t site) {
   return b;
 }
 
+const uint8_t* FetchToRead(const Tree& t, uint32_t n, int16_t site, uint8_t** pinned) {
+  IndexFile* f = t.file;
+  *pinned = nullptr;
+  if (n == NO_BLOCK || n > f->highestBlock) {
+    Fail(t, INDEX_ERROR_DAMAGED, site);
+    return nullptr;
+  }
+  bool checked = false;
+  const uint8_t* b = t.pool->ReadBlock(f->poolFile, n, pinned, &checked);
+  if (b == nullptr) {
+    Fail(t, INDEX_ERROR_GET_BLOCK, site);
+    return nullptr;
+  }
+  if (!checked) {
+    if (CheckBlockLayout(b, t.blockSize, f->highestBlock).problem != LayoutProblem::kNone) {
+      ReleaseReadAfterFailure(t, *pinned);
+      *pinned = nullptr;
+      Fail(t, INDEX_ERROR_DAMAGED, site);
+      return nullptr;
+    }
+    if (*pinned != nullptr)
+      MarkBlockVerified(*pinned);
+    else
+      t.pool->MarkChecked(f->poolFile, n);
+  }
+  return b;
+}
+
+bool ReleaseRead(const Tree& t, uint8_t* pinned, int16_t site) {
+  return pinned == nullptr || ReleaseClean(t, pinned, site);
+}
+
+void ReleaseReadAfterFailure(const Tree& t, uint8_t* pinned) {
+  if (pinned != nullptr) ReleaseAfterFailure(t, pinned, false);
+}
+
 bool ReleaseChanged(const Tree& t, uint8_t* data, int16_t site) {
-  if (t.pool->ReleaseBlock(t.file->poolFile, data, 0) == 1) return true;
+  if (t.pool->ReleaseBlock(t.file->poolFile, data, RELEASE_DIRTY) == 1) return true;
   Fail(t, INDEX_ERROR_RELEASE_CHANGED, site);
   return false;
 }
@@ -191,23 +227,25 @@ bool ReleaseClean(const Tree& t, uint8_t* data, int16_t site) {
 
 void ReleaseAfterFailure(const Tree& t, uint8_t* data, bool changed) {
   if (changed)
-    (void)t.pool->ReleaseBlock(t.file->poolFile, data, 0);
+    (void)t.pool->ReleaseBlock(t.file->poolFile, data, RELEASE_DIRTY);
   else
     (void)t.pool->ReleaseUnchanged(t.file->poolFile, data);
 }
 
 bool ReadLower(const Tree& t, uint32_t n, int16_t site, uint32_t* lower) {
-  uint8_t* b = Fetch(t, n, site);
+  uint8_t* pinned = nullptr;
+  const uint8_t* b = FetchToRead(t, n, site, &pinned);
   if (b == nullptr) return false;
   *lower = LowerBlock(b);
-  return ReleaseClean(t, b, site);
+  return ReleaseRead(t, pinned, site);
 }
 
 bool ReadNext(const Tree& t, uint32_t n, int16_t site, uint32_t* next) {
-  uint8_t* b = Fetch(t, n, site);
+  uint8_t* pinned = nullptr;
+  const uint8_t* b = FetchToRead(t, n, site, &pinned);
   if (b == nullptr) return false;
   *next = NextBlock(b);
-  return ReleaseClean(t, b, site);
+  return ReleaseRead(t, pinned, site);
 }
 
 int16_t FlushIndex(EngineState& e, IndexHandle* handle) {

@@ -411,17 +411,18 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
 // Picks the child of index block a where the item belongs (site 30).
 bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef, uint32_t a,
                  uint32_t* child, int* q) {
-  uint8_t* b = Fetch(t, a, INDEX_SITE_CHOOSE_CHILD);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = FetchToRead(t, a, INDEX_SITE_CHOOSE_CHILD, &bPin);
   if (b == nullptr) return false;
   if (IsLeaf(b) || IsFree(b)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, bPin);
     Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
     return false;
   }
   const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
   *q = s.result == 0 ? s.position : s.position - 1;
   *child = PointerAt(b, *q);
-  return ReleaseClean(t, b, INDEX_SITE_CHOOSE_CHILD);
+  return ReleaseRead(t, bPin, INDEX_SITE_CHOOSE_CHILD);
 }
 
 int InsertAtLevel(const Tree& t, const InsertItem& item, uint32_t a, Parent parent, int depth) {

@@ -33,6 +33,10 @@ struct PoolFile {
   int16_t fileBlockSize = 0;
   IndexFileAccess* access = nullptr;
   int dirtyBuffers = 0;         // buffers of this file with dirtyFlag set
+  // By block number: the layout of the block as the file access holds it
+  // has been checked, and the access has not been given other bytes of it
+  // since.  Looked at only while the access reads a private copy.
+  std::vector<uint8_t> checked;
 };
 
 namespace {
@@ -52,8 +56,23 @@ uint64_t BlockPosition(const PoolFile* file, uint32_t n) {
 
 bool ReadInto(const PoolFile* file, uint32_t n, uint8_t* out) {
   const int32_t size = file->fileBlockSize;
-  return file->access->Seek(file->fileHandle, BlockPosition(file, n)) &&
-         file->access->Read(file->fileHandle, out, size) == size;
+  return file->access->ReadAt(file->fileHandle, BlockPosition(file, n), out, size) == size;
+}
+
+bool Checked(const PoolFile* file, uint32_t n) {
+  return n < file->checked.size() && file->checked[n] != 0;
+}
+
+void SetChecked(PoolFile* file, uint32_t n, bool checked) {
+  if (n >= file->checked.size()) {
+    if (!checked) return;
+    try {
+      file->checked.resize(size_t(n) + 1 + size_t(n) / 2, 0);
+    } catch (const std::bad_alloc&) {
+      return;  // the block is checked again when it is read again
+    }
+  }
+  file->checked[n] = checked ? 1 : 0;
 }
 
 void SetDirty(BlockBuffer* b, int16_t dirty) {
@@ -154,14 +173,18 @@ void BlockPool::Tag(BlockBuffer* b, PoolFile* file, uint32_t n) {
 }
 
 bool BlockPool::WriteBack(BlockBuffer* b) {
-  const PoolFile* file = b->file;
+  PoolFile* file = b->file;
   const int32_t size = b->blockBytes;
   if (file == nullptr) return false;
-  if (!file->access->Seek(file->fileHandle, BlockPosition(file, b->blockNumber)) ||
-      file->access->Write(file->fileHandle, b->data, size) != size) {
+  // Whatever reaches the access, its check goes with it (a failed write may
+  // have left part of it there).
+  SetChecked(file, b->blockNumber, false);
+  if (file->access->WriteAt(file->fileHandle, BlockPosition(file, b->blockNumber), b->data, size) !=
+      size) {
     error_ = POOL_ERROR_IO;
     return false;
   }
+  SetChecked(file, b->blockNumber, b->verified);
   SetDirty(b, 0);
   return true;
 }
@@ -353,11 +376,36 @@ uint8_t* BlockPool::GetBlock(PoolFile* file, uint32_t n) {
       return nullptr;  // the buffer stays untagged and clean
     }
     Tag(b, file, n);
+    b->verified = Checked(file, n) && file->access->ReadsPrivateCopy(file->fileHandle);
   }
   ++b->pinCount;
   MoveToLast(b);
   return b->data;
 }
+
+const uint8_t* BlockPool::ReadBlock(PoolFile* file, uint32_t n, uint8_t** pinned, bool* checked) {
+  error_ = POOL_ERROR_NONE;
+  *pinned = nullptr;
+  if (!CheckFile(file)) return nullptr;
+  if (BlockBuffer* b = Lookup(file, n)) {
+    ++b->pinCount;
+    MoveToLast(b);
+    *pinned = b->data;
+    *checked = b->verified;
+    return b->data;
+  }
+  if (const uint8_t* view =
+          file->access->View(file->fileHandle, BlockPosition(file, n), file->fileBlockSize)) {
+    *checked = Checked(file, n);
+    return view;
+  }
+  uint8_t* data = GetBlock(file, n);
+  *pinned = data;
+  *checked = data != nullptr && BufferOf(data)->verified;
+  return data;
+}
+
+void BlockPool::MarkChecked(PoolFile* file, uint32_t n) { SetChecked(file, n, true); }
 
 uint8_t* BlockPool::NewBlock(PoolFile* file, uint32_t n) {
   error_ = POOL_ERROR_NONE;
@@ -379,11 +427,12 @@ int16_t BlockPool::ReleaseBlock(PoolFile* file, uint8_t* data, int16_t writeNow)
   BlockBuffer* b = BufferOf(data);
   if (b->data != data || b->file != file || b->pinCount <= 0) return -1;
   --b->pinCount;
-  if (writeNow) {
+  if (writeNow != RELEASE_DIRTY) {
     const int16_t wasDirty = b->dirtyFlag;
     if (!WriteBack(b) ||
-        !file->access->SyncRange(file->fileHandle, BlockPosition(file, b->blockNumber),
-                                 uint64_t(uint16_t(b->blockBytes)))) {
+        (writeNow == RELEASE_WRITE_NOW &&
+         !file->access->SyncRange(file->fileHandle, BlockPosition(file, b->blockNumber),
+                                  uint64_t(uint16_t(b->blockBytes))))) {
       error_ = POOL_ERROR_IO;
       SetDirty(b, wasDirty);
       return -1;
@@ -434,7 +483,17 @@ bool BlockPool::ReadBlockFromFile(const PoolFile* file, uint32_t n, uint8_t* out
   return Attached(file) && ReadInto(file, n, out);
 }
 
+bool BlockPool::FileSize(const PoolFile* file, uint64_t* size) const {
+  return Attached(file) && file->access->Size(file->fileHandle, size);
+}
+
 bool BlockVerified(const uint8_t* data) { return BufferOf(data)->verified; }
-void MarkBlockVerified(uint8_t* data) { BufferOf(data)->verified = true; }
+
+void MarkBlockVerified(uint8_t* data) {
+  BlockBuffer* b = BufferOf(data);
+  b->verified = true;
+  // A clean buffer holds what the access holds.
+  if (b->file != nullptr && !b->dirtyFlag) SetChecked(b->file, b->blockNumber, true);
+}
 
 }  // namespace vnk::btree

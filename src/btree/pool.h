@@ -29,6 +29,13 @@ namespace vnk::btree {
 struct BlockBuffer;
 struct PoolFile;
 
+// How ReleaseBlock lets go of a block the caller changed.
+enum : int16_t {
+  RELEASE_DIRTY = 0,          // marked dirty, written back later
+  RELEASE_WRITE_NOW = 1,      // written at once, through to the file (SyncRange)
+  RELEASE_WRITE_THROUGH = 2,  // written to the file access at once; the file gets it at its next sync
+};
+
 class BlockPool {
  public:
   // A pool with `bufferCount` buffers of `bufferSize` bytes.  Null when
@@ -70,9 +77,19 @@ class BlockPool {
   // A zero-filled buffer tagged as the block, pinned, without reading it:
   // only for a block that does not exist in the file yet.
   uint8_t* NewBlock(PoolFile* file, uint32_t blockNumber);
-  // Unpins a block the caller changed.  With writeNow the block is written
-  // at once (-1 when that fails; it then stays as dirty as it was), else it
-  // is marked dirty.
+  // For reading only: the block's data and whether its layout is checked
+  // (as BlockVerified says of a buffer).  A buffer that holds the block is
+  // pinned and *pinned set to its data, to be given to ReleaseUnchanged;
+  // else, where the file access keeps a private copy, the data are the
+  // copy's own bytes (IndexFileAccess::View), nothing is pinned, *pinned is
+  // null, and the data are good until the pool next writes to the file;
+  // else as GetBlock.  Null on failure, as GetBlock.
+  const uint8_t* ReadBlock(PoolFile* file, uint32_t blockNumber, uint8_t** pinned, bool* checked);
+  // The layout of the block ReadBlock gave without a buffer is checked.
+  void MarkChecked(PoolFile* file, uint32_t blockNumber);
+  // Unpins a block the caller changed: marked dirty, or written at once
+  // (RELEASE_*; -1 when the write fails, and the block then stays as dirty
+  // as it was).
   int16_t ReleaseBlock(PoolFile* file, uint8_t* data, int16_t writeNow);
   // Unpins a block the caller did not change.
   int16_t ReleaseUnchanged(PoolFile* file, uint8_t* data);
@@ -89,6 +106,8 @@ class BlockPool {
   // null; and a plain read of block n from the file into `out`.
   const uint8_t* PeekBlock(const PoolFile* file, uint32_t blockNumber) const;
   bool ReadBlockFromFile(const PoolFile* file, uint32_t blockNumber, uint8_t* out) const;
+  // The file's length as its access holds it (IndexFileAccess::Size).
+  bool FileSize(const PoolFile* file, uint64_t* size) const;
 
  private:
   BlockPool() = default;
@@ -126,7 +145,10 @@ class BlockPool {
 };
 
 // Whether the engine has checked the layout of the block in this buffer
-// since it was read.  The mark goes when the buffer takes another block.
+// since it was read, or, where the file access reads a private copy
+// (IndexFileAccess::ReadsPrivateCopy), the layout of the bytes read was
+// checked before and they have not been written since.  The mark goes when
+// the buffer takes another block.
 bool BlockVerified(const uint8_t* data);
 void MarkBlockVerified(uint8_t* data);
 

@@ -3,22 +3,17 @@
 #include <cstring>
 
 #include "btree/engine.h"
+#include "btree/key_order.h"
 
 namespace vnk {
 
 int16_t DefaultCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2,
                        int16_t length2) {
-  if (length1 <= 0) return length2 <= 0 ? 0 : -1;
-  if (length2 <= 0) return 1;
-  const int n = std::min(length1, length2);
-  for (int i = 0; i < n; ++i) {
-    uint8_t a = key1[i], b = key2[i];
-    if (a >= 'A' && a <= 'Z') a = uint8_t(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = uint8_t(b - 'A' + 'a');
-    if (a != b) return a < b ? -1 : 1;
-  }
-  if (length1 == length2) return 0;
-  return length1 < length2 ? -1 : 1;
+  return btree::DefaultOrder(key1, length1, key2, length2);
+}
+
+int16_t WordCompare(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2) {
+  return btree::WordOrder(key1, length1, key2, length2);
 }
 
 }  // namespace vnk
@@ -56,11 +51,106 @@ void SetCursor(IndexHandle* h, int16_t state, uint32_t block, int index) {
 
 int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,
                  const uint8_t* key2, int length2, int32_t ref2) {
-  const int c = t.compare(key1, int16_t(length1), key2, int16_t(length2));
+  const int c = CompareKeys(t.compare, key1, int16_t(length1), key2, int16_t(length2));
   if (c != 0) return c < 0 ? -1 : 1;
   if (ref1 != ref2) return ref1 < ref2 ? -1 : 1;
   return 0;
 }
+
+namespace {
+
+// The lower-bound search of a block for a search pair, shared by the key
+// orders: `less(i)` tells whether entry i's pair sorts before the search
+// pair, and `equal(i)` whether it is the search pair.  The halving never
+// branches on a comparison (the next range is picked by conditional
+// moves), and it probes the same entries as a search that narrows
+// [low, high) by its middle, so that blocks of other software with runs of
+// equal keys out of reference order give the same answer.
+template <class Less, class Equal>
+SearchResult LowerBound(int count, Less less, Equal equal) {
+  int low = 0, n = count;
+  while (n > 0) {
+    const int half = n >> 1;
+    if (less(low + half)) {
+      low += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
+    }
+  }
+  if (low == count) return {count, 1};
+  return {low, equal(low) ? 0 : -1};
+}
+
+SearchResult SearchWords(const uint8_t* key, int keyLength, int32_t dataRef, const uint8_t* b,
+                         int count) {
+  const uint8_t* entries = b + BLOCK_HEADER_BYTES;
+  const int entryBytes = EntryBytes(b);
+  const uint64_t wanted = WordNumber(key, keyLength);
+  auto numberAt = [&](const uint8_t* e) {
+    return WordNumber(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH));
+  };
+  return LowerBound(
+      count,
+      [&](int i) {
+        const uint8_t* e = entries + i * entryBytes;
+        const uint64_t n = numberAt(e);
+        return (n < wanted) | ((n == wanted) & (GetI32(e + ENTRY_DATA_REF) < dataRef));
+      },
+      [&](int i) {
+        const uint8_t* e = entries + i * entryBytes;
+        return numberAt(e) == wanted && GetI32(e + ENTRY_DATA_REF) == dataRef;
+      });
+}
+
+// DefaultCompare with the search key folded once: up to this many bytes.
+constexpr int kFoldedWords = 8;
+
+// The search key's words folded to lower case and turned so that one
+// unsigned comparison orders them as their bytes are ordered.
+struct FoldedKey {
+  uint64_t words[kFoldedWords];
+  int length;
+};
+
+inline uint64_t OrderedWord(uint64_t littleEndianWord) { return __builtin_bswap64(FoldWord(littleEndianWord)); }
+
+// DefaultCompare (stored key, search key): -1, 0 or 1.
+inline int CompareFolded(const uint8_t* stored, int length, const FoldedKey& k) {
+  if (length <= 0) return k.length <= 0 ? 0 : -1;
+  if (k.length <= 0) return 1;
+  const int n = length < k.length ? length : k.length;
+  int i = 0, w = 0;
+  for (; i + 8 <= n; i += 8, ++w) {
+    const uint64_t a = OrderedWord(LoadWord(stored + i));
+    if (a != k.words[w]) return a < k.words[w] ? -1 : 1;
+  }
+  if (i < n) {
+    // Both tails cut to the shorter length, the rest zero.
+    const int shift = (8 - (n - i)) * 8;
+    const uint64_t a = OrderedWord(LoadTail(stored + i, n - i)) >> shift << shift;
+    const uint64_t c = k.words[w] >> shift << shift;
+    if (a != c) return a < c ? -1 : 1;
+  }
+  if (length == k.length) return 0;
+  return length < k.length ? -1 : 1;
+}
+
+SearchResult SearchFolded(const FoldedKey& k, int32_t dataRef, const uint8_t* b, int count) {
+  const uint8_t* entries = b + BLOCK_HEADER_BYTES;
+  const int entryBytes = EntryBytes(b);
+  auto compareAt = [&](int i) {
+    const uint8_t* e = entries + i * entryBytes;
+    const int c = CompareFolded(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH), k);
+    if (c != 0) return c;
+    const int32_t r = GetI32(e + ENTRY_DATA_REF);
+    return r < dataRef ? -1 : r > dataRef ? 1 : 0;
+  };
+  return LowerBound(count, [&](int i) { return compareAt(i) < 0; },
+                    [&](int i) { return compareAt(i) == 0; });
+}
+
+}  // namespace
 
 // A lower-bound search.  Where entries are in order it finds what a search
 // that stops at an exact match finds; on a run of equal keys that is out of
@@ -68,27 +158,30 @@ int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,
 // first entry of the run when every reference there is above the one asked.
 SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
                          const uint8_t* b) {
+  // The search reads entries and keys all over the block: asked for at
+  // once, its cache lines arrive together rather than one after the other.
+  for (int at = 64; at < t.blockSize; at += 64) __builtin_prefetch(b + at);
   const int count = EntryCount(b);
   if (count <= 0) return {0, 1};
+  if (t.compare == WordCompare) return SearchWords(key, keyLength, dataRef, b, count);
+  if (t.compare == DefaultCompare && keyLength <= kFoldedWords * 8) {
+    FoldedKey k;
+    k.length = keyLength;
+    for (int i = 0, w = 0; i < keyLength; i += 8, ++w)
+      k.words[w] = OrderedWord(keyLength - i >= 8 ? LoadWord(key + i) : LoadTail(key + i, keyLength - i));
+    return SearchFolded(k, dataRef, b, count);
+  }
   // The entry array, read once (EntryAt would look at the block kind for
   // every field).
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
-  int low = 0, high = count, atHigh = 1;
-  while (low < high) {
-    const int mid = (low + high) / 2;
-    const uint8_t* e = entries + mid * entryBytes;
-    const int c = ComparePairs(t, key, keyLength, dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
-                               GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
-    if (c > 0) {
-      low = mid + 1;
-    } else {
-      high = mid;
-      atHigh = c;
-    }
-  }
-  if (low == count) return {count, 1};
-  return {low, atHigh == 0 ? 0 : -1};
+  auto compareAt = [&](int i) {
+    const uint8_t* e = entries + i * entryBytes;
+    return ComparePairs(t, key, keyLength, dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
+                        GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
+  };
+  return LowerBound(count, [&](int i) { return compareAt(i) > 0; },
+                    [&](int i) { return compareAt(i) == 0; });
 }
 
 int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
@@ -102,10 +195,11 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
     if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
-    uint8_t* b = Fetch(t, n, INDEX_SITE_DESCEND);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, n, INDEX_SITE_DESCEND, &bPin);
     if (b == nullptr) return INDEX_FAIL;
     if (IsFree(b)) {
-      ReleaseAfterFailure(t, b, false);
+      ReleaseReadAfterFailure(t, bPin);
       return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
     const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
@@ -115,10 +209,10 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
         // The entry is in the leaf at hand: read it before letting the leaf go.
         landing->read = true;
         landing->dataRef = DataRefAt(b, s.position);
-        landing->keyEqual = t.compare(key, int16_t(keyLength), KeyAt(b, s.position),
+        landing->keyEqual = CompareKeys(t.compare, key, int16_t(keyLength), KeyAt(b, s.position),
                                       int16_t(KeyLengthAt(b, s.position))) == 0;
       }
-      if (!ReleaseClean(t, b, INDEX_SITE_DESCEND)) return INDEX_FAIL;
+      if (!ReleaseRead(t, bPin, INDEX_SITE_DESCEND)) return INDEX_FAIL;
       if (s.result > 0) {
         if (next == NO_BLOCK) {
           SetCursor(h, CURSOR_AFTER_LAST, 0, -1);
@@ -131,7 +225,7 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
       return INDEX_OK;
     }
     const uint32_t child = s.result == 0 ? ChildAt(b, s.position) : PointerAt(b, s.position - 1);
-    if (!ReleaseClean(t, b, INDEX_SITE_DESCEND)) return INDEX_FAIL;
+    if (!ReleaseRead(t, bPin, INDEX_SITE_DESCEND)) return INDEX_FAIL;
     n = child;
   }
 }
@@ -147,15 +241,16 @@ int16_t StepForward(const Tree& t) {
     SetCursor(h, CURSOR_ON_ENTRY, t.file->firstLeaf, 0);
     return INDEX_OK;
   }
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_STEP_FORWARD);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = FetchToRead(t, h->cursorBlock, INDEX_SITE_STEP_FORWARD, &bPin);
   if (b == nullptr) return INDEX_FAIL;
   if (!IsLeaf(b)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, bPin);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_FORWARD);
   }
   const bool last = h->cursorIndex >= EntryCount(b) - 1;
   const uint32_t next = NextBlock(b);
-  if (!ReleaseClean(t, b, INDEX_SITE_STEP_FORWARD)) return INDEX_FAIL;
+  if (!ReleaseRead(t, bPin, INDEX_SITE_STEP_FORWARD)) return INDEX_FAIL;
   if (!last) {
     ++h->cursorIndex;
     return INDEX_OK;
@@ -179,25 +274,27 @@ int16_t StepBackward(const Tree& t) {
       SetCursor(h, CURSOR_BEFORE_FIRST, 0, -1);
       return INDEX_BEFORE_FIRST;
     }
-    uint8_t* b = Fetch(t, last, INDEX_SITE_GO_LAST);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, last, INDEX_SITE_GO_LAST, &bPin);
     if (b == nullptr) return INDEX_FAIL;
     const int count = EntryCount(b);
     if (!IsLeaf(b) || count <= 0) {
-      ReleaseAfterFailure(t, b, false);
+      ReleaseReadAfterFailure(t, bPin);
       return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_GO_LAST);
     }
-    if (!ReleaseClean(t, b, INDEX_SITE_GO_LAST)) return INDEX_FAIL;
+    if (!ReleaseRead(t, bPin, INDEX_SITE_GO_LAST)) return INDEX_FAIL;
     SetCursor(h, CURSOR_ON_ENTRY, last, count - 1);
     return INDEX_OK;
   }
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_STEP_BACKWARD);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = FetchToRead(t, h->cursorBlock, INDEX_SITE_STEP_BACKWARD, &bPin);
   if (b == nullptr) return INDEX_FAIL;
   if (!IsLeaf(b)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, bPin);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   }
   const uint32_t prev = PrevBlock(b);
-  if (!ReleaseClean(t, b, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
+  if (!ReleaseRead(t, bPin, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
   if (h->cursorIndex > 0) {
     --h->cursorIndex;
     return INDEX_OK;
@@ -208,14 +305,15 @@ int16_t StepBackward(const Tree& t) {
   }
   if (!CountHop(t, -1)) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   // On failure the cursor stays on entry 0 of the leaf it came from.
-  uint8_t* p = Fetch(t, prev, INDEX_SITE_STEP_BACKWARD);
+  uint8_t* pPin = nullptr;
+  const uint8_t* p = FetchToRead(t, prev, INDEX_SITE_STEP_BACKWARD, &pPin);
   if (p == nullptr) return INDEX_FAIL;
   const int count = EntryCount(p);
   if (!IsLeaf(p) || count <= 0) {
-    ReleaseAfterFailure(t, p, false);
+    ReleaseReadAfterFailure(t, pPin);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_STEP_BACKWARD);
   }
-  if (!ReleaseClean(t, p, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
+  if (!ReleaseRead(t, pPin, INDEX_SITE_STEP_BACKWARD)) return INDEX_FAIL;
   h->cursorBlock = prev;
   h->cursorIndex = int16_t(count - 1);
   return INDEX_OK;
@@ -224,30 +322,32 @@ int16_t StepBackward(const Tree& t) {
 int16_t CursorDataRef(const Tree& t, int32_t* dataRef) {
   IndexHandle* h = t.handle;
   if (h->cursorState != CURSOR_ON_ENTRY) return h->cursorState;
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_CURSOR_DATA_REF);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = FetchToRead(t, h->cursorBlock, INDEX_SITE_CURSOR_DATA_REF, &bPin);
   if (b == nullptr) return INDEX_FAIL;
   if (!CursorInLeaf(b, h->cursorIndex)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, bPin);
     return Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
   }
   *dataRef = DataRefAt(b, h->cursorIndex);
-  return ReleaseClean(t, b, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
+  return ReleaseRead(t, bPin, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
 }
 
 int16_t CursorEntry(const Tree& t, const uint8_t* key, int keyLength, int32_t* dataRef,
                     bool* equal) {
   IndexHandle* h = t.handle;
   if (h->cursorState != CURSOR_ON_ENTRY) return h->cursorState;
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_CURSOR_DATA_REF);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = FetchToRead(t, h->cursorBlock, INDEX_SITE_CURSOR_DATA_REF, &bPin);
   if (b == nullptr) return INDEX_FAIL;
   if (!CursorInLeaf(b, h->cursorIndex)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, bPin);
     return Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_CURSOR_DATA_REF);
   }
   const int i = h->cursorIndex;
   *dataRef = DataRefAt(b, i);
-  *equal = t.compare(key, int16_t(keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
-  return ReleaseClean(t, b, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
+  *equal = CompareKeys(t.compare, key, int16_t(keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  return ReleaseRead(t, bPin, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
 }
 
 }  // namespace vnk::btree
@@ -283,12 +383,12 @@ int16_t StepAndRead(const Tree& t, int16_t (*step)(const Tree&), int32_t* dataRe
 }
 
 // The leaf under the cursor, for reading its key (site 15); null on failure.
-uint8_t* CursorLeaf(const Tree& t) {
+const uint8_t* CursorLeaf(const Tree& t, uint8_t** pinned) {
   IndexHandle* h = t.handle;
-  uint8_t* b = Fetch(t, h->cursorBlock, INDEX_SITE_GET_KEY);
+  const uint8_t* b = FetchToRead(t, h->cursorBlock, INDEX_SITE_GET_KEY, pinned);
   if (b == nullptr) return nullptr;
   if (!IsLeaf(b) || h->cursorIndex < 0 || h->cursorIndex >= EntryCount(b)) {
-    ReleaseAfterFailure(t, b, false);
+    ReleaseReadAfterFailure(t, *pinned);
     Fail(t, INDEX_ERROR_CURSOR_INDEX, INDEX_SITE_GET_KEY);
     return nullptr;
   }
@@ -349,7 +449,8 @@ IndexResult IndexEngine::IndexGetKey(IndexHandle* handle, void* buffer, int16_t 
   if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
   if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
   const Tree t = TreeOf(e, handle);
-  uint8_t* b = CursorLeaf(t);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = CursorLeaf(t, &bPin);
   if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
   const int i = handle->cursorIndex;
   const int length = KeyLengthAt(b, i);
@@ -357,7 +458,7 @@ IndexResult IndexEngine::IndexGetKey(IndexHandle* handle, void* buffer, int16_t 
   const int n = std::min(length, size);
   if (n > 0) std::memcpy(buffer, KeyAt(b, i), size_t(n));
   if (length < size) static_cast<uint8_t*>(buffer)[length] = 0;
-  return Outcome(e, ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
+  return Outcome(e, ReleaseRead(t, bPin, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
 }
 
 IndexResult IndexEngine::IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength) {
@@ -367,10 +468,11 @@ IndexResult IndexEngine::IndexGetKeyLength(IndexHandle* handle, int16_t* keyLeng
   if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
   if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
   const Tree t = TreeOf(e, handle);
-  uint8_t* b = CursorLeaf(t);
+  uint8_t* bPin = nullptr;
+  const uint8_t* b = CursorLeaf(t, &bPin);
   if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
   if (keyLength != nullptr) *keyLength = int16_t(KeyLengthAt(b, handle->cursorIndex));
-  return Outcome(e, ReleaseClean(t, b, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
+  return Outcome(e, ReleaseRead(t, bPin, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
 }
 
 }  // namespace vnk
