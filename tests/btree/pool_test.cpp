@@ -139,8 +139,23 @@ TEST_F(PoolTest, NewBlockIsZeroAndAppendedOnlyWhenWritten) {
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n[20], 0);
   EXPECT_EQ(dir_.Read("p.ndx").size(), 256u);
-  ASSERT_EQ(pool_->ReleaseBlock(file_, n, 1), 1);
+  ASSERT_EQ(pool_->ReleaseBlock(file_, n, RELEASE_WRITE_NOW), 1);
   EXPECT_EQ(dir_.Read("p.ndx").size(), 320u);
+  // Written through to the access only: the file grows at the next flush,
+  // and meanwhile the block reads back from the access.
+  n = pool_->NewBlock(file_, 5);
+  ASSERT_NE(n, nullptr);
+  n[20] = '5';
+  ASSERT_EQ(pool_->ReleaseBlock(file_, n, RELEASE_WRITE_THROUGH), 1);
+  EXPECT_EQ(dir_.Read("p.ndx").size(), 320u);
+  for (uint32_t b : {1u, 2u}) ASSERT_EQ(pool_->ReleaseUnchanged(file_, pool_->GetBlock(file_, b)), 1);
+  uint8_t* back = pool_->GetBlock(file_, 5);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[20], '5');
+  EXPECT_EQ(pool_->ReleaseUnchanged(file_, back), 1);
+  ASSERT_EQ(pool_->FlushFile(file_), 1);
+  EXPECT_EQ(dir_.Read("p.ndx").size(), 384u);
+  EXPECT_EQ(dir_.Read("p.ndx")[5 * 64 + 20], '5');
 }
 
 }  // namespace
