@@ -21,7 +21,11 @@ constexpr int kMovedAndPlaced = 5;   // as kMoved, and the new pair was placed w
 
 bool NeedsRepair(int r) { return r == kSplit || r == kMoved || r == kMovedAndPlaced; }
 
-int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent parent);
+int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent parent,
+                    bool leaf = false);
+int InsertIntoLeaf(const Tree& t, const InsertItem& item, uint32_t n, Parent parent) {
+  return InsertIntoBlock(t, item, n, parent, true);
+}
 
 // Where the item goes in block b: its position, -1 in an index block when
 // it is to become the lower pointer.  An existing pair fails with code 18.
@@ -302,12 +306,18 @@ int MakeRoom(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int 
   return r1 == kMoved || r2 == kMoved ? kMoved : kInserted;
 }
 
-int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent parent) {
+// InsertIntoBlock; with `leaf`, block n must be a leaf (else damage at
+// site 24, where the descent used to read its lowerBlock).
+int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent parent, bool leaf) {
   uint8_t* b = Fetch(t, n, INDEX_SITE_INSERT_INTO_BLOCK);
   if (b == nullptr) return INDEX_FAIL;
   if (IsFree(b)) {
     ReleaseAfterFailure(t, b, false);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+  }
+  if (leaf && !IsLeaf(b)) {
+    ReleaseAfterFailure(t, b, false);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
   }
   const bool normalized = !IsLeaf(b) && NormalizeForEdit(t, b, nullptr);
   int p = 0;
@@ -337,14 +347,16 @@ int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent pa
   return ReleaseChanged(t, b, INDEX_SITE_INSERT_INTO_BLOCK) ? r : INDEX_FAIL;
 }
 
-// Inserts a separator for `child` into index block a; `*q` is where it went
-// in a (entryCount or more when it went past a).
+// Inserts a separator for `child` into index block a; when that made room
+// by moving entries (a result NeedsRepair), `*q` is where it went in a
+// (entryCount or more when it went past a).
 int AddSeparator(const Tree& t, uint32_t a, uint32_t child, Parent parent, int* q) {
   KeyCopy m;
   if (!SubtreeMinimum(t, child, INDEX_SITE_SUBTREE_MINIMUM, &m)) return INDEX_FAIL;
   const InsertItem item = m.AsItem(child);
   const int r = InsertIntoBlock(t, item, a, parent);
   if (r < 0) return INDEX_FAIL;
+  if (!NeedsRepair(r)) return r;  // the caller looks at q only when entries moved
   uint8_t* b = Fetch(t, a, INDEX_SITE_REPAIR_INSERT);
   if (b == nullptr) return INDEX_FAIL;
   *q = SearchBlock(t, item.key, item.keyLength, item.dataRef, b).position;
@@ -408,15 +420,17 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
   return result;
 }
 
-// Picks the child of index block a where the item belongs (site 30).
+// Picks the child of index block a where the item belongs (site 30).  A
+// leaf or a free block where an index block belongs is damage, reported
+// at `damageSite`.
 bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef, uint32_t a,
-                 uint32_t* child, int* q) {
+                 uint32_t* child, int* q, int16_t damageSite = INDEX_SITE_CHOOSE_CHILD) {
   uint8_t* bPin = nullptr;
   const uint8_t* b = FetchToRead(t, a, INDEX_SITE_CHOOSE_CHILD, &bPin);
   if (b == nullptr) return false;
   if (IsLeaf(b) || IsFree(b)) {
     ReleaseReadAfterFailure(t, bPin);
-    Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
+    Fail(t, INDEX_ERROR_DAMAGED, damageSite);
     return false;
   }
   const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
@@ -425,20 +439,20 @@ bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataR
   return ReleaseRead(t, bPin, INDEX_SITE_CHOOSE_CHILD);
 }
 
+// Inserts below index block a at `depth`.  All leaves lie at the depth
+// `levels`, so the child is a leaf exactly when it lies there; a block of
+// the other kind is damage, found when the child is read (an index block
+// where a leaf belongs at site 24, a leaf or a free block where an index
+// block belongs at site 21).
 int InsertAtLevel(const Tree& t, const InsertItem& item, uint32_t a, Parent parent, int depth) {
   uint32_t c = 0;
   int q = 0;
-  if (!ChooseChild(t, item.key, item.keyLength, item.dataRef, a, &c, &q)) return INDEX_FAIL;
+  if (!ChooseChild(t, item.key, item.keyLength, item.dataRef, a, &c, &q,
+                   INDEX_SITE_INSERT_INTO_BLOCK))
+    return INDEX_FAIL;
   if (depth >= t.file->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
-  uint32_t lower = 0;
-  if (!ReadLower(t, c, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
-  int r;
-  if (lower == LEAF_MARK)
-    r = InsertIntoBlock(t, item, c, Parent{a, q});
-  else if (lower == NO_BLOCK)
-    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
-  else
-    r = InsertAtLevel(t, item, c, Parent{a, q}, depth + 1);
+  const int r = depth + 1 == t.file->levels ? InsertIntoLeaf(t, item, c, Parent{a, q})
+                                            : InsertAtLevel(t, item, c, Parent{a, q}, depth + 1);
   if (NeedsRepair(r)) return RepairAfterInsert(t, a, q, parent);
   return r;
 }
@@ -496,14 +510,8 @@ int16_t InsertPair(const Tree& t, const uint8_t* key, int keyLength, int32_t dat
   if (f->rootBlock == NO_BLOCK) {
     r = InsertIntoEmpty(t, item);
   } else {
-    uint32_t lower = 0;
-    if (!ReadLower(t, f->rootBlock, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
-    if (lower == LEAF_MARK)
-      r = InsertIntoBlock(t, item, f->rootBlock, Parent{NO_BLOCK, 0});
-    else if (lower == NO_BLOCK)
-      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
-    else
-      r = InsertAtLevel(t, item, f->rootBlock, Parent{NO_BLOCK, 0}, 1);
+    r = f->levels == 1 ? InsertIntoLeaf(t, item, f->rootBlock, Parent{NO_BLOCK, 0})
+                       : InsertAtLevel(t, item, f->rootBlock, Parent{NO_BLOCK, 0}, 1);
   }
   if (r < 0) return INDEX_FAIL;
   if (NeedsRepair(r) && AddRootLevel(t) != 1) return INDEX_FAIL;

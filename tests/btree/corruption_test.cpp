@@ -138,7 +138,10 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
     SetLowerBlock(block(bytes, c.rootBlock), c.highestBlock + 5);
     IndexHandle* h = open(bytes);
     EXPECT_INDEX_FAIL(engine_, engine_.IndexFind(h, "a", 1, &ref), INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
-    EXPECT_INDEX_FAIL(engine_, engine_.IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
+    // The insertion meets it where it reads the child: choosing the child's
+    // own child (an index level below the root).
+    ASSERT_GE(c.levels, 3);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
     EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // a key that would reach past its block
