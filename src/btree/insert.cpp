@@ -17,6 +17,11 @@ constexpr int kInserted = 1;         // no separator above needs to change
 constexpr int kSplit = 2;            // a new block stands to the right without a separator
 constexpr int kMoved = 4;            // entries moved to a neighbour; a separator was taken out
 constexpr int kMovedAndPlaced = 5;   // as kMoved, and the new pair was placed while moving
+// Results of the shifts only: entries moved, and the separator that was
+// taken out was put back at once (so nothing above needs to change), with
+// the new pair placed or not.
+constexpr int kMovedRepaired = 6;
+constexpr int kPlacedRepaired = 7;
 
 
 bool NeedsRepair(int r) { return r == kSplit || r == kMoved || r == kMovedAndPlaced; }
@@ -50,6 +55,39 @@ int16_t LocateInBlock(const Tree& t, const InsertItem& item, const uint8_t* b, i
 InsertItem EntryItem(const uint8_t* b, int i) {
   return InsertItem{KeyAt(b, i), KeyLengthAt(b, i), DataRefAt(b, i), 1,
                     IsLeaf(b) ? 0 : ChildAt(b, i)};
+}
+
+// Whether NormalizeForEdit would change index block b.
+bool NeedsNormalizing(const Tree& t, const uint8_t* b) {
+  if (EntryCount(b) <= 0 && RawKeyAreaOffset(b) != t.blockSize) return true;
+  for (int i = 0; i < EntryCount(b); ++i)
+    if (ChildAt(b, i) == PointerAt(b, i - 1)) return true;
+  return false;
+}
+
+// Takes entry k, the separator of leaf `child` (held in `cb`), out of its
+// parent pb after entries moved between the leaf and a neighbour, and puts
+// the separator the leaf has now (a copy of its entry 0) in its place when
+// that is what the repair after the insertion would do: the parent is in
+// the engine's shape, the new separator lies between the entries beside it
+// (k > 0: the repair compares with the lower pointer's subtree otherwise)
+// and fits, and the leaf's entry 0 is `final`: no later step of this
+// insertion puts anything before it.  True when the separator is back;
+// false when it is only taken out, for the repair to add.
+bool ReplaceSeparator(const Tree& t, uint8_t* pb, int k, const uint8_t* cb, uint32_t child,
+                      bool final) {
+  const bool direct = final && k > 0 && IsLeaf(cb) && EntryCount(cb) > 0 && !NeedsNormalizing(t, pb);
+  RemoveBlockEntry(t, pb, k);
+  if (!direct) return false;
+  const InsertItem sep{KeyAt(cb, 0), KeyLengthAt(cb, 0), DataRefAt(cb, 0), 1, child};
+  auto order = [&](int i) {
+    return ComparePairs(t, sep.key, sep.keyLength, sep.dataRef, KeyAt(pb, i), KeyLengthAt(pb, i),
+                        DataRefAt(pb, i));
+  };
+  const int count = EntryCount(pb);
+  if (order(k - 1) <= 0 || (k < count && order(k) >= 0)) return false;
+  if (!Fits(t, sep, pb, k, 0, count - 1)) return false;
+  return PlaceEntry(t, sep, pb, k) == 1;
 }
 
 // Moves entries from the end of block n into its right neighbour, when that
@@ -104,7 +142,11 @@ int ShiftToRight(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, 
   if (r == kInserted) return ReleaseClean(t, nb, INDEX_SITE_SHIFT_RIGHT) ? kInserted : INDEX_FAIL;
   pb = Fetch(t, parent.block, INDEX_SITE_SHIFT_RIGHT);
   if (pb == nullptr) return failed();
-  RemoveBlockEntry(t, pb, parent.position + 1);  // the neighbour's separator
+  // The neighbour's separator.
+  // Later steps change only the block itself (or put a new block between
+  // it and the neighbour): the neighbour's entry 0 stays.
+  if (ReplaceSeparator(t, pb, parent.position + 1, nb, right, true))
+    r = r == kMovedAndPlaced ? kPlacedRepaired : kMovedRepaired;
   if (!ReleaseChanged(t, pb, INDEX_SITE_SHIFT_RIGHT)) return failed();
   return ReleaseChanged(t, nb, INDEX_SITE_SHIFT_RIGHT) ? r : INDEX_FAIL;
 }
@@ -196,7 +238,10 @@ int ShiftToLeft(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, i
   if (r == kInserted) return ReleaseClean(t, lb, INDEX_SITE_SHIFT_LEFT) ? kInserted : INDEX_FAIL;
   pb = Fetch(t, parent.block, INDEX_SITE_SHIFT_LEFT);
   if (pb == nullptr) return failed();
-  RemoveBlockEntry(t, pb, parent.position);  // the block's own separator
+  // The block's own separator.
+  // Only with the new pair placed is the block's entry 0 final.
+  if (ReplaceSeparator(t, pb, parent.position, b, n, r == kMovedAndPlaced))
+    r = r == kMovedAndPlaced ? kPlacedRepaired : kMovedRepaired;
   if (!ReleaseChanged(t, pb, INDEX_SITE_SHIFT_LEFT)) return failed();
   return ReleaseChanged(t, lb, INDEX_SITE_SHIFT_LEFT) ? r : INDEX_FAIL;
 }
@@ -296,8 +341,10 @@ int MakeRoom(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int 
              Parent parent) {
   const int r1 = ShiftToRight(t, item, n, b, p, parent);
   if (r1 < 0 || r1 == kMovedAndPlaced) return r1;
+  if (r1 == kPlacedRepaired) return kInserted;
   const int r2 = ShiftToLeft(t, item, n, b, &p, parent);
   if (r2 < 0 || r2 == kMovedAndPlaced) return r2;
+  if (r2 == kPlacedRepaired) return r1 == kMoved ? kMoved : kInserted;
   if (LocateInBlock(t, item, b, &p) != 1) return INDEX_FAIL;  // entries have moved
   const int d = DoesNotFit(t, item, b, p);
   if (d < 0) return INDEX_FAIL;
