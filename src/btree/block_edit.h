@@ -26,6 +26,7 @@ struct InsertItem {
   int32_t dataRef = 0;
   int allowEqualKeys = 1;
   uint32_t childBlock = 0;  // index blocks: the child the entry points to
+  const SearchKey* search = nullptr;  // (key, dataRef) made ready for searches, or null
 };
 
 // A key with its reference copied out of a block (the blocks it came from

@@ -22,7 +22,13 @@ struct Pair {
   const uint8_t* key;
   int keyLength;
   int32_t dataRef;
+  const SearchKey* search = nullptr;  // the pair made ready for searches, or null
 };
+
+SearchResult SearchPair(const Tree& t, const Pair& pair, const uint8_t* b) {
+  return pair.search != nullptr ? SearchBlock(t, *pair.search, b)
+                                : SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+}
 
 // (blockSize - 16) * 3 / 4: blocks using fewer bytes are underfull.
 int UnderflowMark(int blockSize) { return (blockSize - BLOCK_HEADER_BYTES) * 3 / 4; }
@@ -162,7 +168,7 @@ int DeleteFromBlock(const Tree& t, const Pair& pair, uint32_t n, Parent parent) 
     ReleaseAfterFailure(t, b, false);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_FROM_BLOCK);
   }
-  const SearchResult s = SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+  const SearchResult s = SearchPair(t, pair, b);
   if (s.result != 0) {
     ReleaseAfterFailure(t, b, false);
     return Fail(t, INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DELETE_FROM_BLOCK);
@@ -191,7 +197,9 @@ int DeleteFromBlock(const Tree& t, const Pair& pair, uint32_t n, Parent parent) 
 int DeleteAtLevel(const Tree& t, const Pair& pair, uint32_t a, Parent parent, int depth) {
   uint32_t c = 0;
   int q = 0;
-  if (!FindChild(t, pair.key, pair.keyLength, pair.dataRef, a, &c, &q)) return INDEX_FAIL;
+  SearchKey prepared;
+  if (pair.search == nullptr) PrepareSearchKey(t, pair.key, pair.keyLength, pair.dataRef, &prepared);
+  if (!FindChild(t, pair.search != nullptr ? *pair.search : prepared, a, &c, &q)) return INDEX_FAIL;
   if (depth >= t.file->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
   uint32_t lower = 0;
   if (!ReadLower(t, c, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
@@ -235,10 +243,14 @@ int16_t RemoveRootLevel(const Tree& t) {
   return ReleaseChanged(t, b, INDEX_SITE_REMOVE_ROOT_LEVEL) ? 1 : INDEX_FAIL;
 }
 
-int16_t DeletePair(const Tree& t, const Pair& pair) {
+int16_t DeletePair(const Tree& t, const Pair& given) {
   IndexFile* f = t.file;
   if (f->rootBlock == NO_BLOCK) return Fail(t, INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
   ++f->generation;
+  SearchKey search;
+  PrepareSearchKey(t, given.key, given.keyLength, given.dataRef, &search);
+  Pair pair = given;
+  pair.search = &search;
   uint32_t lower = 0;
   if (!ReadLower(t, f->rootBlock, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
   int r;
@@ -258,6 +270,8 @@ int16_t DeletePair(const Tree& t, const Pair& pair) {
 int16_t FindPair(const Tree& t, const Pair& pair, uint32_t* leaf, int* position) {
   IndexFile* f = t.file;
   if (f->rootBlock == NO_BLOCK) return Fail(t, INDEX_ERROR_EMPTY, INDEX_SITE_DESCEND);
+  SearchKey k;
+  PrepareSearchKey(t, pair.key, pair.keyLength, pair.dataRef, &k);
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
     if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
@@ -268,7 +282,7 @@ int16_t FindPair(const Tree& t, const Pair& pair, uint32_t* leaf, int* position)
       ReleaseReadAfterFailure(t, bPin);
       return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
-    const SearchResult s = SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+    const SearchResult s = SearchBlock(t, k, b);
     const bool leafBlock = IsLeaf(b);
     const uint32_t child = s.result == 0 ? (leafBlock ? 0 : ChildAt(b, s.position))
                                          : (leafBlock ? 0 : PointerAt(b, s.position - 1));

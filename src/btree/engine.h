@@ -151,7 +151,25 @@ struct SearchResult {
   int position;  // the first entry at or after the search pair; entryCount if none
   int result;    // 0: that entry is the pair; -1: it is greater; +1: none is
 };
+// A search pair made ready once for the blocks of one descent: under the
+// engine's own orders the key is turned into the number WordCompare
+// compares, or folded to lower case for DefaultCompare (keys up to
+// kFoldedBytes long); any other order calls its function.  `key` is not
+// owned.
+struct SearchKey {
+  static constexpr int kFoldedBytes = 64;
+  enum Form { kCalled, kNumber, kFolded };
+  const uint8_t* key = nullptr;
+  int length = 0;
+  int32_t dataRef = 0;
+  Form form = kCalled;
+  uint64_t number = 0;
+  uint64_t words[kFoldedBytes / 8] = {};
+};
+void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                      SearchKey* out);
 // Binary search of block b for (key, dataRef) under the handle's order.
+SearchResult SearchBlock(const Tree& t, const SearchKey& key, const uint8_t* b);
 SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
                          const uint8_t* b);
 int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,

@@ -272,11 +272,11 @@ bool PosixIndexFileAccess::ReadsPrivateCopy(int32_t handle) {
   return s != nullptr && s->copied;
 }
 
-const uint8_t* PosixIndexFileAccess::View(int32_t handle, uint64_t offset, int32_t count) {
+const uint8_t* PosixIndexFileAccess::View(int32_t handle, uint64_t* size) {
   const Slot* s = Find(handle);
-  if (s == nullptr || !s->copied || count < 0 || offset + uint64_t(count) > s->copy.size())
-    return nullptr;
-  return s->copy.data() + offset;
+  if (s == nullptr || !s->copied) return nullptr;
+  *size = s->copy.size();
+  return s->copy.data();
 }
 
 bool PosixIndexFileAccess::Size(int32_t handle, uint64_t* size) {

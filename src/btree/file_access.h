@@ -78,14 +78,13 @@ class IndexFileAccess {
     (void)handle;
     return false;
   }
-  // The `count` bytes at `offset` of that private copy, where the engine
-  // may read them without copying them out; null when there is no copy or
-  // it does not hold them.  The pointer is good until the next Write,
+  // That private copy where the engine may read it without copying it
+  // out: its first byte, with its length in *size; null when there is no
+  // copy.  The pointer and the length are good until the next Write,
   // WriteAt or Close on the handle.
-  virtual const uint8_t* View(int32_t handle, uint64_t offset, int32_t count) {
+  virtual const uint8_t* View(int32_t handle, uint64_t* size) {
     (void)handle;
-    (void)offset;
-    (void)count;
+    (void)size;
     return nullptr;
   }
   // The length of the file as the access holds it, with what was written
@@ -135,7 +134,7 @@ class PosixIndexFileAccess final : public IndexFileAccess {
   int32_t ReadAt(int32_t handle, uint64_t offset, void* buffer, int32_t count) override;
   int32_t WriteAt(int32_t handle, uint64_t offset, const void* buffer, int32_t count) override;
   bool ReadsPrivateCopy(int32_t handle) override;
-  const uint8_t* View(int32_t handle, uint64_t offset, int32_t count) override;
+  const uint8_t* View(int32_t handle, uint64_t* size) override;
   bool Size(int32_t handle, uint64_t* size) override;
   bool Sync(int32_t handle) override;
   bool SyncRange(int32_t handle, uint64_t offset, uint64_t count) override;

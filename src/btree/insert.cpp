@@ -35,7 +35,9 @@ int InsertIntoLeaf(const Tree& t, const InsertItem& item, uint32_t n, Parent par
 // Where the item goes in block b: its position, -1 in an index block when
 // it is to become the lower pointer.  An existing pair fails with code 18.
 int16_t LocateInBlock(const Tree& t, const InsertItem& item, const uint8_t* b, int* p) {
-  const SearchResult s = SearchBlock(t, item.key, item.keyLength, item.dataRef, b);
+  const SearchResult s = item.search != nullptr
+                             ? SearchBlock(t, *item.search, b)
+                             : SearchBlock(t, item.key, item.keyLength, item.dataRef, b);
   if (s.result == 0) return Fail(t, INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
   *p = s.position;
   if (IsLeaf(b)) return 1;
@@ -470,8 +472,8 @@ int RepairAfterInsert(const Tree& t, uint32_t a, int q0, Parent parent) {
 // Picks the child of index block a where the item belongs (site 30).  A
 // leaf or a free block where an index block belongs is damage, reported
 // at `damageSite`.
-bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef, uint32_t a,
-                 uint32_t* child, int* q, int16_t damageSite = INDEX_SITE_CHOOSE_CHILD) {
+bool ChooseChild(const Tree& t, const SearchKey& key, uint32_t a, uint32_t* child, int* q,
+                 int16_t damageSite = INDEX_SITE_CHOOSE_CHILD) {
   uint8_t* bPin = nullptr;
   const uint8_t* b = FetchToRead(t, a, INDEX_SITE_CHOOSE_CHILD, &bPin);
   if (b == nullptr) return false;
@@ -480,7 +482,7 @@ bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataR
     Fail(t, INDEX_ERROR_DAMAGED, damageSite);
     return false;
   }
-  const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
+  const SearchResult s = SearchBlock(t, key, b);
   *q = s.result == 0 ? s.position : s.position - 1;
   *child = PointerAt(b, *q);
   return ReleaseRead(t, bPin, INDEX_SITE_CHOOSE_CHILD);
@@ -494,9 +496,7 @@ bool ChooseChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataR
 int InsertAtLevel(const Tree& t, const InsertItem& item, uint32_t a, Parent parent, int depth) {
   uint32_t c = 0;
   int q = 0;
-  if (!ChooseChild(t, item.key, item.keyLength, item.dataRef, a, &c, &q,
-                   INDEX_SITE_INSERT_INTO_BLOCK))
-    return INDEX_FAIL;
+  if (!ChooseChild(t, *item.search, a, &c, &q, INDEX_SITE_INSERT_INTO_BLOCK)) return INDEX_FAIL;
   if (depth >= t.file->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
   const int r = depth + 1 == t.file->levels ? InsertIntoLeaf(t, item, c, Parent{a, q})
                                             : InsertAtLevel(t, item, c, Parent{a, q}, depth + 1);
@@ -552,7 +552,9 @@ int16_t InsertPair(const Tree& t, const uint8_t* key, int keyLength, int32_t dat
                    int allowEqualKeys) {
   IndexFile* f = t.file;
   ++f->generation;
-  const InsertItem item{key, keyLength, dataRef, allowEqualKeys, 0};
+  SearchKey search;
+  PrepareSearchKey(t, key, keyLength, dataRef, &search);
+  const InsertItem item{key, keyLength, dataRef, allowEqualKeys, 0, &search};
   int r;
   if (f->rootBlock == NO_BLOCK) {
     r = InsertIntoEmpty(t, item);
@@ -565,9 +567,8 @@ int16_t InsertPair(const Tree& t, const uint8_t* key, int keyLength, int32_t dat
   return 1;
 }
 
-bool FindChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef, uint32_t a,
-               uint32_t* child, int* q) {
-  return ChooseChild(t, key, keyLength, dataRef, a, child, q);
+bool FindChild(const Tree& t, const SearchKey& key, uint32_t a, uint32_t* child, int* q) {
+  return ChooseChild(t, key, a, child, q);
 }
 
 }  // namespace vnk::btree

@@ -41,6 +41,12 @@ inline uint64_t FoldWord(uint64_t w) {
   return w | (upper >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
+// A word folded to lower case and turned so that one unsigned comparison
+// orders two such words as their bytes are ordered.
+inline uint64_t OrderedWord(uint64_t littleEndianWord) {
+  return __builtin_bswap64(FoldWord(littleEndianWord));
+}
+
 // -1, 0 or +1 for the first byte where the words differ (the lowest one of
 // a little-endian load comes first in the key).
 inline int16_t FirstDifference(uint64_t a, uint64_t b) {

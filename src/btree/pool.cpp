@@ -33,10 +33,17 @@ struct PoolFile {
   int16_t fileBlockSize = 0;
   IndexFileAccess* access = nullptr;
   int dirtyBuffers = 0;         // buffers of this file with dirtyFlag set
-  // By block number: the layout of the block as the file access holds it
-  // has been checked, and the access has not been given other bytes of it
-  // since.  Looked at only while the access reads a private copy.
-  std::vector<uint8_t> checked;
+  // By block number, kChecked: the layout of the block as the file access
+  // holds it has been checked, and the access has not been given other
+  // bytes of it since (looked at only while the access reads a private
+  // copy); kBuffered: a buffer of the pool holds the block.
+  std::vector<uint8_t> state;
+  // The access's private copy (IndexFileAccess::View) as it was last asked
+  // for; asked again after every write.
+  bool stateIncomplete = false;  // kBuffered could not be kept for every block
+  bool viewKnown = false;
+  const uint8_t* view = nullptr;
+  uint64_t viewSize = 0;
 };
 
 namespace {
@@ -59,21 +66,32 @@ bool ReadInto(const PoolFile* file, uint32_t n, uint8_t* out) {
   return file->access->ReadAt(file->fileHandle, BlockPosition(file, n), out, size) == size;
 }
 
-bool Checked(const PoolFile* file, uint32_t n) {
-  return n < file->checked.size() && file->checked[n] != 0;
+constexpr uint8_t kChecked = 1;
+constexpr uint8_t kBuffered = 2;
+
+bool HasState(const PoolFile* file, uint32_t n, uint8_t bit) {
+  return n < file->state.size() && (file->state[n] & bit) != 0;
 }
 
-void SetChecked(PoolFile* file, uint32_t n, bool checked) {
-  if (n >= file->checked.size()) {
-    if (!checked) return;
+// False when there was no memory to keep it.
+bool SetState(PoolFile* file, uint32_t n, uint8_t bit, bool on) {
+  if (n >= file->state.size()) {
+    if (!on) return true;
     try {
-      file->checked.resize(size_t(n) + 1 + size_t(n) / 2, 0);
+      file->state.resize(size_t(n) + 1 + size_t(n) / 2, 0);
     } catch (const std::bad_alloc&) {
-      return;  // the block is checked again when it is read again
+      return false;
     }
   }
-  file->checked[n] = checked ? 1 : 0;
+  file->state[n] = uint8_t(on ? file->state[n] | bit : file->state[n] & ~bit);
+  return true;
 }
+
+bool Checked(const PoolFile* file, uint32_t n) { return HasState(file, n, kChecked); }
+
+// Without memory to keep it, the block is checked again when it is read
+// again.
+void SetChecked(PoolFile* file, uint32_t n, bool checked) { (void)SetState(file, n, kChecked, checked); }
 
 void SetDirty(BlockBuffer* b, int16_t dirty) {
   if (b->file != nullptr && b->dirtyFlag != dirty) b->file->dirtyBuffers += dirty ? 1 : -1;
@@ -155,6 +173,7 @@ void BlockPool::Rehash() {
 
 void BlockPool::Untag(BlockBuffer* b) {
   Unhash(b);
+  if (b->file != nullptr) (void)SetState(b->file, b->blockNumber, kBuffered, false);
   SetDirty(b, 0);
   b->fileHandle = -1;
   b->blockNumber = 0xFFFFFFFFu;
@@ -163,6 +182,7 @@ void BlockPool::Untag(BlockBuffer* b) {
 }
 
 void BlockPool::Tag(BlockBuffer* b, PoolFile* file, uint32_t n) {
+  if (!SetState(file, n, kBuffered, true)) file->stateIncomplete = true;
   b->fileHandle = file->fileHandle;
   b->blockNumber = n;
   b->blockBytes = file->fileBlockSize;
@@ -179,6 +199,7 @@ bool BlockPool::WriteBack(BlockBuffer* b) {
   // Whatever reaches the access, its check goes with it (a failed write may
   // have left part of it there).
   SetChecked(file, b->blockNumber, false);
+  file->viewKnown = false;  // a write may move or drop the copy
   if (file->access->WriteAt(file->fileHandle, BlockPosition(file, b->blockNumber), b->data, size) !=
       size) {
     error_ = POOL_ERROR_IO;
@@ -343,6 +364,7 @@ int16_t BlockPool::DetachFile(PoolFile* file) {
       // Its holder can no longer release it; it stays out of use.
       Unhash(b);
       SetDirty(b, 0);
+      (void)SetState(file, b->blockNumber, kBuffered, false);
       b->file = nullptr;
       error_ = POOL_ERROR_PINNED;
       result = -1;
@@ -387,17 +409,23 @@ const uint8_t* BlockPool::ReadBlock(PoolFile* file, uint32_t n, uint8_t** pinned
   error_ = POOL_ERROR_NONE;
   *pinned = nullptr;
   if (!CheckFile(file)) return nullptr;
-  if (BlockBuffer* b = Lookup(file, n)) {
-    ++b->pinCount;
-    MoveToLast(b);
-    *pinned = b->data;
-    *checked = b->verified;
-    return b->data;
+  if (file->stateIncomplete || HasState(file, n, kBuffered)) {
+    if (BlockBuffer* b = Lookup(file, n)) {
+      ++b->pinCount;
+      MoveToLast(b);
+      *pinned = b->data;
+      *checked = b->verified;
+      return b->data;
+    }
   }
-  if (const uint8_t* view =
-          file->access->View(file->fileHandle, BlockPosition(file, n), file->fileBlockSize)) {
+  if (!file->viewKnown) {
+    file->view = file->access->View(file->fileHandle, &file->viewSize);
+    file->viewKnown = true;
+  }
+  const uint64_t at = BlockPosition(file, n);
+  if (file->view != nullptr && at + uint64_t(uint16_t(file->fileBlockSize)) <= file->viewSize) {
     *checked = Checked(file, n);
-    return view;
+    return file->view + at;
   }
   uint8_t* data = GetBlock(file, n);
   *pinned = data;

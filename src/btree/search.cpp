@@ -82,11 +82,9 @@ SearchResult LowerBound(int count, Less less, Equal equal) {
   return {low, equal(low) ? 0 : -1};
 }
 
-SearchResult SearchWords(const uint8_t* key, int keyLength, int32_t dataRef, const uint8_t* b,
-                         int count) {
+SearchResult SearchWords(uint64_t wanted, int32_t dataRef, const uint8_t* b, int count) {
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
-  const uint64_t wanted = WordNumber(key, keyLength);
   auto numberAt = [&](const uint8_t* e) {
     return WordNumber(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH));
   };
@@ -103,20 +101,8 @@ SearchResult SearchWords(const uint8_t* key, int keyLength, int32_t dataRef, con
       });
 }
 
-// DefaultCompare with the search key folded once: up to this many bytes.
-constexpr int kFoldedWords = 8;
-
-// The search key's words folded to lower case and turned so that one
-// unsigned comparison orders them as their bytes are ordered.
-struct FoldedKey {
-  uint64_t words[kFoldedWords];
-  int length;
-};
-
-inline uint64_t OrderedWord(uint64_t littleEndianWord) { return __builtin_bswap64(FoldWord(littleEndianWord)); }
-
-// DefaultCompare (stored key, search key): -1, 0 or 1.
-inline int CompareFolded(const uint8_t* stored, int length, const FoldedKey& k) {
+// DefaultCompare (stored key, prepared search key): -1, 0 or 1.
+inline int CompareFolded(const uint8_t* stored, int length, const SearchKey& k) {
   if (length <= 0) return k.length <= 0 ? 0 : -1;
   if (k.length <= 0) return 1;
   const int n = length < k.length ? length : k.length;
@@ -136,7 +122,7 @@ inline int CompareFolded(const uint8_t* stored, int length, const FoldedKey& k) 
   return length < k.length ? -1 : 1;
 }
 
-SearchResult SearchFolded(const FoldedKey& k, int32_t dataRef, const uint8_t* b, int count) {
+SearchResult SearchFolded(const SearchKey& k, const uint8_t* b, int count) {
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
   auto compareAt = [&](int i) {
@@ -144,7 +130,7 @@ SearchResult SearchFolded(const FoldedKey& k, int32_t dataRef, const uint8_t* b,
     const int c = CompareFolded(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH), k);
     if (c != 0) return c;
     const int32_t r = GetI32(e + ENTRY_DATA_REF);
-    return r < dataRef ? -1 : r > dataRef ? 1 : 0;
+    return r < k.dataRef ? -1 : r > k.dataRef ? 1 : 0;
   };
   return LowerBound(count, [&](int i) { return compareAt(i) < 0; },
                     [&](int i) { return compareAt(i) == 0; });
@@ -152,36 +138,53 @@ SearchResult SearchFolded(const FoldedKey& k, int32_t dataRef, const uint8_t* b,
 
 }  // namespace
 
+void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                      SearchKey* out) {
+  out->key = key;
+  out->length = keyLength;
+  out->dataRef = dataRef;
+  out->form = SearchKey::kCalled;
+  if (t.compare == WordCompare) {
+    out->form = SearchKey::kNumber;
+    out->number = WordNumber(key, keyLength);
+  } else if (t.compare == DefaultCompare && keyLength <= SearchKey::kFoldedBytes) {
+    out->form = SearchKey::kFolded;
+    for (int i = 0, w = 0; i < keyLength; i += 8, ++w)
+      out->words[w] =
+          OrderedWord(keyLength - i >= 8 ? LoadWord(key + i) : LoadTail(key + i, keyLength - i));
+  }
+}
+
 // A lower-bound search.  Where entries are in order it finds what a search
 // that stops at an exact match finds; on a run of equal keys that is out of
 // reference order (as other software writes them) it still lands on the
 // first entry of the run when every reference there is above the one asked.
-SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
-                         const uint8_t* b) {
+SearchResult SearchBlock(const Tree& t, const SearchKey& k, const uint8_t* b) {
   // The search reads entries and keys all over the block: asked for at
   // once, its cache lines arrive together rather than one after the other.
   for (int at = 64; at < t.blockSize; at += 64) __builtin_prefetch(b + at);
   const int count = EntryCount(b);
   if (count <= 0) return {0, 1};
-  if (t.compare == WordCompare) return SearchWords(key, keyLength, dataRef, b, count);
-  if (t.compare == DefaultCompare && keyLength <= kFoldedWords * 8) {
-    FoldedKey k;
-    k.length = keyLength;
-    for (int i = 0, w = 0; i < keyLength; i += 8, ++w)
-      k.words[w] = OrderedWord(keyLength - i >= 8 ? LoadWord(key + i) : LoadTail(key + i, keyLength - i));
-    return SearchFolded(k, dataRef, b, count);
-  }
+  if (k.form == SearchKey::kNumber) return SearchWords(k.number, k.dataRef, b, count);
+  if (k.form == SearchKey::kFolded) return SearchFolded(k, b, count);
   // The entry array, read once (EntryAt would look at the block kind for
   // every field).
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
   auto compareAt = [&](int i) {
     const uint8_t* e = entries + i * entryBytes;
-    return ComparePairs(t, key, keyLength, dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
+    return ComparePairs(t, k.key, k.length, k.dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
                         GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
   };
   return LowerBound(count, [&](int i) { return compareAt(i) > 0; },
                     [&](int i) { return compareAt(i) == 0; });
+}
+
+SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                         const uint8_t* b) {
+  SearchKey k;
+  PrepareSearchKey(t, key, keyLength, dataRef, &k);
+  return SearchBlock(t, k, b);
 }
 
 int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
@@ -192,6 +195,8 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
     SetCursor(h, CURSOR_AFTER_LAST, 0, -1);
     return INDEX_AFTER_LAST;
   }
+  SearchKey k;
+  PrepareSearchKey(t, key, keyLength, dataRef, &k);
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
     if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
@@ -202,7 +207,7 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
       ReleaseReadAfterFailure(t, bPin);
       return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
-    const SearchResult s = SearchBlock(t, key, keyLength, dataRef, b);
+    const SearchResult s = SearchBlock(t, k, b);
     if (IsLeaf(b)) {
       const uint32_t next = NextBlock(b);
       if (s.result <= 0 && landing != nullptr) {

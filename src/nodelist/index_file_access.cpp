@@ -128,11 +128,11 @@ bool PlatformIndexFileAccess::ReadsPrivateCopy(int32_t handle) {
   return s != nullptr && s->readOnly;
 }
 
-const uint8_t* PlatformIndexFileAccess::View(int32_t handle, uint64_t offset, int32_t count) {
+const uint8_t* PlatformIndexFileAccess::View(int32_t handle, uint64_t* size) {
   Slot* s = Find(handle);
-  if (s == nullptr || !s->readOnly || count < 0 || offset + uint64_t(count) > s->bytes.size())
-    return nullptr;
-  return s->bytes.data() + offset;
+  if (s == nullptr || !s->readOnly) return nullptr;
+  *size = s->bytes.size();
+  return s->bytes.data();
 }
 
 bool PlatformIndexFileAccess::Size(int32_t handle, uint64_t* size) {
