@@ -262,6 +262,7 @@ bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
 }
 
 bool KeyEqualAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
+  if (item.search != nullptr) return StoredKeyEquals(t, *item.search, KeyAt(b, i), KeyLengthAt(b, i));
   return CompareKeys(t.compare, item.key, int16_t(item.keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
 }
 

@@ -164,10 +164,16 @@ struct SearchKey {
   int32_t dataRef = 0;
   Form form = kCalled;
   uint64_t number = 0;
-  uint64_t words[kFoldedBytes / 8] = {};
+  // kFolded: the key's bytes, eight to a word (the last word padded with
+  // zeros), and the same folded (OrderedWord); only (length + 7) / 8 of
+  // them are set.
+  uint64_t raw[kFoldedBytes / 8];
+  uint64_t words[kFoldedBytes / 8];
 };
 void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
                       SearchKey* out);
+// Whether a stored key equals the search key under the handle's order.
+bool StoredKeyEquals(const Tree& t, const SearchKey& key, const uint8_t* stored, int length);
 // Binary search of block b for (key, dataRef) under the handle's order.
 SearchResult SearchBlock(const Tree& t, const SearchKey& key, const uint8_t* b);
 SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,

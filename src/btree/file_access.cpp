@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <new>
@@ -24,12 +25,60 @@ namespace vnk {
 // it; a file shortened by another process in spite of the lock shows as
 // stale bytes, never as a fault of the program.)  A file opened read-only
 // is opened O_RDONLY under a shared lock, and its handle refuses writes.
+// The bytes of a private copy.  Grown with realloc, which moves large
+// blocks by remapping their pages instead of copying them; the bytes added
+// are zero.
+class CopyBytes {
+ public:
+  CopyBytes() = default;
+  CopyBytes(const CopyBytes&) = delete;
+  CopyBytes& operator=(const CopyBytes&) = delete;
+  CopyBytes& operator=(CopyBytes&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+  }
+  ~CopyBytes() { std::free(data_); }
+
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  // False when memory runs out (the bytes stay as they were).
+  bool resize(size_t size) {
+    if (size > capacity_) {
+      const size_t capacity = std::max(size, capacity_ + capacity_ / 2);
+      void* grown = std::realloc(data_, capacity);
+      if (grown == nullptr) return false;
+      data_ = static_cast<uint8_t*>(grown);
+      capacity_ = capacity;
+    }
+    if (size > size_) std::memset(data_ + size_, 0, size - size_);
+    size_ = size;
+    return true;
+  }
+  void clear() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 struct PosixFileSlot {
   int fd = -1;
   uint64_t position = 0;
   bool readOnly = false;       // opened O_RDONLY under a shared lock
   bool copied = false;         // `copy` holds the file from offset 0
-  std::vector<uint8_t> copy;   // the file's bytes, with the changes not yet synced
+  CopyBytes copy;              // the file's bytes, with the changes not yet synced
   std::vector<uint8_t> changed;  // one flag per page of `copy`
   uint64_t firstChanged = UINT64_MAX, lastChanged = 0;  // page range to look at
 };
@@ -45,7 +94,7 @@ constexpr uint64_t kPage = 512;
 
 void DropCopy(Slot* s) {
   s->copied = false;
-  std::vector<uint8_t>().swap(s->copy);
+  s->copy.clear();
   std::vector<uint8_t>().swap(s->changed);
   s->firstChanged = UINT64_MAX;
   s->lastChanged = 0;
@@ -57,9 +106,12 @@ void LoadCopy(Slot* s, uint64_t size) {
   DropCopy(s);
   if (size > kMaxCopy) return;
   try {
-    s->copy.resize(size_t(size));
     s->changed.assign(size_t((size + kPage - 1) / kPage), 0);
   } catch (const std::bad_alloc&) {
+    DropCopy(s);
+    return;
+  }
+  if (!s->copy.resize(size_t(size))) {
     DropCopy(s);
     return;
   }
@@ -81,12 +133,11 @@ void LoadCopy(Slot* s, uint64_t size) {
 bool Grow(Slot* s, uint64_t end) {
   if (end <= s->copy.size()) return true;
   try {
-    s->copy.resize(size_t(end));
     s->changed.resize(size_t((end + kPage - 1) / kPage), 0);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
+  return s->copy.resize(size_t(end));
 }
 
 void MarkChanged(Slot* s, uint64_t start, uint64_t end) {

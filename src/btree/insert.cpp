@@ -97,27 +97,44 @@ bool ReplaceSeparator(const Tree& t, uint8_t* pb, int k, const uint8_t* cb, uint
 int ShiftToRight(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p,
                  Parent parent) {
   if (parent.block == NO_BLOCK) return kInserted;
-  uint8_t* pb = Fetch(t, parent.block, INDEX_SITE_READ_ENTRY_COUNT);
-  if (pb == nullptr) return INDEX_FAIL;
-  const bool hasRight = parent.position < EntryCount(pb) - 1;
-  const uint32_t rightChild = hasRight ? ChildAt(pb, parent.position + 1) : NO_BLOCK;
-  if (!ReleaseClean(t, pb, INDEX_SITE_READ_ENTRY_COUNT)) return INDEX_FAIL;
+  uint8_t* pin = nullptr;
+  const uint8_t* pr = FetchToRead(t, parent.block, INDEX_SITE_READ_ENTRY_COUNT, &pin);
+  if (pr == nullptr) return INDEX_FAIL;
+  const bool hasRight = parent.position < EntryCount(pr) - 1;
+  const uint32_t rightChild = hasRight ? ChildAt(pr, parent.position + 1) : NO_BLOCK;
+  if (!ReleaseRead(t, pin, INDEX_SITE_READ_ENTRY_COUNT)) return INDEX_FAIL;
   const uint32_t right = NextBlock(b);
   if (!hasRight || right == NO_BLOCK || right != rightChild || right == n) return kInserted;
+  const bool leaf = IsLeaf(b);
+  const int into = leaf ? 0 : -1;  // where moved entries go in the neighbour
+  const int last = EntryCount(b) - 1, first = leaf ? p : std::max(p, 0);
+  {
+    // Looked at first without taking a buffer: a neighbour that cannot
+    // take the first entry to move is left as it is.
+    const uint8_t* nr = FetchToRead(t, right, INDEX_SITE_SHIFT_RIGHT, &pin);
+    if (nr == nullptr) return INDEX_FAIL;
+    if (IsFree(nr) || IsLeaf(nr) != leaf || PrevBlock(nr) != n) {
+      ReleaseReadAfterFailure(t, pin);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_RIGHT);
+    }
+    const int d = last >= first ? DoesNotFit(t, EntryItem(b, last), nr, into) : 1;
+    if (d < 0) {
+      ReleaseReadAfterFailure(t, pin);
+      return INDEX_FAIL;
+    }
+    const bool itemOnly = d != 0 && p == EntryCount(b);  // the item may go there alone
+    if (!ReleaseRead(t, pin, INDEX_SITE_SHIFT_RIGHT)) return INDEX_FAIL;
+    if (d && !itemOnly) return kInserted;
+  }
   uint8_t* nb = Fetch(t, right, INDEX_SITE_SHIFT_RIGHT);
   if (nb == nullptr) return INDEX_FAIL;
-  const bool leaf = IsLeaf(b);
-  if (IsFree(nb) || IsLeaf(nb) != leaf || PrevBlock(nb) != n) {
-    ReleaseAfterFailure(t, nb, false);
-    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_RIGHT);
-  }
-  const int into = leaf ? 0 : -1;  // where moved entries go in the neighbour
+  uint8_t* pb = nullptr;
   int r = kInserted;
   auto failed = [&] {
     ReleaseAfterFailure(t, nb, r != kInserted);
     return INDEX_FAIL;
   };
-  for (int i = EntryCount(b) - 1; i >= (leaf ? p : std::max(p, 0)); --i) {
+  for (int i = last; i >= first; --i) {
     const InsertItem e = EntryItem(b, i);
     const int d = DoesNotFit(t, e, nb, into);
     if (d < 0) return failed();
@@ -158,20 +175,39 @@ int ShiftToRight(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, 
 int ShiftToLeft(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int* p,
                 Parent parent) {
   if (parent.block == NO_BLOCK || parent.position < 0) return kInserted;
-  uint8_t* pb = Fetch(t, parent.block, INDEX_SITE_SHIFT_LEFT);
-  if (pb == nullptr) return INDEX_FAIL;
-  const bool ours = parent.position < EntryCount(pb) && ChildAt(pb, parent.position) == n;
-  const uint32_t leftChild = ours ? PointerAt(pb, parent.position - 1) : NO_BLOCK;
-  if (!ReleaseClean(t, pb, INDEX_SITE_SHIFT_LEFT)) return INDEX_FAIL;
+  uint8_t* pin = nullptr;
+  const uint8_t* pr = FetchToRead(t, parent.block, INDEX_SITE_SHIFT_LEFT, &pin);
+  if (pr == nullptr) return INDEX_FAIL;
+  const bool ours = parent.position < EntryCount(pr) && ChildAt(pr, parent.position) == n;
+  const uint32_t leftChild = ours ? PointerAt(pr, parent.position - 1) : NO_BLOCK;
+  if (!ReleaseRead(t, pin, INDEX_SITE_SHIFT_LEFT)) return INDEX_FAIL;
   const uint32_t left = PrevBlock(b);
   if (!ours || left == NO_BLOCK || left != leftChild || left == n) return kInserted;
+  const bool leaf = IsLeaf(b);
+  if (leaf) {
+    // Looked at first without taking a buffer, as in ShiftToRight.
+    const uint8_t* lr = FetchToRead(t, left, INDEX_SITE_SHIFT_LEFT, &pin);
+    if (lr == nullptr) return INDEX_FAIL;
+    if (IsFree(lr) || !IsLeaf(lr) || NextBlock(lr) != n || EntryCount(lr) < 0) {
+      ReleaseReadAfterFailure(t, pin);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_LEFT);
+    }
+    const int end = EntryCount(lr);
+    const int d = *p > 0 ? DoesNotFit(t, EntryItem(b, 0), lr, end) : DoesNotFit(t, item, lr, end);
+    if (d < 0) {
+      ReleaseReadAfterFailure(t, pin);
+      return INDEX_FAIL;
+    }
+    if (!ReleaseRead(t, pin, INDEX_SITE_SHIFT_LEFT)) return INDEX_FAIL;
+    if (d) return kInserted;
+  }
   uint8_t* lb = Fetch(t, left, INDEX_SITE_SHIFT_LEFT);
   if (lb == nullptr) return INDEX_FAIL;
-  const bool leaf = IsLeaf(b);
   if (IsFree(lb) || IsLeaf(lb) != leaf || NextBlock(lb) != n || EntryCount(lb) < 0) {
     ReleaseAfterFailure(t, lb, false);
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SHIFT_LEFT);
   }
+  uint8_t* pb = nullptr;
   int r = kInserted;
   auto failed = [&] {
     ReleaseAfterFailure(t, lb, r != kInserted);
@@ -347,7 +383,10 @@ int MakeRoom(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int 
   const int r2 = ShiftToLeft(t, item, n, b, &p, parent);
   if (r2 < 0 || r2 == kMovedAndPlaced) return r2;
   if (r2 == kPlacedRepaired) return r1 == kMoved ? kMoved : kInserted;
-  if (LocateInBlock(t, item, b, &p) != 1) return INDEX_FAIL;  // entries have moved
+  // In a leaf the shifts keep p where the item goes (entries moved only from
+  // behind it to the right and from before it to the left, counted off);
+  // in an index block the lower pointer may have moved: search again.
+  if (!IsLeaf(b) && LocateInBlock(t, item, b, &p) != 1) return INDEX_FAIL;
   const int d = DoesNotFit(t, item, b, p);
   if (d < 0) return INDEX_FAIL;
   if (d) return SplitBlock(t, item, n, b, p, parent);

@@ -60,55 +60,53 @@ int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,
 namespace {
 
 // The lower-bound search of a block for a search pair, shared by the key
-// orders: `less(i)` tells whether entry i's pair sorts before the search
-// pair, and `equal(i)` whether it is the search pair.  The halving never
-// branches on a comparison (the next range is picked by conditional
-// moves), and it probes the same entries as a search that narrows
-// [low, high) by its middle, so that blocks of other software with runs of
-// equal keys out of reference order give the same answer.
-template <class Less, class Equal>
-SearchResult LowerBound(int count, Less less, Equal equal) {
-  int low = 0, n = count;
+// orders: `order(i)` is below 0, 0 or above 0 as entry i's pair sorts
+// before, equal to or after the search pair.  It probes the same entries as
+// a search that narrows [low, high) by its middle, so that blocks of other
+// software with runs of equal keys out of reference order give the same
+// answer; the entry it ends on was the last one compared where it went
+// left, so its comparison is known.
+template <class Order>
+SearchResult LowerBound(int count, Order order) {
+  int low = 0, n = count, atLow = 1;
   while (n > 0) {
     const int half = n >> 1;
-    if (less(low + half)) {
+    const int c = order(low + half);
+    if (c < 0) {
       low += half + 1;
       n -= half + 1;
     } else {
       n = half;
+      atLow = c;
     }
   }
   if (low == count) return {count, 1};
-  return {low, equal(low) ? 0 : -1};
+  return {low, atLow == 0 ? 0 : -1};
 }
 
 SearchResult SearchWords(uint64_t wanted, int32_t dataRef, const uint8_t* b, int count) {
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
-  auto numberAt = [&](const uint8_t* e) {
-    return WordNumber(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH));
-  };
-  return LowerBound(
-      count,
-      [&](int i) {
-        const uint8_t* e = entries + i * entryBytes;
-        const uint64_t n = numberAt(e);
-        return (n < wanted) | ((n == wanted) & (GetI32(e + ENTRY_DATA_REF) < dataRef));
-      },
-      [&](int i) {
-        const uint8_t* e = entries + i * entryBytes;
-        return numberAt(e) == wanted && GetI32(e + ENTRY_DATA_REF) == dataRef;
-      });
+  return LowerBound(count, [&](int i) {
+    const uint8_t* e = entries + i * entryBytes;
+    const uint64_t n = WordNumber(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH));
+    if (n != wanted) return n < wanted ? -1 : 1;
+    const int32_t r = GetI32(e + ENTRY_DATA_REF);
+    return r < dataRef ? -1 : r > dataRef ? 1 : 0;
+  });
 }
 
-// DefaultCompare (stored key, prepared search key): -1, 0 or 1.
+// DefaultCompare (stored key, prepared search key): -1, 0 or 1.  Words
+// alike byte for byte are passed without folding them.
 inline int CompareFolded(const uint8_t* stored, int length, const SearchKey& k) {
   if (length <= 0) return k.length <= 0 ? 0 : -1;
   if (k.length <= 0) return 1;
   const int n = length < k.length ? length : k.length;
   int i = 0, w = 0;
   for (; i + 8 <= n; i += 8, ++w) {
-    const uint64_t a = OrderedWord(LoadWord(stored + i));
+    const uint64_t raw = LoadWord(stored + i);
+    if (raw == k.raw[w]) continue;
+    const uint64_t a = OrderedWord(raw);
     if (a != k.words[w]) return a < k.words[w] ? -1 : 1;
   }
   if (i < n) {
@@ -125,15 +123,13 @@ inline int CompareFolded(const uint8_t* stored, int length, const SearchKey& k) 
 SearchResult SearchFolded(const SearchKey& k, const uint8_t* b, int count) {
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
-  auto compareAt = [&](int i) {
+  return LowerBound(count, [&](int i) {
     const uint8_t* e = entries + i * entryBytes;
     const int c = CompareFolded(b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH), k);
     if (c != 0) return c;
     const int32_t r = GetI32(e + ENTRY_DATA_REF);
     return r < k.dataRef ? -1 : r > k.dataRef ? 1 : 0;
-  };
-  return LowerBound(count, [&](int i) { return compareAt(i) < 0; },
-                    [&](int i) { return compareAt(i) == 0; });
+  });
 }
 
 }  // namespace
@@ -149,10 +145,20 @@ void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t 
     out->number = WordNumber(key, keyLength);
   } else if (t.compare == DefaultCompare && keyLength <= SearchKey::kFoldedBytes) {
     out->form = SearchKey::kFolded;
-    for (int i = 0, w = 0; i < keyLength; i += 8, ++w)
-      out->words[w] =
-          OrderedWord(keyLength - i >= 8 ? LoadWord(key + i) : LoadTail(key + i, keyLength - i));
+    for (int i = 0, w = 0; i < keyLength; i += 8, ++w) {
+      out->raw[w] = keyLength - i >= 8 ? LoadWord(key + i) : LoadTail(key + i, keyLength - i);
+      out->words[w] = OrderedWord(out->raw[w]);
+    }
   }
+}
+
+bool StoredKeyEquals(const Tree& t, const SearchKey& k, const uint8_t* stored, int length) {
+  switch (k.form) {
+    case SearchKey::kNumber: return WordNumber(stored, length) == k.number;
+    case SearchKey::kFolded: return CompareFolded(stored, length, k) == 0;
+    case SearchKey::kCalled: break;
+  }
+  return CompareKeys(t.compare, k.key, k.length, stored, length) == 0;
 }
 
 // A lower-bound search.  Where entries are in order it finds what a search
@@ -171,13 +177,11 @@ SearchResult SearchBlock(const Tree& t, const SearchKey& k, const uint8_t* b) {
   // every field).
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
-  auto compareAt = [&](int i) {
+  return LowerBound(count, [&](int i) {
     const uint8_t* e = entries + i * entryBytes;
-    return ComparePairs(t, k.key, k.length, k.dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
-                        GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
-  };
-  return LowerBound(count, [&](int i) { return compareAt(i) > 0; },
-                    [&](int i) { return compareAt(i) == 0; });
+    return -ComparePairs(t, k.key, k.length, k.dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
+                         GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
+  });
 }
 
 SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
