@@ -176,18 +176,22 @@ void ForEachCursor(const Tree& t, uint32_t n, void (*fn)(IndexHandle*, int, int)
       fn(h, a, b);
 }
 
+int ShareIndex(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
+  const int count = std::max<int>(EntryCount(b), 0);
+  if (p < count && SharesAt(t, item, b, p)) return p;
+  if (p > 0 && p <= count && SharesAt(t, item, b, p - 1)) return p - 1;
+  return -1;
+}
+
 // Steps 2 to 4 of placing an entry: at position p of the entry array.
-int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
+int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p, int share) {
   const int bs = t.blockSize;
   const int es = EntryBytes(b);
   const int count = std::max<int>(EntryCount(b), 0);
   int keyArea = KeyAreaOffset(b, bs);
   if (p < 0 || p > count) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
-  int shared = -1;
-  if (p < count && SharesAt(t, item, b, p))
-    shared = KeyOffsetAt(b, p);
-  else if (p > 0 && SharesAt(t, item, b, p - 1))
-    shared = KeyOffsetAt(b, p - 1);
+  if (share == SHARE_UNKNOWN) share = ShareIndex(t, item, b, p);
+  const int shared = share >= 0 ? KeyOffsetAt(b, share) : -1;
   const int added = shared < 0 ? item.keyLength : 0;
   if (BLOCK_HEADER_BYTES + (count + 1) * es > keyArea - added)
     return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);  // the caller measured wrong
@@ -263,7 +267,7 @@ bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
 
 bool KeyEqualAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
   if (item.search != nullptr) return StoredKeyEquals(t, *item.search, KeyAt(b, i), KeyLengthAt(b, i));
-  return CompareKeys(t.compare, item.key, int16_t(item.keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  return KeysEqual(t.compare, item.key, item.keyLength, KeyAt(b, i), KeyLengthAt(b, i));
 }
 
 bool SharesAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
@@ -296,6 +300,12 @@ bool Fits(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int fi
 }
 
 int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
+  int share = SHARE_UNKNOWN;
+  return DoesNotFit(t, item, b, p, &share);
+}
+
+int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int* share) {
+  *share = SHARE_UNKNOWN;
   const int count = EntryCount(b);
   if (IsLeaf(b) ? count <= 0 : count < 0) return 0;
   if (!IsLeaf(b) && p < 0) {
@@ -303,10 +313,14 @@ int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
     if (!SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_SUBTREE_MINIMUM, &m)) return -1;
     return Fits(t, m.AsItem(LowerBlock(b)), b, 0, 0, count - 1) ? 0 : 1;
   }
-  return Fits(t, item, b, p, 0, count - 1) ? 0 : 1;
+  // Fits over the whole block, with the shared copy as PlaceEntry finds it.
+  if (p < 0 || p > count) return Fits(t, item, b, p, 0, count - 1) ? 0 : 1;
+  *share = ShareIndex(t, item, b, p);
+  const int need = EntryBytes(b) + (*share >= 0 ? 0 : item.keyLength);
+  return t.blockSize - BLOCK_HEADER_BYTES - RangeBytes(b, t.blockSize, 0, count - 1) >= need ? 0 : 1;
 }
 
-int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
+int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p, int share) {
   NormalizeShapeOnly(t, b);
   if (PointsInto(item.key, b, t.blockSize)) {  // never expected; keep the bytes safe
     KeyCopy copy;
@@ -314,7 +328,7 @@ int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
       return Fail(t, INDEX_ERROR_NO_MEMORY, INDEX_SITE_INSERT_INTO_BLOCK);
     InsertItem moved = item;
     moved.key = copy.key();
-    return PlaceEntry(t, moved, b, p);
+    return PlaceEntry(t, moved, b, p, share);
   }
   if (!IsLeaf(b) && p < 0) {
     if (EntryCount(b) < 0) {
@@ -324,15 +338,16 @@ int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
     }
     KeyCopy m;
     if (!SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_LOWER_TO_ENTRY, &m)) return INDEX_FAIL;
-    if (PlaceInArray(t, m.AsItem(LowerBlock(b)), b, 0) != 1) return INDEX_FAIL;
+    if (PlaceInArray(t, m.AsItem(LowerBlock(b)), b, 0, SHARE_UNKNOWN) != 1) return INDEX_FAIL;
     SetLowerBlock(b, item.childBlock);
     return 1;
   }
-  return PlaceInArray(t, item, b, p);
+  return PlaceInArray(t, item, b, p, share);
 }
 
-int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p) {
-  if (PlaceEntry(t, item, b, p) != 1) return INDEX_FAIL;
+int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p,
+                     int share) {
+  if (PlaceEntry(t, item, b, p, share) != 1) return INDEX_FAIL;
   if (IsLeaf(b))
     ForEachCursor(t, n, [](IndexHandle* h, int p, int) {
       if (h->cursorIndex >= p) ++h->cursorIndex;
@@ -401,6 +416,7 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p) {
 }
 
 bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q) {
+  if (BlockShaped(b)) return false;
   bool changed = false;
   if (EntryCount(b) <= 0 && RawKeyAreaOffset(b) != t.blockSize) {
     SetKeyAreaOffset(b, t.blockSize);
@@ -416,6 +432,7 @@ bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q) {
       ++i;
     }
   }
+  MarkBlockShaped(b);
   return changed;
 }
 

@@ -314,13 +314,15 @@ int32_t PosixIndexFileAccess::WriteAt(int32_t handle, uint64_t offset, const voi
                                       int32_t count) {
   Slot* s = Find(handle);
   if (s == nullptr || offset > uint64_t(INT64_MAX)) return -1;
+  if (s->copied && !s->readOnly && count > 0 && offset + uint64_t(count) <= s->copy.size()) {
+    // Within the copy: no growing to look at.
+    std::memcpy(s->copy.data() + offset, buffer, size_t(count));
+    MarkChanged(s, offset, offset + uint64_t(count));
+    s->position = offset + uint64_t(count);
+    return count;
+  }
   s->position = offset;
   return Write(handle, buffer, count);
-}
-
-bool PosixIndexFileAccess::ReadsPrivateCopy(int32_t handle) {
-  const Slot* s = Find(handle);
-  return s != nullptr && s->copied;
 }
 
 const uint8_t* PosixIndexFileAccess::View(int32_t handle, uint64_t* size) {

@@ -70,18 +70,13 @@ class IndexFileAccess {
   virtual int32_t WriteAt(int32_t handle, uint64_t offset, const void* buffer, int32_t count) {
     return Seek(handle, offset) ? Write(handle, buffer, count) : -1;
   }
-  // Whether what Read gives is a copy the access keeps of the file, which
-  // changes only by the Writes made through it: bytes read once read the
-  // same again until they are written.  (The engine then checks the layout
-  // of a block once, not at every read.)
-  virtual bool ReadsPrivateCopy(int32_t handle) {
-    (void)handle;
-    return false;
-  }
-  // That private copy where the engine may read it without copying it
-  // out: its first byte, with its length in *size; null when there is no
-  // copy.  The pointer and the length are good until the next Write,
-  // WriteAt or Close on the handle.
+  // A copy of the file that the access keeps and reads from, which changes
+  // only by the writes made through it, where the engine may read it
+  // without copying it out: its first byte, with its length in *size; null
+  // when the access keeps no such copy.  The pointer and the length are
+  // good until the next Write, WriteAt or Close on the handle.  (Bytes the
+  // engine read there once read the same until they are written, so it
+  // checks the layout of a block once, not at every read.)
   virtual const uint8_t* View(int32_t handle, uint64_t* size) {
     (void)handle;
     (void)size;
@@ -133,7 +128,6 @@ class PosixIndexFileAccess final : public IndexFileAccess {
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
   int32_t ReadAt(int32_t handle, uint64_t offset, void* buffer, int32_t count) override;
   int32_t WriteAt(int32_t handle, uint64_t offset, const void* buffer, int32_t count) override;
-  bool ReadsPrivateCopy(int32_t handle) override;
   const uint8_t* View(int32_t handle, uint64_t* size) override;
   bool Size(int32_t handle, uint64_t* size) override;
   bool Sync(int32_t handle) override;

@@ -59,8 +59,9 @@ InsertItem EntryItem(const uint8_t* b, int i) {
                     IsLeaf(b) ? 0 : ChildAt(b, i)};
 }
 
-// Whether NormalizeForEdit would change index block b.
+// Whether NormalizeForEdit would change index block b (a buffer's data).
 bool NeedsNormalizing(const Tree& t, const uint8_t* b) {
+  if (BlockShaped(b)) return false;
   if (EntryCount(b) <= 0 && RawKeyAreaOffset(b) != t.blockSize) return true;
   for (int i = 0; i < EntryCount(b); ++i)
     if (ChildAt(b, i) == PointerAt(b, i - 1)) return true;
@@ -136,16 +137,17 @@ int ShiftToRight(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, 
   };
   for (int i = last; i >= first; --i) {
     const InsertItem e = EntryItem(b, i);
-    const int d = DoesNotFit(t, e, nb, into);
+    int share = SHARE_UNKNOWN;
+    const int d = DoesNotFit(t, e, nb, into, &share);
     if (d < 0) return failed();
     if (d) break;
-    if (PlaceEntryAt(t, e, right, nb, into) != 1) return failed();
+    if (PlaceEntryAt(t, e, right, nb, into, share) != 1) return failed();
     RemoveBlockEntryAt(t, n, b, i);
     r = kMoved;
-    const int again = DoesNotFit(t, item, b, p);
+    const int again = DoesNotFit(t, item, b, p, &share);
     if (again < 0) return failed();
     if (!again) {
-      if (PlaceEntryAt(t, item, n, b, p) != 1) return failed();
+      if (PlaceEntryAt(t, item, n, b, p, share) != 1) return failed();
       r = kMovedAndPlaced;
       break;
     }
@@ -420,14 +422,15 @@ int InsertIntoBlock(const Tree& t, const InsertItem& item, uint32_t n, Parent pa
       return Fail(t, INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
     }
   }
-  const int d = DoesNotFit(t, item, b, p);
+  int share = SHARE_UNKNOWN;
+  const int d = DoesNotFit(t, item, b, p, &share);
   int r;
   if (d < 0)
     r = INDEX_FAIL;
   else if (d)
     r = MakeRoom(t, item, n, b, p, parent);
   else
-    r = PlaceEntryAt(t, item, n, b, p) == 1 ? kInserted : INDEX_FAIL;
+    r = PlaceEntryAt(t, item, n, b, p, share) == 1 ? kInserted : INDEX_FAIL;
   if (r < 0) {
     ReleaseAfterFailure(t, b, true);
     return INDEX_FAIL;

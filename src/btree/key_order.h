@@ -74,6 +74,19 @@ inline int16_t DefaultOrder(const uint8_t* key1, int16_t length1, const uint8_t*
   return length1 < length2 ? -1 : 1;
 }
 
+// DefaultOrder(...) == 0, sooner: keys of other lengths are never equal,
+// and words alike byte for byte need no folding.
+inline bool DefaultEqual(const uint8_t* key1, int length1, const uint8_t* key2, int length2) {
+  if (length1 != length2) return false;
+  int i = 0;
+  for (; i + 8 <= length1; i += 8) {
+    const uint64_t a = LoadWord(key1 + i), b = LoadWord(key2 + i);
+    if (a != b && FoldWord(a) != FoldWord(b)) return false;
+  }
+  return i == length1 || FoldWord(LoadTail(key1 + i, length1 - i)) ==
+                             FoldWord(LoadTail(key2 + i, length1 - i));
+}
+
 // The four words of a WordCompare key as one number, the first word the
 // weightiest.
 inline uint64_t WordNumber(const uint8_t* key, int length) {
@@ -84,6 +97,14 @@ inline uint64_t WordNumber(const uint8_t* key, int length) {
 inline int16_t WordOrder(const uint8_t* key1, int length1, const uint8_t* key2, int length2) {
   const uint64_t a = WordNumber(key1, length1), b = WordNumber(key2, length2);
   return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// Whether two keys are equal under the order of a handle.
+inline bool KeysEqual(IndexCompare compare, const uint8_t* key1, int length1, const uint8_t* key2,
+                      int length2) {
+  if (compare == WordCompare) return WordNumber(key1, length1) == WordNumber(key2, length2);
+  if (compare == DefaultCompare) return DefaultEqual(key1, length1, key2, length2);
+  return compare(key1, int16_t(length1), key2, int16_t(length2)) == 0;
 }
 
 // The order of a handle: the engine's own inline, any other through its

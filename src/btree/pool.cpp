@@ -22,6 +22,7 @@ struct BlockBuffer {
   int16_t blockBytes = 0;
   int16_t dirtyFlag = 0;
   bool verified = false;
+  bool shaped = false;          // see BlockShaped
   BlockBuffer* hashNext = nullptr;  // next buffer in the same look-up bucket
   PoolFile* file = nullptr;     // the attached file the block belongs to
   uint8_t* data = nullptr;
@@ -36,7 +37,8 @@ struct PoolFile {
   // By block number, kChecked: the layout of the block as the file access
   // holds it has been checked, and the access has not been given other
   // bytes of it since (looked at only while the access reads a private
-  // copy); kBuffered: a buffer of the pool holds the block.
+  // copy); kShaped: as kChecked, for the engine's shape (BlockShaped);
+  // kBuffered: a buffer of the pool holds the block.
   std::vector<uint8_t> state;
   // The access's private copy (IndexFileAccess::View) as it was last asked
   // for; asked again after every write.
@@ -68,26 +70,49 @@ bool ReadInto(const PoolFile* file, uint32_t n, uint8_t* out) {
 
 constexpr uint8_t kChecked = 1;
 constexpr uint8_t kBuffered = 2;
+constexpr uint8_t kShaped = 4;
 
 bool HasState(const PoolFile* file, uint32_t n, uint8_t bit) {
   return n < file->state.size() && (file->state[n] & bit) != 0;
 }
 
-// False when there was no memory to keep it.
-bool SetState(PoolFile* file, uint32_t n, uint8_t bit, bool on) {
-  if (n >= file->state.size()) {
-    if (!on) return true;
-    try {
-      file->state.resize(size_t(n) + 1 + size_t(n) / 2, 0);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+// Makes room for block n's state; false when there is no memory for it.
+bool GrowState(PoolFile* file, uint32_t n) {
+  try {
+    file->state.resize(size_t(n) + 1 + size_t(n) / 2, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  return true;
+}
+
+// False when there was no memory to keep it.
+inline bool SetState(PoolFile* file, uint32_t n, uint8_t bit, bool on) {
+  if (n >= file->state.size() && (!on || !GrowState(file, n))) return !on;
   file->state[n] = uint8_t(on ? file->state[n] | bit : file->state[n] & ~bit);
   return true;
 }
 
 bool Checked(const PoolFile* file, uint32_t n) { return HasState(file, n, kChecked); }
+
+// The access's private copy of the file, asked for again after a write;
+// null when it keeps none.
+const uint8_t* ViewOf(PoolFile* file) {
+  if (!file->viewKnown) {
+    file->view = file->access->View(file->fileHandle, &file->viewSize);
+    file->viewKnown = true;
+  }
+  return file->view;
+}
+
+// Block n straight from the private copy, when it holds the block.
+const uint8_t* ViewedBlock(PoolFile* file, uint32_t n) {
+  const uint8_t* view = ViewOf(file);
+  const uint64_t at = BlockPosition(file, n);
+  return view != nullptr && at + uint64_t(uint16_t(file->fileBlockSize)) <= file->viewSize
+             ? view + at
+             : nullptr;
+}
 
 // Without memory to keep it, the block is checked again when it is read
 // again.
@@ -179,6 +204,7 @@ void BlockPool::Untag(BlockBuffer* b) {
   b->blockNumber = 0xFFFFFFFFu;
   b->file = nullptr;
   b->verified = false;
+  b->shaped = false;
 }
 
 void BlockPool::Tag(BlockBuffer* b, PoolFile* file, uint32_t n) {
@@ -189,6 +215,7 @@ void BlockPool::Tag(BlockBuffer* b, PoolFile* file, uint32_t n) {
   b->file = file;
   b->dirtyFlag = 0;
   b->verified = false;
+  b->shaped = false;
   Hash(b);
 }
 
@@ -198,14 +225,15 @@ bool BlockPool::WriteBack(BlockBuffer* b) {
   if (file == nullptr) return false;
   // Whatever reaches the access, its check goes with it (a failed write may
   // have left part of it there).
-  SetChecked(file, b->blockNumber, false);
+  (void)SetState(file, b->blockNumber, kChecked | kShaped, false);
   file->viewKnown = false;  // a write may move or drop the copy
   if (file->access->WriteAt(file->fileHandle, BlockPosition(file, b->blockNumber), b->data, size) !=
       size) {
     error_ = POOL_ERROR_IO;
     return false;
   }
-  SetChecked(file, b->blockNumber, b->verified);
+  (void)SetState(file, b->blockNumber, uint8_t((b->verified ? kChecked : 0) | (b->shaped ? kShaped : 0)),
+                 true);
   SetDirty(b, 0);
   return true;
 }
@@ -393,12 +421,18 @@ uint8_t* BlockPool::GetBlock(PoolFile* file, uint32_t n) {
   if (b == nullptr) {
     b = FindVictim();
     if (b == nullptr) return nullptr;
-    if (!ReadInto(file, n, b->data)) {
-      error_ = POOL_ERROR_IO;
-      return nullptr;  // the buffer stays untagged and clean
+    if (const uint8_t* viewed = ViewedBlock(file, n)) {
+      std::memcpy(b->data, viewed, size_t(uint16_t(file->fileBlockSize)));
+      Tag(b, file, n);
+      b->verified = Checked(file, n);
+      b->shaped = HasState(file, n, kShaped);
+    } else {
+      if (!ReadInto(file, n, b->data)) {
+        error_ = POOL_ERROR_IO;
+        return nullptr;  // the buffer stays untagged and clean
+      }
+      Tag(b, file, n);
     }
-    Tag(b, file, n);
-    b->verified = Checked(file, n) && file->access->ReadsPrivateCopy(file->fileHandle);
   }
   ++b->pinCount;
   MoveToLast(b);
@@ -418,14 +452,9 @@ const uint8_t* BlockPool::ReadBlock(PoolFile* file, uint32_t n, uint8_t** pinned
       return b->data;
     }
   }
-  if (!file->viewKnown) {
-    file->view = file->access->View(file->fileHandle, &file->viewSize);
-    file->viewKnown = true;
-  }
-  const uint64_t at = BlockPosition(file, n);
-  if (file->view != nullptr && at + uint64_t(uint16_t(file->fileBlockSize)) <= file->viewSize) {
+  if (const uint8_t* viewed = ViewedBlock(file, n)) {
     *checked = Checked(file, n);
-    return file->view + at;
+    return viewed;
   }
   uint8_t* data = GetBlock(file, n);
   *pinned = data;
@@ -516,6 +545,14 @@ bool BlockPool::FileSize(const PoolFile* file, uint64_t* size) const {
 }
 
 bool BlockVerified(const uint8_t* data) { return BufferOf(data)->verified; }
+
+bool BlockShaped(const uint8_t* data) { return BufferOf(data)->shaped; }
+
+void MarkBlockShaped(uint8_t* data) {
+  BlockBuffer* b = BufferOf(data);
+  b->shaped = true;
+  if (b->file != nullptr && !b->dirtyFlag) (void)SetState(b->file, b->blockNumber, kShaped, true);
+}
 
 void MarkBlockVerified(uint8_t* data) {
   BlockBuffer* b = BufferOf(data);

@@ -145,12 +145,18 @@ class BlockPool {
 };
 
 // Whether the engine has checked the layout of the block in this buffer
-// since it was read, or, where the file access reads a private copy
-// (IndexFileAccess::ReadsPrivateCopy), the layout of the bytes read was
-// checked before and they have not been written since.  The mark goes when
+// since it was read, or, where the file access keeps a private copy
+// (IndexFileAccess::View), the layout of the bytes read was checked before
+// and they have not been written since.  The mark goes when
 // the buffer takes another block.
 bool BlockVerified(const uint8_t* data);
 void MarkBlockVerified(uint8_t* data);
+// The same for the block being in the shape the engine edits by (no index
+// entry pointing at the child before it, no key area in a block without
+// entries; btree/block_edit.h, NormalizeForEdit): once a block was
+// brought into it, the engine's edits keep it there.
+bool BlockShaped(const uint8_t* data);
+void MarkBlockShaped(uint8_t* data);
 
 }  // namespace vnk::btree
 

@@ -155,10 +155,18 @@ void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t 
 bool StoredKeyEquals(const Tree& t, const SearchKey& k, const uint8_t* stored, int length) {
   switch (k.form) {
     case SearchKey::kNumber: return WordNumber(stored, length) == k.number;
-    case SearchKey::kFolded: return CompareFolded(stored, length, k) == 0;
+    case SearchKey::kFolded: {
+      if (length != k.length) return false;
+      int i = 0, w = 0;
+      for (; i + 8 <= length; i += 8, ++w) {
+        const uint64_t raw = LoadWord(stored + i);
+        if (raw != k.raw[w] && OrderedWord(raw) != k.words[w]) return false;
+      }
+      return i == length || OrderedWord(LoadTail(stored + i, length - i)) == k.words[w];
+    }
     case SearchKey::kCalled: break;
   }
-  return CompareKeys(t.compare, k.key, k.length, stored, length) == 0;
+  return KeysEqual(t.compare, k.key, k.length, stored, length);
 }
 
 // A lower-bound search.  Where entries are in order it finds what a search
@@ -218,8 +226,7 @@ int16_t DescendToLeaf(const Tree& t, const uint8_t* key, int keyLength, int32_t 
         // The entry is in the leaf at hand: read it before letting the leaf go.
         landing->read = true;
         landing->dataRef = DataRefAt(b, s.position);
-        landing->keyEqual = CompareKeys(t.compare, key, int16_t(keyLength), KeyAt(b, s.position),
-                                      int16_t(KeyLengthAt(b, s.position))) == 0;
+        landing->keyEqual = StoredKeyEquals(t, k, KeyAt(b, s.position), KeyLengthAt(b, s.position));
       }
       if (!ReleaseRead(t, bPin, INDEX_SITE_DESCEND)) return INDEX_FAIL;
       if (s.result > 0) {
@@ -355,7 +362,7 @@ int16_t CursorEntry(const Tree& t, const uint8_t* key, int keyLength, int32_t* d
   }
   const int i = h->cursorIndex;
   *dataRef = DataRefAt(b, i);
-  *equal = CompareKeys(t.compare, key, int16_t(keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  *equal = KeysEqual(t.compare, key, keyLength, KeyAt(b, i), KeyLengthAt(b, i));
   return ReleaseRead(t, bPin, INDEX_SITE_CURSOR_DATA_REF) ? INDEX_OK : INDEX_FAIL;
 }
 

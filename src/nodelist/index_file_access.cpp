@@ -123,11 +123,6 @@ int32_t PlatformIndexFileAccess::Write(int32_t handle, const void* buffer, int32
   return count;
 }
 
-bool PlatformIndexFileAccess::ReadsPrivateCopy(int32_t handle) {
-  Slot* s = Find(handle);
-  return s != nullptr && s->readOnly;
-}
-
 const uint8_t* PlatformIndexFileAccess::View(int32_t handle, uint64_t* size) {
   Slot* s = Find(handle);
   if (s == nullptr || !s->readOnly) return nullptr;

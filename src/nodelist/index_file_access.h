@@ -68,7 +68,6 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   int32_t Read(int32_t handle, void* buffer, int32_t count) override;
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
   // A read-only file is served from what was read: a private copy.
-  bool ReadsPrivateCopy(int32_t handle) override;
   const uint8_t* View(int32_t handle, uint64_t* size) override;
   bool Size(int32_t handle, uint64_t* size) override;
   void Close(int32_t handle) override;
