@@ -4,6 +4,7 @@
 // level by level, growing a new root when the root splits.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "btree/block_edit.h"
 #include "btree/insert.h"
@@ -79,17 +80,35 @@ bool NeedsNormalizing(const Tree& t, const uint8_t* b) {
 // false when it is only taken out, for the repair to add.
 bool ReplaceSeparator(const Tree& t, uint8_t* pb, int k, const uint8_t* cb, uint32_t child,
                       bool final) {
-  const bool direct = final && k > 0 && IsLeaf(cb) && EntryCount(cb) > 0 && !NeedsNormalizing(t, pb);
-  RemoveBlockEntry(t, pb, k);
-  if (!direct) return false;
+  const bool direct = final && k > 0 && k < EntryCount(pb) && IsLeaf(cb) && EntryCount(cb) > 0 &&
+                      !NeedsNormalizing(t, pb);
+  if (!direct) {
+    RemoveBlockEntry(t, pb, k);
+    return false;
+  }
   const InsertItem sep{KeyAt(cb, 0), KeyLengthAt(cb, 0), DataRefAt(cb, 0), 1, child};
   auto order = [&](int i) {
     return ComparePairs(t, sep.key, sep.keyLength, sep.dataRef, KeyAt(pb, i), KeyLengthAt(pb, i),
                         DataRefAt(pb, i));
   };
   const int count = EntryCount(pb);
-  if (order(k - 1) <= 0 || (k < count && order(k) >= 0)) return false;
-  if (!Fits(t, sep, pb, k, 0, count - 1)) return false;
+  const bool sorts = order(k - 1) > 0 && (k + 1 >= count || order(k + 1) < 0);
+  // The old separator alone in its copy, and the new one of its length and
+  // equal to neither neighbour: taking the one out and putting the other in
+  // leaves every byte where it is but the key's and the reference's, so
+  // they are written over.
+  const int offset = KeyOffsetAt(pb, k), length = KeyLengthAt(pb, k);
+  if (sorts && sep.keyLength == length && CopyEnd(pb, t.blockSize, k) - offset == length &&
+      KeyOffsetAt(pb, k - 1) != offset && (k + 1 >= count || KeyOffsetAt(pb, k + 1) != offset) &&
+      !KeyEqualAt(t, sep, pb, k - 1) &&
+      (k + 1 >= count || !KeyEqualAt(t, sep, pb, k + 1))) {
+    if (length > 0) std::memmove(pb + offset, sep.key, size_t(length));
+    PutI32(EntryAt(pb, k) + ENTRY_DATA_REF, sep.dataRef);
+    PutU32(EntryAt(pb, k) + ENTRY_CHILD_BLOCK, child);
+    return true;
+  }
+  RemoveBlockEntry(t, pb, k);
+  if (!sorts || !Fits(t, sep, pb, k, 0, count - 2)) return false;
   return PlaceEntry(t, sep, pb, k) == 1;
 }
 
