@@ -11,8 +11,8 @@
 // its 4-byte value, the inserts in one write transaction that is committed
 // without syncing (the engine does not sync either), the finds with mdb_get
 // in one read transaction.  Each side runs its inserts and finds in turn
-// with the other, three times (twice at 1,000,000), and the best run of
-// each counts.
+// with the other, five times (three times at 1,000,000), and the best run
+// of each counts.
 //
 // Ends with one line per figure:
 //   BENCH lmdb_<keys>_<n>_<phase> <ms> ms ratio=1.00 target=none
@@ -224,7 +224,7 @@ int main() {
       for (size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::shuffle(order.begin(), order.end(), rng);
       Figures engine, lmdb;
-      for (int round = 0; round < (count == 100000 ? 3 : 2); ++round) {
+      for (int round = 0; round < (count == 100000 ? 5 : 3); ++round) {
         const Figures l = RunLmdb(keys, order, base + ".mdb");
         const Figures e = kind == 0 ? RunEngine(keys, order, vnk::AddressPointOrder, 0, base + ".ndx")
                                     : RunEngine(keys, order, vnk::SysopKeyOrder, 1, base + ".ndx");

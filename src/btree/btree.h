@@ -149,6 +149,11 @@ class IndexEngine {
   // handle on a file open for update reads what the update handles wrote.
   IndexOpenResult IndexOpen(const char* path, IndexCompare compare,
                             IndexOpenMode mode = INDEX_OPEN_UPDATE);
+  // Another handle on the file `handle` is open on, with its order and
+  // mode, positioned before the first entry: as IndexOpen of that file, but
+  // without looking at any path (operation code 6; `handle` not open: code
+  // 15 at site 10; out of memory: code 5 at site 11).
+  IndexOpenResult IndexOpenLike(IndexHandle* handle);
   // Flushes, then closes the handle (and the file with its last handle).
   // When the flush fails the handle stays open and the result is -1.  A
   // read-only handle, and one whose file holds nothing unwritten, has

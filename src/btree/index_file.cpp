@@ -476,6 +476,25 @@ IndexOpenResult IndexEngine::IndexOpen(const char* path, IndexCompare compare, I
   return IndexOpenResult{h, 0, 0};
 }
 
+IndexOpenResult IndexEngine::IndexOpenLike(IndexHandle* handle) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_OPEN);
+  ClearError(e);
+  if (CheckHandle(e, handle) != 1) return IndexOpenResult{nullptr, e.errorCode, e.errorSite};
+  IndexHandle* h = new (std::nothrow) IndexHandle;
+  if (h == nullptr) {
+    Fail(e, INDEX_ERROR_NO_MEMORY, INDEX_SITE_OPEN_HANDLE);
+    return IndexOpenResult{nullptr, e.errorCode, e.errorSite};
+  }
+  h->indexFile = handle->indexFile;
+  h->compareFunction = handle->compareFunction;
+  h->readOnly = handle->readOnly;
+  h->link = e.openHandles;
+  e.openHandles = h;
+  ++h->indexFile->openCount;
+  return IndexOpenResult{h, 0, 0};
+}
+
 IndexResult IndexEngine::IndexFlush(IndexHandle* handle) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_FLUSH);

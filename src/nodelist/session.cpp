@@ -91,6 +91,7 @@ NodelistSession::~NodelistSession() {
     c->dataFile_.reset();
   }
   cursors_.clear();
+  DropDataFile();
   for (Resident& r : resident_) CloseReadOnly(engine_, r.handle);
   if (engineReady_) {
     // Every handle is closed and nothing was written: there is nothing a
@@ -161,6 +162,7 @@ void NodelistSession::DropResident() {
     CloseReadOnly(engine_, r.handle);
     r = Resident{};
   }
+  DropDataFile();
 }
 
 NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view nodelistDir) {
@@ -207,21 +209,44 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   if (r.described) r.snapshot = access_.LastSnapshot();
   r.checkedAt = now;
   r.recheckAt = now + trustFor;
-  FitPool();
   return ready;
 }
 
-void NodelistSession::FitPool() {
-  const int blockSize = engine_.IndexBlockSize();
-  if (blockSize <= 0) return;
-  int wanted = 0;
-  for (const Resident& r : resident_)
-    if (r.handle != nullptr && r.described)
-      wanted += int((r.snapshot.file.size + uint64_t(blockSize) - 1) / uint64_t(blockSize));
-  wanted = std::min(wanted, int(options_.maxBufferCount));
-  const int have = engine_.IndexBufferCount();
-  // A pool that cannot grow (no memory) still serves, only slower.
-  if (wanted > have) (void)engine_.IndexAddBuffers(int16_t(wanted - have));
+std::shared_ptr<File> NodelistSession::DataFile(std::string_view nodelistDir,
+                                                NodelistStatus* status) {
+  const std::time_t now = std::time(nullptr);
+  const std::time_t trustFor =
+      std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
+  DataFileState& d = data_;
+  if (d.file && d.dir == nodelistDir && d.described && now >= d.checkedAt && now < d.recheckAt)
+    return d.file;
+  const std::string path = NodelistPath(fs_, nodelistDir, NODEX_DAT);
+  if (d.file && d.dir == nodelistDir && d.described && d.path == path) {
+    // Still the file that was opened, and as it was: reads through the open
+    // file see what it holds now, so no time can hide a change here.
+    FileInfo info;
+    if (fs_.GetInfo(path, &info) && info.device == d.info.device && info.inode == d.info.inode &&
+        info.size == d.info.size && info.lastWriteNanoseconds == d.info.lastWriteNanoseconds) {
+      d.checkedAt = now;
+      d.recheckAt = now + trustFor;
+      return d.file;
+    }
+  }
+  DropDataFile();
+  std::unique_ptr<File> opened = fs_.Open(path, OpenMode::kRead, Sharing::kDenyNone);
+  if (!opened) {
+    *status = NodelistStatus::kNoDataFile;
+    return nullptr;
+  }
+  d.file = std::move(opened);
+  d.dir.assign(nodelistDir);
+  d.path = path;
+  // Without what it is, the file serves this cursor and is opened anew for
+  // the next.
+  d.described = fs_.GetInfo(path, &d.info).ok();
+  d.checkedAt = now;
+  d.recheckAt = now + trustFor;
+  return d.file;
 }
 
 NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
@@ -246,11 +271,10 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   NodelistResult r = Prepare(which, nodelistDir);
   if (!r.listed()) return r;
   const IndexKind& kind = KindOf(which);
-  // A handle of its own for the cursor's position; it shares the file the
-  // session has read.
+  // A handle of its own for the cursor's position, on the file the session
+  // has read.
   const IndexOpenResult opened =
-      engine_.IndexOpen(resident_[which == NodelistIndex::kSysop ? 1 : 0].path.c_str(), kind.compare,
-                        INDEX_OPEN_READ_ONLY);
+      engine_.IndexOpenLike(resident_[which == NodelistIndex::kSysop ? 1 : 0].handle);
   if (opened.handle == nullptr) return OpenFailure(which, opened);
   IndexHandle* handle = opened.handle;
   int32_t reference = 0;
@@ -261,11 +285,11 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
     CloseReadOnly(engine_, handle);
     return failed;
   }
-  std::unique_ptr<File> dat =
-      fs_.Open(NodelistPath(fs_, nodelistDir, NODEX_DAT), OpenMode::kRead, Sharing::kDenyNone);
+  NodelistStatus datStatus = NodelistStatus::kListed;
+  std::shared_ptr<File> dat = DataFile(nodelistDir, &datStatus);
   if (!dat) {
     CloseReadOnly(engine_, handle);
-    return Result(NodelistStatus::kNoDataFile, which);
+    return Result(datStatus, which);
   }
 
   std::unique_ptr<NodelistCursor> c(new NodelistCursor);
@@ -279,7 +303,10 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
   const NodelistStatus read = ReadListedRecord(c->dataFile_.get(), reference, out, &r.storable);
-  if (read != NodelistStatus::kListed) return Result(read, which);  // c closes itself
+  if (read != NodelistStatus::kListed) {
+    DropDataFile();  // opened anew for the next cursor
+    return Result(read, which);  // c closes itself
+  }
   *cursor = std::move(c);
   r.reference = reference;
   return r;
@@ -325,7 +352,10 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
   bool storable = true;
   NodelistResult r =
       Result(ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, out, &storable), which);
-  if (r.listed()) r.reference = cursor.reference_;
+  if (r.listed())
+    r.reference = cursor.reference_;
+  else if (data_.file == cursor.dataFile_)
+    DropDataFile();  // opened anew for the next cursor
   r.storable = storable;
   return r;
 }

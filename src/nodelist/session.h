@@ -69,17 +69,13 @@ class NodelistSession;
 
 inline constexpr size_t NODE_CURSOR_KEY_SIZE = 60;
 
-// The engine's pool for a session, in buffers of 512 bytes: it starts with
-// NODELIST_SESSION_BUFFERS and grows, as indexes are read, until it can hold
-// every block of the indexes the session keeps (at most
-// NODELIST_SESSION_MAX_BUFFERS, 4 MiB), so that a lookup finds its blocks
-// in the pool.
+// The engine's pool for a session, in buffers of 512 bytes.  Lookups take
+// no buffer (the engine reads the indexes they keep straight from what was
+// read); the buffers serve the changes.
 inline constexpr int16_t NODELIST_SESSION_BUFFERS = 64;
-inline constexpr int16_t NODELIST_SESSION_MAX_BUFFERS = 8192;
 
 struct NodelistSessionOptions {
   int16_t bufferCount = NODELIST_SESSION_BUFFERS;     // for IndexInit (block size 512)
-  int16_t maxBufferCount = NODELIST_SESSION_MAX_BUFFERS;  // the pool grows up to this
   std::chrono::milliseconds recheckAfter{1000};     // see Freshness above
   // Changes force every file to the disk at the steps their journal needs
   // (nodelist/journal.h).  Only tests that kill nothing but processes turn
@@ -107,7 +103,7 @@ class NodelistCursor {
 
   NodelistSession* session_ = nullptr;
   IndexHandle* handle_ = nullptr;  // positioned on the current entry
-  std::unique_ptr<File> dataFile_;  // NODEX.DAT
+  std::shared_ptr<File> dataFile_;  // NODEX.DAT, as the session keeps it
   NodelistIndex which_ = NodelistIndex::kAddress;
   int32_t reference_ = 0;
   IndexCompare compare_ = nullptr;
@@ -207,7 +203,11 @@ class NodelistSession {
                             uint16_t keyLength, NodeRecord* out,
                             std::unique_ptr<NodelistCursor>* cursor);
   void ReleaseCursor(NodelistCursor* cursor);
-  void FitPool();
+  // NODEX.DAT of `nodelistDir` as the session keeps it open for its
+  // cursors (looked at again as the indexes are, see Freshness); null with
+  // kNoDataFile when it cannot be opened.
+  std::shared_ptr<File> DataFile(std::string_view nodelistDir, NodelistStatus* status);
+  void DropDataFile() { data_ = DataFileState{}; }
   // Undoes what a journal in `nodelistDir` describes; kListed when there is
   // nothing (left) to undo.
   NodelistResult RecoverJournal(std::string_view nodelistDir);
@@ -229,6 +229,17 @@ class NodelistSession {
   bool engineReady_ = false;
   int16_t initCode_ = 0, initSite_ = 0;
   Resident resident_[2];  // by NodelistIndex
+  // NODEX.DAT, kept open between cursors.
+  struct DataFileState {
+    std::shared_ptr<File> file;
+    std::string dir;            // the nodelist directory it was opened for
+    std::string path;           // the path it was opened by
+    bool described = false;     // `info` is the file's as it was opened
+    FileInfo info;
+    std::time_t checkedAt = 0;  // when the file was last looked at
+    std::time_t recheckAt = 0;  // trusted until then
+  };
+  DataFileState data_;
   std::vector<NodelistCursor*> cursors_;
 };
 

@@ -149,6 +149,33 @@ TEST_F(OpenModeTest, OneFileUnderAnotherPathIsTheSameFile) {
   EXPECT_EQ(report.entries, 303u);
 }
 
+TEST_F(OpenModeTest, AHandleLikeAnotherSharesItsFileModeAndOrder) {
+  Fill("a.ndx");
+  const std::string before = StampOf("a.ndx");
+  IndexHandle* reader = engine_.IndexOpen(Path("a.ndx").c_str(), nullptr, INDEX_OPEN_READ_ONLY);
+  ASSERT_NE(reader, nullptr);
+  IndexHandle* like = engine_.IndexOpenLike(reader);
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_OPEN);
+  // A cursor of its own, on the same file, read-only too.
+  int32_t ref = 0;
+  ASSERT_EQ(Find(reader, "KEY1100", &ref), INDEX_FOUND);  // the order folds letters
+  EXPECT_EQ(engine_.IndexNext(like, &ref), 1);
+  EXPECT_EQ(KeyAt(like), "key1000");
+  EXPECT_EQ(KeyAt(reader), "key1100");
+  EXPECT_INDEX_FAIL(engine_, Insert(like, "new", 1), INDEX_ERROR_READ_ONLY, INDEX_SITE_CHECK_HANDLE);
+  // The file stays open for the one left, and nothing is written.
+  EXPECT_EQ(engine_.IndexClose(reader), 1);
+  EXPECT_EQ(Find(like, "key1299", &ref), INDEX_FOUND);
+  EXPECT_EQ(engine_.IndexClose(like), 1);
+  EXPECT_EQ(StampOf("a.ndx"), before);
+  // Only a handle open in this engine has a like.
+  const IndexOpenResult closed = engine_.IndexOpenLike(like);
+  EXPECT_EQ(closed.handle, nullptr);
+  EXPECT_EQ(closed.code, INDEX_ERROR_HANDLE_NOT_OPEN);
+  EXPECT_EQ(closed.site, INDEX_SITE_CHECK_HANDLE);
+}
+
 using test::LockHolder;
 
 TEST_F(OpenModeTest, OtherProgramsLocks) {

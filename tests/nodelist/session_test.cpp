@@ -147,10 +147,33 @@ TEST_F(SessionTest, LookupsLeaveTheNodelistFilesAsTheyWere) {
   EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
   NetAddress a;
   EXPECT_TRUE(CheckOperatorAddress(Session(), ui, cfg, "250/7", &a));
-  // Between calls no nodelist file is open.
-  EXPECT_EQ(test::OpenFilesIn(Nl()), 0);
+  // Between calls the one nodelist file open is NODEX.DAT, read-only, kept
+  // for the next cursor; the session's end closes it.
+  EXPECT_EQ(test::OpenFilesIn(Nl()), (std::vector<std::string>{"NODEX.DAT read-only"}));
   EndSession();
+  EXPECT_EQ(test::OpenFilesIn(Nl()), std::vector<std::string>{});
   EXPECT_EQ(Fingerprints(), before);
+}
+
+TEST_F(SessionTest, CursorsShareOneOpenDataFileLookedAtAsTheIndexesAre) {
+  Write();
+  options.recheckAfter = std::chrono::hours(1);
+  ASSERT_EQ(WalkAddress(2, 250, 7).size(), 3u);  // listed three times
+  ASSERT_EQ(WalkSysop("Jones"), ExpectedSysops("Jones"));  // both indexes read
+  const int opens = fs.Calls(test::FsOp::kOpenRead);
+  const int looks = fs.Calls(test::FsOp::kGetInfo);
+  // Within the time it is trusted, a cursor neither opens nor looks at it.
+  EXPECT_EQ(WalkNet(1, 100), ExpectedNet(1, 100));
+  EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
+  EXPECT_EQ(fs.Calls(test::FsOp::kOpenRead), opens);
+  EXPECT_EQ(fs.Calls(test::FsOp::kGetInfo), looks);
+  // A data file that cannot be read is let go: the next cursor opens it
+  // anew, and a nodelist put in place since is read from its new file.
+  fs.FailOnce(test::FsOp::kRead, "NODEX.DAT");
+  EXPECT_EQ(WalkNetResult(2, 250).end.status, S::kDataReadFailed);
+  EXPECT_EQ(test::OpenFilesIn(Nl()), std::vector<std::string>{});
+  EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
+  EXPECT_EQ(fs.Calls(test::FsOp::kOpenRead), opens + 1);
 }
 
 // In a child process that gave up root: looks up in `nl` and says by its
