@@ -185,10 +185,14 @@ SearchResult SearchBlock(const Tree& t, const SearchKey& k, const uint8_t* b) {
   // every field).
   const uint8_t* entries = b + BLOCK_HEADER_BYTES;
   const int entryBytes = EntryBytes(b);
+  const IndexCompare compare = t.compare;  // neither of the engine's own orders
+  const int16_t length = int16_t(k.length);
   return LowerBound(count, [&](int i) {
     const uint8_t* e = entries + i * entryBytes;
-    return -ComparePairs(t, k.key, k.length, k.dataRef, b + GetI16(e + ENTRY_KEY_OFFSET),
-                         GetI16(e + ENTRY_KEY_LENGTH), GetI32(e + ENTRY_DATA_REF));
+    const int c = compare(k.key, length, b + GetI16(e + ENTRY_KEY_OFFSET), GetI16(e + ENTRY_KEY_LENGTH));
+    if (c != 0) return c < 0 ? 1 : -1;
+    const int32_t r = GetI32(e + ENTRY_DATA_REF);
+    return r < k.dataRef ? -1 : r > k.dataRef ? 1 : 0;
   });
 }
 
