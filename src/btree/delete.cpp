@@ -310,24 +310,18 @@ IndexResult IndexEngine::IndexDelete(IndexHandle* handle, const void* key, int16
                                      int32_t dataRef) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_DELETE);
-  const uint32_t before = e.failures;
-  if (CheckWritableHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (CheckWritableHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
   const Tree t = TreeOf(e, handle);
-  return Outcome(
-      e, DeletePair(t, Pair{static_cast<const uint8_t*>(key), std::max<int>(keyLength, 0), dataRef}),
-      before);
+  return op.Result(
+      DeletePair(t, Pair{static_cast<const uint8_t*>(key), std::max<int>(keyLength, 0), dataRef}));
 }
 
 IndexResult IndexEngine::IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLength,
                                       int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
                                       int32_t newDataRef, int16_t allowEqualKeys) {
-  EngineState& e = state_;
-  OperationScope op(e, INDEX_OP_REPLACE);
-  const uint32_t before = e.failures;
-  return Outcome(e,
-                 Replace(handle, oldKey, oldKeyLength, oldDataRef, newKey, newKeyLength, newDataRef,
-                         allowEqualKeys),
-                 before);
+  OperationScope op(state_, INDEX_OP_REPLACE);
+  return op.Result(Replace(handle, oldKey, oldKeyLength, oldDataRef, newKey, newKeyLength,
+                           newDataRef, allowEqualKeys));
 }
 
 int16_t IndexEngine::Replace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLength,

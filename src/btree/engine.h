@@ -80,21 +80,11 @@ int16_t Fail(EngineState& e, int16_t code, int16_t site);
 inline int16_t Fail(const Tree& t, int16_t code, int16_t site) { return Fail(*t.engine, code, site); }
 // Clears the two error variables.
 void ClearError(EngineState& e);
-// The result of a public operation that ran in `e`: on failure with the
-// code and site it noted, when it noted one (`failuresBefore` is
-// e.failures on entry).
-inline IndexResult Outcome(const EngineState& e, int16_t value, uint32_t failuresBefore) {
-  IndexResult r;
-  r.value = value;
-  if (value == INDEX_FAIL && e.failures != failuresBefore) {
-    r.code = e.errorCode;
-    r.site = e.errorSite;
-  }
-  return r;
-}
 
-// Sets the operation code on entry and puts the outer one back when a
-// public operation runs inside another.
+// One public operation while it runs: sets its code on entry and puts the
+// outer one back when it runs inside another, and makes its result, which
+// on failure carries the code and site the operation noted (none when it
+// noted none).
 class OperationScope {
  public:
   OperationScope(EngineState& e, int16_t code);
@@ -102,10 +92,21 @@ class OperationScope {
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
 
+  IndexResult Result(int16_t value) const {
+    IndexResult r;
+    r.value = value;
+    if (value == INDEX_FAIL && e_.failures != failuresBefore_) {
+      r.code = e_.errorCode;
+      r.site = e_.errorSite;
+    }
+    return r;
+  }
+
  private:
   EngineState& e_;
   int16_t outer_;
   bool nested_;
+  uint32_t failuresBefore_;
 };
 
 // 1 when the handle and its file are open in the engine; else -1 with code

@@ -130,7 +130,7 @@ void ClearError(EngineState& e) {
 }
 
 OperationScope::OperationScope(EngineState& e, int16_t code)
-    : e_(e), outer_(e.lastOperation), nested_(e.operationDepth > 0) {
+    : e_(e), outer_(e.lastOperation), nested_(e.operationDepth > 0), failuresBefore_(e.failures) {
   ++e.operationDepth;
   e.lastOperation = code;
 }
@@ -327,8 +327,7 @@ int16_t IndexEngine::PoolError() const {
 IndexResult IndexEngine::IndexInit(int16_t bufferCount, int16_t blockSize) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_INIT);
-  const uint32_t before = e.failures;
-  if (e.pool != nullptr) return Outcome(e, Fail(e, INDEX_ERROR_POOL_EXISTS, INDEX_SITE_POOL_SIZE), before);
+  if (e.pool != nullptr) return op.Result(Fail(e, INDEX_ERROR_POOL_EXISTS, INDEX_SITE_POOL_SIZE));
   if (bufferCount == 0) bufferCount = kDefaultBufferCount;
   if (blockSize == 0) blockSize = kDefaultBlockSize;
   if (bufferCount < kMinBufferCount) bufferCount = kMinBufferCount;
@@ -336,22 +335,21 @@ IndexResult IndexEngine::IndexInit(int16_t bufferCount, int16_t blockSize) {
   BlockPool* pool = BlockPool::Create(blockSize, bufferCount);
   if (pool == nullptr) {
     e.poolErrorWithoutPool = POOL_ERROR_NO_MEMORY;
-    return Outcome(e, Fail(e, INDEX_ERROR_NO_MEMORY, INDEX_SITE_POOL_SIZE), before);
+    return op.Result(Fail(e, INDEX_ERROR_NO_MEMORY, INDEX_SITE_POOL_SIZE));
   }
   e.pool = pool;
   e.poolBlockSize = blockSize;
   e.poolBufferCount = bufferCount;
-  return Outcome(e, 1, before);
+  return op.Result(1);
 }
 
 IndexResult IndexEngine::IndexTerminate() {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_TERMINATE);
-  const uint32_t before = e.failures;
   ClearError(e);
-  if (e.pool == nullptr) return Outcome(e, Fail(e, INDEX_ERROR_NO_POOL, INDEX_SITE_TERMINATE), before);
+  if (e.pool == nullptr) return op.Result(Fail(e, INDEX_ERROR_NO_POOL, INDEX_SITE_TERMINATE));
   while (e.openHandles != nullptr)  // newest first
-    if (CloseIndex(e, e.openHandles) != 1) return Outcome(e, INDEX_FAIL, before);
+    if (CloseIndex(e, e.openHandles) != 1) return op.Result(INDEX_FAIL);
   int16_t result = 1;
   if (BlockPool::Free(e.pool) != 1) {
     e.poolErrorWithoutPool = POOL_ERROR_IO;
@@ -362,7 +360,7 @@ IndexResult IndexEngine::IndexTerminate() {
   e.pool = nullptr;
   e.poolBlockSize = 0;
   e.poolBufferCount = 0;
-  return Outcome(e, result, before);
+  return op.Result(result);
 }
 
 int16_t IndexEngine::IndexBufferCount() {
@@ -498,36 +496,33 @@ IndexOpenResult IndexEngine::IndexOpenLike(IndexHandle* handle) {
 IndexResult IndexEngine::IndexFlush(IndexHandle* handle) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_FLUSH);
-  const uint32_t before = e.failures;
   ClearError(e);
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  return Outcome(e, FlushIndex(e, handle), before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  return op.Result(FlushIndex(e, handle));
 }
 
 IndexResult IndexEngine::IndexDiscard(IndexHandle* handle) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_DISCARD);
-  const uint32_t before = e.failures;
   ClearError(e);
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
   IndexFile* f = handle->indexFile;
-  if (f->openCount > 1) return Outcome(e, Fail(e, INDEX_ERROR_SHARED, INDEX_SITE_CLOSE_HANDLE), before);
+  if (f->openCount > 1) return op.Result(Fail(e, INDEX_ERROR_SHARED, INDEX_SITE_CLOSE_HANDLE));
   e.pool->DropFileBlocks(f->poolFile);
   int16_t result = 1;
   // Nothing is left to write: the detach only closes the file.
   if (e.pool->DetachFile(f->poolFile) != 1)
     result = Fail(e, INDEX_ERROR_DETACH, INDEX_SITE_CLOSE_DETACH);
   ForgetHandle(e, handle);
-  return Outcome(e, result, before);
+  return op.Result(result);
 }
 
 IndexResult IndexEngine::IndexClose(IndexHandle* handle) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_CLOSE);
-  const uint32_t before = e.failures;
   ClearError(e);
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  return Outcome(e, CloseIndex(e, handle), before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  return op.Result(CloseIndex(e, handle));
 }
 
 }  // namespace vnk

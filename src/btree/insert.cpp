@@ -642,14 +642,13 @@ IndexResult IndexEngine::IndexInsert(IndexHandle* handle, const void* key, int16
                                      int32_t dataRef, int16_t allowEqualKeys) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_INSERT);
-  const uint32_t before = e.failures;
-  if (CheckWritableHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (CheckWritableHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
   const Tree t = TreeOf(e, handle);
   // Too long a key is refused without touching the error variables.
   if (keyLength < 0 || keyLength > MaxKeyLength(t.blockSize) || (key == nullptr && keyLength > 0))
-    return Outcome(e, INDEX_FAIL, before);
-  return Outcome(e, InsertPair(t, static_cast<const uint8_t*>(key), keyLength, dataRef, allowEqualKeys),
-                 before);
+    return op.Result(INDEX_FAIL);
+  return op.Result(
+      InsertPair(t, static_cast<const uint8_t*>(key), keyLength, dataRef, allowEqualKeys));
 }
 
 }  // namespace vnk

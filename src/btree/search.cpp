@@ -421,78 +421,76 @@ IndexResult IndexEngine::IndexFind(IndexHandle* handle, const void* key, int16_t
                                    int32_t* dataRef) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_FIND);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
   int32_t found = 0;
   bool equal = false;
   const int16_t r = FindEntry(TreeOf(e, handle), key, keyLength, 0, &found, &equal);
-  if (r != INDEX_OK) return Outcome(e, r, before);
+  if (r != INDEX_OK) return op.Result(r);
   if (dataRef != nullptr) *dataRef = found;
-  return Outcome(e, equal ? INDEX_FOUND : INDEX_OTHER_KEY, before);
+  return op.Result(equal ? INDEX_FOUND : INDEX_OTHER_KEY);
 }
 
 IndexResult IndexEngine::IndexFindExact(IndexHandle* handle, const void* key, int16_t keyLength,
                                         int32_t* dataRef) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_FIND_EXACT);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
   const int32_t wanted = dataRef != nullptr ? *dataRef : 0;
   int32_t found = 0;
   bool equal = false;
   const int16_t r = FindEntry(TreeOf(e, handle), key, keyLength, wanted, &found, &equal);
-  if (r != INDEX_OK) return Outcome(e, r, before);
+  if (r != INDEX_OK) return op.Result(r);
   if (dataRef != nullptr) *dataRef = found;
-  return Outcome(e, equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY, before);
+  return op.Result(equal && found == wanted ? INDEX_FOUND : INDEX_OTHER_KEY);
 }
 
 IndexResult IndexEngine::IndexNext(IndexHandle* handle, int32_t* dataRef) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_NEXT);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  return Outcome(e, StepAndRead(TreeOf(e, handle), StepForward, dataRef), before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  return op.Result(StepAndRead(TreeOf(e, handle), StepForward, dataRef));
 }
 
 IndexResult IndexEngine::IndexPrev(IndexHandle* handle, int32_t* dataRef) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_PREV);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  return Outcome(e, StepAndRead(TreeOf(e, handle), StepBackward, dataRef), before);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  return op.Result(StepAndRead(TreeOf(e, handle), StepBackward, dataRef));
 }
 
-IndexResult IndexEngine::IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize) {
-  EngineState& e = state_;
-  OperationScope op(e, INDEX_OP_GET_KEY);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
+namespace {
+
+// IndexGetKey and IndexGetKeyLength: `read` (leaf, index) on the entry
+// under the cursor; off an entry, the cursor state.
+template <class Read>
+IndexResult ReadUnderCursor(EngineState& e, int16_t operation, IndexHandle* handle, Read read) {
+  OperationScope op(e, operation);
+  if (CheckHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  if (handle->cursorState != CURSOR_ON_ENTRY) return op.Result(handle->cursorState);
   const Tree t = TreeOf(e, handle);
-  uint8_t* bPin = nullptr;
-  const uint8_t* b = CursorLeaf(t, &bPin);
-  if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
-  const int i = handle->cursorIndex;
-  const int length = KeyLengthAt(b, i);
-  const int size = std::max<int>(bufferSize, 0);
-  const int n = std::min(length, size);
-  if (n > 0) std::memcpy(buffer, KeyAt(b, i), size_t(n));
-  if (length < size) static_cast<uint8_t*>(buffer)[length] = 0;
-  return Outcome(e, ReleaseRead(t, bPin, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
+  uint8_t* pinned = nullptr;
+  const uint8_t* b = CursorLeaf(t, &pinned);
+  if (b == nullptr) return op.Result(INDEX_FAIL);
+  read(b, int(handle->cursorIndex));
+  return op.Result(ReleaseRead(t, pinned, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL);
+}
+
+}  // namespace
+
+IndexResult IndexEngine::IndexGetKey(IndexHandle* handle, void* buffer, int16_t bufferSize) {
+  return ReadUnderCursor(state_, INDEX_OP_GET_KEY, handle, [&](const uint8_t* b, int i) {
+    const int length = KeyLengthAt(b, i);
+    const int size = std::max<int>(bufferSize, 0);
+    const int n = std::min(length, size);
+    if (n > 0) std::memcpy(buffer, KeyAt(b, i), size_t(n));
+    if (length < size) static_cast<uint8_t*>(buffer)[length] = 0;
+  });
 }
 
 IndexResult IndexEngine::IndexGetKeyLength(IndexHandle* handle, int16_t* keyLength) {
-  EngineState& e = state_;
-  OperationScope op(e, INDEX_OP_GET_KEY_LENGTH);
-  const uint32_t before = e.failures;
-  if (CheckHandle(e, handle) != 1) return Outcome(e, INDEX_FAIL, before);
-  if (handle->cursorState != CURSOR_ON_ENTRY) return Outcome(e, handle->cursorState, before);
-  const Tree t = TreeOf(e, handle);
-  uint8_t* bPin = nullptr;
-  const uint8_t* b = CursorLeaf(t, &bPin);
-  if (b == nullptr) return Outcome(e, INDEX_FAIL, before);
-  if (keyLength != nullptr) *keyLength = int16_t(KeyLengthAt(b, handle->cursorIndex));
-  return Outcome(e, ReleaseRead(t, bPin, INDEX_SITE_GET_KEY) ? INDEX_OK : INDEX_FAIL, before);
+  return ReadUnderCursor(state_, INDEX_OP_GET_KEY_LENGTH, handle, [&](const uint8_t* b, int i) {
+    if (keyLength != nullptr) *keyLength = int16_t(KeyLengthAt(b, i));
+  });
 }
 
 }  // namespace vnk

@@ -68,16 +68,19 @@ std::pair<std::string, std::string> RandomPair(std::mt19937& rng, size_t maxLeng
   return {a, b};
 }
 
+// The orders, each with its rule and the longest keys to try it with.
+struct Order {
+  const char* name;
+  IndexCompare order;
+  int (*rule)(const std::string&, const std::string&);
+  size_t maxLength;
+};
+const Order kOrders[] = {{"DefaultCompare", DefaultCompare, DefaultRule, 40},
+                         {"WordCompare", WordCompare, WordRule, 11}};
+
 TEST(KeyOrderTest, EachOrderFollowsItsRule) {
-  struct Case {
-    const char* name;
-    IndexCompare order;
-    int (*rule)(const std::string&, const std::string&);
-    size_t maxLength;
-  } cases[] = {{"DefaultCompare", DefaultCompare, DefaultRule, 40},
-               {"WordCompare", WordCompare, WordRule, 11}};
   std::mt19937 rng(7);
-  for (const Case& c : cases) {
+  for (const Order& c : kOrders) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 50000; ++i) {
       const auto [a, b] = RandomPair(rng, c.maxLength);
@@ -93,15 +96,8 @@ class KeyOrderSearchTest : public IndexTest {};
 // Finds in an index of several levels under each order land where a lower
 // bound in the sorted model lands.
 TEST_F(KeyOrderSearchTest, FindsLandAsInTheSortedModel) {
-  struct Case {
-    const char* name;
-    IndexCompare order;
-    int (*rule)(const std::string&, const std::string&);
-    size_t maxLength;
-  } cases[] = {{"DefaultCompare", DefaultCompare, DefaultRule, 24},
-               {"WordCompare", WordCompare, WordRule, 8}};
   std::mt19937 rng(11);
-  for (const Case& c : cases) {
+  for (const Order& c : kOrders) {
     SCOPED_TRACE(c.name);
     IndexHandle* h = Create(std::string(c.name) + ".ndx", 128, c.order);
     ASSERT_NE(h, nullptr);
