@@ -453,6 +453,9 @@ const uint8_t* BlockPool::ReadBlock(PoolFile* file, uint32_t n, uint8_t** pinned
     }
   }
   if (const uint8_t* viewed = ViewedBlock(file, n)) {
+    // A search reads entries and keys all over the block: asked for at
+    // once, its cache lines arrive together rather than one after the other.
+    for (int at = 64; at < file->fileBlockSize; at += 64) __builtin_prefetch(viewed + at);
     *checked = Checked(file, n);
     return viewed;
   }

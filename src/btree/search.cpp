@@ -174,9 +174,6 @@ bool StoredKeyEquals(const Tree& t, const SearchKey& k, const uint8_t* stored, i
 // reference order (as other software writes them) it still lands on the
 // first entry of the run when every reference there is above the one asked.
 SearchResult SearchBlock(const Tree& t, const SearchKey& k, const uint8_t* b) {
-  // The search reads entries and keys all over the block: asked for at
-  // once, its cache lines arrive together rather than one after the other.
-  for (int at = 64; at < t.blockSize; at += 64) __builtin_prefetch(b + at);
   const int count = EntryCount(b);
   if (count <= 0) return {0, 1};
   if (k.form == SearchKey::kNumber) return SearchWords(k.number, k.dataRef, b, count);

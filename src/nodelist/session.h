@@ -17,9 +17,10 @@
 // index is read whole under a shared lock, which is let go again at once,
 // and nothing is ever written to it, not even its time.  NODEX.DAT is
 // opened read-only, denying nothing to others, by the first cursor that
-// needs it, and kept open between cursors; before a cursor uses it the
-// session looks whether it is still the file it opened (same file, size and
-// last-write time), as it does for the indexes.
+// needs it, and kept open between cursors (let go when a read of it fails,
+// when the session changes the nodelist, and when the session ends); before
+// a cursor uses it the session looks whether it is still the file it opened
+// (same file, size and last-write time), as it does for the indexes.
 //
 // Freshness.  An index the session has read stays in memory between calls,
 // and a lookup normally reads no file at all.  Before a call uses it, the
