@@ -4,6 +4,8 @@
 set -eu
 # binkd: a real mailer, for the end-to-end test that runs two of its daemons
 # on the loopback interface against the queue Vornak writes (tests/e2e).
+# SQLite and LMDB: the anchors the index engine is measured against
+# (bench/btree, bench/btree_lmdb); benchmarks only.
 
 PACKAGES="
   build-essential
@@ -18,6 +20,7 @@ PACKAGES="
   libgmock-dev
   libbenchmark-dev
   libsqlite3-dev
+  liblmdb-dev
   libarchive-dev
   libfinal-dev
   libgpm-dev

@@ -128,8 +128,9 @@ Figures RunEngine(const std::vector<Entry>& keys, vnk::IndexCompare compare, int
     vnk::btree::EncodeControl(c, reinterpret_cast<uint8_t*>(empty.data()));
     std::ofstream(path, std::ios::binary | std::ios::trunc) << empty;
   }
-  if (vnk::IndexInit(buffers, buffers == 0 ? 0 : 512) != 1) Die("IndexInit failed");
-  vnk::IndexHandle* h = vnk::IndexOpen(path.c_str(), compare);
+  vnk::IndexEngine engine;
+  if (engine.IndexInit(buffers, buffers == 0 ? 0 : 512) != 1) Die("IndexInit failed");
+  vnk::IndexHandle* h = engine.IndexOpen(path.c_str(), compare);
   if (h == nullptr) Die("IndexOpen failed");
   Figures f;
   std::mt19937 rng(99);
@@ -138,41 +139,41 @@ Figures RunEngine(const std::vector<Entry>& keys, vnk::IndexCompare compare, int
 
   auto t = Clock::now();
   for (const Entry& e : keys)
-    if (vnk::IndexInsert(h, e.key.data(), int16_t(e.key.size()), e.ref, allowEqual) != 1)
+    if (engine.IndexInsert(h, e.key.data(), int16_t(e.key.size()), e.ref, allowEqual) != 1)
       Die("insert failed");
-  if (vnk::IndexFlush(h) != 1) Die("flush failed");
+  if (engine.IndexFlush(h) != 1) Die("flush failed");
   f.insert = Ms(t);
 
   std::shuffle(order.begin(), order.end(), rng);
   t = Clock::now();
   for (size_t i : order) {
     int32_t ref = keys[i].ref;
-    if (vnk::IndexFindExact(h, keys[i].key.data(), int16_t(keys[i].key.size()), &ref) != vnk::INDEX_FOUND)
+    if (engine.IndexFindExact(h, keys[i].key.data(), int16_t(keys[i].key.size()), &ref) != vnk::INDEX_FOUND)
       Die("find failed");
   }
   f.find = Ms(t);
 
   t = Clock::now();
-  vnk::IndexHandle* w = vnk::IndexOpen(path.c_str(), compare);
+  vnk::IndexHandle* w = engine.IndexOpen(path.c_str(), compare);
   int32_t ref = 0;
   char key[64];
   size_t walked = 0;
-  while (vnk::IndexNext(w, &ref) == 1) {
-    if (vnk::IndexGetKey(w, key, sizeof key) != 1) Die("key read failed");
+  while (engine.IndexNext(w, &ref) == 1) {
+    if (engine.IndexGetKey(w, key, sizeof key) != 1) Die("key read failed");
     ++walked;
   }
   f.walk = Ms(t);
   if (walked != keys.size()) Die("walk missed entries");
-  if (vnk::IndexClose(w) != 1) Die("close failed");
+  if (engine.IndexClose(w) != 1) Die("close failed");
 
   std::shuffle(order.begin(), order.end(), rng);
   t = Clock::now();
   for (size_t i : order)
-    if (vnk::IndexDelete(h, keys[i].key.data(), int16_t(keys[i].key.size()), keys[i].ref) != 1)
+    if (engine.IndexDelete(h, keys[i].key.data(), int16_t(keys[i].key.size()), keys[i].ref) != 1)
       Die("delete failed");
-  if (vnk::IndexFlush(h) != 1) Die("flush failed");
+  if (engine.IndexFlush(h) != 1) Die("flush failed");
   f.remove = Ms(t);
-  if (vnk::IndexTerminate() != 1) Die("IndexTerminate failed");
+  if (engine.IndexTerminate() != 1) Die("IndexTerminate failed");
   std::remove(path.c_str());
   return f;
 }

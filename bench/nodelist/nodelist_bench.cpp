@@ -93,18 +93,19 @@ std::unordered_map<uint64_t, int32_t> BuildNodelist(const std::string& dir,
   std::ofstream(dir + "/NODEX.DAT", std::ios::binary | std::ios::trunc) << dat;
   WriteEmptyIndex(dir + "/NODEX.NDX");
   WriteEmptyIndex(dir + "/SYSOP.NDX");
-  if (vnk::IndexInit(64, 0) != 1) Die("IndexInit failed");
-  vnk::IndexHandle* address = vnk::IndexOpen((dir + "/NODEX.NDX").c_str(), vnk::AddressKeyCompare);
-  vnk::IndexHandle* sysop = vnk::IndexOpen((dir + "/SYSOP.NDX").c_str(), vnk::SysopKeyCompare);
+  vnk::IndexEngine engine;
+  if (engine.IndexInit(64, 0) != 1) Die("IndexInit failed");
+  vnk::IndexHandle* address = engine.IndexOpen((dir + "/NODEX.NDX").c_str(), vnk::AddressKeyCompare);
+  vnk::IndexHandle* sysop = engine.IndexOpen((dir + "/SYSOP.NDX").c_str(), vnk::SysopKeyCompare);
   if (address == nullptr || sysop == nullptr) Die("IndexOpen failed");
   for (size_t i = 0; i < nodes.size(); ++i) {
     const vnk::AddressKey key = vnk::MakeAddressKey(nodes[i].zone, nodes[i].net, nodes[i].node);
     const int32_t ref = offsets[KeyOf(nodes[i])];
-    if (vnk::IndexInsert(address, key.data(), int16_t(key.size()), ref, 0) != 1) Die("insert failed");
+    if (engine.IndexInsert(address, key.data(), int16_t(key.size()), ref, 0) != 1) Die("insert failed");
     const std::string name = vnk::MakeSysopKey(names[i % 8]);
-    if (vnk::IndexInsert(sysop, name.data(), int16_t(name.size()), ref, 1) != 1) Die("insert failed");
+    if (engine.IndexInsert(sysop, name.data(), int16_t(name.size()), ref, 1) != 1) Die("insert failed");
   }
-  if (vnk::IndexClose(sysop) != 1 || vnk::IndexClose(address) != 1 || vnk::IndexTerminate() != 1)
+  if (engine.IndexClose(sysop) != 1 || engine.IndexClose(address) != 1 || engine.IndexTerminate() != 1)
     Die("closing the new indexes failed");
   // Compiled an hour ago, as a nodelist in use is.
   const auto compiled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);

@@ -8,8 +8,9 @@
 //   3+n    .. the index file
 //
 // Findings: any crash or sanitizer report; IndexTerminate failing at the
-// end; and an index that passed the structure checker before the script
-// (with its runs of equal keys in order) failing it afterwards.
+// end; an index that passed the structure checker before the script (with
+// its runs of equal keys in order) failing it afterwards; and a second
+// engine taking a handle of the first for one of its own.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 
 #include "btree/btree.h"
 #include "btree/checker.h"
+#include "btree/error_codes.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ std::string FilePath() {
   return "/tmp/vnk-btree-fuzz-" + std::to_string(getpid()) + ".ndx";
 }
 
-void Run(Script& script, vnk::IndexHandle* handles[2]) {
+void Run(vnk::IndexEngine& engine, Script& script, vnk::IndexHandle* handles[2]) {
   using namespace vnk;
   // The engine's answers are not looked at: the fuzzer looks for crashes,
   // leaks and undefined behaviour, and the structure check afterwards.
@@ -55,45 +57,45 @@ void Run(Script& script, vnk::IndexHandle* handles[2]) {
     switch (script.Byte() % 9) {
       case 0: {
         const std::string k = script.Key();
-        (void)IndexFind(h, k.data(), int16_t(k.size()), &ref);
+        (void)engine.IndexFind(h, k.data(), int16_t(k.size()), &ref);
         break;
       }
       case 1: {
         const std::string k = script.Key();
         ref = script.Ref();
-        (void)IndexFindExact(h, k.data(), int16_t(k.size()), &ref);
+        (void)engine.IndexFindExact(h, k.data(), int16_t(k.size()), &ref);
         break;
       }
       case 2:
-        for (int i = script.Byte() % 64; i >= 0 && IndexNext(h, &ref) == 1; --i) {
+        for (int i = script.Byte() % 64; i >= 0 && engine.IndexNext(h, &ref) == 1; --i) {
         }
         break;
       case 3:
-        for (int i = script.Byte() % 64; i >= 0 && IndexPrev(h, &ref) == 1; --i) {
+        for (int i = script.Byte() % 64; i >= 0 && engine.IndexPrev(h, &ref) == 1; --i) {
         }
         break;
       case 4: {
         char buffer[40];
         int16_t length = 0;
-        (void)IndexGetKey(h, buffer, int16_t(script.Byte() % 40));
-        (void)IndexGetKeyLength(h, &length);
+        (void)engine.IndexGetKey(h, buffer, int16_t(script.Byte() % 40));
+        (void)engine.IndexGetKeyLength(h, &length);
         break;
       }
       case 5:
       case 6: {
         const std::string k = script.Key();
-        (void)IndexInsert(h, k.data(), int16_t(k.size()), script.Ref(), script.Byte() & 1);
+        (void)engine.IndexInsert(h, k.data(), int16_t(k.size()), script.Ref(), script.Byte() & 1);
         break;
       }
       case 7: {
         const std::string k = script.Key();
-        (void)IndexDelete(h, k.data(), int16_t(k.size()), script.Ref());
+        (void)engine.IndexDelete(h, k.data(), int16_t(k.size()), script.Ref());
         break;
       }
       case 8: {
         const std::string o = script.Key(), n = script.Key();
         const int32_t oldRef = script.Ref(), newRef = script.Ref();
-        (void)IndexReplace(h, o.data(), int16_t(o.size()), oldRef, n.data(), int16_t(n.size()), newRef,
+        (void)engine.IndexReplace(h, o.data(), int16_t(o.size()), oldRef, n.data(), int16_t(n.size()), newRef,
                      script.Byte() & 1);
         break;
       }
@@ -118,14 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const IndexCheckReport before = IndexCheckFile(path.c_str(), nullptr);
   const bool sound = before.ok() && !before.equalKeysOutOfOrder;
-  if (IndexInit(int16_t(4 + (pool & 3)), int16_t(pool & 4 ? 1024 : 512)) != 1) std::abort();
-  IndexHandle* handles[2] = {IndexOpen(path.c_str(), nullptr), nullptr};
+  IndexEngine engine;
+  if (engine.IndexInit(int16_t(4 + (pool & 3)), int16_t(pool & 4 ? 1024 : 512)) != 1) std::abort();
+  IndexHandle* handles[2] = {engine.IndexOpen(path.c_str(), nullptr), nullptr};
   if (handles[0] != nullptr) {
-    handles[1] = IndexOpen(path.c_str(), nullptr);
+    handles[1] = engine.IndexOpen(path.c_str(), nullptr);
     if (handles[1] == nullptr) std::abort();
-    Run(script, handles);
+    Run(engine, script, handles);
+    // Another engine knows nothing of this one's handles.
+    IndexEngine other;
+    int32_t ref = 0;
+    if (other.IndexInit(0, 0) != 1 || other.IndexNext(handles[0], &ref).code != INDEX_ERROR_HANDLE_NOT_OPEN)
+      std::abort();
     if (sound) {
-      const IndexCheckReport after = IndexCheck(handles[0]);
+      const IndexCheckReport after = engine.IndexCheck(handles[0]);
       if (!after.ok()) {
         std::fprintf(stderr, "sound index damaged: check %d at block %u: %s\n", after.brokenCheck,
                      after.block, after.message.c_str());
@@ -133,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  if (IndexTerminate() != 1) std::abort();
+  if (engine.IndexTerminate() != 1) std::abort();
   std::remove(path.c_str());
   return 0;
 }

@@ -35,18 +35,19 @@ std::string Empty(int bs) {
 // The program stops when the engine refuses a step.
 std::string Built(int bs, int count, const std::string& tmp) {
   std::ofstream(tmp, std::ios::binary) << Empty(bs);
-  if (IndexInit(0, 1024) != 1) std::exit(1);
-  IndexHandle* h = IndexOpen(tmp.c_str(), nullptr);
+  vnk::IndexEngine engine;
+  if (engine.IndexInit(0, 1024) != 1) std::exit(1);
+  IndexHandle* h = engine.IndexOpen(tmp.c_str(), nullptr);
   bool ok = h != nullptr;
   for (int i = 0; ok && i < count; ++i) {
     const std::string k = std::string(size_t(1 + i % 6), "abcde"[i % 5]) + std::to_string((i * 37) % count);
-    ok = IndexInsert(h, k.data(), int16_t(k.size()), i, 1) == 1;
+    ok = engine.IndexInsert(h, k.data(), int16_t(k.size()), i, 1) == 1;
   }
   for (int i = 0; ok && i < count; i += 3) {
     const std::string k = std::string(size_t(1 + i % 6), "abcde"[i % 5]) + std::to_string((i * 37) % count);
-    ok = IndexDelete(h, k.data(), int16_t(k.size()), i) == 1;
+    ok = engine.IndexDelete(h, k.data(), int16_t(k.size()), i) == 1;
   }
-  ok = IndexTerminate() == 1 && ok;
+  ok = engine.IndexTerminate() == 1 && ok;
   if (!ok) {
     std::fprintf(stderr, "btree_fuzz_seeds: the engine refused to build a seed\n");
     std::exit(1);

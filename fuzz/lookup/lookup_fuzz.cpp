@@ -10,8 +10,10 @@
 //      4+n     s SYSOP.NDX
 //    4+n+s  rest NODEX.DAT
 //
-// A crash, a sanitizer report, a walk that does not end, or a result that is
-// not one of the statuses a lookup gives is a finding.
+// A second session looks the same addresses up while the first holds a
+// cursor open.  A crash, a sanitizer report, a walk that does not end, a
+// result that is not one of the statuses a lookup gives, or two sessions
+// that answer the same lookup differently is a finding.
 //
 // Besides, the same input garbles a sound nodelist (Garbled below): a few
 // dozen nodes and points, their names from a table, are laid out with both
@@ -232,10 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.Put("/nl/SYSOP.NDX", std::string_view(p + n, s));
   fs.Put("/nl/NODEX.DAT", std::string_view(p + n + s, size - 4 - n - s));
 
-  vnk::NodelistSession session(fs);
+  vnk::NodelistSession session(fs), second(fs);
   const std::string dir = "/nl";
-  for (vnk::NetAddress a : {vnk::NetAddress{2, 250, 7, 0}, vnk::NetAddress{2, 250, 1, 0},
-                            vnk::NetAddress{1, 1, 1, 0}, vnk::NetAddress{65535, 65535, 65535, 0}}) {
+  const vnk::NetAddress addresses[] = {{2, 250, 7, 0}, {2, 250, 1, 0}, {1, 1, 1, 0},
+                                       {65535, 65535, 65535, 0}};
+  for (vnk::NetAddress a : addresses) {
     vnk::NodelistResult r = session.FindNodeAddress(dir, a);
     Check(IsLookupStatus(r.status));
   }
@@ -244,6 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vnk::AddressKey net = vnk::MakeAddressKey(2, 250, 0);
   vnk::NodelistResult opened =
       session.OpenAddressCursor(dir, net.data(), vnk::ADDRESS_KEY_NET_LENGTH, &record, &cursor);
+  for (vnk::NetAddress a : addresses) {
+    const vnk::NodelistResult one = session.FindNodeAddress(dir, a);
+    const vnk::NodelistResult two = second.FindNodeAddress(dir, a);
+    Check(one.status == two.status && one.reference == two.reference &&
+          one.engineCode == two.engineCode && one.engineSite == two.engineSite);
+  }
   Walk(session, opened, std::move(cursor), &record);
   opened = session.OpenSysopCursor(dir, "Smith", &record, &cursor);
   Walk(session, opened, std::move(cursor), &record);

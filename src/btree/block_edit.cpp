@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "btree/key_order.h"
+
 namespace vnk::btree {
 
 namespace {
@@ -76,7 +78,7 @@ class EntrySequence {
           continue;
         }
         if (entries_[k].rank != entries_[k - 1].rank &&
-            t.compare(entries_[k - 1].key, int16_t(entries_[k - 1].length), entries_[k].key,
+            CompareKeys(t.compare, entries_[k - 1].key, int16_t(entries_[k - 1].length), entries_[k].key,
                       int16_t(entries_[k].length)) == 0) {
           int e = k, joined = entries_[k].length;
           while (e + 1 < count_ && SameSource(e, e + 1)) joined = std::max(joined, entries_[++e].length);
@@ -169,26 +171,30 @@ bool PointsInto(const uint8_t* p, const uint8_t* b, int blockSize) {
 }
 
 void ForEachCursor(const Tree& t, uint32_t n, void (*fn)(IndexHandle*, int, int), int a, int b) {
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link)
+  for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link)
     if (h->indexFile == t.file && h->cursorState == CURSOR_ON_ENTRY && h->cursorBlock == n)
       fn(h, a, b);
 }
 
+int ShareIndex(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
+  const int count = std::max<int>(EntryCount(b), 0);
+  if (p < count && SharesAt(t, item, b, p)) return p;
+  if (p > 0 && p <= count && SharesAt(t, item, b, p - 1)) return p - 1;
+  return -1;
+}
+
 // Steps 2 to 4 of placing an entry: at position p of the entry array.
-int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
+int16_t PlaceInArray(const Tree& t, const InsertItem& item, uint8_t* b, int p, int share) {
   const int bs = t.blockSize;
   const int es = EntryBytes(b);
   const int count = std::max<int>(EntryCount(b), 0);
   int keyArea = KeyAreaOffset(b, bs);
-  if (p < 0 || p > count) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
-  int shared = -1;
-  if (p < count && SharesAt(t, item, b, p))
-    shared = KeyOffsetAt(b, p);
-  else if (p > 0 && SharesAt(t, item, b, p - 1))
-    shared = KeyOffsetAt(b, p - 1);
+  if (p < 0 || p > count) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+  if (share == SHARE_UNKNOWN) share = ShareIndex(t, item, b, p);
+  const int shared = share >= 0 ? KeyOffsetAt(b, share) : -1;
   const int added = shared < 0 ? item.keyLength : 0;
   if (BLOCK_HEADER_BYTES + (count + 1) * es > keyArea - added)
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);  // the caller measured wrong
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);  // the caller measured wrong
   int offset = shared;
   if (shared < 0) {
     const int end = p == count ? bs : KeyOffsetAt(b, p);
@@ -234,32 +240,34 @@ bool KeyCopy::Assign(const uint8_t* key, int length, int32_t dataRef) {
 
 bool SubtreeMinimum(const Tree& t, uint32_t n, int16_t site, KeyCopy* out) {
   for (int depth = 0; depth <= t.file->levels; ++depth) {
-    uint8_t* b = Fetch(t, n, site);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, n, site, &bPin);
     if (b == nullptr) return false;
     if (IsLeaf(b)) {
       if (EntryCount(b) <= 0) {
-        ReleaseAfterFailure(t, b, false);
-        Fail(INDEX_ERROR_DAMAGED, site);
+        ReleaseReadAfterFailure(t, bPin);
+        Fail(t, INDEX_ERROR_DAMAGED, site);
         return false;
       }
       if (!out->Assign(KeyAt(b, 0), KeyLengthAt(b, 0), DataRefAt(b, 0))) {
-        ReleaseAfterFailure(t, b, false);
-        Fail(INDEX_ERROR_NO_MEMORY, site);
+        ReleaseReadAfterFailure(t, bPin);
+        Fail(t, INDEX_ERROR_NO_MEMORY, site);
         return false;
       }
-      return ReleaseClean(t, b, site);
+      return ReleaseRead(t, bPin, site);
     }
     const uint32_t lower = LowerBlock(b);
-    if (!ReleaseClean(t, b, site)) return false;
+    if (!ReleaseRead(t, bPin, site)) return false;
     if (lower == NO_BLOCK) break;  // a free block below an index block
     n = lower;
   }
-  Fail(INDEX_ERROR_DAMAGED, site);
+  Fail(t, INDEX_ERROR_DAMAGED, site);
   return false;
 }
 
 bool KeyEqualAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
-  return t.compare(item.key, int16_t(item.keyLength), KeyAt(b, i), int16_t(KeyLengthAt(b, i))) == 0;
+  if (item.search != nullptr) return StoredKeyEquals(t, *item.search, KeyAt(b, i), KeyLengthAt(b, i));
+  return KeysEqual(t.compare, item.key, item.keyLength, KeyAt(b, i), KeyLengthAt(b, i));
 }
 
 bool SharesAt(const Tree& t, const InsertItem& item, const uint8_t* b, int i) {
@@ -292,6 +300,12 @@ bool Fits(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int fi
 }
 
 int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
+  int share = SHARE_UNKNOWN;
+  return DoesNotFit(t, item, b, p, &share);
+}
+
+int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int* share) {
+  *share = SHARE_UNKNOWN;
   const int count = EntryCount(b);
   if (IsLeaf(b) ? count <= 0 : count < 0) return 0;
   if (!IsLeaf(b) && p < 0) {
@@ -299,18 +313,22 @@ int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p) {
     if (!SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_SUBTREE_MINIMUM, &m)) return -1;
     return Fits(t, m.AsItem(LowerBlock(b)), b, 0, 0, count - 1) ? 0 : 1;
   }
-  return Fits(t, item, b, p, 0, count - 1) ? 0 : 1;
+  // Fits over the whole block, with the shared copy as PlaceEntry finds it.
+  if (p < 0 || p > count) return Fits(t, item, b, p, 0, count - 1) ? 0 : 1;
+  *share = ShareIndex(t, item, b, p);
+  const int need = EntryBytes(b) + (*share >= 0 ? 0 : item.keyLength);
+  return t.blockSize - BLOCK_HEADER_BYTES - RangeBytes(b, t.blockSize, 0, count - 1) >= need ? 0 : 1;
 }
 
-int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
+int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p, int share) {
   NormalizeShapeOnly(t, b);
   if (PointsInto(item.key, b, t.blockSize)) {  // never expected; keep the bytes safe
     KeyCopy copy;
     if (!copy.Assign(item.key, item.keyLength, item.dataRef))
-      return Fail(INDEX_ERROR_NO_MEMORY, INDEX_SITE_INSERT_INTO_BLOCK);
+      return Fail(t, INDEX_ERROR_NO_MEMORY, INDEX_SITE_INSERT_INTO_BLOCK);
     InsertItem moved = item;
     moved.key = copy.key();
-    return PlaceEntry(t, moved, b, p);
+    return PlaceEntry(t, moved, b, p, share);
   }
   if (!IsLeaf(b) && p < 0) {
     if (EntryCount(b) < 0) {
@@ -320,15 +338,16 @@ int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p) {
     }
     KeyCopy m;
     if (!SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_LOWER_TO_ENTRY, &m)) return INDEX_FAIL;
-    if (PlaceInArray(t, m.AsItem(LowerBlock(b)), b, 0) != 1) return INDEX_FAIL;
+    if (PlaceInArray(t, m.AsItem(LowerBlock(b)), b, 0, SHARE_UNKNOWN) != 1) return INDEX_FAIL;
     SetLowerBlock(b, item.childBlock);
     return 1;
   }
-  return PlaceInArray(t, item, b, p);
+  return PlaceInArray(t, item, b, p, share);
 }
 
-int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p) {
-  if (PlaceEntry(t, item, b, p) != 1) return INDEX_FAIL;
+int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p,
+                     int share) {
+  if (PlaceEntry(t, item, b, p, share) != 1) return INDEX_FAIL;
   if (IsLeaf(b))
     ForEachCursor(t, n, [](IndexHandle* h, int p, int) {
       if (h->cursorIndex >= p) ++h->cursorIndex;
@@ -380,7 +399,7 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p) {
   RemoveBlockEntry(t, b, p);
   if (!IsLeaf(b)) return;
   const uint32_t next = NextBlock(b);
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+  for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
     if (h->indexFile != t.file || h->cursorState != CURSOR_ON_ENTRY || h->cursorBlock != n)
       continue;
     if (h->cursorIndex == p && p == before - 1) {
@@ -397,6 +416,7 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p) {
 }
 
 bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q) {
+  if (BlockShaped(b)) return false;
   bool changed = false;
   if (EntryCount(b) <= 0 && RawKeyAreaOffset(b) != t.blockSize) {
     SetKeyAreaOffset(b, t.blockSize);
@@ -412,6 +432,7 @@ bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q) {
       ++i;
     }
   }
+  MarkBlockShaped(b);
   return changed;
 }
 
@@ -423,7 +444,7 @@ uint8_t* AllocateBlock(const Tree& t, uint32_t* number) {
     if (b == nullptr) return nullptr;
     if (!IsFree(b)) {  // the free chain leads into the tree
       ReleaseAfterFailure(t, b, false);
-      Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
+      Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
       return nullptr;
     }
     f->freeList = PrevBlock(b);
@@ -431,18 +452,21 @@ uint8_t* AllocateBlock(const Tree& t, uint32_t* number) {
     return b;
   }
   if (f->highestBlock >= 0xFFFFFFFEu) {
-    Fail(INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
+    Fail(t, INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   const uint32_t n = f->highestBlock + 1;
-  uint8_t* b = NewBlock(f->poolFile, n);
+  uint8_t* b = t.pool->NewBlock(f->poolFile, n);
   if (b == nullptr) {
-    Fail(INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
+    Fail(t, INDEX_ERROR_NEW_BLOCK, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   f->highestBlock = n;
-  if (ReleaseBlock(f->poolFile, b, 1) != 1) {
-    Fail(INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_ALLOCATE_BLOCK);
+  // Written to the file access at once, so that the file it keeps never
+  // has a hole; the file itself gets it with the next flush, as the blocks
+  // that will fill it.
+  if (t.pool->ReleaseBlock(f->poolFile, b, RELEASE_WRITE_THROUGH) != 1) {
+    Fail(t, INDEX_ERROR_RELEASE_CHANGED, INDEX_SITE_ALLOCATE_BLOCK);
     return nullptr;
   }
   b = Fetch(t, n, INDEX_SITE_ALLOCATE_BLOCK);
@@ -458,7 +482,7 @@ int16_t FreeBlock(const Tree& t, uint32_t n, uint8_t* b) {
     if (p == nullptr) return INDEX_FAIL;
     if (IsFree(p) || NextBlock(p) != n) {
       ReleaseAfterFailure(t, p, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SET_NEXT);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SET_NEXT);
     }
     SetNextBlock(p, next);
     if (!ReleaseChanged(t, p, INDEX_SITE_SET_NEXT)) return INDEX_FAIL;
@@ -468,7 +492,7 @@ int16_t FreeBlock(const Tree& t, uint32_t n, uint8_t* b) {
     if (x == nullptr) return INDEX_FAIL;
     if (IsFree(x) || PrevBlock(x) != n) {
       ReleaseAfterFailure(t, x, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_SET_PREV);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_SET_PREV);
     }
     SetPrevBlock(x, prev);
     if (!ReleaseChanged(t, x, INDEX_SITE_SET_PREV)) return INDEX_FAIL;
@@ -516,7 +540,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   uint8_t* r = right != NO_BLOCK && right != n ? Fetch(t, right, INDEX_SITE_MOVE_RIGHT) : nullptr;
   if (r == nullptr) {
     ReleaseAfterFailure(t, b, false);
-    if (right == NO_BLOCK || right == n) Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_MOVE_RIGHT);
+    if (right == NO_BLOCK || right == n) Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_MOVE_RIGHT);
     return INDEX_FAIL;
   }
   const bool leaf = IsLeaf(b);
@@ -524,7 +548,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   auto fail = [&](int16_t code) {
     ReleaseAfterFailure(t, r, false);
     ReleaseAfterFailure(t, b, false);
-    return code == 0 ? int16_t(INDEX_FAIL) : Fail(code, INDEX_SITE_MOVE_RIGHT);
+    return code == 0 ? int16_t(INDEX_FAIL) : Fail(t, code, INDEX_SITE_MOVE_RIGHT);
   };
   if (IsFree(r) || IsLeaf(r) != leaf || PrevBlock(r) != n || count < k)
     return fail(INDEX_ERROR_DAMAGED);
@@ -561,7 +585,7 @@ int16_t MoveToRight(const Tree& t, uint32_t n, int k) {
   if (!leaf) SetLowerBlock(r, newLower);
   rest.Write(b, bs);
   if (leaf) {
-    for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+    for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
       if (h->indexFile != t.file || h->cursorState != CURSOR_ON_ENTRY) continue;
       if (h->cursorBlock == right) {
         h->cursorIndex = int16_t(h->cursorIndex + k);
@@ -609,7 +633,7 @@ int CombinedSize(const Tree& t, uint32_t an, uint32_t bn) {
   if (!IsLeaf(b) && !SubtreeMinimum(t, LowerBlock(b), INDEX_SITE_MEASURE_MERGE, &lowerEntry)) {
     // reported by SubtreeMinimum
   } else if (!GatherMerge(t, a, b, lowerEntry, &seq)) {
-    Fail(INDEX_ERROR_NO_MEMORY, INDEX_SITE_MEASURE_MERGE);
+    Fail(t, INDEX_ERROR_NO_MEMORY, INDEX_SITE_MEASURE_MERGE);
   } else {
     size = seq.Plan(t, EntryBytes(a));
   }
@@ -631,13 +655,13 @@ int16_t MergeIntoLeft(const Tree& t, uint32_t n) {
   uint8_t* a = left != NO_BLOCK && left != n ? Fetch(t, left, INDEX_SITE_MERGE_MOVE) : nullptr;
   if (a == nullptr) {
     ReleaseAfterFailure(t, b, false);
-    if (left == NO_BLOCK || left == n) Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_MERGE_MOVE);
+    if (left == NO_BLOCK || left == n) Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_MERGE_MOVE);
     return INDEX_FAIL;
   }
   auto fail = [&](int16_t code) {
     ReleaseAfterFailure(t, a, false);
     ReleaseAfterFailure(t, b, false);
-    return code == 0 ? int16_t(INDEX_FAIL) : Fail(code, INDEX_SITE_MERGE_MOVE);
+    return code == 0 ? int16_t(INDEX_FAIL) : Fail(t, code, INDEX_SITE_MERGE_MOVE);
   };
   const bool leaf = IsLeaf(b);
   if (IsFree(a) || IsFree(b) || IsLeaf(a) != leaf || NextBlock(a) != n)
@@ -655,7 +679,7 @@ int16_t MergeIntoLeft(const Tree& t, uint32_t n) {
   const int leftCount = std::max<int>(EntryCount(a), 0);
   seq.Write(a, bs);
   if (leaf) {
-    for (IndexHandle* h = openHandles; h != nullptr; h = h->link) {
+    for (IndexHandle* h = t.engine->openHandles; h != nullptr; h = h->link) {
       if (h->indexFile == t.file && h->cursorState == CURSOR_ON_ENTRY && h->cursorBlock == n) {
         h->cursorBlock = left;
         h->cursorIndex = int16_t(h->cursorIndex + leftCount);

@@ -26,6 +26,7 @@ struct InsertItem {
   int32_t dataRef = 0;
   int allowEqualKeys = 1;
   uint32_t childBlock = 0;  // index blocks: the child the entry points to
+  const SearchKey* search = nullptr;  // (key, dataRef) made ready for searches, or null
 };
 
 // A key with its reference copied out of a block (the blocks it came from
@@ -73,12 +74,20 @@ bool Fits(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int fi
 // read failure (p = -1 in an index block measures the old lower pointer's
 // entry, which is what gets stored).
 int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p);
+// The entry whose key copy the item, placed at p, would share (p's, else
+// p - 1's), or -1; SHARE_UNKNOWN where it is yet to be looked at.
+inline constexpr int SHARE_UNKNOWN = -2;
+// DoesNotFit, which also gives in *share what PlaceEntry will find (while
+// the block does not change in between), or SHARE_UNKNOWN.
+int DoesNotFit(const Tree& t, const InsertItem& item, const uint8_t* b, int p, int* share);
 
 // Places the item at position p (-1 in an index block: the item's child
 // becomes lowerBlock and the old lower pointer gets an entry).  The caller
 // has made sure it fits.  PlaceEntryAt also moves the cursors in the leaf.
-int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p);
-int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p);
+int16_t PlaceEntry(const Tree& t, const InsertItem& item, uint8_t* b, int p,
+                   int share = SHARE_UNKNOWN);
+int16_t PlaceEntryAt(const Tree& t, const InsertItem& item, uint32_t n, uint8_t* b, int p,
+                     int share = SHARE_UNKNOWN);
 // Removes entry p (-1 in an index block: entry 0's child becomes
 // lowerBlock; with no entry left entryCount becomes -1).  Key bytes that no
 // other entry reads are given up.  RemoveBlockEntryAt moves the cursors: one
@@ -93,7 +102,9 @@ void RemoveBlockEntryAt(const Tree& t, uint32_t n, uint8_t* b, int p);
 // entries dropped.  Returns whether the block changed.
 bool NormalizeForEdit(const Tree& t, uint8_t* b, int* q);
 
-// A pinned block from the free chain or appended to the file (site 23).
+// A pinned block from the free chain or appended to the file (site 23).  An
+// appended block is written as zeros to the file access at once and reaches
+// the file with the next flush.
 uint8_t* AllocateBlock(const Tree& t, uint32_t* number);
 // Unlinks block n from its level and puts it on the free chain.  The
 // caller releases it as changed.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "btree/engine.h"
+#include "btree/key_order.h"
 
 namespace vnk {
 
@@ -76,7 +77,7 @@ class Checker {
   }
 
   int Cmp(const uint8_t* k1, int l1, const uint8_t* k2, int l2) const {
-    const int c = compare_(k1, int16_t(l1), k2, int16_t(l2));
+    const int c = CompareKeys(compare_, k1, l1, k2, l2);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
   }
 
@@ -285,10 +286,10 @@ IndexCheckReport IndexCheckImage(const uint8_t* bytes, size_t size, IndexCompare
   return checker.Run(size, checkOk);
 }
 
-IndexCheckReport IndexCheck(IndexHandle* handle) {
+IndexCheckReport IndexEngine::IndexCheck(IndexHandle* handle) {
   IndexCheckReport failed;
   bool open = false;
-  for (IndexHandle* h = openHandles; h != nullptr; h = h->link) open |= h == handle;
+  for (IndexHandle* h = state_.openHandles; h != nullptr; h = h->link) open |= h == handle;
   if (!open) {
     failed.brokenCheck = INDEX_CHECK_FILE_READ;
     failed.message = "handle not open";
@@ -296,15 +297,19 @@ IndexCheckReport IndexCheck(IndexHandle* handle) {
   }
   IndexFile* f = handle->indexFile;
   const size_t bs = size_t(f->blockSize);
+  const BlockPool* pool = state_.pool;
+  // The file as the engine sees it: with what was written through the
+  // access and not yet synced.
+  uint64_t length = 0;
   struct stat st;
-  const uint64_t length = stat(f->filePath, &st) == 0 ? uint64_t(st.st_size) : 0;
+  if (!pool->FileSize(f->poolFile, &length)) length = stat(f->filePath, &st) == 0 ? uint64_t(st.st_size) : 0;
   Checker checker(handle->compareFunction, *f, [&](uint32_t n, Bytes* out) {
     out->resize(bs);
-    if (const uint8_t* held = PeekBlock(f->poolFile, n)) {
+    if (const uint8_t* held = pool->PeekBlock(f->poolFile, n)) {
       std::memcpy(out->data(), held, bs);
       return true;
     }
-    return ReadBlockFromFile(f->poolFile, n, out->data());
+    return pool->ReadBlockFromFile(f->poolFile, n, out->data());
   });
   return checker.Run(length, true);
 }

@@ -62,10 +62,8 @@ struct IndexCheckReport {
 IndexCheckReport IndexCheckFile(const char* path, IndexCompare compare);
 // The same on the bytes of a whole index file held in memory.
 IndexCheckReport IndexCheckImage(const uint8_t* bytes, size_t size, IndexCompare compare);
-// Checks the index open under `handle`, as the engine sees it: its working
-// copy of the control block and its buffered blocks over the file's.
-// Changes nothing (not even the order of the pool's buffers).
-IndexCheckReport IndexCheck(IndexHandle* handle);
+// An index open in an engine is checked through the engine:
+// IndexEngine::IndexCheck (btree/btree.h).
 
 }  // namespace vnk
 

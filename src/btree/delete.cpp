@@ -8,6 +8,7 @@
 
 #include "btree/block_edit.h"
 #include "btree/insert.h"
+#include "btree/key_order.h"
 
 namespace vnk::btree {
 
@@ -21,7 +22,13 @@ struct Pair {
   const uint8_t* key;
   int keyLength;
   int32_t dataRef;
+  const SearchKey* search = nullptr;  // the pair made ready for searches, or null
 };
+
+SearchResult SearchPair(const Tree& t, const Pair& pair, const uint8_t* b) {
+  return pair.search != nullptr ? SearchBlock(t, *pair.search, b)
+                                : SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+}
 
 // (blockSize - 16) * 3 / 4: blocks using fewer bytes are underfull.
 int UnderflowMark(int blockSize) { return (blockSize - BLOCK_HEADER_BYTES) * 3 / 4; }
@@ -51,7 +58,7 @@ int MergePair(const Tree& t, uint32_t a, uint32_t b) {
   const bool bothBare = !IsLeaf(ab) && EntryCount(ab) == 0 && EntryCount(bb) == 0;
   ReleaseAfterFailure(t, bb, false);  // read only
   ReleaseAfterFailure(t, ab, false);
-  if (!sameKind) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_MEASURE_MERGE);
+  if (!sameKind) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_MEASURE_MERGE);
   if (!bothBare) {
     const int size = CombinedSize(t, a, b);
     if (size < 0) return INDEX_FAIL;
@@ -68,7 +75,7 @@ int Rebalance(const Tree& t, Parent where) {
   if (pb == nullptr) return INDEX_FAIL;
   if (IsLeaf(pb) || IsFree(pb) || where.position >= EntryCount(pb)) {
     ReleaseAfterFailure(t, pb, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
   }
   const int q = where.position;
   const uint32_t block = PointerAt(pb, q);
@@ -110,7 +117,7 @@ int RepairAfterDelete(const Tree& t, uint32_t a, int q, Parent parent) {
   };
   if (IsLeaf(b) || IsFree(b)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
   }
   NormalizeForEdit(t, b, &q);
   int i = std::max(q - 1, -1);
@@ -136,7 +143,7 @@ int RepairAfterDelete(const Tree& t, uint32_t a, int q, Parent parent) {
       bool stillLive = true;
       if (!ReadLive(t, PointerAt(b, i), &stillLive)) return failed();
       if (stillLive) {  // the links do not match the entries
-        Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
+        Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_REBALANCE);
         return failed();
       }
       RemoveBlockEntry(t, b, i);
@@ -159,12 +166,12 @@ int DeleteFromBlock(const Tree& t, const Pair& pair, uint32_t n, Parent parent) 
   if (b == nullptr) return INDEX_FAIL;
   if (IsFree(b)) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_FROM_BLOCK);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_FROM_BLOCK);
   }
-  const SearchResult s = SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+  const SearchResult s = SearchPair(t, pair, b);
   if (s.result != 0) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DELETE_FROM_BLOCK);
+    return Fail(t, INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DELETE_FROM_BLOCK);
   }
   const bool another = IsLeaf(b) ? EntryCount(b) > 1 : EntryCount(b) > 0;
   RemoveBlockEntryAt(t, n, b, s.position);
@@ -190,15 +197,17 @@ int DeleteFromBlock(const Tree& t, const Pair& pair, uint32_t n, Parent parent) 
 int DeleteAtLevel(const Tree& t, const Pair& pair, uint32_t a, Parent parent, int depth) {
   uint32_t c = 0;
   int q = 0;
-  if (!FindChild(t, pair.key, pair.keyLength, pair.dataRef, a, &c, &q)) return INDEX_FAIL;
-  if (depth >= t.file->levels) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
+  SearchKey prepared;
+  if (pair.search == nullptr) PrepareSearchKey(t, pair.key, pair.keyLength, pair.dataRef, &prepared);
+  if (!FindChild(t, pair.search != nullptr ? *pair.search : prepared, a, &c, &q)) return INDEX_FAIL;
+  if (depth >= t.file->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
   uint32_t lower = 0;
   if (!ReadLower(t, c, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
   int r;
   if (lower == LEAF_MARK)
     r = DeleteFromBlock(t, pair, c, Parent{a, q});
   else if (lower == NO_BLOCK)
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_FROM_BLOCK);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_FROM_BLOCK);
   else
     r = DeleteAtLevel(t, pair, c, Parent{a, q}, depth + 1);
   if (r == kShrunk) return RepairAfterDelete(t, a, q, parent);
@@ -234,17 +243,21 @@ int16_t RemoveRootLevel(const Tree& t) {
   return ReleaseChanged(t, b, INDEX_SITE_REMOVE_ROOT_LEVEL) ? 1 : INDEX_FAIL;
 }
 
-int16_t DeletePair(const Tree& t, const Pair& pair) {
+int16_t DeletePair(const Tree& t, const Pair& given) {
   IndexFile* f = t.file;
-  if (f->rootBlock == NO_BLOCK) return Fail(INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
+  if (f->rootBlock == NO_BLOCK) return Fail(t, INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
   ++f->generation;
+  SearchKey search;
+  PrepareSearchKey(t, given.key, given.keyLength, given.dataRef, &search);
+  Pair pair = given;
+  pair.search = &search;
   uint32_t lower = 0;
   if (!ReadLower(t, f->rootBlock, INDEX_SITE_READ_LOWER, &lower)) return INDEX_FAIL;
   int r;
   if (lower == LEAF_MARK)
     r = DeleteFromBlock(t, pair, f->rootBlock, Parent{NO_BLOCK, 0});
   else if (lower == NO_BLOCK)
-    return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_ROOT);
+    return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_ROOT);
   else
     r = DeleteAtLevel(t, pair, f->rootBlock, Parent{NO_BLOCK, 0}, 1);
   if (r < 0) return INDEX_FAIL;
@@ -256,26 +269,29 @@ int16_t DeletePair(const Tree& t, const Pair& pair) {
 // 3 when absent (error 21 is set then too), -1.
 int16_t FindPair(const Tree& t, const Pair& pair, uint32_t* leaf, int* position) {
   IndexFile* f = t.file;
-  if (f->rootBlock == NO_BLOCK) return Fail(INDEX_ERROR_EMPTY, INDEX_SITE_DESCEND);
+  if (f->rootBlock == NO_BLOCK) return Fail(t, INDEX_ERROR_EMPTY, INDEX_SITE_DESCEND);
+  SearchKey k;
+  PrepareSearchKey(t, pair.key, pair.keyLength, pair.dataRef, &k);
   uint32_t n = f->rootBlock;
   for (int depth = 1;; ++depth) {
-    if (depth > f->levels) return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
-    uint8_t* b = Fetch(t, n, INDEX_SITE_DESCEND);
+    if (depth > f->levels) return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
+    uint8_t* bPin = nullptr;
+    const uint8_t* b = FetchToRead(t, n, INDEX_SITE_DESCEND, &bPin);
     if (b == nullptr) return INDEX_FAIL;
     if (IsFree(b)) {
-      ReleaseAfterFailure(t, b, false);
-      return Fail(INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
+      ReleaseReadAfterFailure(t, bPin);
+      return Fail(t, INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
     }
-    const SearchResult s = SearchBlock(t, pair.key, pair.keyLength, pair.dataRef, b);
+    const SearchResult s = SearchBlock(t, k, b);
     const bool leafBlock = IsLeaf(b);
     const uint32_t child = s.result == 0 ? (leafBlock ? 0 : ChildAt(b, s.position))
                                          : (leafBlock ? 0 : PointerAt(b, s.position - 1));
-    if (!ReleaseClean(t, b, INDEX_SITE_DESCEND)) return INDEX_FAIL;
+    if (!ReleaseRead(t, bPin, INDEX_SITE_DESCEND)) return INDEX_FAIL;
     if (leafBlock) {
       *leaf = n;
       *position = s.position;
       if (s.result == 0) return INDEX_FOUND;
-      Fail(INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DESCEND);
+      Fail(t, INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DESCEND);
       return INDEX_OTHER_KEY;
     }
     n = child;
@@ -290,25 +306,36 @@ namespace vnk {
 
 using namespace btree;
 
-int16_t IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength, int32_t dataRef) {
-  OperationScope op(INDEX_OP_DELETE);
-  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
-  return DeletePair(t, Pair{static_cast<const uint8_t*>(key), std::max<int>(keyLength, 0), dataRef});
+IndexResult IndexEngine::IndexDelete(IndexHandle* handle, const void* key, int16_t keyLength,
+                                     int32_t dataRef) {
+  EngineState& e = state_;
+  OperationScope op(e, INDEX_OP_DELETE);
+  if (CheckWritableHandle(e, handle) != 1) return op.Result(INDEX_FAIL);
+  const Tree t = TreeOf(e, handle);
+  return op.Result(
+      DeletePair(t, Pair{static_cast<const uint8_t*>(key), std::max<int>(keyLength, 0), dataRef}));
 }
 
-int16_t IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLength,
-                     int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
-                     int32_t newDataRef, int16_t allowEqualKeys) {
-  OperationScope op(INDEX_OP_REPLACE);
-  if (CheckWritableHandle(handle) != 1) return INDEX_FAIL;
-  const Tree t = TreeOf(handle);
+IndexResult IndexEngine::IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLength,
+                                      int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
+                                      int32_t newDataRef, int16_t allowEqualKeys) {
+  OperationScope op(state_, INDEX_OP_REPLACE);
+  return op.Result(Replace(handle, oldKey, oldKeyLength, oldDataRef, newKey, newKeyLength,
+                           newDataRef, allowEqualKeys));
+}
+
+int16_t IndexEngine::Replace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLength,
+                             int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
+                             int32_t newDataRef, int16_t allowEqualKeys) {
+  EngineState& e = state_;
+  if (CheckWritableHandle(e, handle) != 1) return INDEX_FAIL;
+  const Tree t = TreeOf(e, handle);
   if (newKeyLength < 0 || newKeyLength > MaxKeyLength(t.blockSize) ||
       (newKey == nullptr && newKeyLength > 0))
     return INDEX_FAIL;  // error variables untouched
   const Pair oldPair{static_cast<const uint8_t*>(oldKey), std::max<int>(oldKeyLength, 0), oldDataRef};
   const Pair newPair{static_cast<const uint8_t*>(newKey), newKeyLength, newDataRef};
-  const bool sameKeys = t.compare(oldPair.key, int16_t(oldPair.keyLength), newPair.key,
+  const bool sameKeys = CompareKeys(t.compare, oldPair.key, int16_t(oldPair.keyLength), newPair.key,
                                   int16_t(newPair.keyLength)) == 0;
   uint32_t leaf = 0, oldLeaf = 0;
   int position = 0, oldPosition = 0;
@@ -322,7 +349,7 @@ int16_t IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLeng
     return 1;
   }
   if (FindPair(t, newPair, &leaf, &position) != INDEX_OTHER_KEY)
-    return Fail(INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
+    return Fail(t, INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
   uint8_t* b = Fetch(t, leaf, INDEX_SITE_DESCEND);
   if (b == nullptr) return INDEX_FAIL;
   const InsertItem item{newPair.key, newPair.keyLength, newDataRef, allowEqualKeys, 0};
@@ -331,7 +358,7 @@ int16_t IndexReplace(IndexHandle* handle, const void* oldKey, int16_t oldKeyLeng
       ((position < count && KeyEqualAt(t, item, b, position)) ||
        (position > 0 && KeyEqualAt(t, item, b, position - 1)))) {
     ReleaseAfterFailure(t, b, false);
-    return Fail(INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
+    return Fail(t, INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
   }
   if (FindPair(t, oldPair, &oldLeaf, &oldPosition) != INDEX_FOUND) {
     ReleaseAfterFailure(t, b, false);

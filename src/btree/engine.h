@@ -1,7 +1,7 @@
-// The engine's shared state and the helpers every step uses: the open index
-// files with their working copy of the control block, the handles with
-// their cursors, the registries, error reporting, and getting and releasing
-// blocks with their layout checked.
+// What the engine's steps share: the open index files with their working
+// copy of the control block, the handles with their cursors, error
+// reporting, and getting and releasing blocks with their layout checked.
+// Every step works on a Tree, which names the engine it runs in.
 #ifndef VNK_BTREE_ENGINE_H_
 #define VNK_BTREE_ENGINE_H_
 
@@ -20,7 +20,7 @@ namespace vnk::btree {
 // `written` is what block 0 on disk holds, as read or last written: a flush
 // writes block 0 only when the working copy differs from it.
 struct IndexFile : ControlFields {
-  IndexFile* link = nullptr;    // registry of open files
+  IndexFile* link = nullptr;    // the engine's registry of open files
   int16_t openCount = 0;        // handles open on this file
   PoolFile* poolFile = nullptr;
   char* filePath = nullptr;     // as given to the IndexOpen that opened it; owned
@@ -43,7 +43,7 @@ enum : int16_t {
 };
 
 struct IndexHandle {
-  IndexHandle* link = nullptr;  // registry of open handles, newest first
+  IndexHandle* link = nullptr;  // the engine's registry of open handles, newest first
   btree::IndexFile* indexFile = nullptr;
   IndexCompare compareFunction = nullptr;
   int16_t cursorState = CURSOR_BEFORE_FIRST;
@@ -61,50 +61,60 @@ struct IndexHandle {
 
 namespace vnk::btree {
 
-// The engine's pool and its public sizes (0 while there is no pool).
-extern BlockPool* enginePool;
-extern int16_t poolBlockSize;
-extern int16_t poolBufferCount;
-extern IndexHandle* openHandles;
-extern IndexFile* openFiles;
-
-// What one step works on: the handle (for its compare function and so the
-// key order), its file and the file's block size.
+// What one step works on: the engine, its pool, the handle (for its compare
+// function and so the key order), its file and the file's block size.
 struct Tree {
+  EngineState* engine;
+  BlockPool* pool;
   IndexHandle* handle;
   IndexFile* file;
   IndexCompare compare;
   int blockSize;
 };
-inline Tree TreeOf(IndexHandle* h) {
-  return Tree{h, h->indexFile, h->compareFunction, h->indexFile->blockSize};
+inline Tree TreeOf(EngineState& e, IndexHandle* h) {
+  return Tree{&e, e.pool, h, h->indexFile, h->compareFunction, h->indexFile->blockSize};
 }
 
-// Sets IndexErrorCode and IndexErrorSite; returns -1.
-int16_t Fail(int16_t code, int16_t site);
+// Notes the error code and site of a failure; returns -1.
+int16_t Fail(EngineState& e, int16_t code, int16_t site);
+inline int16_t Fail(const Tree& t, int16_t code, int16_t site) { return Fail(*t.engine, code, site); }
 // Clears the two error variables.
-void ClearError();
+void ClearError(EngineState& e);
 
-// Sets the operation code on entry and puts the outer one back when a
-// public operation runs inside another.
+// One public operation while it runs: sets its code on entry and puts the
+// outer one back when it runs inside another, and makes its result, which
+// on failure carries the code and site the operation noted (none when it
+// noted none).
 class OperationScope {
  public:
-  explicit OperationScope(int16_t code);
+  OperationScope(EngineState& e, int16_t code);
   ~OperationScope();
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
 
+  IndexResult Result(int16_t value) const {
+    IndexResult r;
+    r.value = value;
+    if (value == INDEX_FAIL && e_.failures != failuresBefore_) {
+      r.code = e_.errorCode;
+      r.site = e_.errorSite;
+    }
+    return r;
+  }
+
  private:
+  EngineState& e_;
   int16_t outer_;
   bool nested_;
+  uint32_t failuresBefore_;
 };
 
-// 1 when the handle and its file are open; else -1 with code 15 or 14 at
-// site 10.
-int16_t CheckHandle(IndexHandle* handle);
+// 1 when the handle and its file are open in the engine; else -1 with code
+// 15 or 14 at site 10.
+int16_t CheckHandle(EngineState& e, IndexHandle* handle);
 // CheckHandle, and the handle may change the index: a read-only handle
 // gives -1 with code 22 at site 10.
-int16_t CheckWritableHandle(IndexHandle* handle);
+int16_t CheckWritableHandle(EngineState& e, IndexHandle* handle);
 
 // Gets block n pinned.  A number outside 1..highestBlock, or a block whose
 // offsets, lengths or block numbers reach outside the block or the file, is
@@ -119,6 +129,18 @@ bool ReleaseClean(const Tree& t, uint8_t* data, int16_t site);
 // reported, so the outcome of the release is not looked at.
 void ReleaseAfterFailure(const Tree& t, uint8_t* data, bool changed);
 
+// Gets block n for reading only, its layout checked as Fetch does: from the
+// pool's buffer that holds it (pinned: *pinned is its data, for
+// ReleaseRead), or straight from the file access's private copy (nothing
+// pinned: *pinned is null).  The data must be let go before anything is
+// written: no step that may write a block runs between FetchToRead and
+// ReleaseRead.  Null on failure, with nothing pinned.
+const uint8_t* FetchToRead(const Tree& t, uint32_t n, int16_t site, uint8_t** pinned);
+// Lets go of a block FetchToRead gave; false on failure (error 9 at site).
+bool ReleaseRead(const Tree& t, uint8_t* pinned, int16_t site);
+// The same on a path that has failed already.
+void ReleaseReadAfterFailure(const Tree& t, uint8_t* pinned);
+
 // Reads block n's lowerBlock (fetch and release).  Returns false on failure
 // (error set at `site`).
 bool ReadLower(const Tree& t, uint32_t n, int16_t site, uint32_t* lower);
@@ -130,7 +152,31 @@ struct SearchResult {
   int position;  // the first entry at or after the search pair; entryCount if none
   int result;    // 0: that entry is the pair; -1: it is greater; +1: none is
 };
+// A search pair made ready once for the blocks of one descent: under the
+// engine's own orders the key is turned into the number WordCompare
+// compares, or folded to lower case for DefaultCompare (keys up to
+// kFoldedBytes long); any other order calls its function.  `key` is not
+// owned.
+struct SearchKey {
+  static constexpr int kFoldedBytes = 64;
+  enum Form { kCalled, kNumber, kFolded };
+  const uint8_t* key = nullptr;
+  int length = 0;
+  int32_t dataRef = 0;
+  Form form = kCalled;
+  uint64_t number = 0;
+  // kFolded: the key's bytes, eight to a word (the last word padded with
+  // zeros), and the same folded (OrderedWord); only (length + 7) / 8 of
+  // them are set.
+  uint64_t raw[kFoldedBytes / 8];
+  uint64_t words[kFoldedBytes / 8];
+};
+void PrepareSearchKey(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
+                      SearchKey* out);
+// Whether a stored key equals the search key under the handle's order.
+bool StoredKeyEquals(const Tree& t, const SearchKey& key, const uint8_t* stored, int length);
 // Binary search of block b for (key, dataRef) under the handle's order.
+SearchResult SearchBlock(const Tree& t, const SearchKey& key, const uint8_t* b);
 SearchResult SearchBlock(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef,
                          const uint8_t* b);
 int ComparePairs(const Tree& t, const uint8_t* key1, int length1, int32_t ref1,
@@ -157,8 +203,8 @@ void SetCursor(IndexHandle* h, int16_t state, uint32_t block, int index);
 
 // ---- Files and handles (index_file.cpp) -----------------------------------
 
-int16_t FlushIndex(IndexHandle* handle);
-int16_t CloseIndex(IndexHandle* handle);
+int16_t FlushIndex(EngineState& e, IndexHandle* handle);
+int16_t CloseIndex(EngineState& e, IndexHandle* handle);
 
 }  // namespace vnk::btree
 

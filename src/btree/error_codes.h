@@ -1,6 +1,6 @@
-// The values the index engine leaves in IndexLastOperation, IndexErrorCode,
-// IndexErrorSite and PoolError (declared in btree/btree.h).  They serve
-// diagnosis; callers decide on the result values alone.
+// The values an engine reports as IndexLastOperation, IndexErrorCode,
+// IndexErrorSite and PoolError, and with its results (btree/btree.h).  They
+// serve diagnosis; callers decide on the result values alone.
 #ifndef VNK_BTREE_ERROR_CODES_H_
 #define VNK_BTREE_ERROR_CODES_H_
 

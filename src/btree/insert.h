@@ -22,8 +22,7 @@ int16_t InsertPair(const Tree& t, const uint8_t* key, int keyLength, int32_t dat
 
 // ChooseChild (site 30): the child of index block a where the pair belongs
 // and its position in a (-1 for lowerBlock).
-bool FindChild(const Tree& t, const uint8_t* key, int keyLength, int32_t dataRef, uint32_t a,
-               uint32_t* child, int* q);
+bool FindChild(const Tree& t, const SearchKey& key, uint32_t a, uint32_t* child, int* q);
 
 }  // namespace vnk::btree
 

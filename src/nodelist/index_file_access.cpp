@@ -123,6 +123,26 @@ int32_t PlatformIndexFileAccess::Write(int32_t handle, const void* buffer, int32
   return count;
 }
 
+const uint8_t* PlatformIndexFileAccess::View(int32_t handle, uint64_t* size) {
+  Slot* s = Find(handle);
+  if (s == nullptr || !s->readOnly) return nullptr;
+  *size = s->bytes.size();
+  return s->bytes.data();
+}
+
+bool PlatformIndexFileAccess::Size(int32_t handle, uint64_t* size) {
+  Slot* s = Find(handle);
+  if (s == nullptr) return false;
+  if (s->readOnly) {
+    *size = s->bytes.size();
+    return true;
+  }
+  int64_t length = 0;
+  if (!s->file->Size(&length) || length < 0) return false;
+  *size = uint64_t(length);
+  return true;
+}
+
 void PlatformIndexFileAccess::Close(int32_t handle) {
   Slot* s = Find(handle);
   if (s == nullptr) return;

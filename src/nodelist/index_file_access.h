@@ -67,6 +67,9 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   bool Seek(int32_t handle, uint64_t offset) override;
   int32_t Read(int32_t handle, void* buffer, int32_t count) override;
   int32_t Write(int32_t handle, const void* buffer, int32_t count) override;
+  // A read-only file is served from what was read: a private copy.
+  const uint8_t* View(int32_t handle, uint64_t* size) override;
+  bool Size(int32_t handle, uint64_t* size) override;
   void Close(int32_t handle) override;
 
   // The guard of the writes from now on (null: none).  Not owned; it must

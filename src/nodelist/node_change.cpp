@@ -25,10 +25,10 @@ NodelistUpdateResult Failed(Status status, NodelistIndex index = NodelistIndex::
 NodelistUpdateResult Done() { return Failed(Status::kDone); }
 
 // A failure the engine reported: its code and site go with it.
-NodelistUpdateResult EngineFailed(Status status, NodelistIndex index) {
+NodelistUpdateResult EngineFailed(const IndexEngine& engine, Status status, NodelistIndex index) {
   NodelistUpdateResult r = Failed(status, index);
-  r.engineCode = IndexErrorCode;
-  r.engineSite = IndexErrorSite;
+  r.engineCode = engine.IndexErrorCode();
+  r.engineSite = engine.IndexErrorSite();
   return r;
 }
 
@@ -119,9 +119,9 @@ DatAppend AppendDatRecord(File& dat, NodeRecord* record) {
   return DatAppend::kDone;
 }
 
-NodelistChange::NodelistChange(FileSystem& fs, PlatformIndexFileAccess& access, std::string dir,
-                               bool forceToDisk)
-    : fs_(fs), access_(access), dir_(std::move(dir)), force_(forceToDisk),
+NodelistChange::NodelistChange(FileSystem& fs, PlatformIndexFileAccess& access, IndexEngine& engine,
+                               std::string dir, bool forceToDisk)
+    : fs_(fs), access_(access), engine_(engine), dir_(std::move(dir)), force_(forceToDisk),
       journal_(std::make_unique<NodelistJournal>(fs, dir_, forceToDisk)) {}
 
 NodelistChange::~NodelistChange() { Abandon(); }
@@ -129,7 +129,7 @@ NodelistChange::~NodelistChange() { Abandon(); }
 void NodelistChange::Abandon() {
   for (IndexHandle*& h : handles_) {
     // A handle alone on its file is always discarded; nothing is written.
-    if (h != nullptr) (void)IndexDiscard(h);
+    if (h != nullptr) (void)engine_.IndexDiscard(h);
     h = nullptr;
   }
   access_.SetWriteGuard(nullptr);
@@ -174,9 +174,10 @@ NodelistUpdateResult NodelistChange::MakePlan(const NodeRecord& record, Duplicat
   plan_.oldOffset = record.datOffset;
   if (kind_ == NodeChangeKind::kAdd) {
     int32_t ref = 0;
-    const int16_t found = IndexFind(handles_[kAddress], plan_.addressKey.data(),
-                                    int16_t(ADDRESS_KEY_LENGTH), &ref);
-    if (found == INDEX_FAIL) return EngineFailed(Status::kIndexRead, NodelistIndex::kAddress);
+    const int16_t found = engine_.IndexFind(handles_[kAddress], plan_.addressKey.data(),
+                                            int16_t(ADDRESS_KEY_LENGTH), &ref);
+    if (found == INDEX_FAIL)
+      return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
     if (found == INDEX_FOUND) return Failed(Status::kNodeExists);
   } else if (!(r = ReadOldEntries()).done()) {
     return r;
@@ -205,30 +206,31 @@ NodelistUpdateResult NodelistChange::OpenFiles() {
   for (int i = 0; i < 2; ++i) {
     NodelistUpdateResult ordered = PutInOrder(fs_, indexPaths_[i], kKinds[i]);
     if (!ordered.done()) return ordered;
-    handles_[i] = IndexOpen(indexPaths_[i].c_str(), kKinds[i].order, INDEX_OPEN_UPDATE);
+    handles_[i] = engine_.IndexOpen(indexPaths_[i].c_str(), kKinds[i].order, INDEX_OPEN_UPDATE);
     if (handles_[i] == nullptr) {
-      if (IndexErrorCode == INDEX_ERROR_OPEN && access_.LastOpenResult() == LockedOpenResult::kBusy)
+      if (engine_.IndexErrorCode() == INDEX_ERROR_OPEN &&
+          access_.LastOpenResult() == LockedOpenResult::kBusy)
         return Failed(Status::kIndexBusy, kKinds[i].which);
-      return EngineFailed(kKinds[i].openFailed, kKinds[i].which);
+      return EngineFailed(engine_, kKinds[i].openFailed, kKinds[i].which);
     }
   }
   return Done();
 }
 
-bool NodelistChange::EntriesReferring(IndexHandle* handle, int32_t ref,
+bool NodelistChange::EntriesReferring(IndexEngine& engine, IndexHandle* handle, int32_t ref,
                                       std::vector<StoredEntry>* out) {
   int32_t at = 0;
   for (;;) {
-    const int16_t step = IndexNext(handle, &at);
+    const int16_t step = engine.IndexNext(handle, &at);
     if (step == INDEX_AFTER_LAST) return true;
     if (step != INDEX_OK) return false;
     if (at != ref) continue;
     int16_t length = 0;
-    if (IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
+    if (engine.IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
     StoredEntry e;
     e.ref = at;
     e.key.resize(size_t(length) + 1);
-    if (IndexGetKey(handle, e.key.data(), int16_t(e.key.size())) != INDEX_OK) return false;
+    if (engine.IndexGetKey(handle, e.key.data(), int16_t(e.key.size())) != INDEX_OK) return false;
     e.key.resize(size_t(length));
     out->push_back(std::move(e));
   }
@@ -238,15 +240,15 @@ bool NodelistChange::EntriesReferring(IndexHandle* handle, int32_t ref,
 // their reference (so that a key other software formed otherwise is found
 // too); the address must be among them.
 NodelistUpdateResult NodelistChange::ReadOldEntries() {
-  if (!EntriesReferring(handles_[kAddress], plan_.oldOffset, &plan_.oldAddress))
-    return EngineFailed(Status::kIndexRead, NodelistIndex::kAddress);
+  if (!EntriesReferring(engine_, handles_[kAddress], plan_.oldOffset, &plan_.oldAddress))
+    return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
   bool listed = false;
   for (const StoredEntry& e : plan_.oldAddress)
     listed |= AddressKeyCompare(plan_.addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), e.key.data(),
                                 e.length()) == 0;
   if (!listed) return Failed(Status::kNotListed);
-  if (!EntriesReferring(handles_[kSysop], plan_.oldOffset, &plan_.oldSysop))
-    return EngineFailed(Status::kIndexRead, NodelistIndex::kSysop);
+  if (!EntriesReferring(engine_, handles_[kSysop], plan_.oldOffset, &plan_.oldSysop))
+    return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
   return Done();
 }
 
@@ -290,9 +292,10 @@ NodelistUpdateResult NodelistChange::CheckStoredRecord(const NodeRecord& record)
 // another record's entry holds the name, and what the operator said to it.
 NodelistUpdateResult NodelistChange::PlanSysopEntry(DuplicateSysop duplicate) {
   int32_t ref = 0;
-  const int16_t found = IndexFind(handles_[kSysop], reinterpret_cast<const uint8_t*>(plan_.sysopKey.data()),
-                                  int16_t(plan_.sysopKey.size()), &ref);
-  if (found == INDEX_FAIL) return EngineFailed(Status::kIndexRead, NodelistIndex::kSysop);
+  const int16_t found =
+      engine_.IndexFind(handles_[kSysop], reinterpret_cast<const uint8_t*>(plan_.sysopKey.data()),
+                        int16_t(plan_.sysopKey.size()), &ref);
+  if (found == INDEX_FAIL) return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
   // Another record's entry under the name (this record's were taken into
   // account by the plan).
   const bool taken = found == INDEX_FOUND;
@@ -339,14 +342,17 @@ NodelistUpdateResult NodelistChange::Apply(NodeRecord* record) {
   IndexHandle* address = handles_[kAddress];
   const auto* sysopKey = reinterpret_cast<const uint8_t*>(plan_.sysopKey.data());
   const int16_t sysopKeyLength = int16_t(plan_.sysopKey.size());
-  auto undo = [&](Status status, NodelistIndex index) { return Undo(EngineFailed(status, index)); };
+  auto undo = [&](Status status, NodelistIndex index) {
+    return Undo(EngineFailed(engine_, status, index));
+  };
 
   switch (kind_) {
     case NodeChangeKind::kAdd:
-      if (plan_.insertSysop && IndexInsert(sysop, sysopKey, sysopKeyLength, newOffset, 1) != INDEX_OK)
+      if (plan_.insertSysop &&
+          engine_.IndexInsert(sysop, sysopKey, sysopKeyLength, newOffset, 1) != INDEX_OK)
         return undo(Status::kSysopInsert, NodelistIndex::kSysop);
-      if (IndexInsert(address, plan_.addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), newOffset, 0) !=
-          INDEX_OK)
+      if (engine_.IndexInsert(address, plan_.addressKey.data(), int16_t(ADDRESS_KEY_LENGTH),
+                              newOffset, 0) != INDEX_OK)
         return undo(Status::kAddressInsert, NodelistIndex::kAddress);
       break;
     case NodeChangeKind::kUpdate:
@@ -355,26 +361,28 @@ NodelistUpdateResult NodelistChange::Apply(NodeRecord* record) {
         const bool own = plan_.keepStoredKey;
         const int16_t done =
             int(i) == plan_.keep
-                ? IndexReplace(sysop, e.key.data(), e.length(), e.ref, own ? e.key.data() : sysopKey,
-                               own ? e.length() : sysopKeyLength, newOffset, 1)
-                : IndexDelete(sysop, e.key.data(), e.length(), e.ref);
+                ? engine_.IndexReplace(sysop, e.key.data(), e.length(), e.ref,
+                                       own ? e.key.data() : sysopKey,
+                                       own ? e.length() : sysopKeyLength, newOffset, 1)
+                : engine_.IndexDelete(sysop, e.key.data(), e.length(), e.ref);
         if (done != INDEX_OK) return undo(Status::kSysopWrite, NodelistIndex::kSysop);
       }
-      if (plan_.insertSysop && IndexInsert(sysop, sysopKey, sysopKeyLength, newOffset, 1) != INDEX_OK)
+      if (plan_.insertSysop &&
+          engine_.IndexInsert(sysop, sysopKey, sysopKeyLength, newOffset, 1) != INDEX_OK)
         return undo(Status::kSysopWrite, NodelistIndex::kSysop);
       // The key stays as it is stored (with a point behind the node where
       // other software wrote one).
       for (const StoredEntry& e : plan_.oldAddress)
-        if (IndexReplace(address, e.key.data(), e.length(), e.ref, e.key.data(), e.length(),
-                         newOffset, 1) != INDEX_OK)
+        if (engine_.IndexReplace(address, e.key.data(), e.length(), e.ref, e.key.data(),
+                                 e.length(), newOffset, 1) != INDEX_OK)
           return undo(Status::kAddressWrite, NodelistIndex::kAddress);
       break;
     case NodeChangeKind::kDelete:
       for (const StoredEntry& e : plan_.oldSysop)
-        if (IndexDelete(sysop, e.key.data(), e.length(), e.ref) != INDEX_OK)
+        if (engine_.IndexDelete(sysop, e.key.data(), e.length(), e.ref) != INDEX_OK)
           return undo(Status::kSysopDelete, NodelistIndex::kSysop);
       for (const StoredEntry& e : plan_.oldAddress)
-        if (IndexDelete(address, e.key.data(), e.length(), e.ref) != INDEX_OK)
+        if (engine_.IndexDelete(address, e.key.data(), e.length(), e.ref) != INDEX_OK)
           return undo(Status::kAddressDelete, NodelistIndex::kAddress);
       break;
   }
@@ -385,28 +393,29 @@ NodelistUpdateResult NodelistChange::Apply(NodeRecord* record) {
 
 NodelistUpdateResult NodelistChange::Commit() {
   for (int i = 0; i < 2; ++i) {
-    const IndexCheckReport report = IndexCheck(handles_[i]);
+    const IndexCheckReport report = engine_.IndexCheck(handles_[i]);
     if (!report.ok()) {
-      NodelistUpdateResult r = Undo(EngineFailed(Status::kIndexUnsound, kKinds[i].which));
+      NodelistUpdateResult r = Undo(EngineFailed(engine_, Status::kIndexUnsound, kKinds[i].which));
       r.detail = report.message;
       return r;
     }
   }
   for (int i = 0; i < 2; ++i)
-    if (IndexFlush(handles_[i]) != INDEX_OK)
-      return Undo(EngineFailed(kKinds[i].writeFailed, kKinds[i].which));
+    if (engine_.IndexFlush(handles_[i]) != INDEX_OK)
+      return Undo(EngineFailed(engine_, kKinds[i].writeFailed, kKinds[i].which));
   if (force_ && !dat_->Flush())
-    return Undo(EngineFailed(Status::kDatWrite, NodelistIndex::kAddress));
+    return Undo(EngineFailed(engine_, Status::kDatWrite, NodelistIndex::kAddress));
   if (!journal_->ForceIndexes())
-    return Undo(EngineFailed(Status::kSysopWrite, NodelistIndex::kSysop));
+    return Undo(EngineFailed(engine_, Status::kSysopWrite, NodelistIndex::kSysop));
   // Everything is on the disk: the journal goes while the three files are
   // still locked, so that nobody takes it for that of a change cut short
   // and undoes this one.
-  if (!journal_->Commit()) return Undo(EngineFailed(Status::kJournal, NodelistIndex::kAddress));
+  if (!journal_->Commit())
+    return Undo(EngineFailed(engine_, Status::kJournal, NodelistIndex::kAddress));
   access_.SetWriteGuard(nullptr);
   for (IndexHandle*& h : handles_) {
     // Flushed already: the close has nothing left to write.
-    if (IndexClose(h) != INDEX_OK) (void)IndexDiscard(h);
+    if (engine_.IndexClose(h) != INDEX_OK) (void)engine_.IndexDiscard(h);
     h = nullptr;
   }
   (void)dat_->Close();  // forced to the disk already

@@ -58,10 +58,11 @@ enum class NodeChangeKind { kAdd, kUpdate, kDelete };
 class NodelistChange {
  public:
   // The change of the nodelist in `dir`, its index files reached through
-  // `access` (the engine's file access; the journal is its write guard
-  // while the change writes).  `forceToDisk` as NodelistSessionOptions.
-  NodelistChange(FileSystem& fs, PlatformIndexFileAccess& access, std::string dir,
-                 bool forceToDisk);
+  // `access` (the file access of `engine`, which does the change; the
+  // journal is its write guard while the change writes).  `forceToDisk` as
+  // NodelistSessionOptions.
+  NodelistChange(FileSystem& fs, PlatformIndexFileAccess& access, IndexEngine& engine,
+                 std::string dir, bool forceToDisk);
   // Lets go of whatever is still held, writing nothing.
   ~NodelistChange();
   NodelistChange(const NodelistChange&) = delete;
@@ -108,10 +109,12 @@ class NodelistChange {
   // Every entry of `handle`'s index whose reference is `ref`, in index
   // order; the handle must stand before its first entry.  False when the
   // engine failed.
-  static bool EntriesReferring(IndexHandle* handle, int32_t ref, std::vector<StoredEntry>* out);
+  static bool EntriesReferring(IndexEngine& engine, IndexHandle* handle, int32_t ref,
+                               std::vector<StoredEntry>* out);
 
   FileSystem& fs_;
   PlatformIndexFileAccess& access_;
+  IndexEngine& engine_;
   std::string dir_;
   bool force_;
   NodeChangeKind kind_ = NodeChangeKind::kAdd;

@@ -85,24 +85,6 @@ int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key
   return 0;
 }
 
-int16_t AddressPointOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
-                          int16_t length2) {
-  for (int16_t offset = 0; offset < 8; offset += 2) {
-    uint8_t a[2] = {}, b[2] = {};
-    for (int16_t i = 0; i < 2; ++i) {
-      if (offset + i < length1) a[i] = key1[offset + i];
-      if (offset + i < length2) b[i] = key2[offset + i];
-    }
-    const uint16_t x = GetU16(a), y = GetU16(b);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
-int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2) {
-  return DefaultCompare(key1, length1, key2, length2);
-}
-
 namespace {
 
 // The words of `text` as the packed text reads them, in their order.

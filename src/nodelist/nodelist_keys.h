@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "btree/btree.h"
+
 namespace vnk {
 
 class FileSystem;
@@ -71,16 +73,17 @@ int16_t SysopKeyCompare(const uint8_t* key1, int16_t length1, const uint8_t* key
 // as SysopKeyCompare searches (a search key is a prefix of the keys it
 // finds), but it is an order of whole keys: 'Smith, J' comes before
 // 'Smith, John' instead of being equal to it.
-int16_t SysopKeyOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2, int16_t length2);
+// It is the engine's DefaultCompare, which the engine compares inline.
+inline constexpr IndexCompare SysopKeyOrder = DefaultCompare;
 
 // The order in which this program edits NODEX.NDX: zone, net, node and
 // point (bytes 6 and 7, where other software writes them), as unsigned
 // numbers; a byte a key lacks counts as 0.  It sorts as AddressKeyCompare
 // searches, and it keeps a point's key apart from its node's: keys the
 // order calls equal share one copy of their bytes in the index, which must
-// never give a node its point's key or a point its node's.
-int16_t AddressPointOrder(const uint8_t* key1, int16_t length1, const uint8_t* key2,
-                          int16_t length2);
+// never give a node its point's key or a point its node's.  It is the
+// engine's WordCompare, which the engine compares inline.
+inline constexpr IndexCompare AddressPointOrder = WordCompare;
 
 // ---- Keys against the records they lead to ----
 //

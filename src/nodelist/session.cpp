@@ -35,11 +35,14 @@ NodelistResult Result(NodelistStatus status, NodelistIndex which) {
 }
 
 // The engine failed while reading: its code and site say where.
-NodelistResult Damaged(NodelistIndex which) {
+NodelistResult Damaged(NodelistIndex which, int16_t code, int16_t site) {
   NodelistResult r = Result(NodelistStatus::kDamaged, which);
-  r.engineCode = IndexErrorCode;
-  r.engineSite = IndexErrorSite;
+  r.engineCode = code;
+  r.engineSite = site;
   return r;
+}
+NodelistResult Damaged(NodelistIndex which, const IndexResult& failed) {
+  return Damaged(which, failed.code, failed.site);
 }
 
 // An entry led to a record its key does not name: the index is damaged
@@ -50,35 +53,55 @@ NodelistResult Mismatch(NodelistIndex which) {
   return r;
 }
 
-// The key of the entry under `handle`, whole: kListed, kNotListed off an
-// entry, or the engine's failure.
-NodelistResult StoredKey(IndexHandle* handle, NodelistIndex which, std::vector<uint8_t>* key) {
-  int16_t length = 0;
-  const int16_t measured = IndexGetKeyLength(handle, &length);
-  if (measured == INDEX_FAIL) return Damaged(which);
-  if (measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  key->assign(size_t(std::max<int16_t>(length, 0)) + 1, 0);
-  const int16_t got = IndexGetKey(handle, key->data(), int16_t(key->size()));
-  if (got == INDEX_FAIL) return Damaged(which);
-  if (got != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  key->pop_back();
-  return Result(NodelistStatus::kListed, which);
-}
+// The key of the entry under a cursor, whole, with a zero byte behind it
+// (the orders read a stored key as if one followed).  A key of the lengths
+// the nodelist's indexes hold is read into the object itself.
+class StoredKey {
+ public:
+  StoredKey() = default;
+  StoredKey(const StoredKey&) = delete;
+  StoredKey& operator=(const StoredKey&) = delete;
+
+  // kListed, kNotListed off an entry, or the engine's failure.
+  NodelistResult Read(IndexEngine& engine, IndexHandle* handle, NodelistIndex which) {
+    const IndexResult measured = engine.IndexGetKeyLength(handle, &length_);
+    if (measured == INDEX_FAIL) return Damaged(which, measured);
+    if (measured != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+    length_ = std::max<int16_t>(length_, 0);
+    bytes_ = inline_;
+    if (size_t(length_) >= sizeof inline_) {
+      long_.assign(size_t(length_) + 1, 0);
+      bytes_ = long_.data();
+    }
+    // A buffer longer than the key: the engine puts the zero byte behind it.
+    const IndexResult got = engine.IndexGetKey(handle, bytes_, int16_t(length_ + 1));
+    if (got == INDEX_FAIL) return Damaged(which, got);
+    if (got != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
+    return Result(NodelistStatus::kListed, which);
+  }
+  const uint8_t* data() const { return bytes_; }
+  int16_t length() const { return length_; }
+
+ private:
+  uint8_t inline_[NODE_CURSOR_KEY_SIZE + 4] = {};
+  std::vector<uint8_t> long_;
+  uint8_t* bytes_ = inline_;
+  int16_t length_ = 0;
+};
 
 // The record at `offset`, checked against `key`, the key of the entry that
 // led to it: kListed with the record in *out and `storable` saying whether
 // it is one this program writes back as it was read; a record the key does
 // not name is the damaged index's problem, never an answer.
 NodelistResult ReadListedRecord(File* file, int32_t offset, NodelistIndex which,
-                                const std::vector<uint8_t>& key, NodeRecord* out) {
+                                const StoredKey& key, NodeRecord* out) {
   uint8_t bytes[DAT_RECORD_READ_MAX];
   size_t size = 0;
   const NodelistStatus read = ReadDatRecordBytes(file, offset, bytes, &size);
   if (read != NodelistStatus::kListed) return Result(read, which);
-  const int16_t keyLength = int16_t(key.size());
   const bool named = which == NodelistIndex::kSysop
-                         ? RecordMatchesSysopKey(key.data(), keyLength, bytes, size)
-                         : RecordMatchesAddressKey(key.data(), keyLength, bytes, size);
+                         ? RecordMatchesSysopKey(key.data(), key.length(), bytes, size)
+                         : RecordMatchesAddressKey(key.data(), key.length(), bytes, size);
   if (!named) return Mismatch(which);
   (void)DecodeDatRecord(bytes, size, out);  // the fixed part is whole
   out->datOffset = offset;
@@ -88,10 +111,14 @@ NodelistResult ReadListedRecord(File* file, int32_t offset, NodelistIndex which,
   return r;
 }
 
+// Whether NODEX.DAT could not be read (a record read whole that its key
+// does not name is the index's fault, not the file's).
+bool DataReadFailed(const NodelistResult& r) { return !r.listed() && !r.recordMismatch; }
+
 // Read-only handles write nothing when they are closed, so a close has
 // nothing to lose; its result is of no use.
-void CloseReadOnly(IndexHandle* handle) {
-  if (handle != nullptr) (void)IndexClose(handle);
+void CloseReadOnly(IndexEngine& engine, IndexHandle* handle) {
+  if (handle != nullptr) (void)engine.IndexClose(handle);
 }
 
 }  // namespace
@@ -105,30 +132,30 @@ NodelistSession::NodelistSession(FileSystem& fs, NodelistSessionOptions options)
 
 bool NodelistSession::StartEngine() {
   if (engineReady_) return true;
-  if (IndexInit(options_.bufferCount, 0) == INDEX_OK) {
+  const IndexResult init = engine_.IndexInit(options_.bufferCount, 0);
+  if (init == INDEX_OK) {
     engineReady_ = true;
-    previousAccess_ = SetIndexFileAccess(&access_);
     return true;
   }
-  initCode_ = IndexErrorCode;
-  initSite_ = IndexErrorSite;
+  initCode_ = init.code;
+  initSite_ = init.site;
   return false;
 }
 
 NodelistSession::~NodelistSession() {
   for (NodelistCursor* c : cursors_) {
-    CloseReadOnly(c->handle_);
+    CloseReadOnly(engine_, c->handle_);
     c->handle_ = nullptr;
     c->session_ = nullptr;
     c->dataFile_.reset();
   }
   cursors_.clear();
-  for (Resident& r : resident_) CloseReadOnly(r.handle);
+  DropDataFile();
+  for (Resident& r : resident_) CloseReadOnly(engine_, r.handle);
   if (engineReady_) {
     // Every handle is closed and nothing was written: there is nothing a
     // failure here could lose, and nobody to report it to.
-    (void)IndexTerminate();
-    (void)SetIndexFileAccess(previousAccess_);
+    (void)engine_.IndexTerminate();
   }
 }
 
@@ -140,8 +167,8 @@ NodelistResult NodelistSession::EngineStatus() {
   return r;
 }
 
-NodelistResult NodelistSession::OpenFailure(NodelistIndex which) const {
-  switch (IndexErrorCode) {
+NodelistResult NodelistSession::OpenFailure(NodelistIndex which, const IndexOpenResult& failed) const {
+  switch (failed.code) {
     case INDEX_ERROR_OPEN:
       return Result(access_.LastOpenResult() == LockedOpenResult::kBusy ? NodelistStatus::kIndexBusy
                                                                         : NodelistStatus::kNoIndex,
@@ -149,12 +176,12 @@ NodelistResult NodelistSession::OpenFailure(NodelistIndex which) const {
     case INDEX_ERROR_BLOCK_SIZE:  // blocks larger than this engine's
       return Result(NodelistStatus::kNoIndex, which);
     case INDEX_ERROR_NO_POOL: {
-      NodelistResult r = Damaged(which);
+      NodelistResult r = Damaged(which, failed.code, failed.site);
       r.status = NodelistStatus::kNoEngine;
       return r;
     }
     default:  // the file opened, but it is no sound index
-      return Damaged(which);
+      return Damaged(which, failed.code, failed.site);
   }
 }
 
@@ -211,9 +238,10 @@ NodelistResult NodelistSession::RecoverUnfinished(std::string_view nodelistDir) 
 
 void NodelistSession::DropResident() {
   for (Resident& r : resident_) {
-    CloseReadOnly(r.handle);
+    CloseReadOnly(engine_, r.handle);
     r = Resident{};
   }
+  DropDataFile();
 }
 
 NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view nodelistDir) {
@@ -245,12 +273,13 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
       r.recheckAt = now + trustFor;
       return ready;
     }
-    CloseReadOnly(r.handle);
+    CloseReadOnly(engine_, r.handle);
     r.handle = nullptr;
   }
   const uint64_t readBefore = access_.SnapshotsRead();
-  IndexHandle* handle = IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
-  if (handle == nullptr) return OpenFailure(which);
+  const IndexOpenResult opened = engine_.IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
+  if (opened.handle == nullptr) return OpenFailure(which, opened);
+  IndexHandle* handle = opened.handle;
   r.handle = handle;
   r.dir.assign(nodelistDir);
   r.path = path;
@@ -260,21 +289,44 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   if (r.described) r.snapshot = access_.LastSnapshot();
   r.checkedAt = now;
   r.recheckAt = now + trustFor;
-  FitPool();
   return ready;
 }
 
-void NodelistSession::FitPool() {
-  const int blockSize = IndexBlockSize();
-  if (blockSize <= 0) return;
-  int wanted = 0;
-  for (const Resident& r : resident_)
-    if (r.handle != nullptr && r.described)
-      wanted += int((r.snapshot.file.size + uint64_t(blockSize) - 1) / uint64_t(blockSize));
-  wanted = std::min(wanted, int(options_.maxBufferCount));
-  const int have = IndexBufferCount();
-  // A pool that cannot grow (no memory) still serves, only slower.
-  if (wanted > have) (void)IndexAddBuffers(int16_t(wanted - have));
+std::shared_ptr<File> NodelistSession::DataFile(std::string_view nodelistDir,
+                                                NodelistStatus* status) {
+  const std::time_t now = std::time(nullptr);
+  const std::time_t trustFor =
+      std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
+  DataFileState& d = data_;
+  if (d.file && d.dir == nodelistDir && d.described && now >= d.checkedAt && now < d.recheckAt)
+    return d.file;
+  const std::string path = NodelistPath(fs_, nodelistDir, NODEX_DAT);
+  if (d.file && d.dir == nodelistDir && d.described && d.path == path) {
+    // Still the file that was opened, and as it was: reads through the open
+    // file see what it holds now, so no time can hide a change here.
+    FileInfo info;
+    if (fs_.GetInfo(path, &info) && info.device == d.info.device && info.inode == d.info.inode &&
+        info.size == d.info.size && info.lastWriteNanoseconds == d.info.lastWriteNanoseconds) {
+      d.checkedAt = now;
+      d.recheckAt = now + trustFor;
+      return d.file;
+    }
+  }
+  DropDataFile();
+  std::unique_ptr<File> opened = fs_.Open(path, OpenMode::kRead, Sharing::kDenyNone);
+  if (!opened) {
+    *status = NodelistStatus::kNoDataFile;
+    return nullptr;
+  }
+  d.file = std::move(opened);
+  d.dir.assign(nodelistDir);
+  d.path = path;
+  // Without what it is, the file serves this cursor and is opened anew for
+  // the next.
+  d.described = fs_.GetInfo(path, &d.info).ok();
+  d.checkedAt = now;
+  d.recheckAt = now + trustFor;
+  return d.file;
 }
 
 NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
@@ -283,9 +335,9 @@ NodelistResult NodelistSession::FindNodeAddress(std::string_view nodelistDir,
   if (!r.listed()) return r;
   const AddressKey key = MakeAddressKey(address.zone, address.net, address.node);
   int32_t reference = 0;
-  const int16_t found =
-      IndexFind(resident_[0].handle, key.data(), int16_t(ADDRESS_KEY_LENGTH), &reference);
-  if (found == INDEX_FAIL) return Damaged(NodelistIndex::kAddress);
+  const IndexResult found =
+      engine_.IndexFind(resident_[0].handle, key.data(), int16_t(ADDRESS_KEY_LENGTH), &reference);
+  if (found == INDEX_FAIL) return Damaged(NodelistIndex::kAddress, found);
   if (found != INDEX_FOUND) return Result(NodelistStatus::kNotListed, NodelistIndex::kAddress);
   r.reference = reference;
   return r;
@@ -299,25 +351,25 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   NodelistResult r = Prepare(which, nodelistDir);
   if (!r.listed()) return r;
   const IndexKind& kind = KindOf(which);
-  // A handle of its own for the cursor's position; it shares the file the
-  // session has read.
-  IndexHandle* handle =
-      IndexOpen(resident_[which == NodelistIndex::kSysop ? 1 : 0].path.c_str(), kind.compare,
-                INDEX_OPEN_READ_ONLY);
-  if (handle == nullptr) return OpenFailure(which);
+  // A handle of its own for the cursor's position, on the file the session
+  // has read.
+  const IndexOpenResult opened =
+      engine_.IndexOpenLike(resident_[which == NodelistIndex::kSysop ? 1 : 0].handle);
+  if (opened.handle == nullptr) return OpenFailure(which, opened);
+  IndexHandle* handle = opened.handle;
   int32_t reference = 0;
-  const int16_t found = IndexFind(handle, key, int16_t(keyLength), &reference);
+  const IndexResult found = engine_.IndexFind(handle, key, int16_t(keyLength), &reference);
   if (found != INDEX_FOUND) {
     const NodelistResult failed =
-        found == INDEX_FAIL ? Damaged(which) : Result(NodelistStatus::kNotListed, which);
-    CloseReadOnly(handle);
+        found == INDEX_FAIL ? Damaged(which, found) : Result(NodelistStatus::kNotListed, which);
+    CloseReadOnly(engine_, handle);
     return failed;
   }
-  std::unique_ptr<File> dat =
-      fs_.Open(NodelistPath(fs_, nodelistDir, NODEX_DAT), OpenMode::kRead, Sharing::kDenyNone);
+  NodelistStatus datStatus = NodelistStatus::kListed;
+  std::shared_ptr<File> dat = DataFile(nodelistDir, &datStatus);
   if (!dat) {
-    CloseReadOnly(handle);
-    return Result(NodelistStatus::kNoDataFile, which);
+    CloseReadOnly(engine_, handle);
+    return Result(datStatus, which);
   }
 
   std::unique_ptr<NodelistCursor> c(new NodelistCursor);
@@ -330,11 +382,16 @@ NodelistResult NodelistSession::OpenCursor(NodelistIndex which, std::string_view
   c->keyLength_ = keyLength;
   if (keyLength > 0) std::memcpy(c->key_, key, keyLength);
   cursors_.push_back(c.get());
-  std::vector<uint8_t> stored;
-  NodelistResult first = StoredKey(handle, which, &stored);
-  if (first.listed()) first = ReadListedRecord(c->dataFile_.get(), reference, which, stored, out);
-  if (!first.listed()) return first.status == NodelistStatus::kNotListed ? Damaged(which) : first;
-  *cursor = std::move(c);  // (else it closes itself)
+  StoredKey stored;
+  NodelistResult first = stored.Read(engine_, handle, which);
+  if (!first.listed())  // the entry just found is no entry: the index is damaged
+    return first.status == NodelistStatus::kNotListed ? Damaged(which, 0, 0) : first;
+  first = ReadListedRecord(c->dataFile_.get(), reference, which, stored, out);
+  if (!first.listed()) {
+    if (DataReadFailed(first)) DropDataFile();  // opened anew for the next cursor
+    return first;  // c closes itself
+  }
+  *cursor = std::move(c);
   return first;
 }
 
@@ -361,26 +418,26 @@ NodelistResult NodelistSession::NextNodeRecord(NodelistCursor& cursor, NodeRecor
     r.index = which;
     return r;
   }
-  const int16_t step = IndexNext(cursor.handle_, &cursor.reference_);
-  if (step == INDEX_FAIL) return Damaged(which);
+  const IndexResult step = engine_.IndexNext(cursor.handle_, &cursor.reference_);
+  if (step == INDEX_FAIL) return Damaged(which, step);
   if (step != INDEX_OK) return Result(NodelistStatus::kNotListed, which);
-  std::vector<uint8_t> stored;
-  const NodelistResult key = StoredKey(cursor.handle_, which, &stored);
+  StoredKey stored;
+  const NodelistResult key = stored.Read(engine_, cursor.handle_, which);
   if (!key.listed()) return key;
-  // The stored key ends at its length, as if a zero byte followed.
-  stored.push_back(0);
-  const bool matches = cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored.data(),
-                                       int16_t(stored.size() - 1)) == 0;
-  stored.pop_back();
-  if (!matches) return Result(NodelistStatus::kNotListed, which);
-  return ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, which, stored, out);
+  if (cursor.compare_(cursor.key_, int16_t(cursor.keyLength_), stored.data(), stored.length()) != 0)
+    return Result(NodelistStatus::kNotListed, which);
+  const NodelistResult r =
+      ReadListedRecord(cursor.dataFile_.get(), cursor.reference_, which, stored, out);
+  if (DataReadFailed(r) && data_.file == cursor.dataFile_)
+    DropDataFile();  // opened anew for the next cursor
+  return r;
 }
 
 void NodelistSession::CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor) { cursor.reset(); }
 
 void NodelistSession::ReleaseCursor(NodelistCursor* cursor) {
   cursor->dataFile_.reset();
-  CloseReadOnly(cursor->handle_);
+  CloseReadOnly(engine_, cursor->handle_);
   cursor->handle_ = nullptr;
   cursor->session_ = nullptr;
   cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
@@ -436,7 +493,7 @@ NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_vi
       return r;
     default: r.status = NodelistUpdateStatus::kRecovery; return r;
   }
-  NodelistChange change(fs_, access_, dir, options_.forceToDisk);
+  NodelistChange change(fs_, access_, engine_, dir, options_.forceToDisk);
   return change.Run(kind, record, duplicate);
 }
 

@@ -1,25 +1,26 @@
-// The nodelist session: the one owner of the index engine for as long as it
-// lives, and the lookups in the nodelist through it: whether an address is
-// listed, and cursors that walk the records of one zone:net, one address or
-// one sysop name, reading each record from NODEX.DAT.
+// The nodelist session: the lookups in the nodelist through an index engine
+// of its own: whether an address is listed, and cursors that walk the
+// records of one zone:net, one address or one sysop name, reading each
+// record from NODEX.DAT.
 //
-// Lifetime.  The session sets the engine up (IndexInit) at its first
-// lookup and terminates it when it ends; the program holds one for its
-// whole run, and the nodelist editor works through the same one.  The
-// engine exists once: while a session holds it nothing else may call
-// IndexInit, and a session that finds the engine taken (or that could not
-// set it up) gives kNoEngine, with the engine's error code and site, for
-// that call, and tries again at the next.  While
-// it holds the engine the session installs its file access, a
-// PlatformIndexFileAccess over the FileSystem it was given, so that the
-// engine reaches the index files through the platform file system.
+// Engine.  The session owns its IndexEngine, which reaches the index files
+// through a PlatformIndexFileAccess over the FileSystem the session was
+// given.  The engine's pool is made at the first lookup and freed when the
+// session ends; a pool that could not be made gives kNoEngine, with the
+// engine's error code and site, for that call, and is tried again at the
+// next.  Sessions have nothing in common: several may live at once, on the
+// same nodelist directory or on others.
 //
 // Files.  The nodelist directory is given with every call (the operator may
 // change it at any time); the files are found there whatever the letter
 // case of their names (NodelistPath).  The indexes are opened read-only: an
 // index is read whole under a shared lock, which is let go again at once,
 // and nothing is ever written to it, not even its time.  NODEX.DAT is
-// opened by each cursor, read-only and denying nothing to others.
+// opened read-only, denying nothing to others, by the first cursor that
+// needs it, and kept open between cursors (let go when a read of it fails,
+// when the session changes the nodelist, and when the session ends); before
+// a cursor uses it the session looks whether it is still the file it opened
+// (same file, size and last-write time), as it does for the indexes.
 //
 // Freshness.  An index the session has read stays in memory between calls,
 // and a lookup normally reads no file at all.  Before a call uses it, the
@@ -70,17 +71,13 @@ class NodelistSession;
 
 inline constexpr size_t NODE_CURSOR_KEY_SIZE = 60;
 
-// The engine's pool for a session, in buffers of 512 bytes: it starts with
-// NODELIST_SESSION_BUFFERS and grows, as indexes are read, until it can hold
-// every block of the indexes the session keeps (at most
-// NODELIST_SESSION_MAX_BUFFERS, 4 MiB), so that a lookup finds its blocks
-// in the pool.
+// The engine's pool for a session, in buffers of 512 bytes.  Lookups take
+// no buffer (the engine reads the indexes they keep straight from what was
+// read); the buffers serve the changes.
 inline constexpr int16_t NODELIST_SESSION_BUFFERS = 64;
-inline constexpr int16_t NODELIST_SESSION_MAX_BUFFERS = 8192;
 
 struct NodelistSessionOptions {
   int16_t bufferCount = NODELIST_SESSION_BUFFERS;     // for IndexInit (block size 512)
-  int16_t maxBufferCount = NODELIST_SESSION_MAX_BUFFERS;  // the pool grows up to this
   std::chrono::milliseconds recheckAfter{1000};     // see Freshness above
   // Changes force every file to the disk at the steps their journal needs
   // (nodelist/journal.h).  Only tests that kill nothing but processes turn
@@ -108,7 +105,7 @@ class NodelistCursor {
 
   NodelistSession* session_ = nullptr;
   IndexHandle* handle_ = nullptr;  // positioned on the current entry
-  std::unique_ptr<File> dataFile_;  // NODEX.DAT
+  std::shared_ptr<File> dataFile_;  // NODEX.DAT, as the session keeps it
   NodelistIndex which_ = NodelistIndex::kAddress;
   int32_t reference_ = 0;
   IndexCompare compare_ = nullptr;
@@ -123,8 +120,8 @@ class NodelistSession {
   NodelistSession(const NodelistSession&) = delete;
   NodelistSession& operator=(const NodelistSession&) = delete;
 
-  // kListed when the engine is the session's (it is started here when it
-  // is not yet); else kNoEngine.
+  // kListed when the session's engine has its pool (it is made here when it
+  // has not yet); else kNoEngine.
   NodelistResult EngineStatus();
 
   // The first entry of `address` (zone, net, node; the point is not looked
@@ -203,12 +200,16 @@ class NodelistSession {
   // the problem that stands against it.
   NodelistResult Prepare(NodelistIndex which, std::string_view nodelistDir);
   bool StillCurrent(const Resident& r, std::string_view nodelistDir, const std::string& path);
-  NodelistResult OpenFailure(NodelistIndex which) const;
+  NodelistResult OpenFailure(NodelistIndex which, const IndexOpenResult& failed) const;
   NodelistResult OpenCursor(NodelistIndex which, std::string_view nodelistDir, const uint8_t* key,
                             uint16_t keyLength, NodeRecord* out,
                             std::unique_ptr<NodelistCursor>* cursor);
   void ReleaseCursor(NodelistCursor* cursor);
-  void FitPool();
+  // NODEX.DAT of `nodelistDir` as the session keeps it open for its
+  // cursors (looked at again as the indexes are, see Freshness); null with
+  // kNoDataFile when it cannot be opened.
+  std::shared_ptr<File> DataFile(std::string_view nodelistDir, NodelistStatus* status);
+  void DropDataFile() { data_ = DataFileState{}; }
   // Finishes or undoes an install cut off in `nodelistDir` (install.h), then
   // undoes what a journal there describes; kListed when there is nothing
   // (left) to do.
@@ -223,14 +224,25 @@ class NodelistSession {
   FileSystem& fs_;
   NodelistSessionOptions options_;
   PlatformIndexFileAccess access_;
-  IndexFileAccess* previousAccess_ = nullptr;
-  // The engine is started at the first lookup, not when the session is
-  // made, and held from then on until the session ends; a start that
-  // failed (another holder) is tried again at the next lookup.
+  IndexEngine engine_{access_};
+  // The engine's pool is made at the first lookup, not when the session is
+  // made, and kept from then on until the session ends; a pool that could
+  // not be made is tried again at the next lookup.
   bool StartEngine();
   bool engineReady_ = false;
   int16_t initCode_ = 0, initSite_ = 0;
   Resident resident_[2];  // by NodelistIndex
+  // NODEX.DAT, kept open between cursors.
+  struct DataFileState {
+    std::shared_ptr<File> file;
+    std::string dir;            // the nodelist directory it was opened for
+    std::string path;           // the path it was opened by
+    bool described = false;     // `info` is the file's as it was opened
+    FileInfo info;
+    std::time_t checkedAt = 0;  // when the file was last looked at
+    std::time_t recheckAt = 0;  // trusted until then
+  };
+  DataFileState data_;
   std::vector<NodelistCursor*> cursors_;
 };
 

@@ -94,7 +94,7 @@ TEST_F(BulkBuildTest, ABuiltIndexPassesTheCheckerAndHoldsEveryPairInOrder) {
     IndexHandle* h = Open("bulk.ndx");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(Walk(h), pairs);
-    EXPECT_EQ(IndexClose(h), INDEX_OK);
+    EXPECT_EQ(engine_.IndexClose(h), INDEX_OK);
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(BulkBuildTest, OneLeafIsTheLeafTheEngineWrites) {
   IndexHandle* h = Create("engine.ndx");
   ASSERT_NE(h, nullptr);
   for (const Pair& p : pairs) ASSERT_EQ(Insert(h, p.first, p.second), INDEX_OK);
-  ASSERT_EQ(IndexClose(h), INDEX_OK);
+  ASSERT_EQ(engine_.IndexClose(h), INDEX_OK);
   EXPECT_EQ(FileBytes("bulk.ndx"), FileBytes("engine.ndx"));
 }
 
@@ -162,13 +162,13 @@ TEST_F(BulkBuildTest, ABuiltIndexTakesInsertionsAndDeletions) {
         ASSERT_EQ(Insert(h, p.first, p.second), INDEX_OK) << step;
         model.insert(p);
       }
-      if (step % 250 == 0) EXPECT_INDEX_SOUND(h);
+      if (step % 250 == 0) EXPECT_INDEX_SOUND(engine_, h);
     }
-    EXPECT_INDEX_SOUND(h);
+    EXPECT_INDEX_SOUND(engine_, h);
     // An inserted key beside an equal one in another letter case reads back
     // in that one's letters (it shares its copy): compare folded.
     EXPECT_EQ(Folded(Walk(h)), Folded({model.begin(), model.end()}));
-    ASSERT_EQ(IndexClose(h), INDEX_OK);
+    ASSERT_EQ(engine_.IndexClose(h), INDEX_OK);
     EXPECT_TRUE(IndexCheckFile(Path("bulk.ndx").c_str(), nullptr).ok());
   }
 }

@@ -23,17 +23,17 @@ class CorruptionTest : public ::testing::Test {
   // A valid index of several levels with free blocks, as bytes.
   std::string Build() {
     dir_.Write("v.ndx", EmptyIndexBytes(kBlockSize));
-    EXPECT_EQ(IndexInit(0, 0), 1);
-    IndexHandle* h = IndexOpen(dir_.Path("v.ndx").c_str(), nullptr);
+    EXPECT_EQ(engine_.IndexInit(0, 0), 1);
+    IndexHandle* h = engine_.IndexOpen(dir_.Path("v.ndx").c_str(), nullptr);
     for (int i = 0; i < 400; ++i) {
       const std::string k = Key((i * 53) % 400);
-      EXPECT_EQ(IndexInsert(h, k.data(), int16_t(k.size()), (i * 53) % 400, 1), 1);
+      EXPECT_EQ(engine_.IndexInsert(h, k.data(), int16_t(k.size()), (i * 53) % 400, 1), 1);
     }
     for (int i = 0; i < 400; i += 4) {
       const std::string k = Key(i);
-      EXPECT_EQ(IndexDelete(h, k.data(), int16_t(k.size()), i), 1);
+      EXPECT_EQ(engine_.IndexDelete(h, k.data(), int16_t(k.size()), i), 1);
     }
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
     EXPECT_TRUE(IndexCheckFile(dir_.Path("v.ndx").c_str(), nullptr).ok());
     return dir_.Read("v.ndx");
   }
@@ -42,14 +42,14 @@ class CorruptionTest : public ::testing::Test {
   // the operations can give, and every walk must end.
   void Exercise(const std::string& bytes, std::mt19937& rng) {
     dir_.Write("c.ndx", bytes);
-    ASSERT_EQ(IndexInit(4, 0), 1);
-    IndexHandle* h = IndexOpen(dir_.Path("c.ndx").c_str(), nullptr);
+    ASSERT_EQ(engine_.IndexInit(4, 0), 1);
+    IndexHandle* h = engine_.IndexOpen(dir_.Path("c.ndx").c_str(), nullptr);
     if (h == nullptr) {
-      EXPECT_TRUE(IndexErrorCode == INDEX_ERROR_CHECK_WORD || IndexErrorCode == INDEX_ERROR_DAMAGED ||
-                  IndexErrorCode == INDEX_ERROR_OPEN || IndexErrorCode == INDEX_ERROR_BLOCK_SIZE)
-          << IndexErrorCode;
+      EXPECT_TRUE(engine_.IndexErrorCode() == INDEX_ERROR_CHECK_WORD || engine_.IndexErrorCode() == INDEX_ERROR_DAMAGED ||
+                  engine_.IndexErrorCode() == INDEX_ERROR_OPEN || engine_.IndexErrorCode() == INDEX_ERROR_BLOCK_SIZE)
+          << engine_.IndexErrorCode();
       ++refusedAtOpen_;
-      EXPECT_EQ(IndexTerminate(), 1);
+      EXPECT_EQ(engine_.IndexTerminate(), 1);
       return;
     }
     const long bound = long(bytes.size() / kBlockSize) * (kBlockSize / 8) + 10;
@@ -57,7 +57,7 @@ class CorruptionTest : public ::testing::Test {
       int32_t ref = 0;
       long steps = 0;
       int16_t r;
-      while ((r = forward ? IndexNext(h, &ref) : IndexPrev(h, &ref)) == 1) ASSERT_LT(++steps, bound);
+      while ((r = forward ? engine_.IndexNext(h, &ref) : engine_.IndexPrev(h, &ref)) == 1) ASSERT_LT(++steps, bound);
       if (r == INDEX_FAIL) Note();
       else EXPECT_EQ(r, forward ? INDEX_AFTER_LAST : INDEX_BEFORE_FIRST);
     };
@@ -67,17 +67,17 @@ class CorruptionTest : public ::testing::Test {
       const int n = std::uniform_int_distribution<int>(0, 399)(rng);
       const std::string k = Key(n);
       int32_t ref = 0;
-      const int16_t f = IndexFind(h, k.data(), int16_t(k.size()), &ref);
+      const int16_t f = engine_.IndexFind(h, k.data(), int16_t(k.size()), &ref);
       if (f == INDEX_FAIL) Note(); else EXPECT_TRUE(f == INDEX_FOUND || f == INDEX_OTHER_KEY || f == INDEX_AFTER_LAST);
-      const int16_t d = IndexDelete(h, k.data(), int16_t(k.size()), n);
+      const int16_t d = engine_.IndexDelete(h, k.data(), int16_t(k.size()), n);
       if (d == INDEX_FAIL) Note(); else EXPECT_EQ(d, 1);
-      const int16_t s = IndexInsert(h, k.data(), int16_t(k.size()), n + 1000, i % 2);
+      const int16_t s = engine_.IndexInsert(h, k.data(), int16_t(k.size()), n + 1000, i % 2);
       if (s == INDEX_FAIL) Note(); else EXPECT_EQ(s, 1);
-      const int16_t p = IndexReplace(h, k.data(), int16_t(k.size()), n + 1000, "zz", 2, n, 1);
+      const int16_t p = engine_.IndexReplace(h, k.data(), int16_t(k.size()), n + 1000, "zz", 2, n, 1);
       if (p == INDEX_FAIL) Note(); else EXPECT_EQ(p, 1);
     }
-    (void)IndexCheck(h);  // must not crash on whatever is left
-    EXPECT_EQ(IndexTerminate(), 1);
+    (void)engine_.IndexCheck(h);  // must not crash on whatever is left
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
     (void)IndexCheckFile(dir_.Path("c.ndx").c_str(), nullptr);
   }
 
@@ -86,13 +86,14 @@ class CorruptionTest : public ::testing::Test {
         INDEX_ERROR_GET_BLOCK, INDEX_ERROR_NEW_BLOCK, INDEX_ERROR_CURSOR_INDEX, INDEX_ERROR_EQUAL_KEY,
         INDEX_ERROR_PAIR_PRESENT, INDEX_ERROR_EMPTY, INDEX_ERROR_DAMAGED, INDEX_ERROR_PAIR_ABSENT,
         INDEX_ERROR_NO_MEMORY};
-    EXPECT_TRUE(codes.count(IndexErrorCode)) << "code " << IndexErrorCode;
-    EXPECT_NE(IndexErrorSite, 0);
-    if (IndexErrorCode == INDEX_ERROR_DAMAGED) damageSites_.insert(IndexErrorSite);
+    EXPECT_TRUE(codes.count(engine_.IndexErrorCode())) << "code " << engine_.IndexErrorCode();
+    EXPECT_NE(engine_.IndexErrorSite(), 0);
+    if (engine_.IndexErrorCode() == INDEX_ERROR_DAMAGED) damageSites_.insert(engine_.IndexErrorSite());
   }
 
   TempDir dir_;
   int refusedAtOpen_ = 0;
+  IndexEngine engine_;
   std::set<int16_t> damageSites_;
 };
 
@@ -128,24 +129,27 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
   };
   auto open = [&](const std::string& bytes) {
     dir_.Write("d.ndx", bytes);
-    EXPECT_EQ(IndexInit(4, 0), 1);
-    return IndexOpen(dir_.Path("d.ndx").c_str(), nullptr);
+    EXPECT_EQ(engine_.IndexInit(4, 0), 1);
+    return engine_.IndexOpen(dir_.Path("d.ndx").c_str(), nullptr);
   };
   int32_t ref = 0;
   {  // a child beyond the end of the file
     std::string bytes = valid;
     SetLowerBlock(block(bytes, c.rootBlock), c.highestBlock + 5);
     IndexHandle* h = open(bytes);
-    EXPECT_INDEX_FAIL(IndexFind(h, "a", 1, &ref), INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
-    EXPECT_INDEX_FAIL(IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_READ_LOWER);
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexFind(h, "a", 1, &ref), INDEX_ERROR_DAMAGED, INDEX_SITE_DESCEND);
+    // The insertion meets it where it reads the child: choosing the child's
+    // own child (an index level below the root).
+    ASSERT_GE(c.levels, 3);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_CHOOSE_CHILD);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // a key that would reach past its block
     std::string bytes = valid;
     PutI16(EntryAt(block(bytes, c.firstLeaf), 0) + ENTRY_KEY_LENGTH, 300);
     IndexHandle* h = open(bytes);
-    EXPECT_INDEX_FAIL(IndexNext(h, &ref), INDEX_ERROR_DAMAGED, INDEX_SITE_CURSOR_DATA_REF);
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexNext(h, &ref), INDEX_ERROR_DAMAGED, INDEX_SITE_CURSOR_DATA_REF);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // leaf links that run in a circle
     std::string bytes = valid;
@@ -154,11 +158,11 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
     IndexHandle* h = open(bytes);
     int16_t r;
     long steps = 0;
-    while ((r = IndexNext(h, &ref)) == 1) ASSERT_LT(++steps, 100000);
+    while ((r = engine_.IndexNext(h, &ref)) == 1) ASSERT_LT(++steps, 100000);
     EXPECT_EQ(r, INDEX_FAIL);
-    EXPECT_EQ(IndexErrorCode, INDEX_ERROR_DAMAGED);
-    EXPECT_EQ(IndexErrorSite, INDEX_SITE_STEP_FORWARD);
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_DAMAGED);
+    EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_STEP_FORWARD);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // a control block that names more blocks than the file holds: new
      // blocks would land far behind the end of the file
@@ -167,10 +171,10 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
     d.highestBlock = c.highestBlock + 100000;
     EncodeControl(d, reinterpret_cast<uint8_t*>(bytes.data()));
     EXPECT_EQ(open(bytes), nullptr);
-    EXPECT_EQ(IndexErrorCode, INDEX_ERROR_DAMAGED);
-    EXPECT_EQ(IndexErrorSite, INDEX_SITE_READ_CONTROL);
+    EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_DAMAGED);
+    EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_READ_CONTROL);
     EXPECT_EQ(dir_.Read("d.ndx").size(), bytes.size());
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // a free chain that leads into the tree
     std::string bytes = valid;
@@ -178,18 +182,18 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
     d.freeList = c.firstLeaf;
     EncodeControl(d, reinterpret_cast<uint8_t*>(bytes.data()));
     IndexHandle* h = open(bytes);
-    int16_t r = 1;
-    for (int i = 0; i < 400 && r == 1; ++i) r = IndexInsert(h, "new", 3, i, 1);
-    EXPECT_INDEX_FAIL(r, INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
-    EXPECT_EQ(IndexTerminate(), 1);
+    IndexResult r{1};
+    for (int i = 0; i < 400 && r == 1; ++i) r = engine_.IndexInsert(h, "new", 3, i, 1);
+    EXPECT_INDEX_FAIL(engine_, r, INDEX_ERROR_DAMAGED, INDEX_SITE_ALLOCATE_BLOCK);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
   {  // an index block on the way down that is a free block
     std::string bytes = valid;
     SetLowerBlock(block(bytes, c.rootBlock), 0);
     IndexHandle* h = open(bytes);
-    EXPECT_INDEX_FAIL(IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
-    EXPECT_INDEX_FAIL(IndexDelete(h, "a", 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_ROOT);
-    EXPECT_EQ(IndexTerminate(), 1);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexInsert(h, "a", 1, 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_INSERT_INTO_BLOCK);
+    EXPECT_INDEX_FAIL(engine_, engine_.IndexDelete(h, "a", 1, 1), INDEX_ERROR_DAMAGED, INDEX_SITE_DELETE_ROOT);
+    EXPECT_EQ(engine_.IndexTerminate(), 1);
   }
 }
 

@@ -31,7 +31,7 @@ int16_t BinaryCompare(const uint8_t* a, int16_t la, const uint8_t* b, int16_t lb
 class EditTest : public IndexTest {
  protected:
   ControlFields Control(IndexHandle* h, const std::string& name) {
-    EXPECT_EQ(IndexFlush(h), 1);
+    EXPECT_EQ(engine_.IndexFlush(h), 1);
     return DecodeControl(reinterpret_cast<const uint8_t*>(FileBytes(name).data()));
   }
   std::string BlockOf(const std::string& name, uint32_t n, int bs = 512) {
@@ -42,35 +42,38 @@ class EditTest : public IndexTest {
 TEST_F(EditTest, RefusalsChangeNothing) {
   IndexHandle* h = Create("r.ndx");
   ASSERT_EQ(Insert(h, "bob", 5), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   const std::string before = FileBytes("r.ndx");
-  EXPECT_INDEX_FAIL(Insert(h, "bob", 5), INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
-  EXPECT_INDEX_FAIL(Insert(h, "BOB", 6, 0), INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
-  EXPECT_INDEX_FAIL(Delete(h, "bob", 6), INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DELETE_FROM_BLOCK);
+  EXPECT_INDEX_FAIL(engine_, Insert(h, "bob", 5), INDEX_ERROR_PAIR_PRESENT, INDEX_SITE_INSERT_INTO_BLOCK);
+  EXPECT_INDEX_FAIL(engine_, Insert(h, "BOB", 6, 0), INDEX_ERROR_EQUAL_KEY, INDEX_SITE_INSERT_INTO_BLOCK);
+  EXPECT_INDEX_FAIL(engine_, Delete(h, "bob", 6), INDEX_ERROR_PAIR_ABSENT, INDEX_SITE_DELETE_FROM_BLOCK);
   ASSERT_EQ(Insert(h, "cat", 1), 1);
-  EXPECT_INDEX_FAIL(IndexReplace(h, "bob", 3, 5, "cat", 3, 1, 1), INDEX_ERROR_PAIR_PRESENT,
+  EXPECT_INDEX_FAIL(engine_, engine_.IndexReplace(h, "bob", 3, 5, "cat", 3, 1, 1), INDEX_ERROR_PAIR_PRESENT,
                     INDEX_SITE_INSERT_INTO_BLOCK);
-  EXPECT_INDEX_FAIL(IndexReplace(h, "bob", 3, 9, "dog", 3, 1, 1), INDEX_ERROR_PAIR_ABSENT,
+  EXPECT_INDEX_FAIL(engine_, engine_.IndexReplace(h, "bob", 3, 9, "dog", 3, 1, 1), INDEX_ERROR_PAIR_ABSENT,
                     INDEX_SITE_DESCEND);
-  EXPECT_INDEX_FAIL(IndexReplace(h, "bob", 3, 5, "cat", 3, 2, 0), INDEX_ERROR_EQUAL_KEY,
+  EXPECT_INDEX_FAIL(engine_, engine_.IndexReplace(h, "bob", 3, 5, "cat", 3, 2, 0), INDEX_ERROR_EQUAL_KEY,
                     INDEX_SITE_INSERT_INTO_BLOCK);
   ASSERT_EQ(Delete(h, "cat", 1), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   EXPECT_EQ(FileBytes("r.ndx"), before);
 }
 
 TEST_F(EditTest, KeyLengthLimit) {
   IndexHandle* h = Create("l.ndx", 128);
-  IndexErrorCode = 99;
-  IndexErrorSite = 98;
-  EXPECT_EQ(Insert(h, std::string(101, 'a'), 1), INDEX_FAIL);
-  EXPECT_EQ(IndexErrorCode, 99);  // untouched
-  EXPECT_EQ(IndexErrorSite, 98);
-  EXPECT_EQ(IndexReplace(h, "a", 1, 1, std::string(101, 'b').c_str(), 101, 1, 1), INDEX_FAIL);
-  EXPECT_EQ(IndexErrorCode, 99);
+  EXPECT_INDEX_FAIL(engine_, Delete(h, "x", 1), INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
+  // Too long a key notes no failure of its own: the one before stays.
+  const IndexResult tooLong = Insert(h, std::string(101, 'a'), 1);
+  EXPECT_EQ(tooLong.value, INDEX_FAIL);
+  EXPECT_EQ(tooLong.code, 0);
+  EXPECT_EQ(tooLong.site, 0);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_EMPTY);
+  EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_DELETE_EMPTY);
+  EXPECT_EQ(engine_.IndexReplace(h, "a", 1, 1, std::string(101, 'b').c_str(), 101, 1, 1), INDEX_FAIL);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_EMPTY);
   EXPECT_EQ(Insert(h, std::string(100, 'a'), 1), 1);
   EXPECT_EQ(Insert(h, std::string(100, 'b'), 1), 1);  // splits: an index entry holds it
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, EqualKeyInTheNeighbouringLeafIsNotNoticed) {
@@ -84,9 +87,9 @@ TEST_F(EditTest, EqualKeyInTheNeighbouringLeafIsNotNoticed) {
   const auto* r = reinterpret_cast<const uint8_t*>(right.data());
   const std::string key(reinterpret_cast<const char*>(btree::KeyAt(r, 0)), size_t(KeyLengthAt(r, 0)));
   EXPECT_EQ(Insert(h, key, DataRefAt(r, 0) - 1, 0), 1);
-  EXPECT_INDEX_FAIL(Insert(h, key, DataRefAt(r, 0) + 1, 0), INDEX_ERROR_EQUAL_KEY,
+  EXPECT_INDEX_FAIL(engine_, Insert(h, key, DataRefAt(r, 0) + 1, 0), INDEX_ERROR_EQUAL_KEY,
                     INDEX_SITE_INSERT_INTO_BLOCK);
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, LeafOf35AddressesThenARootSplit) {
@@ -110,13 +113,13 @@ TEST_F(EditTest, LeafOf35AddressesThenARootSplit) {
   EXPECT_EQ(DataRefAt(r, 0), DataRefAt(l, 0));
   EXPECT_EQ(c.firstLeaf, 1u);
   EXPECT_EQ(c.lastLeaf, ChildAt(r, 0));
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, EqualKeysTakeEightBytesEach) {
   IndexHandle* h = Create("q.ndx");
   for (int i = 0; i < 10; ++i) ASSERT_EQ(Insert(h, "Smith, John", i), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   const std::string leaf = BlockOf("q.ndx", 1);
   EXPECT_EQ(UsedBytes(reinterpret_cast<const uint8_t*>(leaf.data()), 512), 16 + 80 + 11);
 }
@@ -130,7 +133,7 @@ TEST_F(EditTest, CursorsStayOnTheirEntriesThroughShiftsAndSplits) {
     if (i % 25 == 0) {  // a reader resting on an entry inserted so far
       readers.push_back(Open("c.ndx", BinaryCompare));
       int32_t ref = 0;
-      ASSERT_EQ(IndexFind(readers.back(), Address(1, 1, (i * 37) % 200).data(), 6, &ref), INDEX_FOUND);
+      ASSERT_EQ(engine_.IndexFind(readers.back(), Address(1, 1, (i * 37) % 200).data(), 6, &ref), INDEX_FOUND);
       at.push_back(ref);
     }
   }
@@ -139,11 +142,11 @@ TEST_F(EditTest, CursorsStayOnTheirEntriesThroughShiftsAndSplits) {
     std::string key = KeyAt(readers[i]);
     EXPECT_EQ(key, Address(1, 1, at[i]));
     int32_t ref = 0;
-    ASSERT_EQ(IndexNext(readers[i], &ref), 1);
-    ASSERT_EQ(IndexPrev(readers[i], &ref), 1);
+    ASSERT_EQ(engine_.IndexNext(readers[i], &ref), 1);
+    ASSERT_EQ(engine_.IndexPrev(readers[i], &ref), 1);
     EXPECT_EQ(ref, at[i]);
   }
-  EXPECT_INDEX_SOUND(writer);
+  EXPECT_INDEX_SOUND(engine_, writer);
 }
 
 TEST_F(EditTest, DeletionMovesCursorsAndShrinksTheTree) {
@@ -157,7 +160,7 @@ TEST_F(EditTest, DeletionMovesCursorsAndShrinksTheTree) {
   const std::string leftLeaf = BlockOf("d.ndx", before.firstLeaf);
   const int lastLeft = EntryCount(reinterpret_cast<const uint8_t*>(leftLeaf.data())) - 1;
   int32_t ref = 0;
-  ASSERT_EQ(IndexFind(c, Address(1, 2, lastLeft).data(), 6, &ref), INDEX_FOUND);
+  ASSERT_EQ(engine_.IndexFind(c, Address(1, 2, lastLeft).data(), 6, &ref), INDEX_FOUND);
   ASSERT_EQ(Delete(h, Address(1, 2, lastLeft), lastLeft), 1);
   EXPECT_EQ(KeyAt(c), Address(1, 2, lastLeft + 1));
   // Deleting a leaf's first entry leaves the separator; all is still found.
@@ -165,7 +168,7 @@ TEST_F(EditTest, DeletionMovesCursorsAndShrinksTheTree) {
   EXPECT_EQ(KeyAt(c), Address(1, 2, lastLeft + 2));
   for (int i = 0; i < 40; ++i) {
     if (i != lastLeft && i != lastLeft + 1) {
-      EXPECT_EQ(IndexFind(h, Address(1, 2, i).data(), 6, &ref), INDEX_FOUND);
+      EXPECT_EQ(engine_.IndexFind(h, Address(1, 2, i).data(), 6, &ref), INDEX_FOUND);
     }
   }
   // Emptying down to one leaf merges the leaves and removes the root level.
@@ -178,8 +181,8 @@ TEST_F(EditTest, DeletionMovesCursorsAndShrinksTheTree) {
   EXPECT_EQ(after.levels, 1);
   EXPECT_EQ(after.firstLeaf, after.rootBlock);
   EXPECT_EQ(after.lastLeaf, after.rootBlock);
-  EXPECT_INDEX_SOUND(h);
-  ASSERT_EQ(IndexFind(c, Address(1, 2, 39).data(), 6, &ref), INDEX_FOUND);
+  EXPECT_INDEX_SOUND(engine_, h);
+  ASSERT_EQ(engine_.IndexFind(c, Address(1, 2, 39).data(), 6, &ref), INDEX_FOUND);
   for (int i = 30; i < 40; ++i) ASSERT_EQ(Delete(h, Address(1, 2, i), i), 1);
   EXPECT_EQ(c->cursorState, -3);  // after the last entry
   after = Control(h, "d.ndx");
@@ -187,7 +190,7 @@ TEST_F(EditTest, DeletionMovesCursorsAndShrinksTheTree) {
   EXPECT_EQ(after.levels, 0);
   EXPECT_EQ(after.firstLeaf, 0u);
   EXPECT_NE(after.freeList, 0u);
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, UnderflowMark) {
@@ -203,25 +206,25 @@ TEST_F(EditTest, UnderflowMark) {
     ++deleted;
   }
   EXPECT_EQ(36 - deleted, 25);  // merged once both leaves held 25 or fewer
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, ReplaceWithinOneLeafTouchesNoOtherBlock) {
   IndexHandle* h = Create("p.ndx", 128);
   for (int i = 0; i < 40; ++i) ASSERT_EQ(Insert(h, "key" + std::to_string(i % 10), i), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   const std::string before = FileBytes("p.ndx");
   int32_t ref = 0;
   ASSERT_EQ(Find(h, "key5", &ref), INDEX_FOUND);
-  ASSERT_EQ(IndexReplace(h, "key5", 4, ref, "key5", 4, ref + 1000, 0), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexReplace(h, "key5", 4, ref, "key5", 4, ref + 1000, 0), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   const std::string after = FileBytes("p.ndx");
   ASSERT_EQ(after.size(), before.size());
   int changed = 0;
   for (size_t n = 1; n < before.size() / 128; ++n)
     changed += before.substr(n * 128, 128) != after.substr(n * 128, 128);
   EXPECT_EQ(changed, 1);
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(EditTest, ReplaceByItselfStepsTheCursor) {
@@ -230,12 +233,12 @@ TEST_F(EditTest, ReplaceByItselfStepsTheCursor) {
   ASSERT_EQ(Insert(h, "b", 2), 1);
   int32_t ref = 0;
   ASSERT_EQ(Find(h, "a", &ref), INDEX_FOUND);
-  ASSERT_EQ(IndexReplace(h, "a", 1, 1, "a", 1, 1, 0), 1);
+  ASSERT_EQ(engine_.IndexReplace(h, "a", 1, 1, "a", 1, 1, 0), 1);
   EXPECT_EQ(KeyAt(h), "b");
   ASSERT_EQ(Find(h, "a", &ref), INDEX_FOUND);
-  ASSERT_EQ(IndexReplace(h, "a", 1, 1, "c", 1, 3, 0), 1);  // the cursor follows to "b"
+  ASSERT_EQ(engine_.IndexReplace(h, "a", 1, 1, "c", 1, 3, 0), 1);  // the cursor follows to "b"
   EXPECT_EQ(KeyAt(h), "b");
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 }  // namespace

@@ -27,63 +27,63 @@ enum Phase { kFill, kSearch, kReplace, kEmpty, kPhases };
 // Runs the scenario until an operation fails; returns whether one did, with
 // its code and site.  `enter` is called as each phase begins.
 template <class Enter>
-bool Scenario(const std::string& path, Site* failure, Enter enter) {
+bool Scenario(IndexEngine& engine, const std::string& path, Site* failure, Enter enter) {
   auto failed = [&](bool bad) {
-    if (bad) *failure = {IndexErrorCode, IndexErrorSite};
+    if (bad) *failure = {engine.IndexErrorCode(), engine.IndexErrorSite()};
     return bad;
   };
   enter(kFill);
-  if (failed(IndexInit(4, 0) != 1)) return true;
-  IndexHandle* h = IndexOpen(path.c_str(), nullptr);
+  if (failed(engine.IndexInit(4, 0) != 1)) return true;
+  IndexHandle* h = engine.IndexOpen(path.c_str(), nullptr);
   if (failed(h == nullptr)) return true;
-  IndexHandle* other = IndexOpen(path.c_str(), nullptr);
+  IndexHandle* other = engine.IndexOpen(path.c_str(), nullptr);
   if (failed(other == nullptr)) return true;
   int32_t ref = 0;
   char buffer[40];
   for (int i = 0; i < 70; ++i) {
     const std::string k = Key((i * 31) % 70);
-    if (failed(IndexInsert(h, k.data(), int16_t(k.size()), i, 1) != 1)) return true;
+    if (failed(engine.IndexInsert(h, k.data(), int16_t(k.size()), i, 1) != 1)) return true;
   }
   enter(kSearch);
   for (int i = 0; i < 70; i += 9) {
     const std::string k = Key(i);
-    if (failed(IndexFind(other, k.data(), int16_t(k.size()), &ref) < 0)) return true;
+    if (failed(engine.IndexFind(other, k.data(), int16_t(k.size()), &ref) < 0)) return true;
     int16_t length = 0;
-    if (failed(IndexGetKeyLength(other, &length) < 0)) return true;
-    if (failed(IndexGetKey(other, buffer, sizeof buffer) < 0)) return true;
-    if (failed(IndexFindExact(h, k.data(), int16_t(k.size()), &ref) < 0)) return true;
+    if (failed(engine.IndexGetKeyLength(other, &length) < 0)) return true;
+    if (failed(engine.IndexGetKey(other, buffer, sizeof buffer) < 0)) return true;
+    if (failed(engine.IndexFindExact(h, k.data(), int16_t(k.size()), &ref) < 0)) return true;
   }
   // Steps and key reads on one handle while searches on the other push its
   // leaf out of the small pool.
   auto evict = [&](int i) {
     const std::string k = Key((i * 17 + 35) % 70);
-    return IndexFind(h, k.data(), int16_t(k.size()), &ref) == INDEX_FAIL;
+    return engine.IndexFind(h, k.data(), int16_t(k.size()), &ref) == INDEX_FAIL;
   };
   for (int i = 0; i < 30; ++i) {
-    if (failed(IndexNext(other, &ref) == INDEX_FAIL || evict(i))) return true;
-    if (failed(IndexGetKey(other, buffer, sizeof buffer) == INDEX_FAIL || evict(i + 1))) return true;
+    if (failed(engine.IndexNext(other, &ref) == INDEX_FAIL || evict(i))) return true;
+    if (failed(engine.IndexGetKey(other, buffer, sizeof buffer) == INDEX_FAIL || evict(i + 1))) return true;
   }
-  if (failed(IndexFind(other, "zzz", 3, &ref) == INDEX_FAIL || evict(3))) return true;
+  if (failed(engine.IndexFind(other, "zzz", 3, &ref) == INDEX_FAIL || evict(3))) return true;
   for (int i = 0; i < 30; ++i)
-    if (failed(IndexPrev(other, &ref) == INDEX_FAIL || evict(i))) return true;
+    if (failed(engine.IndexPrev(other, &ref) == INDEX_FAIL || evict(i))) return true;
   enter(kReplace);
   for (int i = 0; i < 70; i += 5) {  // within a leaf and across the tree
     const std::string k = Key((i * 31) % 70), n = Key((i * 31 + 3) % 70) + "x";
-    if (failed(IndexReplace(h, k.data(), int16_t(k.size()), i, k.data(), int16_t(k.size()), i + 500, 0) != 1))
+    if (failed(engine.IndexReplace(h, k.data(), int16_t(k.size()), i, k.data(), int16_t(k.size()), i + 500, 0) != 1))
       return true;
-    if (failed(IndexReplace(h, k.data(), int16_t(k.size()), i + 500, n.data(), int16_t(n.size()), i, 1) != 1))
+    if (failed(engine.IndexReplace(h, k.data(), int16_t(k.size()), i + 500, n.data(), int16_t(n.size()), i, 1) != 1))
       return true;
   }
-  if (failed(IndexFlush(other) != 1)) return true;
+  if (failed(engine.IndexFlush(other) != 1)) return true;
   enter(kEmpty);
   for (int i = 0; i < 70; ++i) {
     if (i % 5 == 0) continue;
     const std::string k = Key((i * 31) % 70);
-    if (failed(IndexDelete(h, k.data(), int16_t(k.size()), i) != 1)) return true;
+    if (failed(engine.IndexDelete(h, k.data(), int16_t(k.size()), i) != 1)) return true;
   }
-  if (failed(IndexClose(other) != 1)) return true;
-  if (failed(IndexClose(h) != 1)) return true;
-  if (failed(IndexTerminate() != 1)) return true;
+  if (failed(engine.IndexClose(other) != 1)) return true;
+  if (failed(engine.IndexClose(h) != 1)) return true;
+  if (failed(engine.IndexTerminate() != 1)) return true;
   return false;
 }
 
@@ -164,7 +164,7 @@ TEST_P(FaultTest, EveryInjectedFailureIsReportedAndCleanedUp) {
   const Injection injection = GetParam();
   TempDir dir;
   FailingFileAccess access;
-  IndexFileAccess* previous = SetIndexFileAccess(&access);
+  IndexEngine engine(access);
   std::map<Site, int> seen;
   int runs = 0;
   for (bool persistent : {false, true}) {
@@ -173,7 +173,7 @@ TEST_P(FaultTest, EveryInjectedFailureIsReportedAndCleanedUp) {
       dir.Write("f.ndx", EmptyIndexBytes(64));
       Site failure{0, 0};
       bool beyond = false;  // the phase ended before its nth transfer
-      const bool failed = Scenario(dir.Path("f.ndx"), &failure, [&](Phase phase) {
+      const bool failed = Scenario(engine, dir.Path("f.ndx"), &failure, [&](Phase phase) {
         if (phase == injection.phase) access.Arm(injection.kind, nth, persistent);
         if (phase == injection.phase + 1) {
           beyond = !access.fired();
@@ -190,19 +190,18 @@ TEST_P(FaultTest, EveryInjectedFailureIsReportedAndCleanedUp) {
         EXPECT_NE(failure.second, 0);
         ++seen[failure];
         // Whatever the failure left, the engine closes and frees it all.
-        if (IndexBlockSize() != 0) {
-          EXPECT_EQ(IndexTerminate(), 1);
+        if (engine.IndexBlockSize() != 0) {
+          EXPECT_EQ(engine.IndexTerminate(), 1);
         }
       }
       if (!fired) break;  // the phase ran past every injection point
       EXPECT_TRUE(failed || persistent || injection.kind != Kind::kRead)
           << "a failed read went unnoticed";
-      if (!failed && IndexBlockSize() != 0) {
-        EXPECT_EQ(IndexTerminate(), 1);
+      if (!failed && engine.IndexBlockSize() != 0) {
+        EXPECT_EQ(engine.IndexTerminate(), 1);
       }
     }
   }
-  SetIndexFileAccess(previous);
   std::set<int16_t> sites;
   for (const auto& [s, count] : seen) sites.insert(s.second);
   std::string report;
@@ -227,21 +226,20 @@ TEST(FaultTest, CloseWhoseFlushFailsKeepsTheHandle) {
   TempDir dir;
   dir.Write("c.ndx", EmptyIndexBytes(512));
   FailingFileAccess access;
-  IndexFileAccess* previous = SetIndexFileAccess(&access);
-  ASSERT_EQ(IndexInit(0, 0), 1);
-  IndexHandle* h = IndexOpen(dir.Path("c.ndx").c_str(), nullptr);
+  IndexEngine engine(access);
+  ASSERT_EQ(engine.IndexInit(0, 0), 1);
+  IndexHandle* h = engine.IndexOpen(dir.Path("c.ndx").c_str(), nullptr);
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(IndexInsert(h, "key", 3, 1, 1), 1);
+  ASSERT_EQ(engine.IndexInsert(h, "key", 3, 1, 1), 1);
   access.Arm(Kind::kWrite, 1, true);
-  EXPECT_INDEX_FAIL(IndexClose(h), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_CLOSE);
+  EXPECT_INDEX_FAIL(engine, engine.IndexClose(h), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
+  EXPECT_EQ(engine.IndexLastOperation(), INDEX_OP_CLOSE);
   int32_t ref = 0;
-  EXPECT_EQ(IndexFind(h, "key", 3, &ref), INDEX_FOUND);  // still open
-  EXPECT_INDEX_FAIL(IndexTerminate(), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
-  EXPECT_EQ(IndexBufferCount(), 5);  // the pool stays
+  EXPECT_EQ(engine.IndexFind(h, "key", 3, &ref), INDEX_FOUND);  // still open
+  EXPECT_INDEX_FAIL(engine, engine.IndexTerminate(), INDEX_ERROR_FLUSH, INDEX_SITE_FLUSH);
+  EXPECT_EQ(engine.IndexBufferCount(), 5);  // the pool stays
   access.Disarm();
-  EXPECT_EQ(IndexTerminate(), 1);
-  SetIndexFileAccess(previous);
+  EXPECT_EQ(engine.IndexTerminate(), 1);
   const IndexCheckReport r = IndexCheckFile(dir.Path("c.ndx").c_str(), nullptr);
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.entries, 1u);

@@ -99,20 +99,20 @@ TEST_P(ForeignTest, ReadAndEditedSoundly) {
   EXPECT_EQ(KeyAt(h), "Bob");
   EXPECT_EQ(Find(h, "gus", &ref), INDEX_FOUND);
   EXPECT_EQ(Find(h, "fay", &ref), INDEX_FOUND);
-  EXPECT_EQ(IndexPrev(h, &ref), 1);
+  EXPECT_EQ(engine_.IndexPrev(h, &ref), 1);
   EXPECT_EQ(ref, 7);
 
   // Edits beside and inside the unusual blocks.
   for (const char* k : {"Fox", "Hal", "Ida", "Fab", "Gil", "Joe", "Kim", "Lou", "Max", "Ned"})
     ASSERT_EQ(Insert(h, k, 1), 1) << k;
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
   for (const char* k : {"Fay", "Gus", "Fox", "Hal", "Eve"}) ASSERT_EQ(Delete(h, k, k[0] == 'E' ? 2 : k[0] == 'G' ? 4 : 1), 1) << k;
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
   for (const char* k : {"Ida", "Fab", "Gil", "Joe", "Kim", "Lou", "Max", "Ned", "Dan", "Carl", "Ann"})
     ASSERT_EQ(Delete(h, k, k[0] == 'A' ? 5 : 1), 1) << k;
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
   EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"Bob", 9}, {"BOB", 3}, {"Eve", 7}}));
-  ASSERT_EQ(IndexClose(h), 1);
+  ASSERT_EQ(engine_.IndexClose(h), 1);
   r = IndexCheckFile(Path("f.ndx").c_str(), nullptr);
   EXPECT_TRUE(r.ok()) << r.brokenCheck << ": " << r.message;
   EXPECT_FALSE(r.emptyIndexBlockZeroOffset);
@@ -140,10 +140,10 @@ TEST_P(ForeignTest, PutInOrderItHoldsTheSameEntriesInTheEnginesOwnShape) {
                          {"Ann", 5}, {"BOB", 3}, {"Bob", 9}, {"Carl", 1}, {"Dan", 1}, {"Eve", 2},
                          {"Eve", 7}, {"Fay", 1}, {"Gus", 4}}));
   int32_t ref = 3;
-  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
+  EXPECT_EQ(engine_.IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
   ref = 9;
-  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
-  ASSERT_EQ(IndexClose(h), 1);
+  EXPECT_EQ(engine_.IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
+  ASSERT_EQ(engine_.IndexClose(h), 1);
   // A file that is no index is refused.
   const std::string junk(100, '\x7f');
   EXPECT_EQ(IndexReorderImage(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), nullptr,

@@ -67,8 +67,8 @@ TEST_F(FormatIndexTest, OpenRefusesBadControlBlocks) {
     bytes[size_t(c.offset)] = char(c.value);
     WriteFile("bad.ndx", bytes);
     EXPECT_EQ(Open("bad.ndx"), nullptr);
-    EXPECT_EQ(IndexErrorCode, c.code);
-    EXPECT_EQ(IndexErrorSite, INDEX_SITE_READ_CONTROL);
+    EXPECT_EQ(engine_.IndexErrorCode(), c.code);
+    EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_READ_CONTROL);
   }
   // A right check word over fields that name blocks beyond the file.
   std::string bytes = EmptyIndexBytes(512);
@@ -80,25 +80,25 @@ TEST_F(FormatIndexTest, OpenRefusesBadControlBlocks) {
   EncodeControl(c, reinterpret_cast<uint8_t*>(bytes.data()));
   WriteFile("bad.ndx", bytes);
   EXPECT_EQ(Open("bad.ndx"), nullptr);
-  EXPECT_EQ(IndexErrorCode, INDEX_ERROR_DAMAGED);
-  EXPECT_EQ(IndexErrorSite, INDEX_SITE_READ_CONTROL);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_DAMAGED);
+  EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_READ_CONTROL);
   // Blocks below 28 bytes and blocks larger than the pool's.
   WriteFile("small.ndx", EmptyIndexBytes(512).replace(0, 2, std::string("\x10\x00", 2)));
   EXPECT_EQ(Open("small.ndx"), nullptr);
-  EXPECT_EQ(IndexErrorCode, INDEX_ERROR_OPEN);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_OPEN);
   WriteFile("large.ndx", EmptyIndexBytes(1024));
   EXPECT_EQ(Open("large.ndx"), nullptr);
-  EXPECT_EQ(IndexErrorCode, INDEX_ERROR_BLOCK_SIZE);
-  EXPECT_EQ(IndexErrorSite, INDEX_SITE_OPEN);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_BLOCK_SIZE);
+  EXPECT_EQ(engine_.IndexErrorSite(), INDEX_SITE_OPEN);
   EXPECT_EQ(Open("missing.ndx"), nullptr);
-  EXPECT_EQ(IndexErrorCode, INDEX_ERROR_OPEN);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_OPEN);
 }
 
 TEST_F(FormatIndexTest, ExampleLeafBytes) {
   IndexHandle* h = Create("x.ndx");
   ASSERT_EQ(Insert(h, "AB", 100), 1);
   ASSERT_EQ(Insert(h, "CD", 200), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   std::string file = FileBytes("x.ndx");
   ASSERT_EQ(file.size(), 1024u);
   const auto* leaf = reinterpret_cast<const uint8_t*>(file.data()) + 512;
@@ -123,7 +123,7 @@ TEST_F(FormatIndexTest, ExampleLeafBytes) {
 
   // An equal key takes an entry and no key bytes.
   ASSERT_EQ(Insert(h, "AB", 150), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   file = FileBytes("x.ndx");
   leaf = reinterpret_cast<const uint8_t*>(file.data()) + 512;
   EXPECT_EQ(EntryCount(leaf), 3);
@@ -135,17 +135,17 @@ TEST_F(FormatIndexTest, ExampleLeafBytes) {
   // Removing one of two sharing entries keeps the bytes; removing the
   // other gives them up (as zeros).
   ASSERT_EQ(Delete(h, "AB", 100), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   file = FileBytes("x.ndx");
   EXPECT_EQ(file.substr(512 + 508, 4), "ABCD");
   ASSERT_EQ(Delete(h, "AB", 150), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   file = FileBytes("x.ndx");
   leaf = reinterpret_cast<const uint8_t*>(file.data()) + 512;
   EXPECT_EQ(RawKeyAreaOffset(leaf), 510);
   EXPECT_EQ(file.substr(512 + 508, 4), std::string("\0\0CD", 4));
   EXPECT_EQ(file.substr(512 + 24, 8), std::string(8, '\0'));  // the vacated slot
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST_F(FormatIndexTest, SharedCopyReadsBackAsFirstStored) {
@@ -154,7 +154,7 @@ TEST_F(FormatIndexTest, SharedCopyReadsBackAsFirstStored) {
   ASSERT_EQ(Insert(h, "SMITH", 2), 1);
   int32_t ref = 0;
   ASSERT_EQ(Find(h, "smith", &ref), INDEX_FOUND);
-  ASSERT_EQ(IndexNext(h, &ref), 1);
+  ASSERT_EQ(engine_.IndexNext(h, &ref), 1);
   EXPECT_EQ(ref, 2);
   EXPECT_EQ(KeyAt(h), "Smith");
 }
@@ -163,7 +163,7 @@ TEST_F(FormatIndexTest, EmptiedIndexReusesItsFreedLeaf) {
   IndexHandle* h = Create("x.ndx");
   ASSERT_EQ(Insert(h, "k", 1), 1);
   ASSERT_EQ(Delete(h, "k", 1), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   std::string file = FileBytes("x.ndx");
   ControlFields c = DecodeControl(reinterpret_cast<const uint8_t*>(file.data()));
   EXPECT_EQ(c.rootBlock, 0u);
@@ -176,13 +176,13 @@ TEST_F(FormatIndexTest, EmptiedIndexReusesItsFreedLeaf) {
   int32_t ref = 0;
   EXPECT_EQ(Find(h, "k", &ref), INDEX_AFTER_LAST);
   ASSERT_EQ(Insert(h, "m", 2), 1);
-  ASSERT_EQ(IndexFlush(h), 1);
+  ASSERT_EQ(engine_.IndexFlush(h), 1);
   file = FileBytes("x.ndx");
   c = DecodeControl(reinterpret_cast<const uint8_t*>(file.data()));
   EXPECT_EQ(c.rootBlock, 1u);
   EXPECT_EQ(c.freeList, 0u);
   EXPECT_EQ(c.highestBlock, 1u);
-  EXPECT_INDEX_SOUND(h);
+  EXPECT_INDEX_SOUND(engine_, h);
 }
 
 TEST(LayoutTest, RefusesOffsetsOutsideTheBlock) {

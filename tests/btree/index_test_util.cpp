@@ -12,9 +12,9 @@ std::string EmptyIndexBytes(int blockSize) {
   return bytes;
 }
 
-void IndexTest::SetUp() { ASSERT_EQ(IndexInit(initBuffers_, initBlockSize_), 1); }
+void IndexTest::SetUp() { ASSERT_EQ(engine_.IndexInit(initBuffers_, initBlockSize_), 1); }
 
-void IndexTest::TearDown() { EXPECT_EQ(IndexTerminate(), 1); }
+void IndexTest::TearDown() { EXPECT_EQ(engine_.IndexTerminate(), 1); }
 
 IndexHandle* IndexTest::Create(const std::string& name, int blockSize, IndexCompare compare) {
   dir_.Write(name, EmptyIndexBytes(blockSize));
@@ -22,26 +22,26 @@ IndexHandle* IndexTest::Create(const std::string& name, int blockSize, IndexComp
 }
 
 IndexHandle* IndexTest::Open(const std::string& name, IndexCompare compare) {
-  return IndexOpen(Path(name).c_str(), compare);
+  return engine_.IndexOpen(Path(name).c_str(), compare);
 }
 
-int16_t IndexTest::Insert(IndexHandle* h, const std::string& key, int32_t ref, int16_t allowEqual) {
-  return IndexInsert(h, key.data(), int16_t(key.size()), ref, allowEqual);
+IndexResult IndexTest::Insert(IndexHandle* h, const std::string& key, int32_t ref, int16_t allowEqual) {
+  return engine_.IndexInsert(h, key.data(), int16_t(key.size()), ref, allowEqual);
 }
 
-int16_t IndexTest::Delete(IndexHandle* h, const std::string& key, int32_t ref) {
-  return IndexDelete(h, key.data(), int16_t(key.size()), ref);
+IndexResult IndexTest::Delete(IndexHandle* h, const std::string& key, int32_t ref) {
+  return engine_.IndexDelete(h, key.data(), int16_t(key.size()), ref);
 }
 
-int16_t IndexTest::Find(IndexHandle* h, const std::string& key, int32_t* ref) {
-  return IndexFind(h, key.data(), int16_t(key.size()), ref);
+IndexResult IndexTest::Find(IndexHandle* h, const std::string& key, int32_t* ref) {
+  return engine_.IndexFind(h, key.data(), int16_t(key.size()), ref);
 }
 
 std::string IndexTest::KeyAt(IndexHandle* h) {
   int16_t length = 0;
-  if (IndexGetKeyLength(h, &length) != 1) return "";
+  if (engine_.IndexGetKeyLength(h, &length) != 1) return "";
   std::string key(size_t(length) + 1, '\0');
-  if (IndexGetKey(h, key.data(), int16_t(key.size())) != 1) return "";
+  if (engine_.IndexGetKey(h, key.data(), int16_t(key.size())) != 1) return "";
   key.resize(size_t(length));
   return key;
 }
@@ -50,9 +50,9 @@ std::vector<std::pair<std::string, int32_t>> IndexTest::Walk(IndexHandle* h) {
   std::vector<std::pair<std::string, int32_t>> all;
   int32_t ref = 0;
   if (Find(h, "", &ref) < 0) return all;  // before every non-empty key
-  while (IndexPrev(h, &ref) == 1) {
+  while (engine_.IndexPrev(h, &ref) == 1) {
   }
-  while (IndexNext(h, &ref) == 1) all.emplace_back(KeyAt(h), ref);
+  while (engine_.IndexNext(h, &ref) == 1) all.emplace_back(KeyAt(h), ref);
   return all;
 }
 

@@ -21,24 +21,28 @@ namespace vnk::test {
 // The bytes of an empty index: the control block alone.
 std::string EmptyIndexBytes(int blockSize);
 
-// Expects `expr` to give -1 with the given error code and site.
-#define EXPECT_INDEX_FAIL(expr, code, site)       \
-  do {                                            \
-    EXPECT_EQ((expr), ::vnk::INDEX_FAIL);         \
-    EXPECT_EQ(::vnk::IndexErrorCode, (code));     \
-    EXPECT_EQ(::vnk::IndexErrorSite, (site));     \
+// Expects `expr`, an operation of `engine`, to give -1 with the given error
+// code and site, both in its result and in the engine's report.
+#define EXPECT_INDEX_FAIL(engine, expr, wantCode, wantSite) \
+  do {                                                      \
+    const ::vnk::IndexResult result_ = (expr);              \
+    EXPECT_EQ(result_.value, ::vnk::INDEX_FAIL);            \
+    EXPECT_EQ(result_.code, (wantCode));                    \
+    EXPECT_EQ(result_.site, (wantSite));                    \
+    EXPECT_EQ((engine).IndexErrorCode(), (wantCode));       \
+    EXPECT_EQ((engine).IndexErrorSite(), (wantSite));       \
   } while (0)
 
-// Expects the index open under `h` to pass every structure check.
-#define EXPECT_INDEX_SOUND(h)                                                   \
+// Expects the index open under `h` in `engine` to pass every structure check.
+#define EXPECT_INDEX_SOUND(engine, h)                                           \
   do {                                                                          \
-    const ::vnk::IndexCheckReport report_ = ::vnk::IndexCheck(h);               \
+    const ::vnk::IndexCheckReport report_ = (engine).IndexCheck(h);             \
     EXPECT_TRUE(report_.ok()) << "check " << report_.brokenCheck << " block "   \
                               << report_.block << " entry " << report_.entry    \
                               << ": " << report_.message;                       \
   } while (0)
 
-// Runs the engine for one test: IndexInit in SetUp, IndexTerminate (which
+// Runs an engine for one test: IndexInit in SetUp, IndexTerminate (which
 // must succeed) in TearDown.
 class IndexTest : public ::testing::Test {
  protected:
@@ -54,9 +58,9 @@ class IndexTest : public ::testing::Test {
   void WriteFile(const std::string& name, const std::string& bytes) const { dir_.Write(name, bytes); }
 
   // Verbs over one handle.
-  int16_t Insert(IndexHandle* h, const std::string& key, int32_t ref, int16_t allowEqual = 1);
-  int16_t Delete(IndexHandle* h, const std::string& key, int32_t ref);
-  int16_t Find(IndexHandle* h, const std::string& key, int32_t* ref);
+  IndexResult Insert(IndexHandle* h, const std::string& key, int32_t ref, int16_t allowEqual = 1);
+  IndexResult Delete(IndexHandle* h, const std::string& key, int32_t ref);
+  IndexResult Find(IndexHandle* h, const std::string& key, int32_t* ref);
   std::string KeyAt(IndexHandle* h);  // the key under the cursor, "" off an entry
   // Every (key, reference) from the first entry on, by IndexNext.
   std::vector<std::pair<std::string, int32_t>> Walk(IndexHandle* h);
@@ -64,14 +68,14 @@ class IndexTest : public ::testing::Test {
   int16_t initBuffers_ = 0;
   int16_t initBlockSize_ = 0;
   TempDir dir_;
+  IndexEngine engine_;
 };
 
 // Fails the Nth seek, read or write (counted from 1 since Arm), or every one
-// from the Nth on; passes everything else to the default access.
+// from the Nth on; passes everything else to a POSIX access of its own.
 class FailingFileAccess : public IndexFileAccess {
  public:
   enum class Kind { kSeek, kRead, kWrite };
-  FailingFileAccess() : inner_(DefaultIndexFileAccess()) {}
   void Arm(Kind kind, int nth, bool persistent) {
     kind_ = kind;
     nth_ = nth;
@@ -113,7 +117,7 @@ class FailingFileAccess : public IndexFileAccess {
     return false;
   }
 
-  IndexFileAccess& inner_;
+  PosixIndexFileAccess inner_;
   Kind kind_ = Kind::kRead;
   int nth_ = 0;
   bool persistent_ = false;

@@ -117,9 +117,9 @@ class Runner {
     }
     if (error_.empty()) Check();
     for (IndexHandle* h : handles_)
-      if (IndexClose(h) != 1 && error_.empty()) Mismatch("close failed");
+      if (engine_.IndexClose(h) != 1 && error_.empty()) Mismatch("close failed");
     handles_.clear();
-    if (IndexTerminate() != 1 && error_.empty()) Mismatch("terminate failed");
+    if (engine_.IndexTerminate() != 1 && error_.empty()) Mismatch("terminate failed");
     if (error_.empty()) {
       const IndexCheckReport r = IndexCheckFile(run_.path.c_str(), nullptr);
       if (!r.ok()) Mismatch("closed file check " + std::to_string(r.brokenCheck) + ": " + r.message);
@@ -129,10 +129,10 @@ class Runner {
 
  private:
   bool Start(int buffers) {
-    if (IndexInit(int16_t(buffers), int16_t(run_.blockSize)) != 1) return Mismatch("init failed");
+    if (engine_.IndexInit(int16_t(buffers), int16_t(run_.blockSize)) != 1) return Mismatch("init failed");
     for (int i = 0; i < run_.handles; ++i) {
-      IndexHandle* h = IndexOpen(run_.path.c_str(), nullptr);
-      if (h == nullptr) return Mismatch("open failed, code " + std::to_string(IndexErrorCode));
+      IndexHandle* h = engine_.IndexOpen(run_.path.c_str(), nullptr);
+      if (h == nullptr) return Mismatch("open failed, code " + std::to_string(engine_.IndexErrorCode()));
       handles_.push_back(h);
     }
     cursors_.assign(size_t(run_.handles), Cursor{});
@@ -141,15 +141,15 @@ class Runner {
 
   void Reopen() {
     for (IndexHandle* h : handles_)
-      if (IndexClose(h) != 1) Mismatch("close failed");
+      if (engine_.IndexClose(h) != 1) Mismatch("close failed");
     handles_.clear();
     if (std::uniform_int_distribution<int>(0, 2)(rng_) == 0) {
-      if (IndexTerminate() != 1) Mismatch("terminate failed");
+      if (engine_.IndexTerminate() != 1) Mismatch("terminate failed");
       const IndexCheckReport r = IndexCheckFile(run_.path.c_str(), nullptr);
       if (!r.ok()) Mismatch("closed file check " + std::to_string(r.brokenCheck) + ": " + r.message);
       Start(std::uniform_int_distribution<int>(4, 9)(rng_));
     } else {
-      for (int i = 0; i < run_.handles; ++i) handles_.push_back(IndexOpen(run_.path.c_str(), nullptr));
+      for (int i = 0; i < run_.handles; ++i) handles_.push_back(engine_.IndexOpen(run_.path.c_str(), nullptr));
       cursors_.assign(size_t(run_.handles), Cursor{});
       for (IndexHandle* h : handles_)
         if (h == nullptr) Mismatch("reopen failed");
@@ -176,13 +176,13 @@ class Runner {
     for (size_t i = 0; i < handles_.size(); ++i)
       std::fprintf(stderr, "engine cursor %zu: state %d block %u index %d\n", i,
                    handles_[i]->cursorState, handles_[i]->cursorBlock, handles_[i]->cursorIndex);
-    btree::IndexFile* f = handles_[0]->indexFile;
-    for (uint32_t n = 1; n <= f->highestBlock; ++n) {
-      const uint8_t* b = btree::PeekBlock(f->poolFile, n);
-      uint8_t buf[32768];
-      if (b == nullptr && btree::ReadBlockFromFile(f->poolFile, n, buf)) b = buf;
-      if (b == nullptr) continue;
-      std::fprintf(stderr, "block %u: lower %u prev %u next %u count %d:", n, btree::LowerBlock(b),
+    // The blocks as the file holds them (the pool may hold newer ones).
+    std::ifstream in(run_.path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t bs = size_t(run_.blockSize);
+    for (size_t n = 1; (n + 1) * bs <= file.size(); ++n) {
+      const auto* b = reinterpret_cast<const uint8_t*>(file.data() + n * bs);
+      std::fprintf(stderr, "block %zu: lower %u prev %u next %u count %d:", n, btree::LowerBlock(b),
                    btree::PrevBlock(b), btree::NextBlock(b), btree::EntryCount(b));
       if (!btree::IsFree(b))
         for (int i = 0; i < btree::EntryCount(b); ++i)
@@ -190,12 +190,12 @@ class Runner {
                        reinterpret_cast<const char*>(btree::KeyAt(b, i)), btree::DataRefAt(b, i));
       std::fprintf(stderr, "\n");
     }
-    IndexHandle* d = IndexOpen(run_.path.c_str(), nullptr);
+    IndexHandle* d = engine_.IndexOpen(run_.path.c_str(), nullptr);
     int32_t ref = 0;
     std::fprintf(stderr, "engine:");
-    while (d != nullptr && IndexNext(d, &ref) == 1) {
+    while (d != nullptr && engine_.IndexNext(d, &ref) == 1) {
       char key[600] = {0};
-      (void)IndexGetKey(d, key, sizeof key);  // a dump for the failure message; the zeros show what it missed
+      (void)engine_.IndexGetKey(d, key, sizeof key);  // a dump for the failure message; the zeros show what it missed
       std::fprintf(stderr, " %s/%d", key, ref);
     }
     std::fprintf(stderr, "\nmodel:");
@@ -206,11 +206,11 @@ class Runner {
     for (size_t i = 0; i < cursors_.size(); ++i)
       std::fprintf(stderr, "cursor %zu: state %d at %s/%d\n", i, cursors_[i].state,
                    cursors_[i].at.first.c_str(), cursors_[i].at.second);
-    if (d != nullptr) (void)IndexClose(d);  // it only read, so its close writes nothing
+    if (d != nullptr) (void)engine_.IndexClose(d);  // it only read, so its close writes nothing
   }
 
   void Check() {
-    const IndexCheckReport r = IndexCheck(handles_[0]);
+    const IndexCheckReport r = engine_.IndexCheck(handles_[0]);
     if (!r.ok())
       Mismatch("check " + std::to_string(r.brokenCheck) + " at block " + std::to_string(r.block) +
                " entry " + std::to_string(r.entry) + ": " + r.message);
@@ -227,7 +227,7 @@ class Runner {
     Cursor& c = cursors_[i];
     if (c.state != 1) return;
     std::string key(600, '\0');
-    if (IndexGetKey(h, key.data(), int16_t(key.size())) != 1) {
+    if (engine_.IndexGetKey(h, key.data(), int16_t(key.size())) != 1) {
       Mismatch("handle " + std::to_string(i) + " not on an entry");
       return;
     }
@@ -237,14 +237,14 @@ class Runner {
       return;
     }
     int32_t ref = 0;
-    const int16_t n = IndexNext(h, &ref);
+    const int16_t n = engine_.IndexNext(h, &ref);
     Pair next;
     const bool hasNext = model_.Successor(c.at, &next);
     if (n != (hasNext ? 1 : INDEX_AFTER_LAST) || (hasNext && ref != next.second)) {
       Mismatch("handle " + std::to_string(i) + " next gave " + std::to_string(n));
       return;
     }
-    if (IndexPrev(h, &ref) != 1 || ref != c.at.second)
+    if (engine_.IndexPrev(h, &ref) != 1 || ref != c.at.second)
       Mismatch("handle " + std::to_string(i) + " cursor reference " + std::to_string(ref) +
                ", model " + std::to_string(c.at.second));
   }
@@ -272,9 +272,9 @@ class Runner {
   }
 
   bool ExpectFail(int16_t r, int16_t code, const char* what) {
-    if (r != INDEX_FAIL || IndexErrorCode != code)
+    if (r != INDEX_FAIL || engine_.IndexErrorCode() != code)
       return Mismatch(std::string(what) + " gave " + std::to_string(r) + " code " +
-                      std::to_string(IndexErrorCode) + ", expected code " + std::to_string(code));
+                      std::to_string(engine_.IndexErrorCode()) + ", expected code " + std::to_string(code));
     return true;
   }
 
@@ -290,13 +290,13 @@ class Runner {
       const int16_t allow = std::uniform_int_distribution<int>(0, 3)(rng_) != 0;
       what << "insert '" << p.first << "' " << p.second << " allow " << allow;
       Trace(what.str());
-      const int16_t r = IndexInsert(h, p.first.data(), int16_t(p.first.size()), p.second, allow);
+      const int16_t r = engine_.IndexInsert(h, p.first.data(), int16_t(p.first.size()), p.second, allow);
       if (model_.Has(p)) {
         ExpectFail(r, INDEX_ERROR_PAIR_PRESENT, "insert of a present pair");
       } else if (!allow && model_.HasKey(p.first) && r == INDEX_FAIL) {
         ExpectFail(r, INDEX_ERROR_EQUAL_KEY, "insert of an equal key");
       } else if (r != 1) {
-        Mismatch("insert gave " + std::to_string(r) + " code " + std::to_string(IndexErrorCode));
+        Mismatch("insert gave " + std::to_string(r) + " code " + std::to_string(engine_.IndexErrorCode()));
       } else {
         model_.Insert(p);
       }
@@ -304,13 +304,13 @@ class Runner {
       const Pair p = RandomPair(80);
       what << "delete '" << p.first << "' " << p.second;
       Trace(what.str());
-      const int16_t r = IndexDelete(h, p.first.data(), int16_t(p.first.size()), p.second);
+      const int16_t r = engine_.IndexDelete(h, p.first.data(), int16_t(p.first.size()), p.second);
       if (model_.empty()) {
         ExpectFail(r, INDEX_ERROR_EMPTY, "delete from an empty index");
       } else if (!model_.Has(p)) {
         ExpectFail(r, INDEX_ERROR_PAIR_ABSENT, "delete of an absent pair");
       } else if (r != 1) {
-        Mismatch("delete gave " + std::to_string(r) + " code " + std::to_string(IndexErrorCode));
+        Mismatch("delete gave " + std::to_string(r) + " code " + std::to_string(engine_.IndexErrorCode()));
       } else {
         CursorsLeave(p);
         model_.Erase(p);
@@ -324,9 +324,9 @@ class Runner {
       what << "replace '" << o.first << "' " << o.second << " by '" << n.first << "' " << n.second
            << " allow " << allow;
       Trace(what.str());
-      const int16_t r = IndexReplace(h, o.first.data(), int16_t(o.first.size()), o.second,
+      const int16_t r = engine_.IndexReplace(h, o.first.data(), int16_t(o.first.size()), o.second,
                                      n.first.data(), int16_t(n.first.size()), n.second, allow);
-      if (IndexLastOperation != INDEX_OP_REPLACE) Mismatch("operation code after replace");
+      if (engine_.IndexLastOperation() != INDEX_OP_REPLACE) Mismatch("operation code after replace");
       if (o == n) {
         if (cur.state == 1 && !model_.Has(o)) {
           ExpectFail(r, INDEX_ERROR_PAIR_ABSENT, "replace of an absent pair by itself");
@@ -338,14 +338,14 @@ class Runner {
         }
       } else if (model_.Has(n) || model_.empty()) {
         ExpectFail(r, INDEX_ERROR_PAIR_PRESENT, "replace by a present pair");
-      } else if (r == INDEX_FAIL && IndexErrorCode == INDEX_ERROR_EQUAL_KEY && !allow &&
+      } else if (r == INDEX_FAIL && engine_.IndexErrorCode() == INDEX_ERROR_EQUAL_KEY && !allow &&
                  model_.HasKey(n.first) && o.first != n.first) {
         // refused: an equal key beside the new pair's place
       } else if (!model_.Has(o)) {
         ExpectFail(r, INDEX_ERROR_PAIR_ABSENT, "replace of an absent pair");
       } else if (r != 1) {
-        Mismatch("replace gave " + std::to_string(r) + " code " + std::to_string(IndexErrorCode) +
-                 " site " + std::to_string(IndexErrorSite));
+        Mismatch("replace gave " + std::to_string(r) + " code " + std::to_string(engine_.IndexErrorCode()) +
+                 " site " + std::to_string(engine_.IndexErrorSite()));
       } else {
         CursorsLeave(o);
         model_.Erase(o);
@@ -358,8 +358,8 @@ class Runner {
       int32_t ref = want.second;
       what << (exact ? "find exact '" : "find '") << p.first << "' " << want.second;
       Trace(what.str());
-      const int16_t r = exact ? IndexFindExact(h, p.first.data(), int16_t(p.first.size()), &ref)
-                              : IndexFind(h, p.first.data(), int16_t(p.first.size()), &ref);
+      const int16_t r = exact ? engine_.IndexFindExact(h, p.first.data(), int16_t(p.first.size()), &ref)
+                              : engine_.IndexFind(h, p.first.data(), int16_t(p.first.size()), &ref);
       Pair at;
       const bool any = model_.LowerBoundPair(want, &at);
       if (!any) {
@@ -377,7 +377,7 @@ class Runner {
       what << (forward ? "next" : "prev") << " on handle " << hi;
       Trace(what.str());
       int32_t ref = 0;
-      const int16_t r = forward ? IndexNext(h, &ref) : IndexPrev(h, &ref);
+      const int16_t r = forward ? engine_.IndexNext(h, &ref) : engine_.IndexPrev(h, &ref);
       Pair to;
       bool has;
       if (forward)
@@ -405,6 +405,7 @@ class Runner {
   std::string error_;
   std::string last_;
   long step_ = 0;
+  IndexEngine engine_;
 };
 
 }  // namespace

@@ -15,13 +15,13 @@ TEST_F(SearchTest, EmptyIndex) {
   IndexHandle* h = Create("e.ndx");
   int32_t ref = 77;
   EXPECT_EQ(Find(h, "a", &ref), INDEX_AFTER_LAST);
-  EXPECT_EQ(IndexNext(h, &ref), INDEX_AFTER_LAST);
-  EXPECT_EQ(IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
-  EXPECT_EQ(IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
-  EXPECT_EQ(IndexNext(h, &ref), INDEX_AFTER_LAST);
+  EXPECT_EQ(engine_.IndexNext(h, &ref), INDEX_AFTER_LAST);
+  EXPECT_EQ(engine_.IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
+  EXPECT_EQ(engine_.IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
+  EXPECT_EQ(engine_.IndexNext(h, &ref), INDEX_AFTER_LAST);
   EXPECT_EQ(ref, 77);
   char key[4] = "xyz";
-  EXPECT_EQ(IndexGetKey(h, key, 4), INDEX_AFTER_LAST);
+  EXPECT_EQ(engine_.IndexGetKey(h, key, 4), INDEX_AFTER_LAST);
   EXPECT_STREQ(key, "xyz");
 }
 
@@ -48,10 +48,10 @@ TEST_F(SearchTest, FindResults) {
   }
   int32_t ref = 0;
   ASSERT_EQ(Find(h, "bob", &ref), INDEX_FOUND);
-  EXPECT_EQ(IndexPrev(h, &ref), 1);
+  EXPECT_EQ(engine_.IndexPrev(h, &ref), 1);
   EXPECT_EQ(ref, -4);  // negative references lie before the cursor
-  EXPECT_EQ(IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
-  EXPECT_EQ(IndexNext(h, &ref), 1);
+  EXPECT_EQ(engine_.IndexPrev(h, &ref), INDEX_BEFORE_FIRST);
+  EXPECT_EQ(engine_.IndexNext(h, &ref), 1);
   EXPECT_EQ(ref, -4);
 }
 
@@ -60,15 +60,15 @@ TEST_F(SearchTest, FindExact) {
   ASSERT_EQ(Insert(h, "bob", 5), 1);
   ASSERT_EQ(Insert(h, "bob", 9), 1);
   int32_t ref = 9;
-  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
+  EXPECT_EQ(engine_.IndexFindExact(h, "bob", 3, &ref), INDEX_FOUND);
   EXPECT_EQ(ref, 9);
   ref = 7;
-  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_OTHER_KEY);
+  EXPECT_EQ(engine_.IndexFindExact(h, "bob", 3, &ref), INDEX_OTHER_KEY);
   EXPECT_EQ(ref, 9);  // the entry it landed on
   ref = 10;
-  EXPECT_EQ(IndexFindExact(h, "bob", 3, &ref), INDEX_AFTER_LAST);
+  EXPECT_EQ(engine_.IndexFindExact(h, "bob", 3, &ref), INDEX_AFTER_LAST);
   EXPECT_EQ(ref, 10);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_FIND_EXACT);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_FIND_EXACT);
 }
 
 TEST_F(SearchTest, GetKeyTerminatesOnlyWhenThereIsRoom) {
@@ -78,16 +78,16 @@ TEST_F(SearchTest, GetKeyTerminatesOnlyWhenThereIsRoom) {
   ASSERT_EQ(Find(h, "abc", &ref), INDEX_FOUND);
   char buffer[8];
   std::memset(buffer, '#', sizeof buffer);
-  EXPECT_EQ(IndexGetKey(h, buffer, 3), 1);
+  EXPECT_EQ(engine_.IndexGetKey(h, buffer, 3), 1);
   EXPECT_EQ(std::string(buffer, 4), "abc#");
-  EXPECT_EQ(IndexGetKey(h, buffer, 8), 1);
+  EXPECT_EQ(engine_.IndexGetKey(h, buffer, 8), 1);
   EXPECT_EQ(std::string(buffer, 5), std::string("abc\0#", 5));
-  EXPECT_EQ(IndexGetKey(h, buffer, 2), 1);
+  EXPECT_EQ(engine_.IndexGetKey(h, buffer, 2), 1);
   EXPECT_EQ(std::string(buffer, 3), "abc");
   int16_t length = 0;
-  EXPECT_EQ(IndexGetKeyLength(h, &length), 1);
+  EXPECT_EQ(engine_.IndexGetKeyLength(h, &length), 1);
   EXPECT_EQ(length, 3);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_GET_KEY_LENGTH);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_GET_KEY_LENGTH);
 }
 
 TEST_F(SearchTest, TwoHandlesShareOneFile) {
@@ -97,11 +97,11 @@ TEST_F(SearchTest, TwoHandlesShareOneFile) {
   ASSERT_EQ(Insert(a, "k", 1), 1);
   int32_t ref = 0;
   EXPECT_EQ(Find(b, "k", &ref), INDEX_FOUND);  // one working copy
-  EXPECT_EQ(IndexClose(a), 1);
+  EXPECT_EQ(engine_.IndexClose(a), 1);
   EXPECT_EQ(Find(b, "k", &ref), INDEX_FOUND);  // the file stays open
-  EXPECT_EQ(IndexClose(b), 1);
-  EXPECT_INDEX_FAIL(IndexClose(b), INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
-  EXPECT_INDEX_FAIL(Find(b, "k", &ref), INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
+  EXPECT_EQ(engine_.IndexClose(b), 1);
+  EXPECT_INDEX_FAIL(engine_, engine_.IndexClose(b), INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
+  EXPECT_INDEX_FAIL(engine_, Find(b, "k", &ref), INDEX_ERROR_HANDLE_NOT_OPEN, INDEX_SITE_CHECK_HANDLE);
   IndexCheckReport r = IndexCheckFile(Path("s.ndx").c_str(), nullptr);
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.entries, 1u);
@@ -110,29 +110,30 @@ TEST_F(SearchTest, TwoHandlesShareOneFile) {
 TEST_F(SearchTest, ErrorVariables) {
   IndexHandle* h = Create("v.ndx");
   int32_t ref = 0;
-  EXPECT_INDEX_FAIL(Delete(h, "x", 1), INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
+  EXPECT_INDEX_FAIL(engine_, Delete(h, "x", 1), INDEX_ERROR_EMPTY, INDEX_SITE_DELETE_EMPTY);
   EXPECT_EQ(Find(h, "x", &ref), INDEX_AFTER_LAST);  // a success leaves the failure's code
-  EXPECT_EQ(IndexErrorCode, INDEX_ERROR_EMPTY);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_FIND);
+  EXPECT_EQ(engine_.IndexErrorCode(), INDEX_ERROR_EMPTY);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_FIND);
   IndexHandle* other = Open("v.ndx");  // an open clears it
-  EXPECT_EQ(IndexErrorCode, 0);
-  EXPECT_EQ(IndexErrorSite, 0);
+  EXPECT_EQ(engine_.IndexErrorCode(), 0);
+  EXPECT_EQ(engine_.IndexErrorSite(), 0);
   ASSERT_EQ(Insert(h, "a", 1), 1);
-  EXPECT_EQ(IndexReplace(h, "a", 1, 1, "b", 1, 2, 0), 1);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_REPLACE);
-  EXPECT_EQ(IndexClose(other), 1);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_CLOSE);
+  EXPECT_EQ(engine_.IndexReplace(h, "a", 1, 1, "b", 1, 2, 0), 1);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_REPLACE);
+  EXPECT_EQ(engine_.IndexClose(other), 1);
+  EXPECT_EQ(engine_.IndexLastOperation(), INDEX_OP_CLOSE);
 }
 
 TEST(TerminateClosesTest, HandlesStillOpen) {
   TempDir dir;
+  IndexEngine engine;
   dir.Write("t.ndx", EmptyIndexBytes(512));
-  ASSERT_EQ(IndexInit(0, 0), 1);
-  IndexHandle* h = IndexOpen(dir.Path("t.ndx").c_str(), nullptr);
+  ASSERT_EQ(engine.IndexInit(0, 0), 1);
+  IndexHandle* h = engine.IndexOpen(dir.Path("t.ndx").c_str(), nullptr);
   ASSERT_NE(h, nullptr);
-  ASSERT_EQ(IndexInsert(h, "q", 1, 5, 1), 1);
-  EXPECT_EQ(IndexTerminate(), 1);
-  EXPECT_EQ(IndexLastOperation, INDEX_OP_TERMINATE);
+  ASSERT_EQ(engine.IndexInsert(h, "q", 1, 5, 1), 1);
+  EXPECT_EQ(engine.IndexTerminate(), 1);
+  EXPECT_EQ(engine.IndexLastOperation(), INDEX_OP_TERMINATE);
   IndexCheckReport r = IndexCheckFile(dir.Path("t.ndx").c_str(), nullptr);
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.entries, 1u);

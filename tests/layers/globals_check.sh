@@ -6,10 +6,8 @@
 #
 #   globals_check.sh <library.a>...
 #
-# The index engine keeps its pool, registries and error variables as its
-# documented interface (btree/btree.h), and the terminal backend its one
-# toolkit session and the flag its signal handler sets; their libraries are
-# not given to this check.
+# The terminal backend keeps its one toolkit session and the flag its signal
+# handler sets; its library is not given to this check.
 status=0
 for lib in "$@"; do
   found=$(objdump -t -C "$lib" | awk '{

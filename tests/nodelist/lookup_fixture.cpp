@@ -1,8 +1,11 @@
 #include "nodelist/lookup_fixture.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "core/address.h"
@@ -44,13 +47,22 @@ std::string Line(const NodeRecord& r) {
          std::to_string(r.datOffset);
 }
 
-int OpenFilesIn(const std::string& dir) {
-  int open = 0;
+std::vector<std::string> OpenFilesIn(const std::string& dir) {
+  std::vector<std::string> open;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
     const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-    if (!ec && target.starts_with(dir + "/")) ++open;
+    if (ec || !target.starts_with(dir + "/")) continue;
+    // The file's open flags, in octal, as the kernel shows them.
+    std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+    std::string field, flags;
+    while (info >> field && field != "flags:") {
+    }
+    info >> flags;
+    const bool writing = (std::stoi(flags.empty() ? "0" : flags, nullptr, 8) & O_ACCMODE) != O_RDONLY;
+    open.push_back(target.substr(dir.size() + 1) + (writing ? " for writing" : " read-only"));
   }
+  std::sort(open.begin(), open.end());
   return open;
 }
 

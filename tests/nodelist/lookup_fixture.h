@@ -6,8 +6,8 @@
 //   EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
 //   EXPECT_EQ(Session().FindNodeAddress(Nl(), {2, 250, 7, 0}).status, NodelistStatus::kListed);
 //
-// The session is made at its first use and ended by Write (writing a
-// nodelist needs the engine, which a session holds).
+// The session is made at its first use and ended by Write, so that the
+// next lookup reads the files written.
 #ifndef VNK_TESTS_NODELIST_LOOKUP_FIXTURE_H_
 #define VNK_TESTS_NODELIST_LOOKUP_FIXTURE_H_
 
@@ -27,8 +27,9 @@ namespace vnk::test {
 // "2:250/7 John Smith @123": what a walk is compared by.
 std::string Line(const NodeRecord& r);
 
-// How many files below `dir` this process holds open.
-int OpenFilesIn(const std::string& dir);
+// The files below `dir` this process holds open, by name, each with
+// " read-only" or " for writing".
+std::vector<std::string> OpenFilesIn(const std::string& dir);
 
 // What a walk gave: its lines and the status that ended it (kNotListed
 // for a walk that ran to its end; the open's status when it failed).

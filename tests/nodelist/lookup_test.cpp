@@ -177,7 +177,7 @@ TEST_F(LookupTest, AFailedOpenGivesItsStatusAndLeavesNothingOpen) {
     EXPECT_TRUE(walk.lines.empty()) << c.what;
     EXPECT_EQ(walk.end.status, c.status) << c.what;
     EXPECT_EQ(walk.end.index, c.sysop ? NodelistIndex::kSysop : NodelistIndex::kAddress) << c.what;
-    EXPECT_EQ(test::OpenFilesIn(Nl()), 0) << c.what;
+    EXPECT_EQ(test::OpenFilesIn(Nl()), std::vector<std::string>{}) << c.what;
   }
   EndSession();  // a session that has not read NODEX.NDX yet
   ASSERT_TRUE(fs.Remove(dir.Path("nl/NODEX.NDX")));

@@ -570,24 +570,25 @@ TEST_F(CompilerTest, PointsJoinTheirBossWithEightByteKeys) {
   EXPECT_EQ(all[2].flags, NODE_CM);
   EXPECT_EQ(reader.WalkSysop("Sam Smith").size(), 1u);
   // The point keys carry the point behind the node.
-  ASSERT_EQ(IndexInit(0, 0), INDEX_OK);
-  IndexHandle* h = IndexOpen(dir.Path("nl/NODEX.NDX").c_str(), AddressKeyCompare);
+  IndexEngine engine;
+  ASSERT_EQ(engine.IndexInit(0, 0), INDEX_OK);
+  IndexHandle* h = engine.IndexOpen(dir.Path("nl/NODEX.NDX").c_str(), AddressKeyCompare);
   ASSERT_NE(h, nullptr);
   AddressKey key = MakeAddressKey(2, 2400, 1);
   int32_t ref = 0;
-  ASSERT_EQ(IndexFind(h, key.data(), 6, &ref), INDEX_FOUND);
+  ASSERT_EQ(engine.IndexFind(h, key.data(), 6, &ref), INDEX_FOUND);
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i) {
     uint8_t k[9] = {};
     int16_t length = 0;
-    ASSERT_EQ(IndexGetKeyLength(h, &length), INDEX_OK);
-    ASSERT_EQ(IndexGetKey(h, k, sizeof k), INDEX_OK);
+    ASSERT_EQ(engine.IndexGetKeyLength(h, &length), INDEX_OK);
+    ASSERT_EQ(engine.IndexGetKey(h, k, sizeof k), INDEX_OK);
     keys.push_back(std::to_string(length) + ":" + std::to_string(k[6] | (k[7] << 8)));
-    (void)IndexNext(h, &ref);
+    (void)engine.IndexNext(h, &ref);
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"6:0", "8:1", "8:2"}));
-  EXPECT_EQ(IndexClose(h), INDEX_OK);
-  EXPECT_EQ(IndexTerminate(), INDEX_OK);
+  EXPECT_EQ(engine.IndexClose(h), INDEX_OK);
+  EXPECT_EQ(engine.IndexTerminate(), INDEX_OK);
 }
 
 TEST_F(CompilerTest, AnotherNetworksListIsRead) {
@@ -722,27 +723,28 @@ TEST_F(CompilerTest, AListReadInPiecesGivesWhatItGivesReadWhole) {
 TEST_F(CompilerTest, ACompiledIndexTakesTheEditorsInsertionsAndDeletions) {
   Put("Z2DAILY.067", Data("Z2DAILY.067"));
   ASSERT_TRUE(Compile("Z2DAILY.067"));
-  ASSERT_EQ(IndexInit(0, 0), INDEX_OK);
-  IndexHandle* address = IndexOpen(dir.Path("nl/NODEX.NDX").c_str(), AddressKeyCompare);
-  IndexHandle* sysop = IndexOpen(dir.Path("nl/SYSOP.NDX").c_str(), SysopKeyCompare);
+  IndexEngine engine;
+  ASSERT_EQ(engine.IndexInit(0, 0), INDEX_OK);
+  IndexHandle* address = engine.IndexOpen(dir.Path("nl/NODEX.NDX").c_str(), AddressKeyCompare);
+  IndexHandle* sysop = engine.IndexOpen(dir.Path("nl/SYSOP.NDX").c_str(), SysopKeyCompare);
   ASSERT_NE(address, nullptr);
   ASSERT_NE(sysop, nullptr);
   for (uint16_t node = 1; node < 400; ++node) {
     AddressKey key = MakeAddressKey(2, 5020, uint16_t(node * 7));
     int32_t ref = 0;
-    if (IndexFind(address, key.data(), 6, &ref) == INDEX_FOUND) {
-      ASSERT_EQ(IndexDelete(address, key.data(), 6, ref), INDEX_OK);
+    if (engine.IndexFind(address, key.data(), 6, &ref) == INDEX_FOUND) {
+      ASSERT_EQ(engine.IndexDelete(address, key.data(), 6, ref), INDEX_OK);
     } else {
-      ASSERT_EQ(IndexInsert(address, key.data(), 6, 900000 + node, 0), INDEX_OK);
+      ASSERT_EQ(engine.IndexInsert(address, key.data(), 6, 900000 + node, 0), INDEX_OK);
     }
     const std::string name = MakeSysopKey("Test Sysop" + std::to_string(node % 50));
-    ASSERT_EQ(IndexInsert(sysop, name.data(), int16_t(name.size()), 900000 + node, 1), INDEX_OK);
+    ASSERT_EQ(engine.IndexInsert(sysop, name.data(), int16_t(name.size()), 900000 + node, 1), INDEX_OK);
   }
-  const IndexCheckReport a = IndexCheck(address);
+  const IndexCheckReport a = engine.IndexCheck(address);
   EXPECT_TRUE(a.ok()) << a.message;
-  const IndexCheckReport s = IndexCheck(sysop);
+  const IndexCheckReport s = engine.IndexCheck(sysop);
   EXPECT_TRUE(s.ok()) << s.message;
-  EXPECT_EQ(IndexTerminate(), INDEX_OK);
+  EXPECT_EQ(engine.IndexTerminate(), INDEX_OK);
   ExpectIndexesSound();
 }
 

@@ -184,11 +184,11 @@ bool WriteForeignIndexes(const std::string& dir, const std::vector<NodelistEntry
                    ForeignIndex(sysop, DefaultCompare, options));
 }
 
-bool InsertKeys(const std::string& dir, const std::vector<NodelistEntry>& entries,
-                const NodelistWriterOptions& options) {
+bool InsertKeys(IndexEngine& engine, const std::string& dir,
+                const std::vector<NodelistEntry>& entries, const NodelistWriterOptions& options) {
   IndexHandle* address =
-      IndexOpen(JoinPath(dir, options.names.addressIndex).c_str(), CompilerAddressOrder);
-  IndexHandle* sysop = IndexOpen(JoinPath(dir, options.names.sysopIndex).c_str(), DefaultCompare);
+      engine.IndexOpen(JoinPath(dir, options.names.addressIndex).c_str(), CompilerAddressOrder);
+  IndexHandle* sysop = engine.IndexOpen(JoinPath(dir, options.names.sysopIndex).c_str(), DefaultCompare);
   if (address == nullptr || sysop == nullptr) return false;
   for (const NodelistEntry& e : entries) {
     const NodeRecord& r = e.record;
@@ -198,14 +198,14 @@ bool InsertKeys(const std::string& dir, const std::vector<NodelistEntry>& entrie
     PutU16(key + ADDRESS_KEY_LENGTH, e.point);
     int16_t length = options.addressKeysWithPoint ? int16_t(kPointKeyLength)
                                                   : int16_t(ADDRESS_KEY_LENGTH);
-    if (IndexInsert(address, key, length, r.datOffset, 1) != INDEX_OK) return false;
+    if (engine.IndexInsert(address, key, length, r.datOffset, 1) != INDEX_OK) return false;
     if (e.inSysopIndex && r.sysopName[0] != '\0') {
       std::string text = SysopKeyText(r, options.sysopKeyCase);
-      if (IndexInsert(sysop, text.data(), int16_t(text.size()), r.datOffset, 1) != INDEX_OK)
+      if (engine.IndexInsert(sysop, text.data(), int16_t(text.size()), r.datOffset, 1) != INDEX_OK)
         return false;
     }
   }
-  return IndexClose(sysop) == INDEX_OK && IndexClose(address) == INDEX_OK;
+  return engine.IndexClose(sysop) == INDEX_OK && engine.IndexClose(address) == INDEX_OK;
 }
 
 }  // namespace
@@ -251,9 +251,10 @@ bool WriteNodelist(const std::string& dir, std::vector<NodelistEntry>& entries,
       !WriteEmptyIndex(JoinPath(dir, options.names.sysopIndex), options.blockSize))
     return false;
 
-  if (IndexInit(0, options.blockSize) != INDEX_OK) return false;
-  bool ok = InsertKeys(dir, entries, options);
-  return IndexTerminate() == INDEX_OK && ok;
+  IndexEngine engine;
+  if (engine.IndexInit(0, options.blockSize) != INDEX_OK) return false;
+  bool ok = InsertKeys(engine, dir, entries, options);
+  return engine.IndexTerminate() == INDEX_OK && ok;
 }
 
 std::string DescribeNode(const NodeRecord& r) {

@@ -10,8 +10,8 @@
 // NODEX.DAT holds the records in list order (BuildDatRecord, or the
 // entry's own bytes).  NODEX.NDX gets one key per entry, SYSOP.NDX one per
 // entry with a sysop name, each carrying the record's offset; equal keys
-// are allowed in both.  The indexes are built by the engine; it must not be
-// in use (IndexInit is called and IndexTerminate before returning).
+// are allowed in both.  The indexes are built by an engine of the writer's
+// own.
 //
 // Options give what other compilers write: 8-byte address keys with the
 // point, sysop keys in another letter case, file names in another case.

@@ -94,25 +94,47 @@ TEST_F(SessionTest, ALookupWhileACursorIsOpenGivesTheRightAnswer) {
   Session().CloseNodeCursor(std::move(sysop));
 }
 
-TEST_F(SessionTest, TheEngineIsHeldOnceAndASecondSessionSaysSo) {
+TEST_F(SessionTest, TwoSessionsOnTwoDirectoriesWorkAtOnce) {
+  // A second nodelist that lists 9:9/9 twice and nothing of the first.
+  dir.MakeDir("other");
+  std::vector<test::NodelistEntry> other = {test::Node(9, 9, 9, "Nina Nine"),
+                                            test::Node(9, 9, 9, "Otto Nine")};
+  ASSERT_TRUE(test::WriteNodelist(dir.Path("other"), other));
   Write();
+  NodelistSession second(fs, options);
   ASSERT_EQ(Session().EngineStatus().status, S::kListed);
-  {
-    NodelistSession second(fs);
-    const NodelistResult engine = second.EngineStatus();
-    EXPECT_EQ(engine.status, S::kNoEngine);
-    EXPECT_EQ(engine.engineCode, INDEX_ERROR_POOL_EXISTS);
-    EXPECT_EQ(engine.engineSite, INDEX_SITE_POOL_SIZE);
-    EXPECT_EQ(second.FindNodeAddress(Nl(), {2, 250, 7, 0}).status, S::kNoEngine);
-    ui.QueueAnswer(MBID_OK);
-    ui.QueueAnswer(MBID_YES);
-    NetAddress a;
-    EXPECT_TRUE(AcceptOperatorAddress(second, ui, cfg, "2:250/7", &a));
-    EXPECT_EQ(ui.BoxIds(), (std::vector<int>{0, 4035}));
-    EXPECT_EQ(BoxTexts().front(), "The nodelist index engine could not start (error 4 at site 4)");
+  ASSERT_EQ(second.EngineStatus().status, S::kListed);
+  // A cursor open in each, and lookups in both while they are.
+  AddressKey net = MakeAddressKey(2, 250, 0), nine = MakeAddressKey(9, 9, 9);
+  NodeRecord r, o;
+  std::unique_ptr<NodelistCursor> first, other9;
+  ASSERT_EQ(Session().OpenAddressCursor(Nl(), net.data(), ADDRESS_KEY_NET_LENGTH, &r, &first).status,
+            S::kListed);
+  ASSERT_EQ(second.OpenAddressCursor(dir.Path("other"), nine.data(), ADDRESS_KEY_LENGTH, &o, &other9)
+                .status,
+            S::kListed);
+  EXPECT_EQ(second.FindNodeAddress(dir.Path("other"), {2, 250, 7, 0}).status, S::kNotListed);
+  EXPECT_EQ(Find(9, 9, 9).status, S::kNotListed);
+  EXPECT_EQ(Find(2, 250, 7).reference, FirstOffset(2, 250, 7));
+  std::vector<std::string> walk = {test::Line(r)}, walk9 = {test::Line(o)};
+  for (bool more = true, more9 = true; more || more9;) {
+    if (more && (more = Session().NextNodeRecord(*first, &r).listed())) walk.push_back(test::Line(r));
+    if (more9 && (more9 = second.NextNodeRecord(*other9, &o).listed())) walk9.push_back(test::Line(o));
   }
-  // The first one goes on.
-  EXPECT_EQ(Find(2, 250, 7).status, S::kListed);
+  EXPECT_EQ(walk, ExpectedNet(2, 250));
+  EXPECT_EQ(walk9, (std::vector<std::string>{"9:9/9 Nina Nine @0", "9:9/9 Otto Nine @" +
+                                                 std::to_string(other[1].record.datOffset)}));
+  second.CloseNodeCursor(std::move(other9));
+  Session().CloseNodeCursor(std::move(first));
+  // A change through one is seen by the other once it looks again.
+  options.recheckAfter = std::chrono::milliseconds(0);
+  NodelistSession watcher(fs, options);
+  EXPECT_EQ(watcher.FindNodeAddress(dir.Path("other"), {9, 9, 10, 0}).status, S::kNotListed);
+  NodeRecord added = other[0].record;
+  added.node = 10;
+  ASSERT_EQ(second.AddNodeRecord(dir.Path("other"), &added, DuplicateSysop::kAdd).status,
+            NodelistUpdateStatus::kDone);
+  EXPECT_EQ(watcher.FindNodeAddress(dir.Path("other"), {9, 9, 10, 0}).reference, added.datOffset);
   EXPECT_EQ(WalkNet(1, 101), ExpectedNet(1, 101));
 }
 
@@ -126,10 +148,33 @@ TEST_F(SessionTest, LookupsLeaveTheNodelistFilesAsTheyWere) {
   EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
   NetAddress a;
   EXPECT_TRUE(AcceptOperatorAddress(Session(), ui, cfg, "250/7", &a));
-  // Between calls no nodelist file is open.
-  EXPECT_EQ(test::OpenFilesIn(Nl()), 0);
+  // Between calls the one nodelist file open is NODEX.DAT, read-only, kept
+  // for the next cursor; the session's end closes it.
+  EXPECT_EQ(test::OpenFilesIn(Nl()), (std::vector<std::string>{"NODEX.DAT read-only"}));
   EndSession();
+  EXPECT_EQ(test::OpenFilesIn(Nl()), std::vector<std::string>{});
   EXPECT_EQ(Fingerprints(), before);
+}
+
+TEST_F(SessionTest, CursorsShareOneOpenDataFileLookedAtAsTheIndexesAre) {
+  Write();
+  options.recheckAfter = std::chrono::hours(1);
+  ASSERT_EQ(WalkAddress(2, 250, 7).size(), 3u);  // listed three times
+  ASSERT_EQ(WalkSysop("Jones"), ExpectedSysops("Jones"));  // both indexes read
+  const int opens = fs.Calls(test::FsOp::kOpenRead);
+  const int looks = fs.Calls(test::FsOp::kGetInfo);
+  // Within the time it is trusted, a cursor neither opens nor looks at it.
+  EXPECT_EQ(WalkNet(1, 100), ExpectedNet(1, 100));
+  EXPECT_EQ(WalkSysop("Smith"), ExpectedSysops("Smith"));
+  EXPECT_EQ(fs.Calls(test::FsOp::kOpenRead), opens);
+  EXPECT_EQ(fs.Calls(test::FsOp::kGetInfo), looks);
+  // A data file that cannot be read is let go: the next cursor opens it
+  // anew, and a nodelist put in place since is read from its new file.
+  fs.FailOnce(test::FsOp::kRead, "NODEX.DAT");
+  EXPECT_EQ(WalkNetResult(2, 250).end.status, S::kDataReadFailed);
+  EXPECT_EQ(test::OpenFilesIn(Nl()), std::vector<std::string>{});
+  EXPECT_EQ(WalkNet(2, 250), ExpectedNet(2, 250));
+  EXPECT_EQ(fs.Calls(test::FsOp::kOpenRead), opens + 1);
 }
 
 // In a child process that gave up root: looks up in `nl` and says by its
