@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "btree/bulk_build.h"
 #include "core/address.h"
 #include "nodelist/lookup_fixture.h"
 #include "nodelist/nodelist_keys.h"
@@ -258,6 +259,33 @@ TEST_F(LookupTest, NodelistsAsOtherCompilersWriteThem) {
   EXPECT_EQ(WalkSysop("Smith"), (std::vector<std::string>{test::Line(nodes[0].record),
                                                           test::Line(nodes[4].record)}));
   EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(LookupTest, ASysopKeyLongerThanACursorsKeyIsReadWholeAndChecked) {
+  // A sysop index with keys far longer than any search key, the given name
+  // behind the blanks: the whole key names the record, its first 64 bytes
+  // would not.
+  nodes = {test::Node(1, 100, 1, "John Smith"), test::Node(1, 100, 2, "Mary Jones"),
+           test::Node(1, 101, 1, "Pat Smith")};
+  Write();
+  const std::string keys[] = {"Smith," + std::string(60, ' ') + "John", "Jones, Mary",
+                              "Smith," + std::string(60, ' ') + "Pat"};
+  std::vector<IndexBulkEntry> entries;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    entries.push_back({reinterpret_cast<const uint8_t*>(keys[i].data()),
+                       int16_t(keys[i].size()), nodes[i].record.datOffset});
+  std::sort(entries.begin(), entries.end(), [](const IndexBulkEntry& a, const IndexBulkEntry& b) {
+    return SysopKeyOrder(a.key, a.keyLength, b.key, b.keyLength) < 0;
+  });
+  std::vector<uint8_t> index;
+  ASSERT_EQ(IndexBulkBuild(entries.data(), entries.size(), 512, SysopKeyCompare, &index),
+            INDEX_BULK_OK);
+  dir.Write("nl/SYSOP.NDX", std::string(index.begin(), index.end()));
+
+  const test::WalkResult walk = WalkSysopResult("Smith");
+  EXPECT_EQ(walk.lines, (std::vector<std::string>{test::Line(nodes[0].record),
+                                                  test::Line(nodes[2].record)}));
+  EXPECT_EQ(walk.end.status, S::kNotListed);
 }
 
 TEST_F(LookupTest, RecordsCutOffByTheEndOfTheDataFile) {
