@@ -157,7 +157,8 @@ class NodelistSession {
   // *out is not to be used.
   [[nodiscard]] NodelistResult NextNodeRecord(NodelistCursor& cursor, NodeRecord* out);
 
-  // Closes NODEX.DAT and the cursor's index handle, and frees the cursor.
+  // Closes the cursor's index handle and frees the cursor (NODEX.DAT stays
+  // open for the next cursor, see Files).
   void CloseNodeCursor(std::unique_ptr<NodelistCursor> cursor);
 
   // ---- Changes (node_update.h) ----
