@@ -5,7 +5,7 @@
 #include "operations/entry_files.h"
 #include "operations/erase.h"
 #include "operations/node_lock.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
 #include "platform/file_system.h"

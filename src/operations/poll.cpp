@@ -5,7 +5,7 @@
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "operations/node_lock.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"

@@ -1,4 +1,4 @@
-// Polls: an empty packet (operations/poll_packet.h) named for a node with
+// Polls: an empty packet (operations/packet_header.h) named for a node with
 // the extension of a flavor, which makes the mailer call that node although
 // no mail waits for it.  WritePollPacket is the one writer, used by the
 // poll, by the un-orphan of a file request, and by file requests, which

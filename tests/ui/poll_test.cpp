@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "ui/action_test.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "ui/readdress.h"
 #include "ui/unorphan.h"
 #include "ui/help.h"

@@ -1,4 +1,4 @@
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 
 #include <cstring>
 

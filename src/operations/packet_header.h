@@ -38,8 +38,8 @@
 // Invariants of a packet the merge accepts: at least PKT_POLL_SIZE bytes,
 // the last two bytes zero.  A packet of PKT_POLL_SIZE bytes or less holds
 // no message.
-#ifndef VNK_OPERATIONS_POLL_PACKET_H_
-#define VNK_OPERATIONS_POLL_PACKET_H_
+#ifndef VNK_OPERATIONS_PACKET_HEADER_H_
+#define VNK_OPERATIONS_PACKET_HEADER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -88,4 +88,4 @@ bool EndsAsPacket(std::string_view bytes);
 
 }  // namespace vnk
 
-#endif  // VNK_OPERATIONS_POLL_PACKET_H_
+#endif  // VNK_OPERATIONS_PACKET_HEADER_H_
