@@ -25,6 +25,7 @@
 #include "operations/flavor.h"
 #include "operations/operation_context.h"
 #include "operations/packet_walk.h"
+#include "operations/poll.h"
 #include "operations/readdress.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
@@ -62,9 +63,9 @@ class KillingFileSystem : public FileSystem {
     Tick();
     return real_.Remove(path);
   }
-  FsStatus MakeDirectory(const std::string& path) override {
+  FsStatus MakeDirectory(const std::string& path, const std::string& like) override {
     Tick();
-    return real_.MakeDirectory(path);
+    return real_.MakeDirectory(path, like);
   }
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override {
     Tick();
@@ -266,7 +267,7 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
   });
 }
 
-TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
+TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndNeverARequestWithoutItsPoll) {
   const std::string old = "A\r\n";
   dir_.Write("f", "x");
   const std::string line = dir_.Path("f") + "\r\n";
@@ -287,17 +288,41 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
                    }};
   int kills = KillEverywhere(request, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (files.count("00FA0008.REQ")) { EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n"); }
-    if (files.count("00FA0008.cut")) {
-      // Whole, or empty when the kill came between the exclusive create
-      // and its write.
-      const size_t size = files.at("00FA0008.cut").size();
-      EXPECT_TRUE(size == 60u || (size == 0u && !done)) << size;
-      EXPECT_EQ(files.count("00FA0008.REQ"), 1u);  // the poll comes after the request
+    if (files.count("00FA0008.REQ")) {
+      EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n");
+      EXPECT_EQ(files.count("00FA0008.cut"), 1u);  // the poll comes first
     }
+    // A poll appears whole or not at all: never an empty packet.
+    if (files.count("00FA0008.cut")) { EXPECT_EQ(files.at("00FA0008.cut").size(), 60u); }
     if (done) { EXPECT_EQ(files.size(), 3u); }
   });
-  EXPECT_GE(kills, 7);
+  EXPECT_GE(kills, 9);
+}
+
+TEST_F(CrashTest, APollIsWholeOrNotThereInAZoneOutboundMadeForIt) {
+  Scenario poll{"poll", {}, [](Scanned& r) {
+                  return AllDone(Poll(r.context, {FLAVOR_CRASH, {{NetAddress{1, 102, 401, 0}}}}));
+                }};
+  int kills = 0;
+  for (int at = 1; at < 100; ++at) {
+    SCOPED_TRACE("poll, killed at operation " + std::to_string(at));
+    std::filesystem::remove_all(dir_.Path("out.001"));
+    Prepare(poll);
+    const bool killed = RunChild(poll, at);
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(dir_.Path("out.001"))) names = dir_.List("out.001");
+    for (const std::string& name : names) {
+      if (name[0] == '.' || name == "00660191.bsy") continue;  // a temporary, our flag
+      EXPECT_EQ(name, "00660191.cut");
+      EXPECT_EQ(dir_.Read("out.001/" + name).size(), 60u);
+    }
+    if (!killed) {
+      EXPECT_EQ(dir_.Read("out.001/00660191.cut").size(), 60u);
+      break;
+    }
+    ++kills;
+  }
+  EXPECT_GE(kills, 8);  // the directory, the flag, the hidden poll and its name, the flag
 }
 
 TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
@@ -316,7 +341,8 @@ TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
       inPoint = dir_.List("out/00fa000c.pnt");
     bool there = std::find(inPoint.begin(), inPoint.end(), "00000001.out") != inPoint.end();
     for (const std::string& name : inPoint)
-      EXPECT_TRUE(name == "00000001.out" || name == "00000001.bsy") << name;
+      EXPECT_TRUE(name == "00000001.out" || name == "00000001.bsy" || name.rfind(".vnk-", 0) == 0)
+          << name;
     if (there) { EXPECT_EQ(dir_.Read("out/" + moved), packet); }
     EXPECT_NE(there, files.count("00FA0008.out") == 1u);  // in exactly one place
     if (files.count("00FA0008.out")) { EXPECT_EQ(files.at("00FA0008.out"), packet); }

@@ -248,6 +248,64 @@ TEST(FileSystemTest, ACreateThatCannotBeWrittenLeavesNoFile) {
   EXPECT_TRUE(dir.List().empty());
 }
 
+// A poll cut short by a crash never leaves a file of its name, only a
+// hidden temporary; a name taken meanwhile is never replaced.
+TEST(FileSystemTest, ACreateAppearsWholeOrNotAtAll) {
+  for (FsStep step : {FsStep::kCreateWrite, FsStep::kCreateSync, FsStep::kCreateRename}) {
+    TempDir dir;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem fs;
+      fs.SetStepHook([&](FsStep at, const std::string&) {
+        if (at == step) _exit(0);
+        return FsStatus();
+      });
+      static_cast<void>(fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll"));
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(step);
+    const std::vector<std::string> all = dir.List();
+    ASSERT_EQ(all.size(), 1u) << int(step);
+    EXPECT_EQ(all[0].rfind(".vnk-00fa0007.cut-", 0), 0u) << all[0];
+  }
+
+  TempDir dir;
+  PosixFileSystem fs;
+  fs.SetStepHook([&](FsStep at, const std::string&) {
+    if (at == FsStep::kCreateRename) dir.Write("00fa0007.cut", "theirs");  // the mailer's, just now
+    return FsStatus();
+  });
+  EXPECT_EQ(fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll").code(), FsCode::kExists);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"00fa0007.cut"});
+  EXPECT_EQ(dir.Read("00fa0007.cut"), "theirs");
+}
+
+TEST(FileSystemTest, MakeDirectoryTakesTheModelsModeAndNeverFollowsALink) {
+  TempDir dir;
+  PosixFileSystem fs;
+  dir.MakeDir("out");
+  ASSERT_EQ(chmod(dir.Path("out").c_str(), 02750), 0);
+  ASSERT_TRUE(fs.MakeDirectory(dir.Path("out.001"), dir.Path("out")));
+  struct stat made;
+  ASSERT_EQ(lstat(dir.Path("out.001").c_str(), &made), 0);
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+  EXPECT_EQ(made.st_mode & 07777, 02750u);
+  // A link of that name, dangling or not, is left as it is.
+  dir.MakeDir("elsewhere");
+  ASSERT_EQ(symlink(dir.Path("elsewhere").c_str(), dir.Path("out.002").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Path("nowhere").c_str(), dir.Path("out.003").c_str()), 0);
+  for (const char* name : {"out.002", "out.003"})
+    EXPECT_EQ(fs.MakeDirectory(dir.Path(name), dir.Path("out")).code(), FsCode::kExists) << name;
+  EXPECT_FALSE(dir.Exists("nowhere"));
+  ASSERT_EQ(lstat(dir.Path("out.002").c_str(), &made), 0);
+  EXPECT_TRUE(S_ISLNK(made.st_mode));
+  EXPECT_EQ(fs.MakeDirectory(dir.Path("none/out.004"), dir.Path("out")).code(),
+            FsCode::kNotFound);
+}
+
 // A list swapped for a FIFO must neither hang the program nor be read.
 TEST(FileSystemTest, OpeningSomethingOtherThanAFileNeitherBlocksNorSucceeds) {
   TempDir dir;

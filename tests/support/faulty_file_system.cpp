@@ -84,6 +84,7 @@ FaultyFileSystem::FaultyFileSystem() {
       case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
       case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
       case FsStep::kCreateSync: return Injected(FsOp::kCreateSync, path);
+      case FsStep::kCreateRename: return Injected(FsOp::kCreateRename, path);
       case FsStep::kReplaceSyncDir: break;
     }
     return FsStatus();
@@ -182,9 +183,9 @@ FsStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to
   return real_.Rename(from, to);
 }
 
-FsStatus FaultyFileSystem::MakeDirectory(const std::string& path) {
+FsStatus FaultyFileSystem::MakeDirectory(const std::string& path, const std::string& like) {
   if (FsStatus st = Injected(FsOp::kMakeDirectory, path); !st) return st;
-  return real_.MakeDirectory(path);
+  return real_.MakeDirectory(path, like);
 }
 
 FsStatus FaultyFileSystem::Remove(const std::string& path) {

@@ -109,8 +109,8 @@ TEST_F(BesideAMailerTest, EveryActionGivesItsFlagsBackBeforeItsBox) {
                                     Click(IDC_FILES_ACCEPT_FILE), Click(DID_OK)});
          SendFiles(program, kContainerWindow);
        }},
-      {"request", {{"README.txt", "x"}}, FsOp::kCreateExclusive, "000C.out", {MSG_POLL_CREATE_FAILED},
-       {"00fa000c.bsy"},
+      {"request", {{"README.txt", "x"}}, FsOp::kCreateExclusive, "000C.out",
+       {MSG_POLL_CREATE_FAILED, MSG_NODES_GOT_NOTHING}, {"00fa000c.bsy"},
        [&] {
          ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/12"), Click(IDC_FILES_ACCEPT_NODE),
                                     Type(IDC_FILES_FILE, "files"), Click(IDC_FILES_ACCEPT_FILE),
