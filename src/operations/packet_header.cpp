@@ -30,4 +30,50 @@ bool EndsAsPacket(std::string_view bytes) {
          bytes[bytes.size() - 2] == 0;
 }
 
+namespace {
+
+uint16_t WordAt(std::string_view bytes, size_t at) {
+  return GetU16(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
+}
+
+void PutWord(std::string* bytes, size_t at, uint16_t value) {
+  PutU16(reinterpret_cast<uint8_t*>(bytes->data()) + at, value);
+}
+
+}  // namespace
+
+PacketKind KindOfPacket(std::string_view bytes) {
+  if (bytes.size() < PKT_HEADER_SIZE || WordAt(bytes, PKT_TYPE) != PKT_TYPE_2 ||
+      WordAt(bytes, PKT_BAUD) == PKT_SUBVERSION_2_2)
+    return PacketKind::kOther;
+  const uint16_t capability = WordAt(bytes, PKT2P_CAPABILITY);
+  const uint16_t copy = WordAt(bytes, PKT2P_CAPABILITY_COPY);
+  const uint16_t swapped = uint16_t((copy >> 8) | (copy << 8));
+  if ((capability & PKT2P_CAPABILITY_2PLUS) != 0 && capability == swapped)
+    return PacketKind::kType2Plus;
+  return PacketKind::kType2;
+}
+
+void ReAddressPacketHeader(std::string* bytes, const NetAddress& destination) {
+  const bool plus = KindOfPacket(*bytes) == PacketKind::kType2Plus;
+  PutWord(bytes, PKT_DEST_NODE, destination.node);
+  PutWord(bytes, PKT_DEST_NET, destination.net);
+  PutWord(bytes, PKT_DEST_ZONE, destination.zone);
+  if (!plus) return;
+  PutWord(bytes, PKT2P_DEST_ZONE, destination.zone);
+  PutWord(bytes, PKT2P_DEST_POINT, destination.point);
+}
+
+NetAddress PacketDestination(std::string_view bytes) {
+  NetAddress a;
+  a.node = WordAt(bytes, PKT_DEST_NODE);
+  a.net = WordAt(bytes, PKT_DEST_NET);
+  a.zone = WordAt(bytes, PKT_DEST_ZONE);
+  if (KindOfPacket(bytes) == PacketKind::kType2Plus) {
+    a.zone = WordAt(bytes, PKT2P_DEST_ZONE);
+    a.point = WordAt(bytes, PKT2P_DEST_POINT);
+  }
+  return a;
+}
+
 }  // namespace vnk

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -621,6 +622,11 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
 }
 
 int64_t CurrentProcessId() { return int64_t(getpid()); }
+
+bool ProcessRuns(int64_t pid) {
+  if (pid <= 0 || pid > int64_t(INT_MAX)) return false;
+  return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 // ---- Positioned transfers and locked opens (index files) ----
 

@@ -360,6 +360,9 @@ class PosixFileSystem : public FileSystem {
 
 // The id of this process as other programs see it (written into busy flags).
 int64_t CurrentProcessId();
+// True while a process of that id runs on this host (one we may not signal
+// counts as running).
+bool ProcessRuns(int64_t pid);
 
 // "dir/name"; a directory that ends in "/" gets no second one.  An empty
 // directory gives the bare name (relative to the working directory).
