@@ -303,7 +303,7 @@ TEST_F(EntryOperationsTest, AnOrphanIsQueuedAndWhatIsSentAlreadyIsRefused) {
                                            UnOrphanItemOf(list, *Entry("00FA000C.REQ")),
                                            UnOrphanItemOf(list, *Entry("00FA000D.REQ"))};
   const Outcome outcome = UnOrphan(Context(), {FLAVOR_CRASH, items});
-  EXPECT_EQ(Get("00FA0008.clo"), Out() + "/0000FFFF.su0\r\n");
+  EXPECT_EQ(Get("00FA0008.clo"), "#" + Out() + "/0000FFFF.su0\r\n");  // truncated once sent
   EXPECT_EQ(Get("00FA000C.cut").size(), 60u);
   EXPECT_FALSE(Has("00FA000D.cut"));
   ASSERT_EQ(outcome.entries.size(), 3u);
