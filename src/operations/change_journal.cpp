@@ -72,11 +72,16 @@ std::string JournalPath(const OperationContext& context) {
   return JoinPath(context.outboundDir, CHANGE_JOURNAL_NAME);
 }
 
-ChangeRecord RecordOf(const NodeLock& lock, ChangeKind kind) {
+// The journal of a change of `source` by this run, holding `lock`'s flags.
+ChangeRecord RecordOf(const NodeLock& lock, ChangeKind kind, const std::string& source,
+                      const std::string& target) {
   ChangeRecord record;
   record.kind = kind;
   record.process = CurrentProcessId();
   for (const BusyFlag* flag : lock.Held()) record.flags.push_back({flag->path(), flag->contents()});
+  record.source = source;
+  record.hidden = Beside(source, CHANGE_HIDDEN_PREFIX);
+  record.target = target;
   return record;
 }
 
@@ -200,10 +205,7 @@ ChangeResult JoinFiles(const OperationContext& context, const NodeLock& lock,
                        std::string_view joined) {
   FileSystem& fs = context.fs;
   ChangeResult result;
-  ChangeRecord record = RecordOf(lock, ChangeKind::kMerge);
-  record.source = source;
-  record.hidden = Beside(source, CHANGE_HIDDEN_PREFIX);
-  record.target = target;
+  ChangeRecord record = RecordOf(lock, ChangeKind::kMerge, source, target);
   record.size = joined.size();
   record.hash = ChangeHash(joined);
   if (!BeginChange(context, record, &result)) return result;
@@ -235,10 +237,7 @@ ChangeResult MoveRewritten(const OperationContext& context, const NodeLock& lock
                            std::string_view bytes) {
   FileSystem& fs = context.fs;
   ChangeResult result;
-  ChangeRecord record = RecordOf(lock, ChangeKind::kMove);
-  record.source = source;
-  record.hidden = Beside(source, CHANGE_HIDDEN_PREFIX);
-  record.target = target;
+  ChangeRecord record = RecordOf(lock, ChangeKind::kMove, source, target);
   record.staged = Beside(target, CHANGE_STAGED_PREFIX);
   if (!BeginChange(context, record, &result)) return result;
   if (FsStatus st = fs.CreateExclusive(record.staged, bytes); !st) {
