@@ -169,7 +169,7 @@ FsStatus MemoryFileSystem::Rename(const std::string& from, const std::string& to
   return FsStatus();
 }
 
-FsStatus MemoryFileSystem::MakeDirectory(const std::string& path) {
+FsStatus MemoryFileSystem::MakeDirectory(const std::string& path, const std::string&) {
   if (files_.count(path) != 0 || !dirs_.insert(path).second) return FsStatus(FsCode::kExists, EEXIST);
   return FsStatus();
 }

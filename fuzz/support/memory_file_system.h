@@ -32,7 +32,7 @@ class MemoryFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
-  FsStatus MakeDirectory(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path, const std::string& like) override;
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,

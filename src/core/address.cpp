@@ -116,13 +116,18 @@ std::string OutboundExtension(std::string_view outboundDir, bool* hasDot) {
   return std::string(outboundDir.substr(dot + 1));
 }
 
-bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone) {
-  std::string result = BaseOutbound(std::string_view(*dir).substr(0, 255));
+std::string ZoneOutboundName(std::string_view dir, uint16_t zone, uint16_t ownZone) {
+  std::string result = BaseOutbound(dir.substr(0, 255));
   if (zone != ownZone) {
     char ext[8];
     snprintf(ext, sizeof ext, ".%03x", zone);
     result += ext;
   }
+  return result;
+}
+
+bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone) {
+  std::string result = ZoneOutboundName(*dir, zone, ownZone);
   if (!fs.DirectoryExists(result)) return false;
   *dir = result;
   return true;

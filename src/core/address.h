@@ -61,9 +61,11 @@ std::string BaseOutbound(std::string_view outboundDir);
 // there is none); *hasDot tells whether there was a "." at all.
 std::string OutboundExtension(std::string_view outboundDir, bool* hasDot);
 
-// The outbound of zone `zone` beside the outbound `*dir`: the base for the
-// own zone `ownZone`, else "<base>.%03x".  When that directory exists *dir
-// becomes it and the result is true; otherwise *dir is left as it was.
+// The outbound of zone `zone` beside the outbound `dir`: the base for the
+// own zone `ownZone`, else "<base>.%03x", whether or not it exists.
+std::string ZoneOutboundName(std::string_view dir, uint16_t zone, uint16_t ownZone);
+// ZoneOutboundName of `*dir`.  When that directory exists *dir becomes it
+// and the result is true; otherwise *dir is left as it was.
 bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone);
 
 // What the extension of an outbound directory says about its zone.

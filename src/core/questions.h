@@ -13,6 +13,8 @@ namespace vnk {
 enum class Question {
   // A flavor change found a file of the new name: join the entry into it?
   kMergeIntoExisting,
+  // A re-address found a file of the new name: join the entry into it?
+  kMergeReAddressed,
   // The sysop name of a node being stored is in SYSOP.NDX already for
   // another record: give it an entry all the same?
   kAddDuplicateSysop,

@@ -259,7 +259,7 @@ InstallResult NodelistInstall::Commit() {
     }
   }
   const std::string record = RecordPath(dir_);
-  if (!fs_.CreateWhole(record, Encode(files))) return Result(InstallStatus::kCannotWrite, record);
+  if (!fs_.CreateExclusive(record, Encode(files))) return Result(InstallStatus::kCannotWrite, record);
   // From here on the record says what is to be: done, or undone.
   committed_ = true;
   InstallResult r = Finish(fs_, dir_, files);

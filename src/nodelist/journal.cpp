@@ -129,7 +129,7 @@ bool NodelistJournal::Begin(const JournalFileState (&files)[NODELIST_FILE_COUNT]
   const std::vector<uint8_t> header = EncodeHeader(files);
   const std::string path = NodelistJournalPath(dir_);
   // Whole or not at all, and never through a link of its name.
-  if (!fs_.CreateWhole(
+  if (!fs_.CreateExclusive(
           path, std::string_view(reinterpret_cast<const char*>(header.data()), header.size())))
     return false;
   LockedOpenResult opened = LockedOpenResult::kFailed;

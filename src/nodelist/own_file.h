@@ -8,7 +8,7 @@
 // ours is known by its check: each begins with a header that ends in the
 // FNV-1a hash of the bytes before it, and one that does not is not ours.
 //
-// The files are created whole (FileSystem::CreateWhole: never in part,
+// The files are created whole (FileSystem::CreateExclusive: never in part,
 // never through a link) and opened without following a link.
 #ifndef VNK_NODELIST_OWN_FILE_H_
 #define VNK_NODELIST_OWN_FILE_H_

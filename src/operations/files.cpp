@@ -71,14 +71,14 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
     n.failure = std::move(failure);
     return false;
   };
-  std::string zoneDir = context.outboundDir;
-  if (!ZoneOutboundDir(context.fs, &zoneDir, address.zone, context.own.zone)) {
-    node.status = ItemStatus::kFailed;
-    outcome->Tell(MSG_NO_OUTBOUND, write.title).titleNode = titleNode;
-    return false;
-  }
-  // A point's files go into its point directory, made when missing
+  // The zone's outbound is made when missing, as mailers make it; a
+  // point's files go into its point directory, made when missing
   // (outbound/point_dirs.h), named by the point.
+  std::string zoneDir;
+  if (FsStatus st = MakeZoneOutbound(context.fs, context.outboundDir, address.zone,
+                                     context.own.zone, &zoneDir);
+      !st)
+    return failed(MSG_NO_OUTBOUND, Failure(FileOp::kMakeDirectory, zoneDir, st));
   std::string dir;
   if (FsStatus st = MakeAddressDirectory(context.fs, zoneDir, address, &dir); !st)
     return failed(MSG_WRITE_FAILED, Failure(FileOp::kMakeDirectory, dir, st));
@@ -103,18 +103,30 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   if (read != ReadResult::kRead && read != ReadResult::kMissing) {
     message = MSG_OPEN_FAILED;
     failure = Failure(FileOp::kRead, path, st);
-  } else if (st = context.fs.ReplaceContents(path, AppendToListText(bytes, write.lines)); !st) {
-    message = MSG_WRITE_FAILED;
-    failure = Failure(FileOp::kWrite, path, st);
   } else {
-    written = true;
     // A new request file needs a poll to make the mailer call; a poll that
-    // exists already does the same.
-    if (write.pollWord != 0 && !existed &&
-        WritePollPacket(context.fs, context.clock, context.own, write.pollWord, address, dir,
-                        &st) == PollResult::kFailed) {
-      message = MSG_POLL_CREATE_FAILED;
-      failure = Failure(FileOp::kCreate, PollPath(dir, address, write.pollWord), st);
+    // exists already does the same.  The poll comes first, so that a
+    // request is never left without one, even by a run cut short between
+    // the two.
+    bool polled = false;
+    if (write.pollWord != 0 && !existed) {
+      const PollResult poll = WritePollPacket(context.fs, context.clock, context.own,
+                                              write.pollWord, address, dir, &st);
+      if (poll == PollResult::kFailed) {
+        message = MSG_POLL_CREATE_FAILED;
+        failure = Failure(FileOp::kCreate, PollPath(dir, address, write.pollWord), st);
+      }
+      polled = poll == PollResult::kWritten;
+    }
+    if (!failure) {
+      if (st = context.fs.ReplaceContents(path, AppendToListText(bytes, write.lines)); !st) {
+        message = MSG_WRITE_FAILED;
+        failure = Failure(FileOp::kWrite, path, st);
+        // Nothing stays of it: the poll made for it goes again.
+        if (polled) (void)context.fs.Remove(PollPath(dir, address, write.pollWord));
+      } else {
+        written = true;
+      }
     }
   }
   // The notices come after the flag is given back.
@@ -122,11 +134,6 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   const bool released = lock.Release(&left);
   if (written) {
     node.status = ItemStatus::kDone;
-    if (failure) {
-      Notice& n = outcome->Tell(message, write.title);
-      n.titleNode = titleNode;
-      n.failure = failure;
-    }
   } else {
     failed(message, *failure);
   }

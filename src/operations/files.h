@@ -27,7 +27,7 @@
 // Notices, titled by the mode (IDS_SEND_FILES_TITLE, IDS_REQUEST_FILES_TITLE,
 // IDS_UPDATE_REQUEST_TITLE): 4028 "No node number(s) were entered", 4029
 // "No file name(s) were entered"; per node, naming it: 4030 (the zone's
-// outbound is gone), 4019 (the list could not be read), 4056 (not
+// outbound could not be made), 4019 (the list could not be read), 4056 (not
 // written), 4048 (the poll of a new request not written), each with its
 // failure, and the busy flag's; then 4060 (warning) with the nodes.
 #ifndef VNK_OPERATIONS_FILES_H_

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "operations/change_journal.h"
 #include "operations/entry_files.h"
-#include "operations/erase.h"
 #include "operations/node_lock.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
 #include "platform/file_system.h"
@@ -24,6 +24,13 @@ bool MergeFailed(Outcome* outcome, size_t index, int message,
                  std::optional<FileFailure> failure = std::nullopt) {
   outcome->Tell(message, kMergeTitle).failure = failure;
   outcome->AddEntry(index, ItemStatus::kFailed).failure = std::move(failure);
+  return false;
+}
+
+// A packet of another type than 2 is left alone.
+bool NotType2(Outcome* outcome, size_t index, const std::string& path) {
+  outcome->Tell(MSG_PACKET_NOT_TYPE2_MERGE, kMergeTitle).detail = path;
+  outcome->AddEntry(index, ItemStatus::kFailed);
   return false;
 }
 
@@ -47,56 +54,46 @@ std::string PathOf(const OperationContext& context, const EntryRef& entry) {
   return OnDiskPath(context.fs, RefDirectory(context, entry), entry.name);
 }
 
-// The file work of a merge.  True when the target holds what it must; then
-// *targetBefore holds the target's old bytes when it was changed (for
-// putting it back), and is empty when nothing had to be written.  False
-// after the failure has been recorded; both files are as they were.
-bool MergePackets(const OperationContext& context, const EntryRef& target,
-                  const EntryRef& source, size_t index, Outcome* outcome,
-                  std::optional<std::string>* targetBefore) {
-  targetBefore->reset();
+// The bytes the target holds after the merge, in *joined; empty when the
+// source holds nothing to join (a poll, a list of no line).  False after
+// the failure has been recorded; nothing was changed.
+bool JoinedPackets(const OperationContext& context, const std::string& targetPath,
+                   const std::string& sourcePath, size_t index, Outcome* outcome,
+                   std::string* joined) {
+  joined->clear();
   std::string in;
-  if (!ReadSide(context, PathOf(context, source), MSG_MERGE_INPUT_OPEN, MSG_MERGE_INPUT_READ,
-                index, outcome, &in))
+  if (!ReadSide(context, sourcePath, MSG_MERGE_INPUT_OPEN, MSG_MERGE_INPUT_READ, index, outcome,
+                &in))
     return false;
   if (in.size() <= PKT_POLL_SIZE) return true;  // no message to move
   if (!EndsAsPacket(in)) return MergeFailed(outcome, index, MSG_MERGE_INPUT_DAMAGED);
-  const std::string targetPath = PathOf(context, target);
+  if (!IsType2Packet(in)) return NotType2(outcome, index, sourcePath);
   std::string out;
   if (!ReadSide(context, targetPath, MSG_MERGE_OUTPUT_OPEN, MSG_MERGE_OUTPUT_READ, index, outcome,
                 &out))
     return false;
   if (!EndsAsPacket(out)) return MergeFailed(outcome, index, MSG_MERGE_OUTPUT_DAMAGED);
-
+  if (!IsType2Packet(out)) return NotType2(outcome, index, targetPath);
   // The target up to its closing word, then the source's messages and its
   // closing word.
-  std::string merged(out, 0, out.size() - PKT_END_SIZE);
-  merged.append(in, PKT_HEADER_SIZE, std::string::npos);
-  if (FsStatus st = context.fs.ReplaceContents(targetPath, merged); !st)
-    return MergeFailed(outcome, index, MSG_MERGE_WRITE_FAILED,
-                       Failure(FileOp::kWrite, targetPath, st));
-  *targetBefore = std::move(out);
+  joined->assign(out, 0, out.size() - PKT_END_SIZE);
+  joined->append(in, PKT_HEADER_SIZE, std::string::npos);
   return true;
 }
 
-bool MergeAttachLists(const OperationContext& context, const EntryRef& target,
-                      const EntryRef& source, size_t index, Outcome* outcome,
-                      std::optional<std::string>* targetBefore) {
-  targetBefore->reset();
-  const std::string targetPath = PathOf(context, target);
+bool JoinedAttachLists(const OperationContext& context, const std::string& targetPath,
+                       const std::string& sourcePath, size_t index, Outcome* outcome,
+                       std::string* joined) {
+  joined->clear();
   std::string out, in;
   if (!ReadSide(context, targetPath, MSG_MERGE_OUTPUT_OPEN, MSG_MERGE_OUTPUT_READ, index, outcome,
                 &out))
     return false;
-  if (!ReadSide(context, PathOf(context, source), MSG_MERGE_INPUT_OPEN, MSG_MERGE_INPUT_READ,
-                index, outcome, &in))
+  if (!ReadSide(context, sourcePath, MSG_MERGE_INPUT_OPEN, MSG_MERGE_INPUT_READ, index, outcome,
+                &in))
     return false;
   in.resize(SplitListText(in).textEnd);  // what follows an end-of-file mark is no line
-  if (in.empty()) return true;
-  if (FsStatus st = context.fs.ReplaceContents(targetPath, AppendToListText(out, in)); !st)
-    return MergeFailed(outcome, index, MSG_MERGE_WRITE_FAILED,
-                       Failure(FileOp::kWrite, targetPath, st));
-  *targetBefore = std::move(out);
+  if (!in.empty()) *joined = AppendToListText(out, in);
   return true;
 }
 
@@ -125,39 +122,57 @@ FlavorItem FlavorItemOf(const OutboundList& list, const OutboundEntry& entry, ui
   return item;
 }
 
-ItemStatus MergeEntries(const OperationContext& context, const EntryRef& target,
-                        const EntryRef& source, size_t index, Outcome* outcome) {
+ItemStatus MergeFiles(const OperationContext& context, const NodeLock& lock, uint32_t type,
+                      const std::string& targetPath, const std::string& sourcePath, size_t index,
+                      Outcome* outcome) {
+  std::string joined;
+  const bool read =
+      type == TYPE_PACKET
+          ? JoinedPackets(context, targetPath, sourcePath, index, outcome, &joined)
+          : JoinedAttachLists(context, targetPath, sourcePath, index, outcome, &joined);
+  if (!read) return ItemStatus::kFailed;
+  if (joined.empty()) {
+    // Nothing to join: the source alone goes, in one step.
+    if (FsStatus st = context.fs.Remove(sourcePath); !st) {
+      MergeFailed(outcome, index, MSG_ERASE_FAILED, Failure(FileOp::kRemove, sourcePath, st));
+      return ItemStatus::kFailed;
+    }
+  } else {
+    const ChangeResult result = JoinFiles(context, lock, sourcePath, targetPath, joined);
+    if (result.pending) {
+      MergeFailed(outcome, index, MSG_CHANGE_PENDING);
+      return ItemStatus::kFailed;
+    }
+    if (!result.done) {
+      MergeFailed(outcome, index, result.unfinished ? MSG_CHANGE_LEFT : MSG_MERGE_WRITE_FAILED,
+                  result.failure);
+      return ItemStatus::kFailed;
+    }
+  }
+  outcome->AddEntry(index, ItemStatus::kDone).change = EntryOutcome::Change::kRemoved;
+  return ItemStatus::kDone;
+}
+
+ItemStatus MergeEntries(const OperationContext& context, const NodeLock& lock,
+                        const EntryRef& target, const EntryRef& source, size_t index,
+                        Outcome* outcome) {
   const uint32_t type = TypeBits(target.typeWord);
   if (type != TypeBits(source.typeWord) || (type != TYPE_PACKET && type != TYPE_ATTACH_LIST)) {
     outcome->Tell(MSG_MERGE_MISMATCH, IDS_INTERNAL_ERROR_TITLE);
     outcome->AddEntry(index, ItemStatus::kFailed);
     return ItemStatus::kFailed;
   }
-  std::optional<std::string> before;
-  const bool merged =
-      type == TYPE_PACKET ? MergePackets(context, target, source, index, outcome, &before)
-                          : MergeAttachLists(context, target, source, index, outcome, &before);
-  if (!merged) return ItemStatus::kFailed;
-  const NetAddress node = target.address;
-  if (EraseEntryHeld(context, source, index, outcome) == ItemStatus::kDone) {
-    outcome->followUp.And(FollowUp::Kind::kRescan, node);
-    return ItemStatus::kDone;
-  }
-  // The source stays: the target must not hold its messages twice over.
-  if (before) {
-    const std::string targetPath = PathOf(context, target);
-    if (FsStatus st = context.fs.ReplaceContents(targetPath, *before); !st) {
-      outcome->Tell(MSG_MERGE_UNDO_FAILED, kMergeTitle).failure =
-          Failure(FileOp::kWrite, targetPath, st);
-      outcome->followUp.And(FollowUp::Kind::kRescan, node);
-    }
-  }
-  return ItemStatus::kFailed;
+  const ItemStatus status = MergeFiles(context, lock, type, PathOf(context, target),
+                                       PathOf(context, source), index, outcome);
+  if (status == ItemStatus::kDone) outcome->followUp.And(FollowUp::Kind::kRescan, target.address);
+  return status;
 }
 
 Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& request,
                      Questions& questions) {
   Outcome outcome;
+  // A merge an earlier run left unfinished is finished (or undone) first.
+  (void)RecoverUnfinished(context, &outcome);
   for (size_t i = 0; i < request.items.size(); ++i) {
     const EntryRef& entry = request.items[i].entry;
     const uint32_t type = TypeBits(entry.typeWord);
@@ -216,7 +231,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
         refusedAt();
         continue;
       }
-      (void)MergeEntries(context, *request.items[i].target, entry, i, &outcome);
+      (void)MergeEntries(context, lock, *request.items[i].target, entry, i, &outcome);
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
       continue;
     }

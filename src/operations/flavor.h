@@ -10,7 +10,8 @@
 // (Question::kMergeIntoExisting); on Yes the merged entry is then erased
 // (kRemoved) and the outbound is to be read again at the node.  The node's
 // busy flag is held for the rename and again for the merge, not while the
-// question waits.
+// question waits.  A merge or re-address an earlier run left unfinished is
+// completed or undone first (operations/change_journal.h).
 //
 // Notices, title "Flavor Change Error": 4015 "The file is not a bundle or
 // file list", 4037 "Selected entry is same flavor", 4016 "Unable to rename
@@ -18,29 +19,35 @@
 //
 // The merges (title "Merge File Error", unless said otherwise) read both
 // files whole, by their size on disk now (not the one the scan saw), and
-// write the target once, atomically: a failure anywhere leaves both files
-// as they were.
+// join them through operations/change_journal.h: the source is taken out
+// of the mailer's sight first, the target rewritten once, atomically, and
+// the source removed last, so that a crash at any point leaves both files
+// as they were or one merged file once the next run has looked, and a
+// failure leaves both files as they were.
 //   - Packets: the target's header and messages, then the source's
 //     messages and closing zero word (the source's header dropped).  A
-//     source of 60 bytes or less holds no message and changes nothing.  A
+//     source of 60 bytes or less holds no message and is only removed.  A
 //     target or source whose last two bytes are not the closing zero word
-//     (a damaged or growing packet) is not merged: 4049, 4050.
+//     (a damaged or growing packet) is not merged: 4049, 4050; nor one that
+//     is not of type 2 (operations/packet_header.h): 4191 naming it.
 //   - Attach lists: the target's lines, then the source's, byte for byte
 //     and in order (duplicates kept); when the target's last line has no
 //     line end, one is put behind it so that two lines never run into one
-//     (outbound/list_text.h).
+//     (outbound/list_text.h).  A source of no line is only removed.
 //   Failures: 4040 "Can't open merge output file", 4041 "Can't open merge
-//   input file", 4051, 4052 (a read failed), 4053 (the target could not be
-//   written), each with the file's failure; 4039 "Merge Mismatch, notify
-//   author" ("VNK Internal Error") when the types differ.  The source is
-//   erased only after the target holds all of it; when that erase fails
-//   (4018, from the erase), the target is put back as it was (4054 if even
-//   that fails).
+//   input file", 4051, 4052 (a read failed), 4053 (the source could not be
+//   taken away or the target not written: nothing was merged), 4018 (a
+//   source with nothing to join could not be removed), each with the file's
+//   failure; 4196 (another merge or re-address of the outbound is not
+//   finished), 4197 (a failure could not be undone: the next run finishes
+//   or undoes it); 4039 "Merge Mismatch, notify author" ("VNK Internal
+//   Error") when the types differ.
 #ifndef VNK_OPERATIONS_FLAVOR_H_
 #define VNK_OPERATIONS_FLAVOR_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/questions.h"
@@ -50,6 +57,7 @@
 
 namespace vnk {
 
+class NodeLock;
 class OutboundList;
 
 struct FlavorItem {
@@ -71,12 +79,21 @@ FlavorItem FlavorItemOf(const OutboundList& list, const OutboundEntry& entry, ui
 [[nodiscard]] Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& request,
                                    Questions& questions);
 
-// Merges `source` (entry `index` of a request) into `target` and erases
-// the source, recording what happened in *outcome.
-// REQUIRES: the caller holds the node's busy flag (one node: the two names
+// Merges `source` (entry `index` of a request) into `target` and removes
+// the source, recording what happened in *outcome (the source's entry
+// kRemoved, and a rescan at the node).
+// REQUIRES: `lock` holds the node's busy flag (one node: the two names
 // differ only in their extension).
-ItemStatus MergeEntries(const OperationContext& context, const EntryRef& target,
-                        const EntryRef& source, size_t index, Outcome* outcome);
+ItemStatus MergeEntries(const OperationContext& context, const NodeLock& lock,
+                        const EntryRef& target, const EntryRef& source, size_t index,
+                        Outcome* outcome);
+// The same for two files of `type` (TYPE_PACKET or TYPE_ATTACH_LIST) by
+// their paths, which may lie in two directories (a re-address onto an
+// existing file), without the follow-up.  REQUIRES: `lock` holds the
+// flags of both files' nodes.
+ItemStatus MergeFiles(const OperationContext& context, const NodeLock& lock, uint32_t type,
+                      const std::string& targetPath, const std::string& sourcePath, size_t index,
+                      Outcome* outcome);
 
 }  // namespace vnk
 

@@ -43,6 +43,13 @@ bool NodeLock::Release(FileFailure* left) {
   return all;
 }
 
+std::vector<const BusyFlag*> NodeLock::Held() const {
+  std::vector<const BusyFlag*> held;
+  for (const BusyFlag* flag : {&first_, &second_})
+    if (flag->held()) held.push_back(flag);
+  return held;
+}
+
 void TellRefused(Outcome* outcome, const LockRefusal& refused, int title,
                  const std::string& titleNode) {
   Notice& n = outcome->Tell(refused.busy() ? MSG_NODE_BUSY : MSG_BUSY_FLAG_FAILED, title);

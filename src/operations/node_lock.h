@@ -20,6 +20,7 @@
 #define VNK_OPERATIONS_NODE_LOCK_H_
 
 #include <string>
+#include <vector>
 
 #include "core/file_failure.h"
 #include "core/net_address.h"
@@ -55,6 +56,8 @@ class NodeLock {
   // Releases every flag held.  False when one could not be removed; then
   // *left (when given) names it.
   bool Release(FileFailure* left = nullptr);
+  // The flags held, the first taken first.
+  std::vector<const BusyFlag*> Held() const;
 
  private:
   bool TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,

@@ -5,7 +5,7 @@
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "operations/node_lock.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "outbound/point_dirs.h"
@@ -67,15 +67,19 @@ Outcome Poll(const OperationContext& context, const PollRequest& request) {
   for (const PollTarget& target : request.nodes) {
     const NetAddress& address = target.node;
     NodeOutcome& node = outcome.Node(address);
-    std::string zoneDir = context.outboundDir;
-    if (!ZoneOutboundDir(context.fs, &zoneDir, address.zone, context.own.zone)) {
-      outcome.Tell(MSG_NO_OUTBOUND, 0);
-      node.status = ItemStatus::kFailed;
-      continue;
-    }
     if (target.listed) {
       outcome.Tell(MSG_POLL_EXISTS, 0, Severity::kInformation);
       node.status = ItemStatus::kSkipped;
+      continue;
+    }
+    // The zone's outbound is made when missing, as mailers make it.
+    std::string zoneDir;
+    if (FsStatus st = MakeZoneOutbound(context.fs, context.outboundDir, address.zone,
+                                       context.own.zone, &zoneDir);
+        !st) {
+      node.status = ItemStatus::kFailed;
+      node.failure = Failure(FileOp::kMakeDirectory, zoneDir, st);
+      outcome.Tell(MSG_NO_OUTBOUND, 0).failure = node.failure;
       continue;
     }
     std::string dir;

@@ -1,12 +1,15 @@
-// Polls: an empty packet (operations/poll_packet.h) named for a node with
+// Polls: an empty packet (operations/packet_header.h) named for a node with
 // the extension of a flavor, which makes the mailer call that node although
 // no mail waits for it.  WritePollPacket is the one writer, used by the
 // poll, by the un-orphan of a file request, and by file requests, which
 // each create a poll for a node whose request file is new.
 //
 // Poll writes a poll of the flavor asked for each node into the outbound
-// of the node's zone; the outbound is then to be read again at the first
-// node polled.  The path rule for a point (250/7.1): the poll is the
+// of the node's zone, made when it does not exist yet as mailers make it
+// (outbound/point_dirs.h: MakeZoneOutbound); the outbound is then to be
+// read again at the first node polled.  The packet is written whole under
+// a hidden name and then given its name, never replacing a file
+// (FileSystem::CreateExclusive): a crash leaves no poll or a whole one.  The path rule for a point (250/7.1): the poll is the
 // point's own, "0000<point>" and the flavor's extension in the point
 // directory "<net><node>.pnt" of its node inside the zone's outbound
 // (00fa0007.pnt/00000001.out), the directory made when missing, under the
@@ -14,7 +17,7 @@
 // that exists.  The header names the node alone, as for every poll.
 //
 // Per node, notices with the default title: 4030 "Outbound does not
-// exist" (the zone's outbound is missing); 4031 "Poll of requested type
+// exist" (the zone's outbound could not be made, with the failure); 4031 "Poll of requested type
 // already exists" (information: the last scan listed a packet of that
 // flavor for the node, for Normal any packet, or the file exists on disk
 // in any letter case; the node is skipped); the busy flag's; 4048 when the

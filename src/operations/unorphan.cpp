@@ -32,7 +32,13 @@ bool AttachBundle(const OperationContext& context, const std::string& dir,
   const std::string listPath =
       OnDiskPath(context.fs, dir, AddressFileName(bundle.address, extension));
   const std::string bundleDir = RefDirectory(context, bundle);
-  std::string line = JoinPath(bundleDir, OnDiskName(context.fs, bundleDir, bundle.name));
+  // "#": the mailer truncates the bundle once it is sent, as tossers queue
+  // ArcMail, so that the bundle is never an orphan again (nor sent twice)
+  // and the day's name stays taken.
+  // Appended piece by piece: "#" + std::string gives GCC 12 a false
+  // -Wrestrict (GCC bug 105651).
+  std::string line(1, '#');
+  line += JoinPath(bundleDir, OnDiskName(context.fs, bundleDir, bundle.name));
   line.append(LIST_LINE_END);
   std::string bytes;
   FsStatus st;

@@ -5,9 +5,11 @@
 //   - a bundle gets a line in the node's attach list of that flavor, which
 //     is created when missing and appended to in whatever letter case it
 //     exists ("00FA0007.clo" and "00fa0007.CLO" are one list).  The line is
-//     the bundle's path as Vornak writes paths (outbound directory "/"
-//     name), no prefix, CR LF; a list whose last line lacks a line end gets
-//     one first.  The list is rewritten atomically.
+//     "#" (truncate after sending, as tossers queue ArcMail) and the
+//     bundle's path as Vornak writes paths (outbound directory "/" name),
+//     CR LF: once sent, the bundle is left empty, which is no orphan and is
+//     never sent again.  A list whose last line lacks a line end gets one
+//     first.  The list is rewritten atomically.
 //   - a request gets a poll of that flavor (operations/poll.h); a poll that
 //     exists already will do.
 // Both under the node's busy flag; then the outbound is to be read again

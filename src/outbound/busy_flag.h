@@ -64,6 +64,8 @@ class BusyFlag {
   bool held() const { return fs_ != nullptr; }
   // The flag's path while held, else empty.
   const std::string& path() const { return path_; }
+  // What we wrote into it while held.
+  const std::string& contents() const { return contents_; }
 
  private:
   FileSystem* fs_ = nullptr;  // non-null while the flag is ours

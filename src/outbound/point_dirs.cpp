@@ -67,7 +67,22 @@ FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir) {
   *dir = AddressDirectory(fs, outboundDir, address);
   if (address.point == 0 || fs.DirectoryExists(*dir)) return FsStatus();
-  FsStatus st = fs.MakeDirectory(*dir);
+  FsStatus st = fs.MakeDirectory(*dir, outboundDir);
+  if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
+  return st;
+}
+
+FsStatus MakeZoneOutbound(FileSystem& fs, const std::string& outboundDir, uint16_t zone,
+                          uint16_t ownZone, std::string* dir) {
+  uint16_t shown = ownZone;
+  const OutboundZone kind = ZoneOfOutbound(outboundDir, &shown);
+  if ((kind == OutboundZone::kOwnZone || kind == OutboundZone::kZone) && shown == zone) {
+    *dir = outboundDir;
+    return FsStatus();
+  }
+  *dir = ZoneOutboundName(outboundDir, zone, ownZone);
+  if (fs.DirectoryExists(*dir)) return FsStatus();
+  FsStatus st = fs.MakeDirectory(*dir, outboundDir);
   if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
   return st;
 }

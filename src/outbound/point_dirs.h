@@ -59,10 +59,21 @@ std::string PointDirOnDisk(FileSystem& fs, const std::string& outboundDir,
 // point directory (PointDirOnDisk) for a point, whether or not that exists.
 std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
                              const NetAddress& address);
-// AddressDirectory, made when it is a point's and does not exist yet.
-// *dir gets it; a failure to make it is the result.
+// AddressDirectory, made when it is a point's and does not exist yet (with
+// the permissions of `outboundDir`, never through a link).  *dir gets it; a
+// failure to make it is the result.
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir);
+
+// The outbound of zone `zone` for a file written from the outbound
+// `outboundDir` (the one shown; `ownZone` is the own address's): that
+// outbound itself when it serves the zone, else the zone's beside it
+// (ZoneOutboundName).  A zone outbound that does not exist yet is made, as
+// mailers and tossers make it, with the permissions and group of
+// `outboundDir`, never through a link.  *dir gets it; a failure to make it
+// is the result.
+FsStatus MakeZoneOutbound(FileSystem& fs, const std::string& outboundDir, uint16_t zone,
+                          uint16_t ownZone, std::string* dir);
 
 // True when a directory of that name is read as a point directory: its
 // name ends with ".pnt" in either case.

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <linux/magic.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/syscall.h>
@@ -372,6 +374,29 @@ FsStatus ResolveLinks(const std::string& path, std::string* out) {
   return FsStatus::FromErrno(ELOOP);
 }
 
+// Creates a hidden file "<dir>/.vnk-<base>-XXXXXX" (six random letters and
+// digits, the pattern of ReplaceContents's temporaries) exclusively with
+// mode 0644 (less the umask); *path gets its name.  -1 with errno set when
+// none could be made.
+int CreateHiddenTemporary(const std::string& dir, const std::string& base, std::string* path) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
+      for (size_t i = 0; i < sizeof random; ++i)
+        random[i] = (unsigned char)((uint64_t(getpid()) * 131 + uint64_t(attempt) * 7 + i) & 0xFF);
+    }
+    std::string suffix;
+    for (unsigned char c : random) suffix += kLetters[c % (sizeof kLetters - 1)];
+    *path = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-" + suffix);
+    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 FsStatus SyncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FsStatus::FromErrno(errno);
@@ -566,11 +591,32 @@ FsStatus PosixFileSystem::Rename(const std::string& from, const std::string& to)
   return RenameNoReplace(from.c_str(), to.c_str());
 }
 
-FsStatus FileSystem::MakeDirectory(const std::string&) { return FsStatus(FsCode::kIoError, ENOSYS); }
+FsStatus FileSystem::MakeDirectory(const std::string&, const std::string&) {
+  return FsStatus(FsCode::kIoError, ENOSYS);
+}
 
-FsStatus PosixFileSystem::MakeDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0755) != 0) return FsStatus::FromErrno(errno);
-  return FsStatus();
+FsStatus PosixFileSystem::MakeDirectory(const std::string& path, const std::string& like) {
+  struct stat model;
+  if (!like.empty()) {
+    if (stat(like.c_str(), &model) != 0) return FsStatus::FromErrno(errno);
+    if (!S_ISDIR(model.st_mode)) return FsStatus(FsCode::kNotFound, ENOTDIR);
+  }
+  // mkdir never follows a link that holds the name: EEXIST.  The new
+  // directory is opened without following one either, so that its mode is
+  // set on the directory made, whatever took its name meanwhile.
+  if (mkdir(path.c_str(), like.empty() ? 0755 : 0700) != 0) return FsStatus::FromErrno(errno);
+  if (like.empty()) return FsStatus();
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return FsStatus::FromErrno(errno);
+  // The group as the model's where we may; a group we do not belong to
+  // stays ours.
+  if (model.st_gid != getegid() && fchown(fd, uid_t(-1), model.st_gid) != 0) {
+  }
+  FsStatus st;
+  if (fchmod(fd, model.st_mode & 07777) != 0) st = FsStatus::FromErrno(errno);
+  ::close(fd);
+  if (!st) rmdir(path.c_str());
+  return st;
 }
 
 FsStatus PosixFileSystem::Remove(const std::string& path) {
@@ -642,12 +688,13 @@ FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
   if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
   FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
   if (!st) return st;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::string tmp;
+  int fd = CreateHiddenTemporary(dir, base, &tmp);
   if (fd < 0) return FsStatus::FromErrno(errno);
   PosixFile f(fd);
   auto fail = [&](FsStatus why) {
     static_cast<void>(f.Close());
-    unlink(path.c_str());
+    unlink(tmp.c_str());
     return why;
   };
   if (!(st = Step(FsStep::kCreateWrite, path))) return fail(st);
@@ -655,27 +702,10 @@ FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
   if (!(st = Step(FsStep::kCreateSync, path))) return fail(st);
   if (!(st = f.Flush())) return fail(st);
   if (!(st = f.Close())) return fail(st);
-  return FsStatus();
-}
-
-FsStatus FileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
-  return CreateExclusive(path, bytes);
-}
-
-FsStatus PosixFileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
-  std::string dir, base;
-  SplitPath(path, &dir, &base);
-  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
-  FsStatus st = CheckNoNameInAnyCase(dir, base, nullptr);
-  if (!st) return st;
-  std::string tmp;
-  if (!(st = WriteTemporary(dir, base, path, bytes, nullptr, &tmp))) return st;
-  // Never replaces: not even a link of that name, which a plain rename
-  // would put the file in place of.
-  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) {
-    unlink(tmp.c_str());
-    return st;
-  }
+  if (!(st = Step(FsStep::kCreateRename, path))) return fail(st);
+  // The whole file takes its name, or nothing does: a name that appeared
+  // meanwhile is never replaced.
+  if (!(st = RenameNoReplace(tmp.c_str(), path.c_str()))) return fail(st);
   return SyncDirectory(dir);
 }
 
@@ -718,6 +748,11 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
 }
 
 int64_t CurrentProcessId() { return int64_t(getpid()); }
+
+bool ProcessRuns(int64_t pid) {
+  if (pid <= 0 || pid > int64_t(INT_MAX)) return false;
+  return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 // ---- Positioned transfers and locked opens (index files) ----
 

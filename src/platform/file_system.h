@@ -304,10 +304,14 @@ class FileSystem {
   // Deletes a file.
   virtual FsStatus Remove(const std::string& path) = 0;
 
-  // Creates the directory `path` (mode 0755; its parent must exist).
-  // kExists when something of that name exists.  The default, for file
-  // systems that cannot make directories, fails with kIoError.
-  virtual FsStatus MakeDirectory(const std::string& path);
+  // Creates the directory `path` (its parent must exist) with the
+  // permission bits of the directory `like`, and its group where we may (as
+  // mailers make the outbound of a zone or the directory of a point beside
+  // the others); mode 0755 when `like` is empty.  Never through a symbolic
+  // link: anything of that name, a link too (dangling or not), gives
+  // kExists and is left as it is.  The default, for file systems that
+  // cannot make directories, fails with kIoError.
+  virtual FsStatus MakeDirectory(const std::string& path, const std::string& like);
 
   // Replaces the contents of `path` atomically.  A temporary file named
   // ".vnk-<name>-XXXXXX" (hidden from every search, so a scan never sees
@@ -323,24 +327,18 @@ class FileSystem {
   virtual FsStatus ReplaceContents(const std::string& path,
                                    std::string_view bytes) = 0;
 
-  // Creates `path` with `bytes` as its contents, forced to disk.  kExists
-  // when a name equal to its name in any letter case exists in its
-  // directory (checked first; the create itself is O_EXCL, so a writer of
-  // the exact name racing with us is kept out too).  A file that could not
-  // be written whole is removed again.
+  // Creates `path` with `bytes` as its contents, forced to disk, and never
+  // replaces anything.  kExists when a name equal to its name in any letter
+  // case exists in its directory (checked first; the file is put in place
+  // by a rename that never replaces, so a writer of the exact name racing
+  // with us is kept out too).  The file is written whole under a hidden
+  // temporary name (".vnk-<name>-XXXXXX", as ReplaceContents's) and only
+  // then given its name: another program, or a crash, never sees it empty
+  // or half written, and a symbolic link of that name (leading anywhere or
+  // nowhere) is neither replaced nor written through.  The directory is
+  // forced to disk after the rename.  On a failure the temporary is removed.
   virtual FsStatus CreateExclusive(const std::string& path,
                                    std::string_view bytes) = 0;
-
-  // Creates `path` holding `bytes`, whole or not at all: the bytes are
-  // written into a hidden temporary in the same directory (named as
-  // ReplaceContents names it), forced to disk, and the temporary is renamed
-  // to `path` without replacing anything, and the directory is forced to
-  // disk.  So the file never exists in part, whenever the process ends.
-  // kExists when a name equal to its name in any letter case exists,
-  // a symbolic link too (nothing is written through one).  On a failure
-  // the temporary is removed.  The default, for file systems that cannot
-  // rename atomically, is CreateExclusive.
-  virtual FsStatus CreateWhole(const std::string& path, std::string_view bytes);
 
   // Opens a file.  Returns null on failure and then sets *status (when
   // given) to the reason; on success *status is ok.  Never blocks: a FIFO,
@@ -378,13 +376,13 @@ class FileSystem {
 // The inner steps of ReplaceContents and CreateExclusive, for tests that
 // make one of them fail or stop the process there (see StepHook).
 enum class FsStep {
-  // (CreateWhole passes the first three steps too.)
   kReplaceWrite,    // the temporary file exists, nothing written yet
   kReplaceSync,     // the bytes are written, not yet forced to disk
   kReplaceRename,   // the temporary is complete, the old file untouched
   kReplaceSyncDir,  // renamed: the new contents are in place
-  kCreateWrite,     // the new file exists, empty
+  kCreateWrite,     // the hidden new file exists, empty
   kCreateSync,      // the bytes are written, not yet forced to disk
+  kCreateRename,    // the hidden file is complete, not yet in place
 };
 
 // The real file system.
@@ -409,12 +407,11 @@ class PosixFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
-  FsStatus MakeDirectory(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path, const std::string& like) override;
   FsStatus ReplaceContents(const std::string& path,
                            std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path,
                            std::string_view bytes) override;
-  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
@@ -438,6 +435,9 @@ class PosixFileSystem : public FileSystem {
 
 // The id of this process as other programs see it (written into busy flags).
 int64_t CurrentProcessId();
+// True while a process of that id runs on this host (one we may not signal
+// counts as running).
+bool ProcessRuns(int64_t pid);
 
 // "dir/name"; a directory that ends in "/" gets no second one.  An empty
 // directory gives the bare name (relative to the working directory).

@@ -114,11 +114,32 @@ const CompileMessage kScreenMessages[] = {
      "The address needs its zone: type it as zone:net/node, for example 2:250/7"},
 };
 
+// Re-addressing and the changes made whole after a crash (4190..4209), as
+// the compiler's.
+const CompileMessage kReAddressMessages[] = {
+    {MSG_PACKET_NOT_TYPE2_READDRESS, "Not a type 2 packet: it was not re-addressed"},
+    {MSG_PACKET_NOT_TYPE2_MERGE, "Not a type 2 packet: nothing was merged"},
+    {MSG_CHANGE_FINISHED, "A merge or re-address cut short by an earlier run was completed"},
+    {MSG_CHANGE_UNDONE, "A merge or re-address cut short by an earlier run was undone"},
+    {MSG_CHANGE_WAITS,
+     "A merge or re-address cut short by an earlier run waits for its node, which is busy; "
+     "it is completed or undone when the node is free"},
+    {MSG_CHANGE_NOT_FINISHED,
+     "A merge or re-address cut short by an earlier run could not be completed or undone"},
+    {MSG_CHANGE_PENDING, "Another merge or re-address here is not finished, try again later"},
+    {MSG_CHANGE_LEFT, "The change could not be undone now; Vornak completes or undoes it later"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
   if (id >= MSG_SCREEN_FIRST && id <= MSG_SCREEN_LAST) {
     for (const CompileMessage& m : kScreenMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
+  if (id >= MSG_READDRESS_FIRST && id <= MSG_READDRESS_LAST) {
+    for (const CompileMessage& m : kReAddressMessages)
       if (m.id == id) return m.text;
     return nullptr;
   }

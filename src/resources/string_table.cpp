@@ -217,6 +217,9 @@ constexpr StringEntry kStrings[] = {
     {IDS_OUTBOUND_NO_FILES, "The outbound holds no files."},
     {IDS_LIST_ALL_HIDDEN, "The file filter (Alt+F) hides every file of the outbound."},
 
+    // Re-addressing and the changes made whole after a crash (3500..3549).
+    {IDS_UNFINISHED_TITLE, "Unfinished Change"},
+
     // A file operation that failed, after the message that tells of it.
     {IDS_FILE_FAILURE, "%s: %s"},
     {IDS_RENAME_FAILURE, "%s -> %s: %s"},

@@ -516,6 +516,20 @@
 #define MSG_SCREEN_FIRST 4170
 #define MSG_ZONE_NEEDED 4170         // the own address typed without a zone on a first run
 #define MSG_SCREEN_LAST 4189
+// ---- Re-addressing across zones and onto existing files, the packet header,
+// ---- changes made whole after a crash (strings 3500..3549, messages
+// ---- 4190..4209, help 12450..12499) ------------------------------------------
+#define IDS_UNFINISHED_TITLE 3500             // "Unfinished Change"
+#define MSG_READDRESS_FIRST 4190
+#define MSG_PACKET_NOT_TYPE2_READDRESS 4190   // a packet not of type 2 is not re-addressed
+#define MSG_PACKET_NOT_TYPE2_MERGE 4191       // a packet not of type 2 is not merged
+#define MSG_CHANGE_FINISHED 4192              // an earlier run's change was finished
+#define MSG_CHANGE_UNDONE 4193                // an earlier run's change was undone
+#define MSG_CHANGE_WAITS 4194                 // an earlier run's change waits for a busy node
+#define MSG_CHANGE_NOT_FINISHED 4195          // an earlier run's change could not be finished
+#define MSG_CHANGE_PENDING 4196               // another change of the outbound is not finished
+#define MSG_CHANGE_LEFT 4197                  // a failed change could not be undone now
+#define MSG_READDRESS_LAST 4209
 // ---- What an operation tells of a file operation that failed -----------------
 // Strings 3300..3349.
 #define IDS_FILE_FAILURE 3300    // "%s: %s": the file and the system's reason

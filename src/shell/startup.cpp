@@ -11,6 +11,10 @@
 #include <thread>
 
 #include "core/config_record.h"
+#include "operations/change_journal.h"
+#include "program/outcome_applied.h"
+#include "ui/help.h"
+#include "ui/outcome_shown.h"
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
@@ -59,6 +63,10 @@ class FirstScan {
     dir_ = ConfigText(config.outboundDir);
     own_ = config.ownAddress;
     filter_ = config.fileFilter;
+    // A merge or re-address a killed run left unfinished is finished or
+    // undone before anything reads the outbound; what was done is told
+    // once the list is shown.
+    (void)RecoverUnfinished(OperationContext{program.fs, program.clock, dir_, own_}, &recovered_);
     hold_ = program.ui.HoldsProgress();
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
@@ -123,19 +131,24 @@ class FirstScan {
   // else a scan now.
   void Show() {
     if (!thread_.joinable()) {
+      (void)RecoverUnfinished(OperationsOf(program_), &recovered_);
       RescanOutbound(program_);
+      ShowOutcome(program_, recovered_);
       return;
     }
     WaitShowingProgress();
     thread_.join();
     if (status_ == ScanStatus::kStopped) return;  // Alt+X, or the terminal went away
     const ScanPlace now = program_.OutboundPlace();
-    if (now.dir != dir_ || !(now.ownAddress == own_))
+    if (now.dir != dir_ || !(now.ownAddress == own_)) {
+      (void)RecoverUnfinished(OperationsOf(program_), &recovered_);
       RescanOutbound(program_);
-    else if (program_.config.fileFilter == filter_ && status_ == ScanStatus::kListed)
+    } else if (program_.config.fileFilter == filter_ && status_ == ScanStatus::kListed) {
       ShowScannedOutbound(program_, status_, &rows_);
-    else
+    } else {
       ShowScannedOutbound(program_, status_);
+    }
+    ShowOutcome(program_, recovered_);
   }
 
  private:
@@ -168,6 +181,8 @@ class FirstScan {
   }
 
   Program& program_;
+  // What finishing an earlier run's change did, to be told.
+  Outcome recovered_;
   std::string dir_;
   NetAddress own_;
   uint32_t filter_ = 0;

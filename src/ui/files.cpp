@@ -146,12 +146,7 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
       return;
     }
   }
-  std::string dir = program_.OutboundDir();
-  if (!ZoneOutboundDir(program_.fs, &dir, address.zone, program_.config.ownAddress.zone)) {
-    ShowMessage(program_, dialog.window(), title(), MSG_NO_OUTBOUND, MB_OK | MB_ERROR);
-    dialog.SetFocus(IDC_FILES_NODE);
-    return;
-  }
+  // A zone whose outbound does not exist yet is fine: the writers make it.
   NodeSelection n;
   n.address = address;
   n.text = FormatAddressWithPoint(address);

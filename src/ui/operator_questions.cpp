@@ -14,6 +14,9 @@ bool OperatorQuestions::Ask(Question question) {
     case Question::kMergeIntoExisting:
       return ShowMessage(program_, HWND_DESKTOP, StringResource(IDS_FLAVOR_ERROR_TITLE),
                          MSG_MERGE_INTO, MB_YESNO | MB_ICONQUESTION) == MBID_YES;
+    case Question::kMergeReAddressed:
+      return ShowMessage(program_, HWND_DESKTOP, StringResource(IDS_READDRESS_WARNING_TITLE),
+                         MSG_MERGE_INTO, MB_YESNO | MB_ICONQUESTION) == MBID_YES;
     case Question::kAddDuplicateSysop:
       return AskNodelistQuestion(program_.ui, StringResource(IDS_NLU_DUPLICATE));
   }

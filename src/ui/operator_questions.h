@@ -3,6 +3,7 @@
 //
 //   kMergeIntoExisting   4038 "New type exists, merge into it?", title
 //                        "Flavor Change Error", MB_YESNO | MB_ICONQUESTION
+//   kMergeReAddressed    the same, title "ReAddress Warning"
 //   kAddDuplicateSysop   "Sysop index entry exists.  Add a duplicate?", the
 //                        nodelist's question box (ui/nodelist_boxes.h)
 #ifndef VNK_UI_OPERATOR_QUESTIONS_H_

@@ -10,6 +10,7 @@
 #include "resources/vnk_rc.h"
 #include "ui/address_check.h"
 #include "ui/dialog_commands.h"
+#include "ui/operator_questions.h"
 #include "ui/outcome_shown.h"
 #include "ui/run_dialog.h"
 
@@ -60,8 +61,9 @@ Reaction ReAddressEntry(Program& program, OutboundEntry* entry) {
   DialogNetAddr procedure(program, &request.to);
   if (RunDialog(program, kContainerWindow, DLG_NETADDR, procedure) != DID_OK)
     return Reaction::None();
+  OperatorQuestions questions(program);
   OutboundEntry* const entries[] = {entry};
-  return Conclude(program, entries, ReAddress(OperationsOf(program), request));
+  return Conclude(program, entries, ReAddress(OperationsOf(program), request, questions));
 }
 
 }  // namespace vnk

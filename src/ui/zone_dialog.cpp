@@ -4,7 +4,10 @@
 
 #include "core/address.h"
 #include "core/config_record.h"
+#include "operations/change_journal.h"
+#include "program/outcome_applied.h"
 #include "ui/dialog_commands.h"
+#include "ui/outcome_shown.h"
 #include "program/messages.h"
 #include "ui/run_dialog.h"
 #include "platform/file_system.h"
@@ -77,6 +80,11 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
   SetConfigText(program_.config.outboundDir, chosen->path);
   (void)SaveSettings(program_);
   SetCurrentZone(program_, program_.OutboundDir());
+  // A merge or re-address a killed run left unfinished in that outbound is
+  // finished or undone before it is read.
+  Outcome recovered;
+  (void)RecoverUnfinished(OperationsOf(program_), &recovered);
+  ShowOutcome(program_, recovered);
   reaction_ = Reaction::Rescan().Retitled();
   outbounds_.clear();
 }

@@ -1,13 +1,16 @@
 // Vornak's queue as a real mailer reads it: two binkd daemons on the
 // loopback interface, one for our node 2:250/7 (its outbound is the one
-// Vornak writes) and one for the peer 2:250/8, with a password made for
-// this run.  Vornak (through its logic over the scripted user interface)
-// queues three files for the peer with Send File (one to kill, one to
-// truncate after sending, one plain) and requests a file from it with
-// Request File; our daemon then calls the peer once while it is not
-// listening, and once while it is.  The peer serves the request with a
-// small SRIF processor of the test's own.  Our daemon counts its calls in
-// the peer's connect counters, which the list shows after each call.
+// Vornak writes) and one for the peer 2:250/8, which is 1:102/401 in zone 1
+// as well, with a password made for this run.  Vornak (through its logic
+// over the scripted user interface) queues three files for the peer with
+// Send File (one to kill, one to truncate after sending, one plain),
+// requests a file from it with Request File, re-addresses a netmail packet
+// of another node to its zone-1 address (into the zone-1 outbound, which
+// does not exist yet) and un-orphans an ArcMail bundle for it; our daemon
+// then calls the peer once while it is not listening, and once while it
+// is.  The peer serves the request with a small SRIF processor of the
+// test's own.  Our daemon counts its calls in the peer's connect counters,
+// which the list shows after each call.
 //
 // Bounded: every wait has a deadline, and both daemons are stopped by their
 // process ids, whatever happens.  Without binkd the test is skipped.
@@ -209,8 +212,11 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
             "done\nexit 0\n");
   // Our daemon counts its calls to the peer (".try" files).
   dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort, Out(), dir.Path("ours/in"), "2:250/8",
-                               peerPort, "try 5\n"));
-  dir.Write("peer.cfg", Config("peer", "2:250/8", peerPort, dir.Path("peer/out"),
+                               peerPort,
+                               "try 5\n"
+                               "node 1:102/401@fidonet 127.0.0.1:" + std::to_string(peerPort) +
+                                   " " + password_ + "\n"));
+  dir.Write("peer.cfg", Config("peer", "2:250/8@fidonet 1:102/401", peerPort, dir.Path("peer/out"),
                                dir.Path("peer/in"), "2:250/7", ourPort,
                                "exec \"/bin/sh " + dir.Path("freq.sh") + " *S\" *.req\n"));
 
@@ -226,8 +232,23 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
                              Click(IDC_FILES_CRASH), Click(DID_OK)});
   CarryOut(program, RequestFiles(program, kContainerWindow, false));
   EXPECT_TRUE(ui.boxes.empty());
-  ASSERT_EQ(dir.List("out"),
-            (std::vector<std::string>{"00FA0008.REQ", "00FA0008.clo", "00FA0008.cut"}));
+
+  // A packet of 250/9 re-addressed to the peer's zone-1 address, and an
+  // ArcMail bundle nothing sends, un-orphaned for the peer at Crash.
+  const std::string packet = test::TestData("packets/wwiv-0e7c5b69.pkt");
+  const std::string bundle = test::TestData("packets/wwiv-00000001.we0");
+  Put("00FA0009.out", packet);
+  Put("0000FFFF.we0", bundle);  // 250-250, 7-8: for 250/8
+  Scan();
+  ui.QueueDialog(DLG_NETADDR, {Type(IDC_ADDR_FIELD, "1:102/401"), Click(DID_OK)});
+  ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
+  Run(IDM_READDRESS, Entry("00FA0009.out"));
+  ui.QueueDialog(DLG_FLAVOR, {Click(IDC_FLAVOR_CRASH), Click(DID_OK)});
+  Run(IDM_UNORPHAN, Entry("0000FFFF.we0"));
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_NODE_NOT_FOUND_KEEP});
+  ASSERT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.we0", "00FA0008.REQ",
+                                                       "00FA0008.clo", "00FA0008.cut"}));
+  ASSERT_EQ(dir.List("out.001"), std::vector<std::string>{"00660191.out"});
   ASSERT_NE(FindEntry(program.outboundList, 2, 250, 8, TYPE_ATTACH_LIST), nullptr);
 
   // A call while the peer is not listening fails: our daemon counts it in
@@ -261,13 +282,48 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   // The requested file arrived.
   EXPECT_EQ(dir.Read("ours/in/REQFILE.TXT"), std::string("requested\0bytes\r\n", 17))
       << Log("peer");
-  // Nothing is left for the peer but its connect counters, which say the
+  // The re-addressed packet went to the peer's zone-1 address with a
+  // header that names it; its messages are as they were.
+  std::vector<std::string> packets;
+  for (const std::string& name : dir.List("peer/in"))
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".pkt") packets.push_back(name);
+  ASSERT_EQ(packets.size(), 1u) << Log("peer");
+  const std::string got = dir.Read("peer/in/" + packets[0]);
+  ASSERT_EQ(got.size(), packet.size());
+  auto word = [&](size_t at) { return uint16_t(uint8_t(got[at]) | (uint8_t(got[at + 1]) << 8)); };
+  EXPECT_EQ(word(2), 401);   // destination node
+  EXPECT_EQ(word(22), 102);  // destination net
+  EXPECT_EQ(word(36), 1);    // destination zone, and its type-2+ copy
+  EXPECT_EQ(word(48), 1);
+  EXPECT_EQ(got.substr(0, 2), packet.substr(0, 2));  // origin node
+  EXPECT_EQ(got.substr(26, 8), packet.substr(26, 8));  // password
+  EXPECT_EQ(got.substr(58), packet.substr(58));
+  // The bundle arrived once; the mailer truncated it, as the "#" said.
+  EXPECT_EQ(dir.Read("peer/in/0000FFFF.we0"), bundle);
+  ASSERT_TRUE(Has("0000FFFF.we0"));
+  EXPECT_EQ(Get("0000FFFF.we0"), "");
+
+  // Nothing is left for the peer but the truncated bundle, which is no
+  // orphan and is not sent again, and the connect counters, which say the
   // call went well (1 good, the bad ones counted from 0 again: binkd
   // writes both counts little-endian).
-  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00fa0008.try"});
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.we0", "00fa0008.try"}));
+  // The zone-1 address got its packet in that session; binkd keeps the
+  // counters of the call to it that failed in the zone-1 outbound.
+  EXPECT_EQ(dir.List("out.001"), std::vector<std::string>{"00660191.try"}) << Log("ours");
   RescanOutbound(program);
   EXPECT_EQ(CountersShown(), "00fa0008.try (1 good, 0 bad) CONNECT/BND");
-  EXPECT_EQ(program.outboundList.size(), 1u);
+  ui.boxes.clear();
+  ui.ExpectBox(MSG_TRUNCATED_NOT_ORPHAN);
+  Run(IDM_UNORPHAN, Entry("0000FFFF.we0"));
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_TRUNCATED_NOT_ORPHAN});
+  Daemon again;
+  ASSERT_TRUE(again.Start({binkd, "-p", dir.Path("ours.cfg")}, dir.Path("again.out")));
+  EXPECT_EQ(again.Wait(kSessionDeadline), 0) << dir.Read("again.out") << Log("ours");
+  size_t bundles = 0;
+  for (const std::string& name : dir.List("peer/in")) bundles += name.rfind("0000FFFF", 0) == 0;
+  EXPECT_EQ(bundles, 1u);
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.we0", "00fa0008.try"}));
 }
 
 }  // namespace

@@ -372,6 +372,48 @@ TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) 
   ExitWith(0);
 }
 
+TEST_F(VornakTest, AReAddressToAnotherZoneMovesThePacketIntoThatZonesOutbound) {
+  const std::string packet = test::TestData("packets/9e9f2d64.pkt");
+  Start(true, [&] { dir_.Write("outbound/00FA0014.out", packet); });
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
+  // 1:1/2 is busy: its flag lies in zone 1's outbound.
+  PopupOn("00FA0014.out", 0);
+  ASSERT_TRUE(s().WaitForText("I need an Address")) << s().Screen();
+  s().Type("1:1/2");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Node is busy, try again later")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("Node is busy")) << s().Screen();
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.out"), packet);
+  // 1:1/3, kept although the nodelist does not list it.
+  PopupOn("00FA0014.out", 0);
+  ASSERT_TRUE(s().WaitForText("I need an Address")) << s().Screen();
+  s().Type("1:1/3");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("keep node number anyway")) << s().Screen();
+  s().Key("Enter");  // Yes has the focus
+  ASSERT_TRUE(s().WaitForTextGone("I need an Address")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("00FA0014.out")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0014.out")));
+  // Zone 1's outbound holds it, its header naming 1:1/3; the messages stay.
+  const std::string moved = dir_.Read("outbound.001/00010003.out");
+  ASSERT_EQ(moved.size(), packet.size());
+  const uint8_t* h = reinterpret_cast<const uint8_t*>(moved.data());
+  EXPECT_EQ(GetU16(h + 2), 3);   // destination node
+  EXPECT_EQ(GetU16(h + 22), 1);  // destination net
+  EXPECT_EQ(GetU16(h + 36), 1);  // destination zone, and its type-2+ copy
+  EXPECT_EQ(GetU16(h + 48), 1);
+  EXPECT_EQ(moved.substr(58), packet.substr(58));
+  // Shown there by the zone change.
+  s().Key("M-z");
+  ASSERT_TRUE(s().WaitForText(Path("outbound.001"))) << s().Screen();
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Outbound Zone: 1")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00010003.out")) << s().Screen();
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();

@@ -134,9 +134,9 @@ class DyingFileSystem : public PosixFileSystem {
     Step();
     return PosixFileSystem::ReplaceContents(path, bytes);
   }
-  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override {
+  FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override {
     Step();
-    return PosixFileSystem::CreateWhole(path, bytes);
+    return PosixFileSystem::CreateExclusive(path, bytes);
   }
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode, Sharing sharing,
                              FsStatus* status) override {
@@ -379,7 +379,7 @@ TEST_F(CompilerTest, AFailedWriteOrRenameLeavesTheOldNodelistWorking) {
     std::string path;
   } cases[] = {
       {test::FsOp::kOpenWrite, ".NODEX.DAT"}, {test::FsOp::kOpenWrite, ".SYSOP.NDX"},
-      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kCreateWhole, ".vnk-nodelist"},
+      {test::FsOp::kWrite, ".NODEX.NDX"},     {test::FsOp::kCreateExclusive, ".vnk-nodelist"},
       {test::FsOp::kRename, "/NODEX.DAT"},    {test::FsOp::kRename, "/SYSOP.NDX"},
       {test::FsOp::kRename, ".NODEX.DAT"},    {test::FsOp::kRename, ".SYSOP.NDX.vnk-new"},
   };

@@ -1,11 +1,12 @@
-// Crash safety of the operations that rewrite or remove files: each is run in
-// a child process that is killed (SIGKILL) at its first, second, third ...
-// file operation, until one run ends by itself.  After every kill the
-// outbound must hold, for every file, either its old or its new bytes
-// (never half of a write), and no line or message may be lost.  What a
-// killed run may leave besides: its own busy flag (a stale flag, which the
-// mailer removes by its age) and a hidden temporary of an atomic rewrite,
-// which no scan sees.
+// Crash safety of the operations that rewrite, move or remove files: each is
+// run in a child process that is killed (SIGKILL) at its first, second,
+// third ... file operation, until one run ends by itself.  After every kill
+// the next run's look at the outbound (RecoverUnfinished, as at start) is
+// made, and then the files must be in one of the two states, the old or the
+// new, never half of a write, no line or message lost or doubled.  What a
+// killed run may leave besides: its own busy flag when it was killed before
+// its change began (a stale flag, which the mailer removes by its age) and a
+// hidden temporary of an atomic write, which no scan sees.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,11 +25,15 @@
 #include "operations/files.h"
 #include "operations/flavor.h"
 #include "operations/operation_context.h"
+#include "operations/change_journal.h"
+#include "operations/packet_header.h"
 #include "operations/packet_walk.h"
+#include "operations/poll.h"
 #include "operations/readdress.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "platform/clock.h"
+#include "resources/vnk_rc.h"
 #include "support/temp_dir.h"
 
 namespace vnk {
@@ -62,9 +67,9 @@ class KillingFileSystem : public FileSystem {
     Tick();
     return real_.Remove(path);
   }
-  FsStatus MakeDirectory(const std::string& path) override {
+  FsStatus MakeDirectory(const std::string& path, const std::string& like) override {
     Tick();
-    return real_.MakeDirectory(path);
+    return real_.MakeDirectory(path, like);
   }
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override {
     Tick();
@@ -107,9 +112,11 @@ struct Scanned {
   }
 };
 
+using Files = std::map<std::string, std::string>;
+
 struct Scenario {
   const char* name;
-  std::map<std::string, std::string> files;  // the outbound before
+  Files files;  // below the test directory: "out/...", "out.003/...", ...
   // Runs the operation in the child on the scanned outbound; true when it
   // did what it should.
   std::function<bool(Scanned&)> run;
@@ -123,14 +130,16 @@ bool AllDone(const Outcome& outcome) {
   return outcome.notices.empty();
 }
 
+const NetAddress kOwn{2, 250, 7, 0};
+
 class CrashTest : public ::testing::Test {
  protected:
-  CrashTest() { dir_.MakeDir("out"); }
   void Prepare(const Scenario& s) {
     std::error_code ec;
-    for (const std::string& name : dir_.List("out"))
-      std::filesystem::remove_all(dir_.Path("out/" + name), ec);
-    for (const auto& [name, bytes] : s.files) dir_.Write("out/" + name, bytes);
+    for (const std::string& name : dir_.List())
+      std::filesystem::remove_all(dir_.Path(name), ec);
+    dir_.MakeDir("out");
+    for (const auto& [name, bytes] : s.files) dir_.Write(name, bytes);
   }
   // Runs the scenario in a child killed at operation `killAt`; true when
   // the child was killed, false when it ended by itself (with code 0).
@@ -141,9 +150,8 @@ class CrashTest : public ::testing::Test {
       KillingFileSystem fs(killAt);
       StillClock clock;
       OutboundList list;
-      const NetAddress own{2, 250, 7, 0};
-      (void)ScanOutbound(ScanPlace{fs, dir_.Path("out"), own}, &list);
-      Scanned run{OperationContext{fs, clock, dir_.Path("out"), own}, list};
+      (void)ScanOutbound(ScanPlace{fs, dir_.Path("out"), kOwn}, &list);
+      Scanned run{OperationContext{fs, clock, dir_.Path("out"), kOwn}, list};
       _exit(s.run(run) ? 0 : 3);
     }
     int status = 0;
@@ -155,42 +163,60 @@ class CrashTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << s.name << " at " << killAt;
     return false;
   }
-  // The outbound's files a scan sees, without the flag a killed run left.
-  std::map<std::string, std::string> Visible() const {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : dir_.List("out")) {
+  // The next run's look: a change the killed one left is finished or undone.
+  void Recover() {
+    PosixFileSystem fs;
+    StillClock clock;
+    Outcome outcome;
+    (void)RecoverUnfinished(OperationContext{fs, clock, dir_.Path("out"), kOwn}, &outcome);
+    for (const Notice& n : outcome.notices)
+      EXPECT_TRUE(n.message == MSG_CHANGE_FINISHED || n.message == MSG_CHANGE_UNDONE) << n.message;
+  }
+  // The files a scan of any outbound sees, below the test directory,
+  // without a flag a killed run left and the hidden temporaries of atomic
+  // writes; nothing else hidden may be left.
+  Files Visible() const {
+    Files files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = e.path().filename().string();
+      const std::string path = std::filesystem::relative(e.path(), dir_.path()).string();
       if (name[0] == '.') {
-        EXPECT_EQ(name.rfind(".vnk-", 0), 0u) << name;  // a rewrite's temporary
+        EXPECT_EQ(name.rfind(".vnk-", 0), 0u) << path;  // an atomic write's temporary
         continue;
       }
-      std::string bytes = dir_.Read("out/" + name);
-      if (name == "00fa0008.bsy") {
-        // Ours: a process id, or nothing yet when the kill came between
-        // its create and its write.
-        EXPECT_TRUE(bytes.empty() || bytes.back() == '\n') << bytes;
+      std::string bytes = dir_.Read(path);
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".bsy") {
+        // Ours: a process id and a line end.
+        EXPECT_TRUE(!bytes.empty() && bytes.back() == '\n') << path << ": " << bytes;
         continue;
       }
-      files[name] = bytes;
+      files[path] = bytes;
     }
     return files;
   }
   // Kills the scenario at every operation in turn; `check` judges the
-  // outbound after each kill (`done` false) and after the run that ended
-  // by itself (`done` true).  Returns the number of kills.
-  int KillEverywhere(const Scenario& s,
-                     const std::function<void(const std::map<std::string, std::string>&, bool)>&
-                         check) {
+  // files after each kill and the next run's look (`done` false) and after
+  // the run that ended by itself (`done` true).  Returns the number of
+  // kills.
+  int KillEverywhere(const Scenario& s, const std::function<void(const Files&, bool)>& check) {
     int kills = 0;
     for (int at = 1; at < 100; ++at) {
       SCOPED_TRACE(std::string(s.name) + ", killed at operation " + std::to_string(at));
       Prepare(s);
       bool killed = RunChild(s, at);
+      if (killed) Recover();
       check(Visible(), !killed);
       if (!killed) return kills;
       ++kills;
     }
     ADD_FAILURE() << s.name << " never ended";
     return kills;
+  }
+  // Exactly one of the two states.
+  static void OneOf(const Files& files, const Files& before, const Files& after, bool done) {
+    EXPECT_TRUE(files == before || files == after) << ::testing::PrintToString(files);
+    if (done) { EXPECT_EQ(files, after); }
   }
 
   test::TempDir dir_;
@@ -199,32 +225,28 @@ class CrashTest : public ::testing::Test {
 TEST_F(CrashTest, AnEraseLeavesTheOldOrTheNewList) {
   const std::string before = "A\r\nB\r\nC\r\n", after = "A\r\nC\r\n";
   Scenario s{"erase of a line",
-             {{"00FA0008.flo", before}},
+             {{"out/00FA0008.flo", before}},
              [](Scanned& r) {
                return r.Has("B") && AllDone(EraseEntries(r.context, {{r.Ref("B")}}));
              }};
-  int kills = KillEverywhere(s, [&](const auto& files, bool done) {
-    ASSERT_EQ(files.size(), 1u);
-    const std::string& list = files.at("00FA0008.flo");
-    EXPECT_TRUE(list == before || list == after) << list;
-    if (done) { EXPECT_EQ(list, after); }
+  int kills = KillEverywhere(s, [&](const Files& files, bool done) {
+    OneOf(files, {{"out/00FA0008.flo", before}}, {{"out/00FA0008.flo", after}}, done);
   });
-  EXPECT_GE(kills, 7);  // the flag (3), the rewrite (4), the flag again
+  EXPECT_GE(kills, 7);  // the flag (4), the rewrite (4), the flag again
 
+  const std::string packet = test::PacketBytes(250, 8);
   Scenario whole{"erase of a packet",
-                 {{"00FA0008.out", test::PacketBytes(250, 8)}, {"00FA0008.flo", before}},
+                 {{"out/00FA0008.out", packet}, {"out/00FA0008.flo", before}},
                  [](Scanned& r) {
                    return r.Has("00FA0008.out") &&
                           AllDone(EraseEntries(r.context, {{r.Ref("00FA0008.out")}}));
                  }};
-  KillEverywhere(whole, [&](const auto& files, bool done) {
-    EXPECT_EQ(files.at("00FA0008.flo"), before);
-    if (files.count("00FA0008.out")) { EXPECT_EQ(files.at("00FA0008.out"), test::PacketBytes(250, 8)); }
-    if (done) { EXPECT_EQ(files.count("00FA0008.out"), 0u); }
+  KillEverywhere(whole, [&](const Files& files, bool done) {
+    OneOf(files, whole.files, {{"out/00FA0008.flo", before}}, done);
   });
 }
 
-TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
+TEST_F(CrashTest, AMergeLeavesBothFilesOrOneMergedNeverTheSourceTwice) {
   const std::string target = test::TestData("packets/9e9f2d64.pkt");
   const std::string source = test::TestData("packets/wwiv-0e7c5b69.pkt");
   const std::string merged = target.substr(0, target.size() - 2) + source.substr(58);
@@ -239,91 +261,113 @@ TEST_F(CrashTest, AMergeLosesNoMessageAndNoLine) {
              outcome.followUp.node == NetAddress{2, 250, 8, 0};
     };
   };
-  Scenario packets{"merge of packets", {{"00FA0008.cut", target}, {"00FA0008.out", source}},
+  Scenario packets{"merge of packets",
+                   {{"out/00FA0008.cut", target}, {"out/00FA0008.out", source}},
                    crashIt("00FA0008.out")};
-  int kills = KillEverywhere(packets, [&](const auto& files, bool done) {
-    const std::string& t = files.at("00FA0008.cut");
-    EXPECT_TRUE(t == target || t == merged);
-    if (files.count("00FA0008.out")) {
-      EXPECT_EQ(files.at("00FA0008.out"), source);
-    } else {
-      EXPECT_EQ(t, merged);  // the source goes only once the target holds it
-    }
-    if (done) { EXPECT_EQ(files.size(), 1u); }
+  int kills = KillEverywhere(packets, [&](const Files& files, bool done) {
+    OneOf(files, packets.files, {{"out/00FA0008.cut", merged}}, done);
   });
-  EXPECT_GE(kills, 9);
+  EXPECT_GE(kills, 14);  // the flags, the journal, hiding, the rewrite, the removals
 
   const std::string lines = "A\r\nB\r\n", more = "C\r\nD\r\n";
   Scenario lists{"merge of attach lists",
-                 {{"00FA0008.clo", lines}, {"00FA0008.out", "x"}, {"00FA0008.flo", more}},
+                 {{"out/00FA0008.clo", lines}, {"out/00FA0008.out", "x"},
+                  {"out/00FA0008.flo", more}},
                  crashIt("00FA0008.flo")};
-  KillEverywhere(lists, [&](const auto& files, bool done) {
-    const std::string& t = files.at("00FA0008.clo");
-    EXPECT_TRUE(t == lines || t == lines + more) << t;
-    if (!files.count("00FA0008.flo")) { EXPECT_EQ(t, lines + more); }
-    EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (done) { EXPECT_EQ(files.count("00FA0008.flo"), 0u); }
+  KillEverywhere(lists, [&](const Files& files, bool done) {
+    OneOf(files, lists.files, {{"out/00FA0008.clo", lines + more}, {"out/00FA0008.out", "x"}},
+          done);
   });
 }
 
-TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
+TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndNeverARequestWithoutItsPoll) {
   const std::string old = "A\r\n";
-  dir_.Write("f", "x");
-  const std::string line = dir_.Path("f") + "\r\n";
   const NetAddress node{2, 250, 8, 0};
-  Scenario send{"send", {{"00FA0008.clo", old}}, [&](Scanned& r) {
-                  SendRequest request{FLAVOR_CRASH, {node}, {{dir_.Path("f"), ' '}}};
+  const std::string file = dir_.Path("f");
+  const std::string line = file + "\r\n";
+  Scenario send{"send", {{"out/00FA0008.clo", old}, {"f", "x"}}, [&](Scanned& r) {
+                  SendRequest request{FLAVOR_CRASH, {node}, {{file, ' '}}};
                   return AllDone(WriteAttachLists(r.context, request));
                 }};
-  KillEverywhere(send, [&](const auto& files, bool done) {
-    ASSERT_EQ(files.size(), 1u);
-    const std::string& list = files.at("00FA0008.clo");
-    EXPECT_TRUE(list == old || list == old + line) << list;
-    if (done) { EXPECT_EQ(list, old + line); }
+  KillEverywhere(send, [&](const Files& files, bool done) {
+    OneOf(files, send.files, {{"out/00FA0008.clo", old + line}, {"f", "x"}}, done);
   });
-  Scenario request{"request", {{"00FA0008.out", "x"}}, [&](Scanned& r) {
+  Scenario request{"request", {{"out/00FA0008.out", "x"}}, [&](Scanned& r) {
                      FileRequest files{FLAVOR_CRASH, false, {node}, {{"FILES", "", "", ' '}}};
                      return AllDone(WriteRequests(r.context, files));
                    }};
-  int kills = KillEverywhere(request, [&](const auto& files, bool done) {
-    EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (files.count("00FA0008.REQ")) { EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n"); }
-    if (files.count("00FA0008.cut")) {
-      // Whole, or empty when the kill came between the exclusive create
-      // and its write.
-      const size_t size = files.at("00FA0008.cut").size();
-      EXPECT_TRUE(size == 60u || (size == 0u && !done)) << size;
-      EXPECT_EQ(files.count("00FA0008.REQ"), 1u);  // the poll comes after the request
+  int kills = KillEverywhere(request, [&](const Files& files, bool done) {
+    EXPECT_EQ(files.at("out/00FA0008.out"), "x");
+    if (files.count("out/00FA0008.REQ")) {
+      EXPECT_EQ(files.at("out/00FA0008.REQ"), "FILES \r\n");
+      EXPECT_EQ(files.count("out/00FA0008.cut"), 1u);  // the poll comes first
     }
+    // A poll appears whole or not at all: never an empty packet.
+    if (files.count("out/00FA0008.cut")) { EXPECT_EQ(files.at("out/00FA0008.cut").size(), 60u); }
     if (done) { EXPECT_EQ(files.size(), 3u); }
   });
-  EXPECT_GE(kills, 7);
+  EXPECT_GE(kills, 9);
 }
 
-TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
-  const std::string packet = test::PacketBytes(250, 8, "messages");
-  Scenario s{"re-address into a point directory",
-             {{"00FA0008.out", packet}},
-             [](Scanned& r) {
-               return r.Has("00FA0008.out") &&
-                      AllDone(ReAddress(r.context, {{r.Ref("00FA0008.out")}, {2, 250, 12, 1}}));
-             }};
-  const std::string moved = "00fa000c.pnt/00000001.out";
-  int kills = KillEverywhere(s, [&](const auto& files, bool done) {
-    // The point directory, empty or with the packet and at most our flag.
-    std::vector<std::string> inPoint;
-    if (std::filesystem::is_directory(dir_.Path("out/00fa000c.pnt")))
-      inPoint = dir_.List("out/00fa000c.pnt");
-    bool there = std::find(inPoint.begin(), inPoint.end(), "00000001.out") != inPoint.end();
-    for (const std::string& name : inPoint)
-      EXPECT_TRUE(name == "00000001.out" || name == "00000001.bsy") << name;
-    if (there) { EXPECT_EQ(dir_.Read("out/" + moved), packet); }
-    EXPECT_NE(there, files.count("00FA0008.out") == 1u);  // in exactly one place
-    if (files.count("00FA0008.out")) { EXPECT_EQ(files.at("00FA0008.out"), packet); }
-    if (done) { EXPECT_TRUE(there); }
-    if (done) { EXPECT_FALSE(std::filesystem::exists(dir_.Path("out/00fa000c.pnt/00000001.bsy"))); }
+TEST_F(CrashTest, APollIsWholeOrNotThereInAZoneOutboundMadeForIt) {
+  Scenario poll{"poll", {}, [](Scanned& r) {
+                  return AllDone(Poll(r.context, {FLAVOR_CRASH, {{NetAddress{1, 102, 401, 0}}}}));
+                }};
+  int kills = KillEverywhere(poll, [&](const Files& files, bool done) {
+    if (files.empty()) return;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.begin()->first, "out.001/00660191.cut");
+    EXPECT_EQ(files.begin()->second.size(), 60u);
+    if (done) { EXPECT_EQ(PacketDestination(files.begin()->second), (NetAddress{1, 102, 401, 0})); }
   });
-  EXPECT_GE(kills, 4);  // the directory, the two flags, the rename
+  EXPECT_GE(kills, 8);  // the directory, the flag, the hidden poll and its name, the flag
+}
+
+TEST_F(CrashTest, AReAddressLeavesTheFileInOnePlaceWithTheHeaderOfThatPlace) {
+  // Into a point directory: a plain type-2 packet's header names the node.
+  const std::string packet = test::PacketBytes(250, 8, "messages");
+  Scenario point{"re-address into a point directory",
+                 {{"out/00FA0008.out", packet}},
+                 [](Scanned& r) {
+                   FixedAnswers no;
+                   return r.Has("00FA0008.out") &&
+                          AllDone(ReAddress(r.context, {{r.Ref("00FA0008.out")}, {2, 250, 12, 1}},
+                                            no));
+                 }};
+  int kills = KillEverywhere(point, [&](const Files& files, bool done) {
+    OneOf(files, point.files,
+          {{"out/00fa000c.pnt/00000001.out", test::PacketBytes(250, 12, "messages")}}, done);
+  });
+  EXPECT_GE(kills, 10);  // the directory, two flags, the journal, the copy, the renames
+
+  // To a zone whose outbound does not exist yet: a real type-2+ packet.
+  const std::string real = test::TestData("packets/wwiv-0e7c5b69.pkt");
+  std::string moved = real;
+  ReAddressPacketHeader(&moved, {1, 102, 401, 0});
+  Scenario zone{"re-address into another zone's outbound",
+                {{"out/00FA0008.out", real}},
+                [](Scanned& r) {
+                  FixedAnswers no;
+                  return r.Has("00FA0008.out") &&
+                         AllDone(ReAddress(r.context, {{r.Ref("00FA0008.out")}, {1, 102, 401, 0}},
+                                           no));
+                }};
+  KillEverywhere(zone, [&](const Files& files, bool done) {
+    OneOf(files, zone.files, {{"out.001/00660191.out", moved}}, done);
+  });
+
+  // Onto an attach list of that name in another zone: merged into it.
+  Scenario merge{"re-address merged into another zone's list",
+                 {{"out/00FA0008.flo", "A\r\n"}, {"out.003/00640001.flo", "B\r\n"}},
+                 [](Scanned& r) {
+                   FixedAnswers yes(true);
+                   return r.Has("00FA0008.flo") &&
+                          AllDone(ReAddress(r.context, {{r.Ref("00FA0008.flo")}, {3, 100, 1, 0}},
+                                            yes));
+                 }};
+  KillEverywhere(merge, [&](const Files& files, bool done) {
+    OneOf(files, merge.files, {{"out.003/00640001.flo", "B\r\nA\r\n"}}, done);
+  });
 }
 
 }  // namespace

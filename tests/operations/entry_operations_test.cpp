@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/questions.h"
 #include "operations/erase.h"
 #include "operations/flavor.h"
+#include "operations/node_lock.h"
 #include "operations/operation_test.h"
 #include "operations/readdress.h"
 #include "operations/unorphan.h"
@@ -116,7 +118,7 @@ TEST_F(EntryOperationsTest, AFailedFileOperationCarriesTheFileTheOperationAndThe
                                                                    FLAVOR_CRASH)}},
                            no)
         : c.message == MSG_RENAME_FAILED
-            ? ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 1}})
+            ? ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 1}}, no)
             : EraseEntries(Context(), {{Ref("00FA0008.out")}});
     fs.Clear();
     ASSERT_EQ(Notices(outcome), std::vector<int>{c.message});
@@ -214,7 +216,8 @@ TEST_F(MergeOperationTest, MismatchedTypesAreRefused) {
   Scan();
   const auto before = Snapshot();
   Outcome outcome;
-  EXPECT_EQ(MergeEntries(Context(), Ref("00FA0008.flo"), Ref("00FA0008.out"), 0, &outcome),
+  NodeLock lock(fs);
+  EXPECT_EQ(MergeEntries(Context(), lock, Ref("00FA0008.flo"), Ref("00FA0008.out"), 0, &outcome),
             ItemStatus::kFailed);
   ASSERT_EQ(Notices(outcome), std::vector<int>{MSG_MERGE_MISMATCH});
   EXPECT_EQ(outcome.notices[0].title, IDS_INTERNAL_ERROR_TITLE);
@@ -226,22 +229,88 @@ TEST_F(EntryOperationsTest, AReAddressTakesBothFlagsAndNamesTheBusyNode) {
   Put("00fa000c.bsy", "4711\n");  // 250/12 is busy
   Scan();
   const auto before = Snapshot();
-  Outcome outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 0}});
+  FixedAnswers no;
+  Outcome outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 0}}, no);
   EXPECT_EQ(Snapshot(), before);
   ASSERT_EQ(outcome.nodes.size(), 1u);
   EXPECT_EQ(outcome.nodes[0].node, (NetAddress{2, 250, 12, 0}));
   EXPECT_EQ(outcome.nodes[0].status, ItemStatus::kBusy);
   EXPECT_EQ(Notices(outcome), std::vector<int>{MSG_NODE_BUSY});
 
-  // To a point of 250/12: its directory, its name; the zone stays.
-  outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, {9, 250, 12, 1}});
-  EXPECT_EQ(dir.Read("out/00fa000c.pnt/00000001.out"), test::PacketBytes(250, 8));
+  // To a point of 250/12: its directory, its name, and the header names
+  // the new node (a type-2 packet has no point field).
+  outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 1}}, no);
+  EXPECT_EQ(dir.Read("out/00fa000c.pnt/00000001.out"), test::PacketBytes(250, 12));
   ASSERT_EQ(outcome.entries.size(), 1u);
   EXPECT_EQ(outcome.entries[0].change, Change::kReAddressed);
   EXPECT_EQ(outcome.entries[0].name, "00000001.out");
   EXPECT_EQ(outcome.entries[0].address, (NetAddress{2, 250, 12, 1}));
   EXPECT_EQ(outcome.entries[0].pointDir, "00fa000c.pnt");
   EXPECT_EQ(Flags(), std::vector<std::string>{"00fa000c.bsy"});  // the mailer's, left as it was
+}
+
+uint16_t WordAt(const std::string& bytes, size_t at) {
+  return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+}
+
+TEST_F(EntryOperationsTest, AReAddressedPacketNamesItsNewDestinationInEveryFieldThatCarriesIt) {
+  struct Case {
+    const char* data;  // a real packet of tests/data
+    NetAddress to;
+    const char* moved;  // where it lies then, below the test directory
+    bool plus;          // type 2+: the zone and point copies are written too
+  } cases[] = {
+      {"packets/wwiv-0e7c5b69.pkt", {1, 102, 401, 3}, "out.001/00660191.pnt/00000003.out", true},
+      {"packets/9e9f2d64.pkt", {2, 250, 12, 0}, "out/00FA000C.out", true},
+      {"packets/bundle.pkt", {3, 100, 1, 0}, "out.003/00640001.out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::string before = test::TestData(c.data);
+    ASSERT_GT(before.size(), 60u);
+    Put("00FA0008.out", before);
+    Scan();
+    FixedAnswers no;
+    const Outcome outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, c.to}, no);
+    EXPECT_TRUE(outcome.notices.empty());
+    EXPECT_FALSE(Has("00FA0008.out"));
+    const std::string after = dir.Read(c.moved);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(WordAt(after, 2), c.to.node);
+    EXPECT_EQ(WordAt(after, 22), c.to.net);
+    EXPECT_EQ(WordAt(after, 36), c.to.zone);
+    // Every other byte as it was: origin, date, product, password, fill,
+    // messages.
+    std::string rest = after, was = before;
+    for (size_t at : {2u, 22u, 36u, 48u, 52u}) {
+      if (!c.plus && at >= 38) continue;
+      rest[at] = rest[at + 1] = was[at] = was[at + 1] = 0;
+    }
+    EXPECT_EQ(rest, was);
+    if (c.plus) {
+      EXPECT_EQ(WordAt(after, 48), c.to.zone);
+      EXPECT_EQ(WordAt(after, 52), c.to.point);
+    }
+    std::remove(dir.Path(c.moved).c_str());
+  }
+  EXPECT_EQ(test::TestData("packets/wwiv-0e7c5b69.pkt").substr(26, 7), "RUSHPKT");
+
+  // A packet not of type 2 is left as it is, where it is, and named.
+  std::string type3 = test::PacketBytes(250, 8), type22 = type3;
+  type3[18] = 3;
+  type22[16] = 2;
+  for (const std::string& odd : {type3, type22, std::string(40, '\0')}) {
+    Put("00FA0008.out", odd);
+    Scan();
+    const auto snapshot = Snapshot();
+    FixedAnswers no;
+    const Outcome outcome = ReAddress(Context(), {{Ref("00FA0008.out")}, {2, 250, 12, 0}}, no);
+    EXPECT_EQ(Notices(outcome), std::vector<int>{MSG_PACKET_NOT_TYPE2_READDRESS});
+    EXPECT_EQ(outcome.notices[0].detail, Out() + "/00FA0008.out");
+    EXPECT_EQ(outcome.entries[0].status, ItemStatus::kSkipped);
+    EXPECT_EQ(Snapshot(), snapshot);
+    EXPECT_TRUE(Flags().empty());
+  }
 }
 
 TEST_F(EntryOperationsTest, AnOrphanIsQueuedAndWhatIsSentAlreadyIsRefused) {
@@ -254,7 +323,7 @@ TEST_F(EntryOperationsTest, AnOrphanIsQueuedAndWhatIsSentAlreadyIsRefused) {
                                            UnOrphanItemOf(list, *Entry("00FA000C.REQ")),
                                            UnOrphanItemOf(list, *Entry("00FA000D.REQ"))};
   const Outcome outcome = UnOrphan(Context(), {FLAVOR_CRASH, items});
-  EXPECT_EQ(Get("00FA0008.clo"), Out() + "/0000FFFF.su0\r\n");
+  EXPECT_EQ(Get("00FA0008.clo"), "#" + Out() + "/0000FFFF.su0\r\n");  // truncated once sent
   EXPECT_EQ(Get("00FA000C.cut").size(), 60u);
   EXPECT_FALSE(Has("00FA000D.cut"));
   ASSERT_EQ(outcome.entries.size(), 3u);

@@ -1,6 +1,8 @@
 // The operations on nodes (polls, file sends and requests), for several
 // nodes at once from a plain context: each node's outcome, the notices
 // naming the nodes, the bytes written.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,21 +34,35 @@ TEST_F(NodeOperationsTest, APollOfSeveralNodesSaysWhatHappenedAtEach) {
   Put("00fa000c.bsy", "4711\n");                    // 250/12 is busy
   Put("00FA000D.cut", test::PacketBytes(250, 13));  // 250/13 has one
   Scan();
-  const NetAddress zone3{3, 100, 1, 0}, zone1{1, 1, 1, 0};  // out.003 exists, out.001 not
+  // out.003 exists; out.001 and out.004 do not, and out.004 cannot be made.
+  const NetAddress zone3{3, 100, 1, 0}, zone1{1, 1, 1, 0}, zone4{4, 1, 1, 0};
+  chmod(Out().c_str(), 02750);  // the zone outbounds made get the outbound's permissions
+  fs.Fail(FsOp::kMakeDirectory, "out.004");
   PollRequest request{FLAVOR_CRASH,
                       {PollTargetOf(list, k8, FLAVOR_CRASH), PollTargetOf(list, k12, FLAVOR_CRASH),
                        PollTargetOf(list, k13, FLAVOR_CRASH), PollTargetOf(list, zone3, FLAVOR_CRASH),
-                       PollTargetOf(list, zone1, FLAVOR_CRASH)}};
+                       PollTargetOf(list, zone1, FLAVOR_CRASH),
+                       PollTargetOf(list, zone4, FLAVOR_CRASH)}};
   const Outcome outcome = Poll(Context(), request);
   EXPECT_EQ(StatusOf(outcome, k8), ItemStatus::kDone);
   EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kBusy);
   EXPECT_EQ(StatusOf(outcome, k13), ItemStatus::kSkipped);
   EXPECT_EQ(StatusOf(outcome, zone3), ItemStatus::kDone);
-  EXPECT_EQ(StatusOf(outcome, zone1), ItemStatus::kFailed);
+  EXPECT_EQ(StatusOf(outcome, zone1), ItemStatus::kDone);
+  EXPECT_EQ(StatusOf(outcome, zone4), ItemStatus::kFailed);
   EXPECT_EQ(Get("00FA0008.cut").size(), 60u);
   EXPECT_EQ(dir.Read("out.003/00640001.cut").size(), 60u);
+  EXPECT_EQ(dir.Read("out.001/00010001.cut").size(), 60u);
+  struct stat made;
+  ASSERT_EQ(lstat(dir.Path("out.001").c_str(), &made), 0);
+  EXPECT_TRUE(S_ISDIR(made.st_mode));
+  EXPECT_EQ(made.st_mode & 07777, 02750u);
+  EXPECT_FALSE(dir.Exists("out.004"));
   EXPECT_FALSE(Has("00FA000C.cut"));
   EXPECT_EQ(Notices(outcome), (std::vector<int>{MSG_NODE_BUSY, MSG_POLL_EXISTS, MSG_NO_OUTBOUND}));
+  ASSERT_TRUE(outcome.notices[2].failure);
+  EXPECT_EQ(outcome.notices[2].failure->path, dir.Path("out.004"));
+  EXPECT_EQ(outcome.notices[2].failure->op, FileOp::kMakeDirectory);
   EXPECT_EQ(outcome.notices[1].severity, Severity::kInformation);
   EXPECT_EQ(outcome.followUp.kind, FollowUp::Kind::kRescan);
   EXPECT_EQ(outcome.followUp.node, k8);
@@ -57,10 +73,13 @@ TEST_F(NodeOperationsTest, ASendGoesOnPastABusyNodeAndNamesIt) {
   Put("00FA0008.clo", "OLD\r\n");
   Put("00fa000c.CSY", "");  // the mailer calls 250/12
   dir.Write("f.bin", "x");
-  SendRequest request{FLAVOR_CRASH, {k8, k12, k13}, {{dir.Path("f.bin"), '^'}}};
+  const NetAddress zone4{4, 1, 1, 0};  // out.004 does not exist yet
+  SendRequest request{FLAVOR_CRASH, {k8, k12, k13, zone4}, {{dir.Path("f.bin"), '^'}}};
   const Outcome outcome = WriteAttachLists(Context(), request);
   EXPECT_EQ(Get("00FA0008.clo"), "OLD\r\n^" + dir.Path("f.bin") + "\r\n");
   EXPECT_EQ(Get("00FA000D.clo"), "^" + dir.Path("f.bin") + "\r\n");
+  EXPECT_EQ(dir.Read("out.004/00010001.clo"), "^" + dir.Path("f.bin") + "\r\n");
+  EXPECT_EQ(StatusOf(outcome, zone4), ItemStatus::kDone);
   EXPECT_FALSE(Has("00FA000C.clo"));
   EXPECT_EQ(StatusOf(outcome, k8), ItemStatus::kDone);
   EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kBusy);
@@ -77,10 +96,13 @@ TEST_F(NodeOperationsTest, ASendGoesOnPastABusyNodeAndNamesIt) {
 TEST_F(NodeOperationsTest, ARequestBringsAPollAndAListThatCannotBeReadIsNamed) {
   Put("00FA000C.REQ", "OLD \r\n");
   fs.Fail(FsOp::kRead, "00FA000C.REQ");
-  FileRequest request{FLAVOR_NORMAL, false, {k8, k12}, {{"FILES", "SECRET", "", ' '}}};
+  const NetAddress zone4{4, 1, 1, 0};  // out.004 does not exist yet
+  FileRequest request{FLAVOR_NORMAL, false, {k8, k12, zone4}, {{"FILES", "SECRET", "", ' '}}};
   const Outcome outcome = WriteRequests(Context(), request);
   EXPECT_EQ(Get("00FA0008.REQ"), "FILES !SECRET\r\n");
   EXPECT_EQ(Get("00FA0008.out").size(), 60u);  // a new request file brings its poll
+  EXPECT_EQ(dir.List("out.004"), (std::vector<std::string>{"00010001.REQ", "00010001.out"}));
+  EXPECT_EQ(StatusOf(outcome, zone4), ItemStatus::kDone);
   EXPECT_EQ(Get("00FA000C.REQ"), "OLD \r\n");
   EXPECT_EQ(StatusOf(outcome, k12), ItemStatus::kFailed);
   ASSERT_EQ(Notices(outcome), (std::vector<int>{MSG_OPEN_FAILED, MSG_NODES_GOT_NOTHING}));

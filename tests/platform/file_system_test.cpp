@@ -248,9 +248,45 @@ TEST(FileSystemTest, ACreateThatCannotBeWrittenLeavesNoFile) {
   EXPECT_TRUE(dir.List().empty());
 }
 
-// A file made whole is there in full or not at all, and a link of its name
-// (leading anywhere or nowhere) is neither replaced nor written through.
-TEST(FileSystemTest, CreateWholeNeverExistsInPartAndNeverGoesThroughALink) {
+// A poll cut short by a crash never leaves a file of its name, only a
+// hidden temporary; a name taken meanwhile is never replaced.
+TEST(FileSystemTest, ACreateAppearsWholeOrNotAtAll) {
+  for (FsStep step : {FsStep::kCreateWrite, FsStep::kCreateSync, FsStep::kCreateRename}) {
+    TempDir dir;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PosixFileSystem fs;
+      fs.SetStepHook([&](FsStep at, const std::string&) {
+        if (at == step) _exit(0);
+        return FsStatus();
+      });
+      static_cast<void>(fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll"));
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(step);
+    const std::vector<std::string> all = dir.List();
+    ASSERT_EQ(all.size(), 1u) << int(step);
+    EXPECT_EQ(all[0].rfind(".vnk-00fa0007.cut-", 0), 0u) << all[0];
+  }
+
+  TempDir dir;
+  PosixFileSystem fs;
+  fs.SetStepHook([&](FsStep at, const std::string&) {
+    if (at == FsStep::kCreateRename) dir.Write("00fa0007.cut", "theirs");  // the mailer's, just now
+    return FsStatus();
+  });
+  EXPECT_EQ(fs.CreateExclusive(dir.Path("00fa0007.cut"), "poll").code(), FsCode::kExists);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"00fa0007.cut"});
+  EXPECT_EQ(dir.Read("00fa0007.cut"), "theirs");
+}
+
+
+// A link of the new file's name (leading anywhere or nowhere) is neither
+// replaced nor written through.
+TEST(FileSystemTest, ACreateNeverGoesThroughALink) {
   TempDir dir;
   dir.MakeDir("out");
   dir.Write("out/file", "outside");
@@ -258,30 +294,10 @@ TEST(FileSystemTest, CreateWholeNeverExistsInPartAndNeverGoesThroughALink) {
   ASSERT_EQ(symlink(dir.Path("out/none").c_str(), dir.Path("to-none").c_str()), 0);
   PosixFileSystem fs;
   for (const char* name : {"to-file", "TO-NONE"})
-    EXPECT_EQ(fs.CreateWhole(dir.Path(name), "mine").code(), FsCode::kExists) << name;
+    EXPECT_EQ(fs.CreateExclusive(dir.Path(name), "mine").code(), FsCode::kExists) << name;
   EXPECT_EQ(dir.Read("out/file"), "outside");
   EXPECT_FALSE(dir.Exists("out/none"));
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"out", "to-file", "to-none"}));
-
-  for (FsStep step : {FsStep::kReplaceWrite, FsStep::kReplaceSync, FsStep::kReplaceRename}) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      PosixFileSystem dying;
-      dying.SetStepHook([&](FsStep at, const std::string&) {
-        if (at == step) _exit(0);
-        return FsStatus();
-      });
-      static_cast<void>(dying.CreateWhole(dir.Path("journal"), "whole"));
-      _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(step);
-    EXPECT_FALSE(dir.Exists("journal")) << int(step);
-  }
-  ASSERT_TRUE(fs.CreateWhole(dir.Path("journal"), "whole"));
-  EXPECT_EQ(dir.Read("journal"), "whole");
 }
 
 // Opens that refuse links, and what a link is said to be.

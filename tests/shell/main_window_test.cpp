@@ -1,5 +1,8 @@
 #include "shell/main_window.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include "program/list_display.h"
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
+#include "operations/change_journal.h"
 #include "ui/help.h"
 #include "ui/list_search.h"
 #include "shell/commands.h"
@@ -479,6 +483,52 @@ TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
     EXPECT_TRUE(ui.list.visible);
     EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
     ui.list.RemoveAll();  // the rows go with this program
+  }
+}
+
+// A merge a killed run left half done (the source out of the mailer's
+// sight, the target not yet written) is undone at the next start, before
+// the first scan, whether that scan runs while the window is made or after.
+TEST_F(MainWindowTest, AMergeAKilledRunLeftIsUndoneAtTheNextStart) {
+  StoreConfig();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  for (bool early : {false, true}) {
+    SCOPED_TRACE(early ? "scanned while the window is made" : "scanned after");
+    const std::string flagBytes = std::to_string(gone) + "\n";
+    dir.Write("out/00fa0008.bsy", flagBytes);  // the killed run's
+    dir.Write("out/.vornak-hidden.00FA0008.out", "source");
+    ChangeRecord record;
+    record.kind = ChangeKind::kMerge;
+    record.process = gone;
+    record.flags = {{dir.Path("out/00fa0008.bsy"), flagBytes}};
+    record.source = dir.Path("out/00FA0008.out");
+    record.hidden = dir.Path("out/.vornak-hidden.00FA0008.out");
+    record.target = dir.Path("out/00FA0007.out");
+    record.size = 99;  // the target was never written
+    record.hash = 1;
+    dir.Write("out/.vornak-journal", EncodeChangeRecord(record));
+    ui.boxes.clear();
+    ui.ExpectBox(MSG_CHANGE_UNDONE);
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock});
+    ui.QueueMain({Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = early}), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].title, "Unfinished Change");
+    EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_INFORMATION);
+    EXPECT_EQ(dir.Read("out/00FA0008.out"), "source");
+    EXPECT_EQ(dir.Read("out/00FA0007.out"), "packet");
+    for (const char* left : {"out/.vornak-journal", "out/.vornak-hidden.00FA0008.out",
+                             "out/00fa0008.bsy"})
+      EXPECT_FALSE(dir.Exists(left)) << left;
+    bool shown = false;
+    for (size_t i = 0; i < ui.list.Count(); ++i) shown |= NameAt(i) == "00FA0008.out";
+    EXPECT_TRUE(shown);
+    ui.list.RemoveAll();  // the rows go with this program
+    std::remove(dir.Path("out/00FA0008.out").c_str());
   }
 }
 

@@ -84,6 +84,7 @@ FaultyFileSystem::FaultyFileSystem() {
       case FsStep::kReplaceRename: return Injected(FsOp::kReplaceRename, path);
       case FsStep::kCreateWrite: return Injected(FsOp::kCreateWrite, path);
       case FsStep::kCreateSync: return Injected(FsOp::kCreateSync, path);
+      case FsStep::kCreateRename: return Injected(FsOp::kCreateRename, path);
       case FsStep::kReplaceSyncDir: break;
     }
     return FsStatus();
@@ -130,7 +131,6 @@ FsStatus FaultyFileSystem::RealisticStatus(FsOp op) {
     case FsOp::kReplaceContents:
     case FsOp::kReplaceWrite:
     case FsOp::kCreateExclusive:
-    case FsOp::kCreateWhole:
     case FsOp::kCreateWrite:
     case FsOp::kWrite:
     case FsOp::kTruncate:
@@ -208,9 +208,9 @@ FsStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to
   return real_.Rename(from, to);
 }
 
-FsStatus FaultyFileSystem::MakeDirectory(const std::string& path) {
+FsStatus FaultyFileSystem::MakeDirectory(const std::string& path, const std::string& like) {
   if (FsStatus st = Injected(FsOp::kMakeDirectory, path); !st) return st;
-  return real_.MakeDirectory(path);
+  return real_.MakeDirectory(path, like);
 }
 
 FsStatus FaultyFileSystem::Remove(const std::string& path) {
@@ -226,11 +226,6 @@ FsStatus FaultyFileSystem::ReplaceContents(const std::string& path, std::string_
 FsStatus FaultyFileSystem::CreateExclusive(const std::string& path, std::string_view bytes) {
   if (FsStatus st = Injected(FsOp::kCreateExclusive, path); !st) return st;
   return real_.CreateExclusive(path, bytes);
-}
-
-FsStatus FaultyFileSystem::CreateWhole(const std::string& path, std::string_view bytes) {
-  if (FsStatus st = Injected(FsOp::kCreateWhole, path); !st) return st;
-  return real_.CreateWhole(path, bytes);
 }
 
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode mode,

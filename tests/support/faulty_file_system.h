@@ -41,8 +41,7 @@ enum class FsOp {
   kCreateExclusive,  // the whole call, before anything is done
   kCreateWrite,      // CreateExclusive: writing the new file (it is removed)
   kCreateSync,       // CreateExclusive: forcing it to disk (it is removed)
-  kCreateWhole,      // the whole call, before anything is done (its steps
-                     // are those of ReplaceContents)
+  kCreateRename,     // CreateExclusive: giving the whole file its name (it is removed)
   kOpenRead,   // Open or OpenLocked with kRead
   kOpenWrite,  // Open or OpenLocked with any other mode
   kRead,       // File::Read / ReadAt
@@ -96,10 +95,9 @@ class FaultyFileSystem : public FileSystem {
   bool FileExists(const std::string& path) override;
   FsStatus Rename(const std::string& from, const std::string& to) override;
   FsStatus Remove(const std::string& path) override;
-  FsStatus MakeDirectory(const std::string& path) override;
+  FsStatus MakeDirectory(const std::string& path, const std::string& like) override;
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
-  FsStatus CreateWhole(const std::string& path, std::string_view bytes) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;

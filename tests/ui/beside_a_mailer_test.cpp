@@ -74,8 +74,8 @@ TEST_F(BesideAMailerTest, EveryActionGivesItsFlagsBackBeforeItsBox) {
        {"00fa0008.bsy"}, [&] { Run(IDM_ERASE, Entry("00FA0008.out")); }},
       {"erase of a line", {{"00FA0008.flo", "A\r\nB\r\n"}}, FsOp::kReplaceContents, ".flo",
        {MSG_WRITE_FAILED}, {"00fa0008.bsy"}, [&] { Run(IDM_ERASE, Entry("B")); }},
-      {"re-address", {{"00FA0008.out", "x"}}, FsOp::kRename, "00FA0008.out", {MSG_RENAME_FAILED},
-       {"00fa0008.bsy", "00fa000c.bsy"},
+      {"re-address", {{"00FA0008.out", test::PacketBytes(250, 8)}}, FsOp::kRename,
+       "00FA0008.out", {MSG_RENAME_FAILED}, {"00fa0008.bsy", "00fa000c.bsy"},
        [&] {
          ui.QueueDialog(DLG_NETADDR, {Type(IDC_ADDR_FIELD, "250/12"), Click(DID_OK)});
          Run(IDM_READDRESS, Entry("00FA0008.out"));
@@ -109,8 +109,8 @@ TEST_F(BesideAMailerTest, EveryActionGivesItsFlagsBackBeforeItsBox) {
                                     Click(IDC_FILES_ACCEPT_FILE), Click(DID_OK)});
          SendFiles(program, kContainerWindow);
        }},
-      {"request", {{"README.txt", "x"}}, FsOp::kCreateExclusive, "000C.out", {MSG_POLL_CREATE_FAILED},
-       {"00fa000c.bsy"},
+      {"request", {{"README.txt", "x"}}, FsOp::kCreateExclusive, "000C.out",
+       {MSG_POLL_CREATE_FAILED, MSG_NODES_GOT_NOTHING}, {"00fa000c.bsy"},
        [&] {
          ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/12"), Click(IDC_FILES_ACCEPT_NODE),
                                     Type(IDC_FILES_FILE, "files"), Click(IDC_FILES_ACCEPT_FILE),
@@ -139,7 +139,7 @@ TEST_F(BesideAMailerTest, EveryActionGivesItsFlagsBackBeforeItsBox) {
 }
 
 TEST_F(BesideAMailerTest, AFailedFileOperationIsShownWithTheFileAndTheReason) {
-  Put("00FA0008.out", "x");
+  Put("00FA0008.out", test::PacketBytes(250, 8));
   Scan();
   const std::string out = Out();
   fs.FailOnce(FsOp::kCreateExclusive, ".bsy", FsStatus(FsCode::kIoError, EACCES));

@@ -153,14 +153,13 @@ TEST_F(FilesTest, UpdateRequestsCarryTheLocalLastWriteInDecimalSeconds) {
   EXPECT_TRUE(Has("00FA0008.out"));
 }
 
-TEST_F(FilesTest, AcceptNodeChecksTheAddressTheListAndTheZonesOutbound) {
+TEST_F(FilesTest, AcceptNodeChecksTheAddressAndTheList) {
   ui.ExpectBox(MSG_INVALID_NODE);
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_NO);
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
   ui.ExpectBox(MSG_NODE_SELECTED);
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
-  ui.ExpectBox(MSG_NO_OUTBOUND);
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
   ui.ExpectBox(MSG_NODE_SELECTED);
   RunFiles(DLG_FILES,
@@ -169,13 +168,15 @@ TEST_F(FilesTest, AcceptNodeChecksTheAddressTheListAndTheZonesOutbound) {
             Call([](Dialog& d) { EXPECT_EQ(d.ListCount(IDC_FILES_NODE_LIST), 0); }),
             Click(IDC_FILES_ACCEPT_NODE),  // the text stays after a refusal
             Type(IDC_FILES_NODE, "2:250/99"), Click(IDC_FILES_ACCEPT_NODE),
+            // A zone whose outbound does not exist yet: the writers make it.
             Type(IDC_FILES_NODE, "4:1/1"), Click(IDC_FILES_ACCEPT_NODE),
             Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
             // Removed from the list box, typed again: still selected.
-            Select(IDC_FILES_NODE_LIST, {1}), test::EnterKey(),
+            Select(IDC_FILES_NODE_LIST, {2}), test::EnterKey(),
             Call([](Dialog& d) {
-              EXPECT_EQ(d.ListCount(IDC_FILES_NODE_LIST), 1);
+              EXPECT_EQ(d.ListCount(IDC_FILES_NODE_LIST), 2);
               EXPECT_EQ(d.ListItemText(IDC_FILES_NODE_LIST, 0), "2:250/99");
+              EXPECT_EQ(d.ListItemText(IDC_FILES_NODE_LIST, 1), "4:1/1");
             }),
             Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
             Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), IDC_FILES_NODE); }), Click(DID_CANCEL)});
@@ -185,12 +186,12 @@ TEST_F(FilesTest, AcceptNodeChecksTheAddressTheListAndTheZonesOutbound) {
                {MSG_NODE_NOT_FOUND_KEEP, "", MB_YESNO | MB_ICONQUESTION},
                {MSG_NODE_SELECTED, kSend, MB_OK | MB_ERROR},
                {MSG_NODE_NOT_FOUND_KEEP, "", MB_YESNO | MB_ICONQUESTION},
-               {MSG_NO_OUTBOUND, kSend, MB_OK | MB_ERROR},
                {MSG_ARE_YOU_SURE, "DELETE SELECTED NODES", MB_YESNO | MB_ICONQUESTION},
                {MSG_NODE_SELECTED, kSend, MB_OK | MB_ERROR}});
   EXPECT_EQ(ui.dialogs.back().result, DID_CANCEL);
   EXPECT_EQ(reaction, Reaction::None());
   EXPECT_TRUE(dir.List("out").empty());
+  EXPECT_FALSE(dir.Exists("out.004"));  // nothing was sent
 }
 
 TEST_F(FilesTest, ANodelistProblemAsksToKeepTheNode) {

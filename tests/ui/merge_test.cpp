@@ -8,6 +8,7 @@
 
 #include "ui/action_test.h"
 #include "ui/flavor.h"
+#include "operations/packet_header.h"
 #include "operations/packet_walk.h"
 #include "outbound/list_text.h"
 #include "resources/vnk_rc.h"
@@ -109,10 +110,14 @@ TEST_F(MergeTest, TheSourceIsMergedByItsSizeNowNotTheScans) {
   EXPECT_FALSE(Has("00FA0008.out"));
 }
 
-TEST_F(MergeTest, APacketWithoutItsClosingWordIsNotMergedNorDamaged) {
+TEST_F(MergeTest, APacketWithoutItsClosingWordOrNotOfType2IsNotMergedNorDamaged) {
   const std::string good = test::PacketOfSize(250, 8, 300);
   // Cut short inside the last message's text: no closing word at its end.
   std::string cut = good.substr(0, good.size() - 3);
+  // Another packet type; type 2.2 (2 in the baud field, another layout).
+  std::string type3 = good, type22 = good;
+  type3[PKT_TYPE] = 3;
+  type22[PKT_BAUD] = 2;
   struct Case {
     std::string target, source;
     int message;
@@ -120,6 +125,8 @@ TEST_F(MergeTest, APacketWithoutItsClosingWordIsNotMergedNorDamaged) {
       {cut, good, MSG_MERGE_OUTPUT_DAMAGED},
       {good, cut, MSG_MERGE_INPUT_DAMAGED},
       {good.substr(0, 40) + std::string(2, '\0'), good, MSG_MERGE_OUTPUT_DAMAGED},  // shorter than a header
+      {good, type3, MSG_PACKET_NOT_TYPE2_MERGE},
+      {type22, good, MSG_PACKET_NOT_TYPE2_MERGE},
   };
   for (const Case& c : cases) {
     ui.boxes.clear();
@@ -194,24 +201,31 @@ TEST_F(MergeTest, AttachListsJoinLineByLineAndNeverRunTwoLinesTogether) {
 }
 
 TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
-  enum Side { kSource, kTarget, kFlag };
+  enum Side { kSource, kTarget, kJournal, kHidden, kFlag };
   struct Case {
     FsOp op;
     Side side;
     std::vector<Box> boxes;  // after the question
+    bool merged;             // the merge is made all the same
   } cases[] = {
-      {FsOp::kOpenRead, kSource, {{MSG_MERGE_INPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kRead, kSource, {{MSG_MERGE_INPUT_READ, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kOpenRead, kTarget, {{MSG_MERGE_OUTPUT_OPEN, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kRead, kTarget, {{MSG_MERGE_OUTPUT_READ, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceContents, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceWrite, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceSync, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      {FsOp::kReplaceRename, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}},
-      // The source cannot be erased: the target is put back.
-      {FsOp::kRemove, kSource, {{MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR}}},
+      {FsOp::kOpenRead, kSource, {{MSG_MERGE_INPUT_OPEN, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kRead, kSource, {{MSG_MERGE_INPUT_READ, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kOpenRead, kTarget, {{MSG_MERGE_OUTPUT_OPEN, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kRead, kTarget, {{MSG_MERGE_OUTPUT_READ, kMerge, MB_OK | MB_ERROR}}, false},
+      // The journal of the change cannot be written; the source cannot be
+      // taken out of sight; the target cannot be written (the source comes
+      // back).
+      {FsOp::kCreateExclusive, kJournal, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kRename, kSource, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kReplaceContents, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kReplaceWrite, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kReplaceSync, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
+      {FsOp::kReplaceRename, kTarget, {{MSG_MERGE_WRITE_FAILED, kMerge, MB_OK | MB_ERROR}}, false},
       // The merge is done, but the node's flag cannot be removed at the end.
-      {FsOp::kRemove, kFlag, {{MSG_BUSY_FLAG_LEFT, kFlavor, MB_OK | MB_ERROR}}},
+      {FsOp::kRemove, kFlag, {{MSG_BUSY_FLAG_LEFT, kFlavor, MB_OK | MB_ERROR}}, true},
+      // The merge is done; the hidden source stays with the journal, out of
+      // the mailer's sight, and goes at the next merge or start.
+      {FsOp::kRemove, kHidden, {}, true},
   };
   struct Kind {
     const char* source;
@@ -226,16 +240,25 @@ TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
   packets.merged = packets.targetBytes.substr(0, 998) + packets.sourceBytes.substr(58);
   for (const Kind& k : kinds) {
     for (const Case& c : cases) {
-      const char* path = c.side == kSource ? k.source : c.side == kTarget ? k.target : ".bsy";
-      SCOPED_TRACE(std::string(path) + " op " + std::to_string(int(c.op)));
+      const std::string hidden = std::string(".vornak-hidden.") + k.source;
+      const std::string path = c.side == kSource    ? std::string("/") + k.source
+                               : c.side == kTarget  ? std::string(k.target)
+                               : c.side == kJournal ? std::string(".vornak-journal")
+                               : c.side == kHidden  ? hidden
+                                                    : std::string(".bsy");
+      SCOPED_TRACE(path + " op " + std::to_string(int(c.op)));
       for (const std::string& name : dir.List("out")) std::remove(dir.Path("out/" + name).c_str());
+      std::remove(dir.Path("out/.vornak-journal").c_str());
+      std::remove(dir.Path("out/" + hidden).c_str());
       Put(k.target, k.targetBytes);
       Put(k.source, k.sourceBytes);
       Scan();
       const auto before = Snapshot();
       ui.boxes.clear();
-      // The flag is taken twice: for the rename, and for the merge.
-      fs.FailNth(c.op, path, c.side == kFlag ? 2 : 1);
+      // The flag is taken twice: for the rename, and for the merge; the
+      // first rename of the source is the flavor change's own.
+      const bool second = c.side == kFlag || (c.side == kSource && c.op == FsOp::kRename);
+      fs.FailNth(c.op, path, second ? 2 : 1);
       ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
       for (const Box& b : c.boxes) ui.ExpectBox(b.id);
       Run(IDM_CRASH, Entry(k.source));
@@ -243,37 +266,59 @@ TEST_F(MergeTest, AFaultAnywhereLeavesBothFilesAsTheyWere) {
       all.insert(all.end(), c.boxes.begin(), c.boxes.end());
       ExpectBoxes(all);
       auto after = Snapshot();
-      if (c.side == kFlag) {
-        // The merge is done; only the flag stayed, as the box said.
-        EXPECT_EQ(after.erase("out/00fa0008.bsy"), 1u);
-        EXPECT_EQ(after["out/" + std::string(k.target)], k.merged);
-        auto done = before;
-        done.erase("out/" + std::string(k.source));
-        done["out/" + std::string(k.target)] = k.merged;
-        EXPECT_EQ(after, done);
-      } else {
+      if (!c.merged) {
         EXPECT_EQ(after, before);
+        fs.Clear();
+        continue;
       }
+      // The merge is done; only the flag, or the hidden source with the
+      // journal, stayed.
+      if (c.side == kFlag) { EXPECT_EQ(after.erase("out/00fa0008.bsy"), 1u); }
+      if (c.side == kHidden) {
+        EXPECT_EQ(after["out/" + hidden], k.sourceBytes);
+        after.erase("out/" + hidden);
+        EXPECT_EQ(after.erase("out/.vornak-journal"), 1u);
+      }
+      auto done = before;
+      done.erase("out/" + std::string(k.source));
+      done["out/" + std::string(k.target)] = k.merged;
+      EXPECT_EQ(after, done);
       fs.Clear();
     }
   }
 }
 
-TEST_F(MergeTest, WhenEvenPuttingTheTargetBackFailsTheOperatorIsTold) {
-  Put("00FA0008.cut", test::PacketOfSize(250, 8, 1000));
-  Put("00FA0008.out", test::PacketOfSize(250, 8, 300));
+TEST_F(MergeTest, WhatAFailureCannotPutBackTheNextMergeDoes) {
+  const std::string target = test::PacketOfSize(250, 8, 1000);
+  const std::string source = test::PacketOfSize(250, 8, 300);
+  Put("00FA0008.cut", target);
+  Put("00FA0008.out", source);
+  Put("00FA0009.out", test::PacketBytes(250, 9));
+  Put("00FA0009.cut", test::PacketBytes(250, 9));
   Scan();
-  fs.FailOnce(FsOp::kRemove, "00FA0008.out");
-  fs.FailNth(FsOp::kReplaceRename, "00FA0008.cut", 2);  // the second write: the undo
+  // The target cannot be written, and the source not given its name back.
+  fs.FailOnce(FsOp::kReplaceContents, "00FA0008.cut");
+  fs.FailOnce(FsOp::kRename, ".vornak-hidden.00FA0008.out");
   ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
-  ui.ExpectBox(MSG_ERASE_FAILED);
-  ui.ExpectBox(MSG_MERGE_UNDO_FAILED);
-  EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.out")), Reaction::Rescan(NetAddress{2, 250, 8, 0}));
-  ExpectBoxes({kMergeQuestion,
-               {MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR},
-               {MSG_MERGE_UNDO_FAILED, kMerge, MB_OK | MB_ERROR}});
-  EXPECT_EQ(Get("00FA0008.cut").size(), 1240u);  // nothing is lost: both hold the source's mail
-  EXPECT_TRUE(Has("00FA0008.out"));
+  ui.ExpectBox(MSG_CHANGE_LEFT);
+  EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.out")), Reaction::None());
+  ExpectBoxes({kMergeQuestion, {MSG_CHANGE_LEFT, kMerge, MB_OK | MB_ERROR}});
+  EXPECT_EQ(Get("00FA0008.cut"), target);
+  EXPECT_FALSE(Has("00FA0008.out"));  // out of the mailer's sight, not lost
+  EXPECT_EQ(Get(".vornak-hidden.00FA0008.out"), source);
+
+  // The next merge puts it back first, and says so.
+  ui.boxes.clear();
+  ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
+  ui.ExpectBox(MSG_CHANGE_UNDONE);
+  const Reaction r = Run(IDM_CRASH, Entry("00FA0009.out"));
+  EXPECT_EQ(r.kind, Reaction::Kind::kRescan);
+  EXPECT_EQ(r.node, (NetAddress{2, 250, 9, 0}));
+  ExpectBoxes({kMergeQuestion, {MSG_CHANGE_UNDONE, "Unfinished Change", MB_OK | MB_INFORMATION}});
+  EXPECT_EQ(Get("00FA0008.out"), source);
+  EXPECT_EQ(Get("00FA0008.cut"), target);
+  EXPECT_FALSE(Has(".vornak-hidden.00FA0008.out"));
+  EXPECT_FALSE(Has(".vornak-journal"));
 }
 
 }  // namespace

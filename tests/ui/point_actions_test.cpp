@@ -149,7 +149,7 @@ TEST_F(PointActionsTest, UnOrphanWritesThePointsAttachListOrPoll) {
   EXPECT_EQ(Get("00fa0008.pnt/00000002.cut").size(), 60u);
   ui.QueueDialog(DLG_FLAVOR, {Click(DID_OK)});
   EXPECT_EQ(Run(IDM_UNORPHAN, Entry("00000002.su0")), Reaction::Rescan(NetAddress{2, 250, 8, 2}));
-  EXPECT_EQ(Get("00fa0008.pnt/00000002.flo"), Out() + "/00fa0008.pnt/00000002.su0\r\n");
+  EXPECT_EQ(Get("00fa0008.pnt/00000002.flo"), "#" + Out() + "/00fa0008.pnt/00000002.su0\r\n");
   EXPECT_TRUE(ui.boxes.empty());
   // Sent now: the line names it.
   ui.ExpectBox(MSG_NOT_ORPHAN);

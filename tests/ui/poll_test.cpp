@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "ui/action_test.h"
-#include "operations/poll_packet.h"
+#include "operations/packet_header.h"
 #include "ui/readdress.h"
 #include "ui/unorphan.h"
 #include "ui/help.h"
@@ -182,8 +182,6 @@ TEST_F(PollTest, EachRefusalKeepsTheDialogOpen) {
       {"", IDC_POLL_NORMAL, {}, 0, DID_OK},  // nothing at all happens
       {"250-8", IDC_POLL_NORMAL, {{MSG_INVALID_NODE, MBID_OK}}, MB_OK | MB_ERROR},
       {"250/99", IDC_POLL_NORMAL, {{MSG_NODE_NOT_FOUND_KEEP, MBID_NO}}, MB_YESNO | MB_ICONQUESTION},
-      {"4:1/1", IDC_POLL_NORMAL, {{MSG_NODE_NOT_FOUND_KEEP, MBID_YES}, {MSG_NO_OUTBOUND, MBID_OK}},
-       MB_OK | MB_ERROR},
       // Normal: any packet of the node counts; another flavor only its own.
       {"250/8", IDC_POLL_NORMAL, {{MSG_POLL_EXISTS, MBID_OK}}, MB_OK | MB_INFORMATION},
       {"250/8", IDC_POLL_CRASH, {{MSG_POLL_EXISTS, MBID_OK}}, MB_OK | MB_INFORMATION},
@@ -218,6 +216,11 @@ TEST_F(PollTest, ANodeOfAnotherZoneIsPolledInItsOwnOutbound) {
   EXPECT_EQ(dir.List("out.003"), std::vector<std::string>{"00640001.not"});
   EXPECT_EQ(Word(dir.Read("out.003/00640001.not"), PKT_DEST_ZONE), 3);
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0008.out"});
+  // The first poll of a zone whose outbound does not exist yet makes it.
+  ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
+  EXPECT_EQ(Poll({Type(IDC_POLL_NODE, "4:1/1"), Click(DID_OK)}), DID_OK);
+  EXPECT_EQ(dir.List("out.004"), std::vector<std::string>{"00010001.out"});
+  EXPECT_EQ(Word(dir.Read("out.004/00010001.out"), PKT_DEST_ZONE), 4);
 }
 
 TEST_F(PollTest, ABusyNodeIsRefusedAndAFailedWriteIsReported) {

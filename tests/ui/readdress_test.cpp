@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <tuple>
 
 #include "ui/action_test.h"
+#include "operations/packet_header.h"
 #include "outbound/outbound_list.h"
+#include "outbound/scan.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
@@ -41,7 +46,7 @@ TEST_F(ReAddressTest, APacketTakesTheNewNodesHexNameAndKeepsItsPlace) {
   EXPECT_EQ(ReAddress(e, "2:250/7"), Reaction::Repaint());
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0007.out", "00FA0066.hut"}));
-  EXPECT_EQ(Get("00FA0007.out"), test::PacketBytes(250, 101));  // the file itself is not changed
+  EXPECT_EQ(Get("00FA0007.out"), test::PacketBytes(250, 7));  // its header names the new node
   EXPECT_EQ(e->name, "00FA0007.out");
   EXPECT_EQ(e->address, (NetAddress{2, 250, 7, 0}));
   EXPECT_EQ(IndexOf(e), 0u);
@@ -69,15 +74,41 @@ TEST_F(ReAddressTest, ABundleIsNamedByTheWrappedDifferenceAfterTheWarning) {
   EXPECT_EQ(Entry("FFFF0006.su0")->address, (NetAddress{2, 251, 1, 0}));
 }
 
-TEST_F(ReAddressTest, AnotherZonesAddressStaysInTheOutboundShown) {
+TEST_F(ReAddressTest, AnotherZonesAddressMovesTheFileIntoThatZonesOutbound) {
   Put("00FA0008.out", test::PacketBytes(250, 8));
+  Put("00FA0009.flo", "A\r\n");
   Scan();
   EXPECT_EQ(ReAddress(Entry("00FA0008.out"), "3:100/1"), Reaction::Repaint());
-  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00640001.out"});
-  EXPECT_TRUE(dir.List("out.003").empty());
-  // The mailer sends it to the outbound's zone: the entry says so.
-  EXPECT_EQ(Entry("00640001.out")->address, (NetAddress{2, 100, 1, 0}));
-  EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "100/1");
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0009.flo"});
+  EXPECT_EQ(dir.List("out.003"), std::vector<std::string>{"00640001.out"});
+  EXPECT_EQ(PacketDestination(dir.Read("out.003/00640001.out")), (NetAddress{3, 100, 1, 0}));
+  ASSERT_EQ(ui.list.Count(), 2u);  // the list and its line: the packet left the outbound shown
+  EXPECT_EQ(ui.list.Rows()[0][COLUMN_NAME], "00FA0009.flo");
+
+  // A zone whose outbound does not exist yet gets it, made with the
+  // outbound's permissions; a point goes into its directory there.
+  chmod(Out().c_str(), 02750);
+  ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
+  EXPECT_EQ(ReAddress(Entry("00FA0009.flo"), "1:102/401.3"), Reaction::Repaint());
+  EXPECT_EQ(dir.Read("out.001/00660191.pnt/00000003.flo"), "A\r\n");
+  struct stat made;
+  ASSERT_EQ(lstat(dir.Path("out.001").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 02750u);
+  EXPECT_TRUE(dir.List("out").empty());
+  EXPECT_EQ(ui.list.Count(), 0u);
+
+  // The next scan of either zone shows them there.
+  for (const auto& [zoneDir, name, address] :
+       {std::tuple{"out.003", "00640001.out", NetAddress{3, 100, 1, 0}},
+        std::tuple{"out.001", "00000003.flo", NetAddress{1, 102, 401, 3}}}) {
+    OutboundList zone;
+    ASSERT_EQ(ScanOutbound(ScanPlace{fs, dir.Path(zoneDir), program.config.ownAddress}, &zone),
+              ScanStatus::kListed);
+    ASSERT_NE(zone.front(), nullptr) << zoneDir;
+    EXPECT_EQ(zone.front()->name, name);
+    EXPECT_EQ(zone.front()->address, address);
+  }
 }
 
 TEST_F(ReAddressTest, AListsLinesAndARequestsLinesTakeTheNewAddress) {
@@ -138,22 +169,45 @@ TEST_F(ReAddressTest, TheDialogKeepsAskingUntilAnAddressPassesOrCancel) {
   EXPECT_EQ(Entry("00000003.out")->pointDir, "00fa0063.pnt");
 }
 
-TEST_F(ReAddressTest, ANameInAnyCaseIsNeverReplacedAndFailuresChangeNothing) {
-  Put("00FA000C.out", test::PacketBytes(250, 12));
-  Put("00fa0008.OUT", test::PacketBytes(250, 8));
+TEST_F(ReAddressTest, ANameThatExistsInAnyCaseIsOfferedTheMergeAndNeverReplaced) {
+  const std::string source = test::PacketBytes(250, 12, test::PackedMessageBytes(250, 12, "s", "one"));
+  const std::string target = test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "t", "two"));
+  Put("00FA000C.out", source);
+  Put("00fa0008.OUT", target);
+  Put("00FA000C.REQ", "A\r\n");
+  Put("00fa0008.req", "B\r\n");
   Scan();
   const auto before = Snapshot();
-  ui.ExpectBox(MSG_RENAME_FAILED);
+  const Box question{MSG_MERGE_INTO, "ReAddress Warning", MB_YESNO | MB_ICONQUESTION};
+  ui.ExpectBox(MSG_MERGE_INTO, MBID_NO);
   EXPECT_EQ(ReAddress(Entry("00FA000C.out"), "250/8"), Reaction::None());
+  ExpectBoxes({question});
+  EXPECT_EQ(Snapshot(), before);
+
+  // A request is not joined, and never replaced.
+  ui.boxes.clear();
+  ui.ExpectBox(MSG_RENAME_FAILED);
+  EXPECT_EQ(ReAddress(Entry("00FA000C.REQ"), "250/8"), Reaction::None());
   ExpectBoxes({{MSG_RENAME_FAILED, kError, MB_OK | MB_ERROR}});
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(Entry("00FA000C.out")->address.node, 12);
 
+  // A failed rename changes nothing.
   fs.FailOnce(FsOp::kRename, "00FA000C.out");
   ui.boxes.clear();
   ui.ExpectBox(MSG_RENAME_FAILED);
   EXPECT_EQ(ReAddress(Entry("00FA000C.out"), "251/1"), Reaction::None());
   EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Entry("00FA000C.out")->address.node, 12);
+
+  // Yes: joined into the packet that has the name, whose header stays.
+  ui.boxes.clear();
+  ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
+  EXPECT_EQ(ReAddress(Entry("00FA000C.out"), "250/8"), Reaction::Rescan(NetAddress{2, 250, 8, 0}));
+  ExpectBoxes({question});
+  EXPECT_FALSE(Has("00FA000C.out"));
+  EXPECT_EQ(Get("00fa0008.OUT"), target.substr(0, target.size() - 2) + source.substr(58));
+  for (const auto& row : ui.list.Rows()) EXPECT_NE(row[COLUMN_NAME], "00FA000C.out");  // read again
+  EXPECT_EQ(ui.list.Count(), 5u);
 }
 
 TEST_F(ReAddressTest, BothNodesFlagsAreTakenAndGivenBack) {
@@ -173,8 +227,10 @@ TEST_F(ReAddressTest, BothNodesFlagsAreTakenAndGivenBack) {
   ui.boxes.clear();
   EXPECT_EQ(ReAddress(Entry("00FA000C.out"), "251/1"), Reaction::Repaint());
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FB0001.out"});
-  // The second refusal had taken the old node's flag, and given it back.
-  EXPECT_EQ(fs.Calls(FsOp::kCreateExclusive), 1 + 2);
+  // The second refusal had taken the old node's flag, and given it back;
+  // then both flags, the journal of the change and the packet under its
+  // new name with its new header.
+  EXPECT_EQ(fs.Calls(FsOp::kCreateExclusive), 1 + 2 + 2);
 }
 
 }  // namespace

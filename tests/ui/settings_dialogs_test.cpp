@@ -1,9 +1,13 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "nodelist/nodelist_writer.h"
 #include "core/address.h"
+#include "operations/change_journal.h"
 #include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
@@ -397,6 +401,33 @@ TEST_F(SettingsDialogTest, ZoneChoiceSavesRetitlesAndRescans) {
   EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 26  Dir: " + dir.Path("out.01a"));
   ASSERT_EQ(ui.list.Count(), 1u);
   EXPECT_EQ(ui.list.Rows()[0][1], "Poll Crsh");
+}
+
+// A merge a killed run left half done in the zone's outbound is undone
+// before that outbound is read.
+TEST_F(SettingsDialogTest, AChangeLeftUnfinishedInTheZoneChosenIsUndoneBeforeItIsShown) {
+  StoreConfig();
+  dir.Write("out.01a/00FA0008.cut", "target");
+  dir.Write("out.01a/.vornak-hidden.00FA0007.cut", "x");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  ChangeRecord record;
+  record.process = gone;
+  record.source = dir.Path("out.01a/00FA0007.cut");
+  record.hidden = dir.Path("out.01a/.vornak-hidden.00FA0007.cut");
+  record.target = dir.Path("out.01a/00FA0008.cut");
+  record.size = 99;  // the target was never written
+  dir.Write("out.01a/.vornak-journal", EncodeChangeRecord(record));
+  MainWindowUp();
+  ui.ExpectBox(MSG_CHANGE_UNDONE);
+  ui.QueueDialog(1400, {Select(1401, {1}), Click(1)});
+  Zone();
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_CHANGE_UNDONE});
+  EXPECT_EQ(dir.Read("out.01a/00FA0007.cut"), "x");
+  EXPECT_FALSE(dir.Exists("out.01a/.vornak-journal"));
+  ASSERT_EQ(ui.list.Count(), 2u);
+  EXPECT_EQ(ui.list.Rows()[0][COLUMN_NAME], "00FA0007.cut");
 }
 
 TEST_F(SettingsDialogTest, EnterOnALineActsAsOkAndNoSelectionChangesNothing) {

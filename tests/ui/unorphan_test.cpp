@@ -36,12 +36,13 @@ TEST_F(UnOrphanTest, ABundleGetsALineInANewListOfTheChosenFlavor) {
             Reaction::Rescan(NetAddress{2, 250, 8, 0}));
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.su0", "00FA0008.clo"}));
-  EXPECT_EQ(Get("00FA0008.clo"), Bundle() + "\r\n");
+  // "#": the mailer truncates it once sent, so it goes out once.
+  EXPECT_EQ(Get("00FA0008.clo"), "#" + Bundle() + "\r\n");
   // The rescan shows the bundle sent by the list, with its size.
   auto rows = ui.list.Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][COLUMN_NAME], "00FA0008.clo");
-  EXPECT_EQ(rows[1][COLUMN_NAME], Bundle());
+  EXPECT_EQ(rows[1][COLUMN_NAME], "#" + Bundle());
   EXPECT_EQ(rows[1][COLUMN_SIZE], "    500");
   EXPECT_EQ(ui.Runs(DLG_FLAVOR)[0]->owner, kContainerWindow);
 
@@ -59,7 +60,7 @@ TEST_F(UnOrphanTest, TheLineIsAppendedToTheListInWhateverCaseItExists) {
                               Click(DID_OK)});  // Normal, as it starts
   EXPECT_EQ(Run(IDM_UNORPHAN, Entry("0000FFFF.su0")), Reaction::Rescan(NetAddress{2, 250, 8, 0}));
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.su0", "00fa0008.FLO"}));
-  EXPECT_EQ(Get("00fa0008.FLO"), "C:\\OTHER.ZIP\r\n#C:\\LAST.TXT\r\n" + Bundle() + "\r\n");
+  EXPECT_EQ(Get("00fa0008.FLO"), "C:\\OTHER.ZIP\r\n#C:\\LAST.TXT\r\n#" + Bundle() + "\r\n");
 }
 
 TEST_F(UnOrphanTest, ARequestGetsAPollOfTheChosenFlavor) {
