@@ -222,6 +222,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_POPUP_NORMAL, "Normal"},
     {IDS_POPUP_ERASE, "Erase"},
     {IDS_POPUP_UNORPHAN, "Un-orphan"},
+    // Sending, requesting, flavors and what erase and clean-ups do (3550..3599).
+    {IDS_POPUP_IMMEDIATE, "Immediate"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

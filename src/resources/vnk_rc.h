@@ -29,6 +29,7 @@
 #define IDM_HOLD 2134            // "Hold"
 #define IDM_LEAVE 2135           // "Leave"
 #define IDM_NORMAL 2136          // "Normal"
+#define IDM_IMMEDIATE 2137       // "Immediate"
 #define IDM_ERASE 2138           // "Erase"
 #define IDM_UNORPHAN 2139        // "Un-orphan"
 #define IDM_MISC 2150            // "~Misc" submenu
@@ -530,5 +531,17 @@
 #define IDS_POPUP_NORMAL 3316     // "Normal"
 #define IDS_POPUP_ERASE 3317      // "Erase"
 #define IDS_POPUP_UNORPHAN 3318   // "Un-orphan"
+
+// ---- Sending, requesting, flavors and what erase and clean-ups do ---------
+// Strings 3550..3599, messages 4210..4229, controls 2700..2799, help
+// 12500..12549; the pop-up's Immediate is 2137 above.
+#define IDS_POPUP_IMMEDIATE 3550      // "Immediate"
+#define IDC_FILES_IMMEDIATE 2701        // the files dialog's "Immediate" priority
+#define IDC_POLL_IMMEDIATE 2702         // the poll's "Immediate" flavor
+#define IDC_FLAVOR_IMMEDIATE 2703       // the un-orphan flavor dialog's "Immediate"
+#define HP_IMMEDIATE 12500              // the pop-up's Immediate
+#define HP_FILES_IMMEDIATE 12510
+#define HP_POLL_IMMEDIATE 12520
+#define HP_FLAVOR_IMMEDIATE 12530
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

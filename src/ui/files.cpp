@@ -31,7 +31,7 @@ constexpr int kPasswordFieldLimit = 11;
 constexpr FlavorButton kPriorities[] = {
     {IDC_FILES_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FILES_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_FILES_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_FILES_HOLD, FlavorWord(FLAVOR_HOLD)},
-    {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)},
+    {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_FILES_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
 // Which controls each mode shows.

@@ -372,6 +372,20 @@ TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) 
   ExitWith(0);
 }
 
+// The pop-up offers Immediate: a packet becomes ".iut".
+TEST_F(VornakTest, ThePopUpsImmediateGivesAPacketTheImmediateFlavor) {
+  Start();
+  PopupOn("00FA000C.hut", 6);
+  ASSERT_TRUE(s().WaitForText("00FA000C.iut")) << s().Screen();
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < RowOf("00FA000C.iut"); ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Poll Immd"), std::string::npos) << line;
+  EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA000C.iut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.hut")));
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();

@@ -80,14 +80,15 @@ TEST_F(FilesTest, EachPriorityWritesItsAttachList) {
                                                {IDC_FILES_CRASH, "00FA0008.clo"},
                                                {IDC_FILES_DIRECT, "00FA0008.dlo"},
                                                {IDC_FILES_HOLD, "00FA0008.hlo"},
-                                               {IDC_FILES_LEAVE, "00FA0008.nfo"}};
+                                               {IDC_FILES_LEAVE, "00FA0008.nfo"},
+                                               {IDC_FILES_IMMEDIATE, "00FA0008.ilo"}};
   for (const auto& [button, name] : cases) {
     RunFiles(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
                          Type(IDC_FILES_FILE, "#f"), Click(IDC_FILES_ACCEPT_FILE), Click(button),
                          Click(DID_OK)});
     EXPECT_EQ(Get(name), "#" + dir.Path("f") + "\r\n") << name;
   }
-  EXPECT_EQ(dir.List("out").size(), 5u);  // no poll, no flag left
+  EXPECT_EQ(dir.List("out").size(), 6u);  // no poll, no flag left
 }
 
 TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile) {
