@@ -114,9 +114,24 @@ const CompileMessage kScreenMessages[] = {
      "The address needs its zone: type it as zone:net/node, for example 2:250/7"},
 };
 
+// Sending, requesting and what clean-ups do (4210..4229), as the
+// compiler's.
+const CompileMessage kSendMessages[] = {
+    {MSG_REQUEST_NAME_BLANK, "A requested file name cannot hold a blank"},
+    {MSG_REQUEST_PASSWORD_BLANK, "A request password cannot hold a blank"},
+    {MSG_MARKED_FOR_SEVERAL,
+     "A file marked \"^\" or \"#\" is deleted or truncated once the first node has it: "
+     "the other nodes may get nothing. Queue it for every node anyway?"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_SEND_FIRST && id <= MSG_SEND_LAST) {
+    for (const CompileMessage& m : kSendMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
   if (id >= MSG_SCREEN_FIRST && id <= MSG_SCREEN_LAST) {
     for (const CompileMessage& m : kScreenMessages)
       if (m.id == id) return m.text;

@@ -224,6 +224,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_POPUP_UNORPHAN, "Un-orphan"},
     // Sending, requesting, flavors and what erase and clean-ups do (3550..3599).
     {IDS_POPUP_IMMEDIATE, "Immediate"},
+    {IDS_NAMES_AND_MORE, "%s and %s more"},
+    {IDS_MARKED_FILES, "For %s nodes: %s"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

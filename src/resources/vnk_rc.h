@@ -536,6 +536,13 @@
 // Strings 3550..3599, messages 4210..4229, controls 2700..2799, help
 // 12500..12549; the pop-up's Immediate is 2137 above.
 #define IDS_POPUP_IMMEDIATE 3550      // "Immediate"
+#define IDS_NAMES_AND_MORE 3557       // "%s and %s more": the first names, then how many more
+#define IDS_MARKED_FILES 3562         // "For %s nodes: %s", behind 4212
+#define MSG_SEND_FIRST 4210
+#define MSG_REQUEST_NAME_BLANK 4210     // a requested name holds a blank
+#define MSG_REQUEST_PASSWORD_BLANK 4211 // a request password holds a blank
+#define MSG_MARKED_FOR_SEVERAL 4212     // "^" or "#" files for more than one node
+#define MSG_SEND_LAST 4229
 #define IDC_FILES_IMMEDIATE 2701        // the files dialog's "Immediate" priority
 #define IDC_POLL_IMMEDIATE 2702         // the poll's "Immediate" flavor
 #define IDC_FLAVOR_IMMEDIATE 2703       // the un-orphan flavor dialog's "Immediate"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,6 +123,21 @@ class VornakTest : public ::testing::Test {
       }
     }
     ADD_FAILURE() << "no " << text << " on the screen\n" << s().Screen();
+  }
+  // Alt+S with `nodes` accepted, each typed, then Tab to its Accept button
+  // and Enter; the focus ends on the file field.
+  void OpenSendFilesFor(std::initializer_list<const char*> nodes) {
+    s().Key("M-s");
+    ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+    for (const char* node : nodes) {
+      s().Type(node);
+      s().Key("Tab");
+      s().Key("Enter");
+      ASSERT_TRUE(s().WaitForText(std::string("2:") + node)) << s().Screen();
+    }
+    s().Key("Tab");  // Accept
+    s().Key("Tab");  // the node list
+    s().Key("Tab");  // the file field
   }
   void ExitWith(int code) {
     s().Key("M-x");
@@ -389,18 +405,7 @@ TEST_F(VornakTest, ThePopUpsImmediateGivesAPacketTheImmediateFlavor) {
 TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();
-  s().Key("M-s");
-  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
-  // Each node: typed, then Tab to its Accept button and Enter.
-  for (const char* node : {"250/12", "250/20"}) {
-    s().Type(node);
-    s().Key("Tab");
-    s().Key("Enter");
-    ASSERT_TRUE(s().WaitForText(std::string("2:") + node)) << s().Screen();
-  }
-  s().Key("Tab");  // Accept
-  s().Key("Tab");  // the node list
-  s().Key("Tab");  // the file field
+  OpenSendFilesFor({"250/12", "250/20"});
   const std::string file = Path("files/NEWS.ZIP");
   s().Type(file);
   s().Key("Tab");
@@ -446,6 +451,41 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
   EXPECT_TRUE(s().WaitForText("00FA0008.clo")) << s().Screen();
+  ExitWith(0);
+}
+
+// A wildcard is queued as the files it matches, and a file to be killed
+// after sending goes to two nodes only once the warning is answered Yes:
+// No goes back to the dialog with its lists.
+TEST_F(VornakTest, AltSExpandsAWildcardAndWarnsBeforeAKillFileGoesToTwoNodes) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();
+  OpenSendFilesFor({"250/12", "250/20"});
+  s().Type("^files/*.*");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("files/*.*"))) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForText("For 2 nodes: ^" + Path("files/*.*"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("(!) Warning")) << s().Screen();
+  s().Key("Escape");  // No
+  ASSERT_TRUE(s().WaitForTextGone("For 2 nodes")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.flo")));
+  // The focus is back on the file list: the priorities, then OK.
+  s().Key("Tab");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("For 2 nodes: ^")) << s().Screen();
+  s().Key("Enter");  // Yes
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0014.flo")) << s().Screen();
+  // One line per file, in name order; no wildcard.
+  const std::string lines = "^" + Path("files/NEWS.ZIP") + "\r\n^" +
+                            Path("files/TK000001.TIC") + "\r\n^" +
+                            Path("files/nodediff.a22") + "\r\n";
+  EXPECT_EQ(dir_.Read("outbound/00FA000C.flo"), lines);
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.flo"), lines);
   ExitWith(0);
 }
 

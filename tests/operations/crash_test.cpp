@@ -287,7 +287,7 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndAWholePoll) {
                    }};
   int kills = KillEverywhere(request, [&](const auto& files, bool done) {
     EXPECT_EQ(files.at("00FA0008.out"), "x");
-    if (files.count("00FA0008.REQ")) { EXPECT_EQ(files.at("00FA0008.REQ"), "FILES \r\n"); }
+    if (files.count("00FA0008.REQ")) { EXPECT_EQ(files.at("00FA0008.REQ"), "FILES\r\n"); }
     if (files.count("00FA0008.cut")) {
       // Whole, or empty when the kill came between the exclusive create
       // and its write.

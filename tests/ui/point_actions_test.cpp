@@ -201,9 +201,11 @@ TEST_F(PointActionsTest, SendAndRequestForAPointWriteIntoItsDirectory) {
                              Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
                              Type(IDC_FILES_FILE, "^f.zip"), Click(IDC_FILES_ACCEPT_FILE),
                              Click(IDC_FILES_CRASH), Click(DID_OK)});
+  ui.ExpectBox(MSG_MARKED_FOR_SEVERAL, MBID_YES);  // a point is a node of its own
   reaction = SendFiles(program, kContainerWindow);
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 2}));
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_MARKED_FOR_SEVERAL});
+  ui.boxes.clear();
   EXPECT_EQ(ui.Runs(DLG_FILES).back()->Control(IDC_FILES_NODE_LIST).items,
             (std::vector<std::string>{"2:250/8.2", "2:250/8"}));
   const std::string line = "^" + dir.Path("f.zip") + "\r\n";
@@ -218,7 +220,7 @@ TEST_F(PointActionsTest, SendAndRequestForAPointWriteIntoItsDirectory) {
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 12, 1}));
   EXPECT_EQ(dir.List("out/00fa000c.pnt"),
             (std::vector<std::string>{"00000001.REQ", "00000001.out"}));
-  EXPECT_EQ(Get("00fa000c.pnt/00000001.REQ"), "FILES \r\n");
+  EXPECT_EQ(Get("00fa000c.pnt/00000001.REQ"), "FILES\r\n");
   EXPECT_EQ(Get("00fa000c.pnt/00000001.out").size(), 60u);
   EXPECT_TRUE(ui.boxes.empty());
   // The rescan lists them as the point's.
