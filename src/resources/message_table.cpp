@@ -122,6 +122,8 @@ const CompileMessage kSendMessages[] = {
     {MSG_MARKED_FOR_SEVERAL,
      "A file marked \"^\" or \"#\" is deleted or truncated once the first node has it: "
      "the other nodes may get nothing. Queue it for every node anyway?"},
+    {MSG_CLEANUP_DONE, "The cleanup is done"},
+    {MSG_CLEANUP_NOTHING, "Nothing to clean up: the list shows no file of that kind"},
 };
 
 }  // namespace

@@ -431,11 +431,18 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   // Alt+1: 250/8 is busy (its flag is in the outbound): its counter stays.
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("This deletes 2 files: 00FA0008.$$1, 00FA000C.$$3."))
+      << s().Screen();
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Node is busy, try again later")) << s().Screen();
   s().Key("Enter");
+  // It ends with what it did.
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Files removed: 1")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Nodes skipped as busy: 2:250/8")) << s().Screen();
+  s().Key("Enter");
   // The boxes may hide rows: the list counts once they are gone.
-  ASSERT_TRUE(s().WaitForTextGone("Node is busy")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA000C.$$3")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
@@ -445,9 +452,11 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   s().Key("M-l");
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
   s().Key("M-1");
-  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("This deletes 00FA0008.$$1.")) << s().Screen();
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForTextGone("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
   EXPECT_TRUE(s().WaitForText("00FA0008.clo")) << s().Screen();
@@ -525,6 +534,30 @@ TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
   ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
   ASSERT_TRUE(s().WaitForText("00FA0015.flo")) << s().Screen();
   EXPECT_EQ(dir_.Read("outbound/00FA0015.flo"), "^" + news + "\r\n^" + diff + "\r\n");
+  ExitWith(0);
+}
+
+// "OTHER Files" names what it would delete before it deletes anything, and
+// ends with what it did.
+TEST_F(VornakTest, TheOtherFilesCleanUpNamesTheFilesItWouldDelete) {
+  Start(true, [&] { dir_.Write("outbound/binkd.log", "a log of the mailer\n"); });
+  ASSERT_TRUE(s().WaitForText("binkd.log")) << s().Screen() << s().Stderr();
+  s().Key("M-3");
+  ASSERT_TRUE(s().WaitForText("This deletes 3 files: ")) << s().Screen();
+  const int row = RowOf("This deletes 3 files: ");
+  std::istringstream screen(s().Screen());
+  std::string line;
+  for (int i = 0; i < row; ++i) std::getline(screen, line);
+  EXPECT_NE(line.find("binkd.log"), std::string::npos) << line;
+  EXPECT_NE(line.find("README.txt"), std::string::npos) << line;
+  s().Key("Enter");  // Yes
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Files removed: 3")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForTextGone("binkd.log")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/binkd.log")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/README.txt")));
   ExitWith(0);
 }
 

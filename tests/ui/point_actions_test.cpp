@@ -238,8 +238,14 @@ TEST_F(PointActionsTest, CleanUpsWorkInPointDirectoriesAndSpareSkippedLinesThatE
   Put("00fa0008.pnt/stray.txt", "x");
   Scan();
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   reaction = RunCommand(program, IDM_CLEAN_ALL);
-  EXPECT_TRUE(ui.boxes.size() == 1u);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  // The question names a point's files by their place in the outbound.
+  EXPECT_EQ(ui.boxes[0].text,
+            "ARE YOU SURE?\nThis deletes 3 files: 00fa0008.pnt/stray.txt, "
+            "00fa0008.pnt/00000002.$$1, 00fa0008.pnt/00000003.flo.\nThis removes the line !" +
+                dir.Path("gone.zip") + " from its attach list.");
   // The counter, the stray, the empty list and the missing line are gone;
   // the skipped line whose file exists and the blank line stay.
   EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000002.flo"});
