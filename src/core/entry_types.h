@@ -33,7 +33,6 @@ enum : uint32_t {
   FLAVOR_CRASH = 4,
   FLAVOR_LEAVE = 8,
   // Immediate (".ilo", ".iut"): sent at once, whatever the node's hours.
-  // Read and changed from, never given: no flavor command leads to it.
   FLAVOR_IMMEDIATE = 16,
 };
 

@@ -15,6 +15,7 @@
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
 #include "platform/file_system.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
@@ -41,6 +42,16 @@ bool ListedFileThere(FileSystem& fs, const std::string& line) {
   return path.size() != line.size() && fs.GetInfo(std::string(path), &info) && !info.isDirectory;
 }
 
+// True when a line of the list text `bytes` names a file: one that is not
+// blank.  A list of blank lines (as "\r\n\r\n") sends nothing, and the
+// scan shows it without lines.
+bool NamesAFile(std::string_view bytes) {
+  const ListText text = SplitListText(bytes);
+  for (const ListLine& line : text.lines)
+    if (!IsBlankListLine(line.Content(bytes))) return true;
+  return false;
+}
+
 Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailure* failure) {
   switch (TypeBits(e.typeWord)) {
     case TYPE_ATTACH_LIST: {
@@ -53,7 +64,7 @@ Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailu
         *failure = Failure(FileOp::kRead, path, st);
         return Verdict::kUnreadable;
       }
-      return SplitListText(bytes).lines.empty() ? Verdict::kErase : Verdict::kKeep;
+      return NamesAFile(bytes) ? Verdict::kKeep : Verdict::kErase;
     }
     case TYPE_ATTACHED_FILE:
       return ListedFileThere(context.fs, e.listedPath) ? Verdict::kKeep : Verdict::kErase;
@@ -87,6 +98,92 @@ bool Candidate(const OutboundEntry& e, unsigned classes) {
   return (classes & of) != 0;
 }
 
+// What came of one erase the passes asked for.
+struct Tried {
+  ItemStatus status = ItemStatus::kFailed;
+  bool kept = false;  // not a candidate any more: its list's other lines are
+};
+
+// The passes of a clean-up over `request`, as long as the last pass tried
+// an erase: `erase(i)` erases candidate i and says what came of it.  A
+// line goes only while its list is not spared; a list once no line of it
+// is left; an entry not erased is marked, and its list with it (unless it
+// was kept), so that no later pass tries them.
+template <typename EraseFn>
+void RunPasses(const CleanupRequest& request, EraseFn erase) {
+  const unsigned classes = request.classes;
+  const size_t n = request.entries.size();
+  std::vector<bool> gone(n, false), mark(n, false);
+  std::vector<size_t> linesLeft(n, 0);
+  for (size_t i = 0; i < n; ++i) linesLeft[i] = request.entries[i].lines;
+  auto listOf = [&](size_t i) { return i < request.listOf.size() ? request.listOf[i] : -1L; };
+  auto qualifies = [&](size_t i) {
+    const EntryRef& e = request.entries[i];
+    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+    if ((classes & of) == 0) return false;
+    if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
+    if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
+    return true;
+  };
+  bool tried = true;
+  while (tried) {
+    tried = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (gone[i] || mark[i] || !qualifies(i)) continue;
+      tried = true;
+      const Tried result = erase(i);
+      const long list = listOf(i);
+      if (result.status == ItemStatus::kDone) {
+        gone[i] = true;
+        if (list >= 0 && linesLeft[size_t(list)] > 0) --linesLeft[size_t(list)];
+        // A list's lines go with it.
+        if (TypeBits(request.entries[i].typeWord) == TYPE_ATTACH_LIST)
+          for (size_t j = i + 1; j < n && listOf(j) == long(i); ++j) gone[j] = true;
+        continue;
+      }
+      mark[i] = true;
+      if (!result.kept && list >= 0) mark[size_t(list)] = true;
+    }
+  }
+}
+
+// The last notice of a clean-up: how many files and lines went, the nodes
+// skipped as busy, how many entries were not removed (each told of
+// before) or kept because they changed since the scan.
+Notice Summary(const CleanupRequest& request, const Outcome& outcome) {
+  size_t files = 0, lines = 0, failed = 0, kept = 0;
+  for (const EntryOutcome& e : outcome.entries) {
+    if (e.status == ItemStatus::kDone) {
+      ++(request.entries[e.entry].listed() ? lines : files);
+    } else if (e.status == ItemStatus::kFailed) {
+      ++failed;
+    } else if (e.status == ItemStatus::kSkipped) {
+      ++kept;
+    }
+  }
+  std::string busy;
+  for (const NodeOutcome& node : outcome.nodes) {
+    if (node.status != ItemStatus::kBusy) continue;
+    if (!busy.empty()) busy += ", ";
+    busy += FormatAddressWithPoint(node.node);
+  }
+  Notice n;
+  n.message = MSG_CLEANUP_DONE;
+  n.title = IDS_CLEANUP_TITLE;
+  n.severity = Severity::kInformation;
+  auto line = [&n](int label, const std::string& value) {
+    if (!n.detail.empty()) n.detail += '\n';
+    n.detail += StringResource(label);
+    n.detail += value;
+  };
+  line(IDS_FILES_REMOVED, std::to_string(files));
+  line(IDS_LINES_REMOVED, std::to_string(lines));
+  if (!busy.empty()) line(IDS_NODES_BUSY, busy);
+  if (failed > 0) line(IDS_NOT_REMOVED, std::to_string(failed));
+  if (kept > 0) line(IDS_KEPT_CHANGED, std::to_string(kept));
+  return n;
+}
+
 }  // namespace
 
 CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
@@ -111,86 +208,67 @@ CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
   return request;
 }
 
+CleanupPlan PlanCleanup(const CleanupRequest& request) {
+  CleanupPlan plan;
+  RunPasses(request, [&](size_t i) {
+    (request.entries[i].listed() ? plan.lines : plan.files).push_back(i);
+    return Tried{ItemStatus::kDone, false};
+  });
+  return plan;
+}
+
 Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) {
   Outcome outcome;
   outcome.followUp.And(FollowUp::Kind::kRepaint);
-  const unsigned classes = request.classes;
-  const size_t n = request.entries.size();
-  std::vector<bool> gone(n, false), mark(n, false);
-  std::vector<size_t> linesLeft(n, 0);
-  for (size_t i = 0; i < n; ++i) linesLeft[i] = request.entries[i].lines;
-  auto listOf = [&](size_t i) { return i < request.listOf.size() ? request.listOf[i] : -1L; };
-
-  // A candidate that qualifies now: a line while its list is not spared,
-  // a list once no line of it is left.
-  auto qualifies = [&](size_t i) {
-    const EntryRef& e = request.entries[i];
-    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
-    if ((classes & of) == 0) return false;
-    if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
-    if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
-    return true;
-  };
-
-  std::set<NodeKey> refused;  // nodes whose flag could not be taken: told of once
-  bool tried = true;
-  while (tried) {
-    tried = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (gone[i] || mark[i] || !qualifies(i)) continue;
-      tried = true;
-      const EntryRef& e = request.entries[i];
-      ItemStatus status = ItemStatus::kFailed;
-      bool kept = false;  // not a candidate any more: its list's other lines are
-      if (!EraseTakesNodeFlag(e)) {
-        status = EraseEntryHeld(context, e, i, &outcome);
-      } else if (refused.count(KeyOf(e.address)) == 0) {
-        const std::string titleNode = FormatAddress(e.address);
-        NodeLock lock(context.fs);
-        LockRefusal refusal;
-        if (lock.Take(RefFlagDirectory(context, e), e.address, &refusal)) {
-          FileFailure failure;
-          switch (JudgeAgain(context, e, &failure)) {
-            case Verdict::kErase:
-              status = EraseEntryHeld(context, e, i, &outcome);
-              break;
-            case Verdict::kKeep:
-              kept = true;
-              outcome.AddEntry(i, ItemStatus::kSkipped);
-              outcome.followUp.And(FollowUp::Kind::kRescan);  // shows the entry as it is now
-              break;
-            case Verdict::kUnreadable: {
-              Notice& notice = outcome.Tell(MSG_OPEN_FAILED, kTitle, Severity::kPlain);
-              notice.titleNode = titleNode;
-              notice.failure = failure;
-              outcome.AddEntry(i, ItemStatus::kFailed).failure = failure;
-              break;
-            }
-          }
-          ReleaseTelling(&lock, &outcome, kTitle, titleNode);
-        } else {
-          refused.insert(KeyOf(e.address));
-          TellRefused(&outcome, refusal, kTitle, titleNode);
-          const ItemStatus s = refusal.busy() ? ItemStatus::kBusy : ItemStatus::kFailed;
-          outcome.AddEntry(i, s).failure = refusal.failure;
-          outcome.Node(e.address) = NodeOutcome{e.address, s, refusal.failure};
-        }
-      } else {
-        outcome.AddEntry(i, outcome.Node(e.address).status);  // its node was refused
-      }
-      const long list = listOf(i);
-      if (status == ItemStatus::kDone) {
-        gone[i] = true;
-        if (list >= 0 && linesLeft[size_t(list)] > 0) --linesLeft[size_t(list)];
-        // A list's lines go with it.
-        if (TypeBits(e.typeWord) == TYPE_ATTACH_LIST)
-          for (size_t j = i + 1; j < n && listOf(j) == long(i); ++j) gone[j] = true;
-        continue;
-      }
-      mark[i] = true;
-      if (!kept && list >= 0) mark[size_t(list)] = true;
-    }
+  if (PlanCleanup(request).empty()) {
+    outcome.Tell(MSG_CLEANUP_NOTHING, IDS_CLEANUP_TITLE, Severity::kInformation);
+    return outcome;
   }
+  std::set<NodeKey> refused;  // nodes whose flag could not be taken: told of once
+  RunPasses(request, [&](size_t i) {
+    const EntryRef& e = request.entries[i];
+    Tried result;
+    if (!EraseTakesNodeFlag(e)) {
+      result.status = EraseEntryHeld(context, e, i, &outcome);
+      return result;
+    }
+    if (refused.count(KeyOf(e.address)) != 0) {
+      outcome.AddEntry(i, outcome.Node(e.address).status);  // its node was refused
+      return result;
+    }
+    const std::string titleNode = FormatAddress(e.address);
+    NodeLock lock(context.fs);
+    LockRefusal refusal;
+    if (!lock.Take(RefFlagDirectory(context, e), e.address, &refusal)) {
+      refused.insert(KeyOf(e.address));
+      TellRefused(&outcome, refusal, kTitle, titleNode);
+      const ItemStatus s = refusal.busy() ? ItemStatus::kBusy : ItemStatus::kFailed;
+      outcome.AddEntry(i, s).failure = refusal.failure;
+      outcome.Node(e.address) = NodeOutcome{e.address, s, refusal.failure};
+      return result;
+    }
+    FileFailure failure;
+    switch (JudgeAgain(context, e, &failure)) {
+      case Verdict::kErase:
+        result.status = EraseEntryHeld(context, e, i, &outcome);
+        break;
+      case Verdict::kKeep:
+        result.kept = true;
+        outcome.AddEntry(i, ItemStatus::kSkipped);
+        outcome.followUp.And(FollowUp::Kind::kRescan);  // shows the entry as it is now
+        break;
+      case Verdict::kUnreadable: {
+        Notice& notice = outcome.Tell(MSG_OPEN_FAILED, kTitle, Severity::kPlain);
+        notice.titleNode = titleNode;
+        notice.failure = failure;
+        outcome.AddEntry(i, ItemStatus::kFailed).failure = failure;
+        break;
+      }
+    }
+    ReleaseTelling(&lock, &outcome, kTitle, titleNode);
+    return result;
+  });
+  outcome.notices.push_back(Summary(request, outcome));
   return outcome;
 }
 

@@ -12,9 +12,10 @@
 //                        its path nor behind a prefix a mailer writes
 //                        ("#" "^" "~" "@" "-" "!"); a line kept so stays
 //                        queued, and a rescan shows it
-//   CLEAN_EMPTY_FIAT     attach lists with no line: the file is deleted
+//   CLEAN_EMPTY_FIAT     attach lists with no line that names a file (none
+//                        at all, or only blank ones): the file is deleted
 //                        when, read again under the node's flag, it
-//                        still holds none (one that got lines since the
+//                        still names none (one that got lines since the
 //                        scan stays, and a rescan shows them; one that
 //                        cannot be read is told of with 4019 and stays)
 //
@@ -29,9 +30,16 @@
 // left alone (kBusy) and marked like a failed erase.  The rows are to be
 // repainted; the outbound read again only when an entry was kept as it is
 // now.
+//
+// The last notice says what the clean-up did (4213, title "VNK Cleanup",
+// information): the files removed, the lines removed, the nodes skipped
+// as busy, and how many entries were not removed or were kept because
+// they changed since the scan.  A request in which nothing qualifies
+// touches nothing and says so (4214).
 #ifndef VNK_OPERATIONS_CLEANUP_H_
 #define VNK_OPERATIONS_CLEANUP_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "operations/entry_ref.h"
@@ -63,6 +71,18 @@ struct CleanupRequest {
 // list's entry of each of the request's.
 CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
                                   std::vector<OutboundEntry*>* entries = nullptr);
+
+// What a clean-up of `request` removes when every erase succeeds, as the
+// last scan saw the outbound: the places in the request of the files it
+// deletes and of the lines it removes from their lists, in the order it
+// tries them.  What a question before it names.
+struct CleanupPlan {
+  std::vector<size_t> files;
+  std::vector<size_t> lines;
+
+  bool empty() const { return files.empty() && lines.empty(); }
+};
+CleanupPlan PlanCleanup(const CleanupRequest& request);
 
 [[nodiscard]] Outcome Cleanup(const OperationContext& context, const CleanupRequest& request);
 

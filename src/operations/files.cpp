@@ -1,5 +1,8 @@
 #include "operations/files.h"
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <string_view>
 
 #include "core/address.h"
@@ -25,12 +28,12 @@ std::string_view BaseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool HasBlank(std::string_view s) { return s.find_first_of(" \t") != std::string_view::npos; }
+
 // One request line without its line end.
 std::string RequestLine(FileSystem& fs, const RequestedFile& f, bool update) {
   std::string line = f.name;
-  if (f.password.empty()) {
-    line += ' ';
-  } else {
+  if (!f.password.empty()) {
     line += " !";
     line += f.password;
   }
@@ -40,8 +43,7 @@ std::string RequestLine(FileSystem& fs, const RequestedFile& f, bool update) {
     // names one file (a wildcard, a file removed since) gets no time stamp.
     if (!HasWildcard(BaseName(f.localPath)) && fs.GetInfo(f.localPath, &info).ok() &&
         info.kind == FileKind::kRegular) {
-      line += ' ';
-      line += f.prefix;
+      line += f.prefix == '-' ? " -" : " +";
       line += std::to_string(info.lastWriteSeconds);
     }
   }
@@ -172,19 +174,84 @@ Outcome WriteForNodes(const OperationContext& context, const std::vector<NetAddr
   return outcome;
 }
 
+// A request refused before any node is touched.
+Outcome Refused(int message, int title, std::string_view name) {
+  Outcome outcome;
+  outcome.Tell(message, title).detail = std::string(name);
+  return outcome;
+}
+
 }  // namespace
+
+std::vector<std::string> FilesMatching(FileSystem& fs, const std::string& path) {
+  std::vector<std::string> found;
+  const size_t slash = path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty() || base.front() == '.') return found;
+  // A name that is a file as it stands (one the file chooser gave, even
+  // with a "*" in it) is that file.
+  FileInfo info;
+  if (fs.GetInfo(path, &info).ok() && info.kind == FileKind::kRegular) {
+    found.push_back(path);
+    return found;
+  }
+  if (!HasWildcard(base) || HasWildcard(dir)) return found;
+  std::unique_ptr<DirectorySearch> search = fs.Search(dir, base, SearchKind::kFiles);
+  if (!search) return found;
+  std::vector<std::string> names;
+  while (search->Next(&info)) {
+    if (info.kind == FileKind::kRegular && !info.name.empty() && info.name.front() != '.' &&
+        WildcardMatchExactCase(base, info.name))
+      names.push_back(info.name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) found.push_back(dir.empty() ? name : JoinPath(dir, name));
+  return found;
+}
+
+bool ExpandSentFiles(FileSystem& fs, const std::vector<SentFile>& files,
+                     std::vector<SentFile>* expanded, std::string* unmatched) {
+  expanded->clear();
+  std::set<std::string> taken;
+  for (const SentFile& f : files) {
+    if (!HasWildcard(f.path)) {
+      if (taken.insert(f.path).second) expanded->push_back(f);
+      continue;
+    }
+    const std::vector<std::string> paths = FilesMatching(fs, f.path);
+    if (paths.empty()) {
+      *unmatched = f.path;
+      return false;
+    }
+    for (const std::string& path : paths)
+      if (taken.insert(path).second) expanded->push_back(SentFile{path, f.prefix});
+  }
+  return true;
+}
+
+int RequestFieldFault(std::string_view name, std::string_view password) {
+  if (HasBlank(name)) return MSG_REQUEST_NAME_BLANK;
+  if (HasBlank(password)) return MSG_REQUEST_PASSWORD_BLANK;
+  return 0;
+}
 
 Outcome WriteAttachLists(const OperationContext& context, const SendRequest& request) {
   ListWrite write;
   write.title = IDS_SEND_FILES_TITLE;
   const char* extension = ExtensionForType(TYPE_ATTACH_LIST | FlavorWord(request.flavor));
   write.extension = extension != nullptr ? extension : ".flo";
-  for (const SentFile& f : request.files) {
+  std::vector<SentFile> files;
+  std::string unmatched;
+  if (!request.nodes.empty() && !ExpandSentFiles(context.fs, request.files, &files, &unmatched))
+    return Refused(MSG_FILE_NOT_FOUND, write.title, unmatched);
+  for (const SentFile& f : files) {
     if (f.prefix != ' ') write.lines += f.prefix;
     write.lines += f.path;
     write.lines += LIST_LINE_END;
   }
-  return WriteForNodes(context, request.nodes, request.files.size(), write);
+  return WriteForNodes(context, request.nodes, files.size(), write);
 }
 
 Outcome WriteRequests(const OperationContext& context, const FileRequest& request) {
@@ -193,6 +260,8 @@ Outcome WriteRequests(const OperationContext& context, const FileRequest& reques
   write.extension = ".REQ";
   write.pollWord = TYPE_PACKET | FlavorWord(request.flavor);
   for (const RequestedFile& f : request.files) {
+    if (int fault = RequestFieldFault(f.name, f.password); fault != 0 && !request.nodes.empty())
+      return Refused(fault, write.title, f.name);
     write.lines += RequestLine(context.fs, f, request.update);
     write.lines += LIST_LINE_END;
   }

@@ -7,13 +7,24 @@
 //
 //   send        [prefix]path         the local path, absolute, as the mailer
 //                                    opens it; prefix "#" truncate, "^" kill
-//                                    after sending
-//   request     NAME !PASSWORD       or "NAME " without a password; name and
-//                                    password in upper case
-//   update      as request, then " +T" newer than, " -T" older than the
-//               local file, "  T" with no prefix; T is the local file's last
-//               write in seconds since 1970 (UTC), in decimal; no time when
-//               the local file is gone
+//                                    after sending.  A name with a wildcard
+//                                    ("*", "?") in its last part is written
+//                                    as one line per regular file it matches
+//                                    now, in name order, each with the
+//                                    prefix; a wildcard is never written
+//   request     NAME !PASSWORD       or "NAME" alone without a password;
+//                                    name and password in upper case, and
+//                                    neither holds a blank (space or tab),
+//                                    which ends a field for every reader
+//   update      as request, then " +T" newer than the local file (what an
+//               update asks unless it asks " -T", older than); T is the
+//               local file's last write in seconds since 1970 (UTC), in
+//               decimal; no time when the local file is gone
+//
+// Refused before any node is touched, with nothing written: a wildcard
+// that matches no file (4025 "Unable to find the requested file", the
+// name behind it), a requested name or password with a blank (4210,
+// 4211, the file's name behind it).
 //
 // Beside a running mailer: each node's list (and the poll a new request
 // file brings) is written while that node's busy flag is held, in the
@@ -35,6 +46,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/entry_types.h"
@@ -43,6 +55,8 @@
 #include "operations/outcome.h"
 
 namespace vnk {
+
+class FileSystem;
 
 // One file to send.
 struct SentFile {
@@ -61,9 +75,9 @@ struct RequestedFile {
   std::string name;      // upper case (an update: the local file's name alone)
   std::string password;  // upper case; empty when none
   // An update request: the local file, absolute, and how its time counts:
-  // '+' newer than, '-' older than, ' ' neither.
+  // '-' older than, anything else newer than.
   std::string localPath;
-  char prefix = ' ';
+  char prefix = '+';
 };
 
 struct FileRequest {
@@ -72,6 +86,26 @@ struct FileRequest {
   std::vector<NetAddress> nodes;
   std::vector<RequestedFile> files;
 };
+
+// The files a name to send stands for, absolute and in name order: the
+// name itself when it names a regular file as it stands (wildcard
+// characters and all); else, for a wildcard in its last part, every
+// regular file of its directory that it matches in the file's own letter
+// case.  Hidden files (a name beginning with ".") never match.  Empty when
+// nothing matches, and for a wildcard in a directory part.
+std::vector<std::string> FilesMatching(FileSystem& fs, const std::string& path);
+
+// `files` with every wildcard replaced by the files it matches now
+// (FilesMatching), each with its name's prefix; a file already among the
+// result is not added again.  False, with *unmatched the name, when a name
+// with a wildcard matches no file (a wildcard in a directory part never
+// does).
+bool ExpandSentFiles(FileSystem& fs, const std::vector<SentFile>& files,
+                     std::vector<SentFile>* expanded, std::string* unmatched);
+
+// 0 when `name` and `password` make a request line as they stand, else the
+// message that refuses them: MSG_REQUEST_NAME_BLANK, MSG_REQUEST_PASSWORD_BLANK.
+int RequestFieldFault(std::string_view name, std::string_view password);
 
 [[nodiscard]] Outcome WriteAttachLists(const OperationContext& context, const SendRequest& request);
 [[nodiscard]] Outcome WriteRequests(const OperationContext& context, const FileRequest& request);

@@ -96,6 +96,17 @@ std::string DisplayText(std::string_view bytes, bool markTrailingBlanks) {
   return out;
 }
 
+std::string DisplayLines(std::string_view lines) {
+  std::string out;
+  for (;;) {
+    const size_t nl = lines.find('\n');
+    out += DisplayText(lines.substr(0, nl));
+    if (nl == std::string_view::npos) return out;
+    out += '\n';
+    lines.remove_prefix(nl + 1);
+  }
+}
+
 bool IsPlainDisplayText(std::string_view bytes, bool markTrailingBlanks) {
   if (markTrailingBlanks && !bytes.empty() && bytes.back() == ' ') return false;
   for (size_t i = 0; i < bytes.size();) {

@@ -37,6 +37,12 @@ namespace vnk {
 // The text as the screen shows it (see above).
 std::string DisplayText(std::string_view bytes, bool markTrailingBlanks = true);
 
+// Lines of text apart ("\n" between them) as DisplayText shows each: a
+// message's lines of detail.  A line break inside a name of outside origin
+// is not one of them: whoever puts such a name into the lines passes it
+// through DisplayText first, which shows it as "\n".
+std::string DisplayLines(std::string_view lines);
+
 // True when DisplayText(bytes, markTrailingBlanks) == bytes: nothing in it
 // needs escaping.
 bool IsPlainDisplayText(std::string_view bytes, bool markTrailingBlanks = true);

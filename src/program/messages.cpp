@@ -14,7 +14,8 @@ namespace vnk {
 namespace {
 
 int Show(Ui& ui, const ConfigRecord& config, Window owner, const char* title, int id,
-         uint32_t style, std::initializer_list<std::string_view> args) {
+         uint32_t style, std::initializer_list<std::string_view> args,
+         std::string_view detail = {}) {
   if ((config.options & OPT_NO_CONFIRM) && id == MSG_ARE_YOU_SURE) return MBID_YES;
   const char* text = LoadMessageText(id);
   if (text == nullptr) {
@@ -32,6 +33,10 @@ int Show(Ui& ui, const ConfigRecord& config, Window owner, const char* title, in
     }
   }
   if (shown.size() > 255) shown.resize(255);
+  if (!detail.empty()) {
+    shown += '\n';
+    shown += DisplayLines(detail);
+  }
   return ui.MessageBox(owner, title != nullptr ? title : StringResource(IDS_DEFAULT_TITLE), shown,
                        style, id);
 }
@@ -50,6 +55,11 @@ int ShowMessage(Program& program, Window owner, const char* title, int id, uint3
 int ShowMessageWith(Program& program, Window owner, const char* title, int id, uint32_t style,
                     std::initializer_list<std::string_view> args) {
   return Show(program.ui, program.config, owner, title, id, style, args);
+}
+
+int ShowMessageDetail(Program& program, Window owner, const char* title, int id, uint32_t style,
+                      std::string_view detail) {
+  return Show(program.ui, program.config, owner, title, id, style, {}, detail);
 }
 
 }  // namespace vnk

@@ -34,6 +34,13 @@ int ShowMessage(Program& program, Window owner, const char* title, int id, uint3
 int ShowMessageWith(Program& program, Window owner, const char* title, int id, uint32_t style,
                     std::initializer_list<std::string_view> args);
 
+// ShowMessage with `detail` on lines of its own after the message, shown
+// as DisplayText gives it: what a question is about (the files an erase
+// deletes), or what a message names.  OPT_NO_CONFIRM answers 4017 as
+// above, whatever its detail.
+int ShowMessageDetail(Program& program, Window owner, const char* title, int id, uint32_t style,
+                      std::string_view detail);
+
 }  // namespace vnk
 
 #endif  // VNK_PROGRAM_MESSAGES_H_

@@ -66,6 +66,7 @@ const HelpSubtableItem kMainItems[] = {
     {IDM_HOLD, 2540},
     {IDM_LEAVE, 2550},
     {IDM_NORMAL, 2560},
+    {IDM_IMMEDIATE, HP_IMMEDIATE},
     {IDM_ERASE, 2570},
     {IDM_UNORPHAN, 2580},
     // The nodelist compiler.
@@ -93,11 +94,13 @@ const HelpSubtableItem kFilesItems[] = {
     {IDC_FILES_ACCEPT_FILE, 6080}, {IDC_FILES_NORMAL, 6090},
     {IDC_FILES_CRASH, 6100},       {IDC_FILES_DIRECT, 6110},
     {IDC_FILES_HOLD, 6120},        {IDC_FILES_LEAVE, 6130},
+    {IDC_FILES_IMMEDIATE, HP_FILES_IMMEDIATE},
 };
 
 const HelpSubtableItem kPollItems[] = {
     {IDC_POLL_NODE, 7020},   {IDC_POLL_NORMAL, 7030}, {IDC_POLL_CRASH, 7040},
     {IDC_POLL_DIRECT, 7050}, {IDC_POLL_HOLD, 7060},   {IDC_POLL_LEAVE, 7070},
+    {IDC_POLL_IMMEDIATE, HP_POLL_IMMEDIATE},
 };
 
 const HelpSubtableItem kFileFilterItems[] = {
@@ -109,6 +112,7 @@ const HelpSubtableItem kFileFilterItems[] = {
 const HelpSubtableItem kFlavorItems[] = {
     {IDC_FLAVOR_NORMAL, 9020}, {IDC_FLAVOR_CRASH, 9030}, {IDC_FLAVOR_DIRECT, 9040},
     {IDC_FLAVOR_HOLD, 9050},   {IDC_FLAVOR_LEAVE, 9060},
+    {IDC_FLAVOR_IMMEDIATE, HP_FLAVOR_IMMEDIATE},
 };
 
 // The editor's controls by groups: the address row, the record fields,

@@ -130,9 +130,26 @@ const CompileMessage kReAddressMessages[] = {
     {MSG_CHANGE_LEFT, "The change could not be undone now; Vornak completes or undoes it later"},
 };
 
+// Sending, requesting and what clean-ups do (4210..4229), as the
+// compiler's.
+const CompileMessage kSendMessages[] = {
+    {MSG_REQUEST_NAME_BLANK, "A requested file name cannot hold a blank"},
+    {MSG_REQUEST_PASSWORD_BLANK, "A request password cannot hold a blank"},
+    {MSG_MARKED_FOR_SEVERAL,
+     "A file marked \"^\" or \"#\" is deleted or truncated once the first node has it: "
+     "the other nodes may get nothing. Queue it for every node anyway?"},
+    {MSG_CLEANUP_DONE, "The cleanup is done"},
+    {MSG_CLEANUP_NOTHING, "Nothing to clean up: the list shows no file of that kind"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_SEND_FIRST && id <= MSG_SEND_LAST) {
+    for (const CompileMessage& m : kSendMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
   if (id >= MSG_SCREEN_FIRST && id <= MSG_SCREEN_LAST) {
     for (const CompileMessage& m : kScreenMessages)
       if (m.id == id) return m.text;

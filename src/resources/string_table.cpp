@@ -233,6 +233,23 @@ constexpr StringEntry kStrings[] = {
     {IDS_POPUP_NORMAL, "Normal"},
     {IDS_POPUP_ERASE, "Erase"},
     {IDS_POPUP_UNORPHAN, "Un-orphan"},
+    // Sending, requesting, flavors and what erase and clean-ups do (3550..3599).
+    {IDS_POPUP_IMMEDIATE, "Immediate"},
+    {IDS_DELETES_FILE, "This deletes %s."},
+    {IDS_DELETES_LIST, "This deletes %s; the files it names stay."},
+    {IDS_REMOVES_LINE_FROM, "This removes the line %s from %s; the file it names stays."},
+    {IDS_REMOVES_REQUEST_LINE, "This removes the line %s from %s."},
+    {IDS_DELETES_FILES, "This deletes %s files: %s."},
+    {IDS_REMOVES_LINE, "This removes the line %s from its attach list."},
+    {IDS_REMOVES_LINES, "This removes %s lines from their attach lists: %s."},
+    {IDS_NAMES_AND_MORE, "%s and %s more"},
+    {IDS_FILES_REMOVED, "Files removed: "},
+    {IDS_LINES_REMOVED, "Lines removed: "},
+    {IDS_NODES_BUSY, "Nodes skipped as busy: "},
+    {IDS_NOT_REMOVED, "Not removed (told of above): "},
+    {IDS_MARKED_FILES, "For %s nodes: %s"},
+    {IDS_CLEANUP_TITLE, "VNK Cleanup"},
+    {IDS_KEPT_CHANGED, "Kept, changed since the scan: "},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

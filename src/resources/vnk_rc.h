@@ -29,10 +29,11 @@
 #define IDM_HOLD 2134            // "Hold"
 #define IDM_LEAVE 2135           // "Leave"
 #define IDM_NORMAL 2136          // "Normal"
+#define IDM_IMMEDIATE 2137       // "Immediate"
 #define IDM_ERASE 2138           // "Erase"
 #define IDM_UNORPHAN 2139        // "Un-orphan"
 #define IDM_MISC 2150            // "~Misc" submenu
-#define IDM_CLEANUP 2151         // "~Cleanup\tALT+0" submenu (Alt+0 does nothing)
+#define IDM_CLEANUP 2151         // "~Cleanup\tALT+0" submenu (Alt+0 opens it)
 #define IDM_CLEAN_NO_CONNECT 2152   // "~No Connects\tALT+1"
 #define IDM_CLEAN_TRUNC_ARCMAIL 2153  // "~Trunc. ArcMail\tALT+2"
 #define IDM_CLEAN_OTHER 2154        // "~OTHER Files\tALT+3"
@@ -545,5 +546,39 @@
 #define IDS_POPUP_NORMAL 3316     // "Normal"
 #define IDS_POPUP_ERASE 3317      // "Erase"
 #define IDS_POPUP_UNORPHAN 3318   // "Un-orphan"
+
+// ---- Sending, requesting, flavors and what erase and clean-ups do ---------
+// Strings 3550..3599, messages 4210..4229, controls 2700..2799, help
+// 12500..12549; the pop-up's Immediate is 2137 above.
+#define IDS_POPUP_IMMEDIATE 3550      // "Immediate"
+#define IDS_DELETES_FILE 3551         // "This deletes %s.": what a question is about
+#define IDS_DELETES_LIST 3552         // "This deletes %s; the files it names stay."
+#define IDS_REMOVES_LINE_FROM 3553    // "... the line %s from %s; the file it names stays."
+#define IDS_DELETES_FILES 3554        // "This deletes %s files: %s."
+#define IDS_REMOVES_LINE 3555         // "This removes the line %s from its attach list."
+#define IDS_REMOVES_LINES 3556        // "This removes %s lines from their attach lists: %s."
+#define IDS_NAMES_AND_MORE 3557       // "%s and %s more": the first names, then how many more
+#define IDS_FILES_REMOVED 3558        // "Files removed: ": the clean-up's summary, a line each
+#define IDS_LINES_REMOVED 3559        // "Lines removed: "
+#define IDS_NODES_BUSY 3560           // "Nodes skipped as busy: "
+#define IDS_NOT_REMOVED 3561          // "Not removed (told of above): "
+#define IDS_MARKED_FILES 3562         // "For %s nodes: %s", behind 4212
+#define IDS_CLEANUP_TITLE 3563        // "VNK Cleanup"
+#define IDS_REMOVES_REQUEST_LINE 3564 // "This removes the line %s from %s."
+#define IDS_KEPT_CHANGED 3565         // "Kept, changed since the scan: "
+#define MSG_SEND_FIRST 4210
+#define MSG_REQUEST_NAME_BLANK 4210     // a requested name holds a blank
+#define MSG_REQUEST_PASSWORD_BLANK 4211 // a request password holds a blank
+#define MSG_MARKED_FOR_SEVERAL 4212     // "^" or "#" files for more than one node
+#define MSG_CLEANUP_DONE 4213           // what a clean-up did, in lines after the text
+#define MSG_CLEANUP_NOTHING 4214        // a clean-up found nothing of its classes
+#define MSG_SEND_LAST 4229
+#define IDC_FILES_IMMEDIATE 2701        // the files dialog's "Immediate" priority
+#define IDC_POLL_IMMEDIATE 2702         // the poll's "Immediate" flavor
+#define IDC_FLAVOR_IMMEDIATE 2703       // the un-orphan flavor dialog's "Immediate"
+#define HP_IMMEDIATE 12500              // the pop-up's Immediate
+#define HP_FILES_IMMEDIATE 12510
+#define HP_POLL_IMMEDIATE 12520
+#define HP_FLAVOR_IMMEDIATE 12530
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -1,4 +1,6 @@
-// The pop-up's "Erase" (2138): after 4017 "ARE YOU SURE?" (Yes under
+// The pop-up's "Erase" (2138): after 4017 "ARE YOU SURE?" with what it
+// will do ("This deletes 00FA0008.clo; the files it names stay.", "This
+// removes the line ... from ...; the file it names stays."; Yes under
 // OPT_NO_CONFIRM) the entry's object, or its line of a list, is erased
 // (EraseEntries, operations/erase.h, which says what is erased and how) and
 // what came of it is shown (ui/outcome_shown.h).  Done, the entry and its

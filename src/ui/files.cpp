@@ -7,6 +7,7 @@
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "outbound/outbound_entry.h"
+#include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "program/messages.h"
 #include "program/outcome_applied.h"
@@ -31,7 +32,7 @@ constexpr int kPasswordFieldLimit = 11;
 constexpr FlavorButton kPriorities[] = {
     {IDC_FILES_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FILES_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_FILES_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_FILES_HOLD, FlavorWord(FLAVOR_HOLD)},
-    {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)},
+    {IDC_FILES_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_FILES_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
 // Which controls each mode shows.
@@ -47,22 +48,10 @@ constexpr ModeControl kModeControls[] = {
     {IDC_FILES_HINT_NEWER, false, false, true},    {IDC_FILES_HINT_OLDER, false, false, true},
 };
 
-bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 // True when `path` (absolute) names at least one ordinary file, not hidden,
 // by exactly that name; wildcards in the last part match in the name's case.
 bool LocalFileMatches(FileSystem& fs, const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string base = path.substr(slash + 1);
-  if (base.empty() || base.front() == '.') return false;
-  FileInfo info;
-  if (!HasWildcard(base)) return fs.GetInfo(path, &info).ok() && info.kind == FileKind::kRegular;
-  std::unique_ptr<DirectorySearch> search = fs.Search(dir, base, SearchKind::kFiles);
-  if (!search) return false;
-  while (search->Next(&info))
-    if (info.kind == FileKind::kRegular && WildcardMatchExactCase(base, info.name)) return true;
-  return false;
+  return !FilesMatching(fs, path).empty();
 }
 
 // The last part of a path.
@@ -175,6 +164,8 @@ void DialogFiles::AcceptFile(Dialog& dialog) {
   std::string password =
       mode_ == DLG_FILES ? std::string() : dialog.GetText(IDC_FILES_PASSWORD, kPasswordFieldLimit);
   if (name.empty()) return;
+  // An update request asks for a newer copy unless "<" asks for an older one.
+  if (mode_ == DLG_FILES_UPDATE) prefix = '+';
   if (mode_ == DLG_FILES_UPDATE && (name.front() == '>' || name.front() == '<')) {
     prefix = name.front() == '>' ? '+' : '-';
     name.erase(0, 1);
@@ -183,6 +174,16 @@ void DialogFiles::AcceptFile(Dialog& dialog) {
     name.erase(0, 1);
   }
   if (name.empty()) return;
+  // A blank ends a field of a request line: such a name or password cannot
+  // be requested.
+  if (mode_ != DLG_FILES) {
+    const std::string requested(mode_ == DLG_FILES_UPDATE ? BaseName(name) : name);
+    if (int fault = RequestFieldFault(requested, password); fault != 0) {
+      ShowMessage(program_, dialog.window(), title(), fault, MB_OK | MB_ERROR);
+      dialog.SetFocus(fault == MSG_REQUEST_NAME_BLANK ? IDC_FILES_FILE : IDC_FILES_PASSWORD);
+      return;
+    }
+  }
   if (IsSelected(name)) {
     ShowMessage(program_, dialog.window(), title(), MSG_FILE_SELECTED, MB_OK | MB_ERROR);
     dialog.SetFocus(IDC_FILES_FILE);
@@ -249,6 +250,31 @@ void DialogFiles::BrowseFiles(Dialog& dialog) {
   }
 }
 
+bool DialogFiles::SendConfirmed(Dialog& dialog) {
+  const SendRequest request = SendRequestOf(*this);
+  if (request.nodes.empty() || request.files.empty()) return true;  // the operation tells
+  std::vector<SentFile> files;
+  std::string unmatched;
+  if (!ExpandSentFiles(program_.fs, request.files, &files, &unmatched)) {
+    ShowMessageDetail(program_, dialog.window(), title(), MSG_FILE_NOT_FOUND, MB_OK | MB_ERROR,
+                      DisplayText(unmatched));
+    dialog.SetFocus(IDC_FILES_FILE);
+    return false;
+  }
+  std::vector<std::string> marked;
+  for (const SentFile& f : request.files)
+    if (f.prefix == '^' || f.prefix == '#') marked.push_back(f.prefix + f.path);
+  if (request.nodes.size() < 2 || marked.empty()) return true;
+  const std::string detail =
+      FillText(StringResource(IDS_MARKED_FILES),
+               {std::to_string(request.nodes.size()), FirstNames(marked)});
+  if (ShowMessageDetail(program_, dialog.window(), title(), MSG_MARKED_FOR_SEVERAL,
+                        MB_YESNO | MB_WARNING, detail) == MBID_YES)
+    return true;
+  dialog.SetFocus(IDC_FILES_FILE_LIST);
+  return false;
+}
+
 void DialogFiles::DeleteSelectedItems(Dialog& dialog, int listBox) {
   const bool nodeList = listBox == IDC_FILES_NODE_LIST;
   const char* boxTitle = StringResource(nodeList ? IDS_DELETE_NODES_TITLE : IDS_DELETE_FILES_TITLE);
@@ -305,7 +331,7 @@ bool DialogFiles::Handle(Dialog& dialog, const DialogEvent& event) {
           if (mode_ == DLG_FILES) BrowseFiles(dialog);
           break;
         case DID_OK:
-          dialog.Dismiss(DID_OK);
+          if (mode_ != DLG_FILES || SendConfirmed(dialog)) dialog.Dismiss(DID_OK);
           break;
         case DID_CANCEL:
           FreeSelections();

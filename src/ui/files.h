@@ -9,10 +9,13 @@
 // The operator builds a list of nodes (entry field 1501, Accept 1512, list
 // box 1502) and a list of files (1503, Accept 1513, list box 1504; the file
 // chooser 1510 in send mode; a password 1511 in the request modes) and
-// picks a priority (1505..1509).  Enter or a double click on a list item
-// removes the selected items after 4017.  On OK every listed file is
-// written for every listed node, in list order, each node getting its own
-// list in the outbound of its zone.
+// picks a priority (1505..1509, 2701 Immediate).  Enter or a double click
+// on a list item removes the selected items after 4017.  On OK every
+// listed file is written for every listed node, in list order, each node
+// getting its own list in the outbound of its zone; in send mode a file
+// marked to be killed or truncated after sending is queued for several
+// nodes only after a warning.  In the request modes a name or password
+// with a blank is refused when it is accepted.
 //
 // What is written for each node, and how a busy node or a failure is
 // told, is the operation's (WriteAttachLists, WriteRequests:
@@ -85,6 +88,11 @@ class DialogFiles : public DialogProcedure {
                      char prefix);
   void BrowseFiles(Dialog& dialog);
   void DeleteSelectedItems(Dialog& dialog, int listBox);
+  // OK in send mode: true when the files may be queued.  Every wildcard
+  // must match a file now (4025 names the one that does not); a file
+  // marked "^" or "#" goes to more than one node only when the operator
+  // answers Yes to 4212 (No goes back to the dialog).
+  bool SendConfirmed(Dialog& dialog);
   // A file selection (removed ones included) that names the same file.
   bool IsSelected(const std::string& typed) const;
 

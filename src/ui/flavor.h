@@ -1,5 +1,5 @@
 // The pop-up's flavor changes, 2132 Crash, 2133 Direct, 2134 Hold, 2135
-// Leave, 2136 Normal: ChangeFlavor (operations/flavor.h, which says what
+// Leave, 2136 Normal, 2137 Immediate: ChangeFlavor (operations/flavor.h, which says what
 // is renamed, merged and told) on the entry of the row, the question
 // whether to merge put to the operator as 4038 "New type exists, merge into
 // it?" (title "Flavor Change Error", MB_YESNO | MB_ICONQUESTION) while no

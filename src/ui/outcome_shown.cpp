@@ -27,8 +27,9 @@ uint32_t StyleOf(Severity severity) {
   return MB_OK | MB_ERROR;
 }
 
-// "%s" of `pattern` replaced by each of `parts` in turn.
-std::string Fill(const char* pattern, std::initializer_list<std::string> parts) {
+}  // namespace
+
+std::string FillText(const char* pattern, std::initializer_list<std::string> parts) {
   std::string out;
   auto part = parts.begin();
   for (const char* p = pattern; *p != '\0'; ++p) {
@@ -42,14 +43,23 @@ std::string Fill(const char* pattern, std::initializer_list<std::string> parts) 
   return out;
 }
 
-}  // namespace
+std::string FirstNames(std::span<const std::string> names, size_t shown) {
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) {
+    if (i > 0) out += ", ";
+    out += DisplayText(names[i]);
+  }
+  if (names.size() > shown)
+    out = FillText(StringResource(IDS_NAMES_AND_MORE), {out, std::to_string(names.size() - shown)});
+  return out;
+}
 
 std::string FailureText(const FileFailure& failure) {
   const std::string reason = failure.status.Describe();
   if (failure.op == FileOp::kRename && !failure.target.empty())
-    return Fill(StringResource(IDS_RENAME_FAILURE),
+    return FillText(StringResource(IDS_RENAME_FAILURE),
                 {DisplayText(failure.path), DisplayText(failure.target), reason});
-  return Fill(StringResource(IDS_FILE_FAILURE), {DisplayText(failure.path), reason});
+  return FillText(StringResource(IDS_FILE_FAILURE), {DisplayText(failure.path), reason});
 }
 
 void ShowNotice(Program& program, const Notice& notice) {
@@ -62,7 +72,7 @@ void ShowNotice(Program& program, const Notice& notice) {
   if (text.size() > kMessageLimit) text.resize(kMessageLimit);
   if (!notice.detail.empty()) {
     text += '\n';
-    text += DisplayText(notice.detail);
+    text += DisplayLines(notice.detail);
   }
   if (notice.failure) {
     text += '\n';
@@ -71,7 +81,7 @@ void ShowNotice(Program& program, const Notice& notice) {
   std::string title =
       StringResource(notice.title != 0 ? notice.title : IDS_DEFAULT_TITLE);
   if (!notice.titleNode.empty())
-    title = Fill(StringResource(IDS_NODE_BOX_TITLE), {title, notice.titleNode});
+    title = FillText(StringResource(IDS_NODE_BOX_TITLE), {title, notice.titleNode});
   (void)program.ui.MessageBox(HWND_DESKTOP, title, text, StyleOf(notice.severity),
                               notice.message);
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr FlavorButton kPollFlavors[] = {
     {IDC_POLL_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_POLL_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_POLL_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_POLL_HOLD, FlavorWord(FLAVOR_HOLD)},
-    {IDC_POLL_LEAVE, FlavorWord(FLAVOR_LEAVE)},
+    {IDC_POLL_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_POLL_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
 constexpr int kNodeFieldLimit = 20;

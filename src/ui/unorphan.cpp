@@ -18,7 +18,7 @@ namespace {
 constexpr FlavorButton kFlavors[] = {
     {IDC_FLAVOR_NORMAL, FlavorWord(FLAVOR_NORMAL)}, {IDC_FLAVOR_CRASH, FlavorWord(FLAVOR_CRASH)},
     {IDC_FLAVOR_DIRECT, FlavorWord(FLAVOR_DIRECT)}, {IDC_FLAVOR_HOLD, FlavorWord(FLAVOR_HOLD)},
-    {IDC_FLAVOR_LEAVE, FlavorWord(FLAVOR_LEAVE)},
+    {IDC_FLAVOR_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_FLAVOR_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -122,6 +123,21 @@ class VornakTest : public ::testing::Test {
       }
     }
     ADD_FAILURE() << "no " << text << " on the screen\n" << s().Screen();
+  }
+  // Alt+S with `nodes` accepted, each typed, then Tab to its Accept button
+  // and Enter; the focus ends on the file field.
+  void OpenSendFilesFor(std::initializer_list<const char*> nodes) {
+    s().Key("M-s");
+    ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+    for (const char* node : nodes) {
+      s().Type(node);
+      s().Key("Tab");
+      s().Key("Enter");
+      ASSERT_TRUE(s().WaitForText(std::string("2:") + node)) << s().Screen();
+    }
+    s().Key("Tab");  // Accept
+    s().Key("Tab");  // the node list
+    s().Key("Tab");  // the file field
   }
   void ExitWith(int code) {
     s().Key("M-x");
@@ -414,21 +430,24 @@ TEST_F(VornakTest, AReAddressToAnotherZoneMovesThePacketIntoThatZonesOutbound) {
   ExitWith(0);
 }
 
+// The pop-up offers Immediate: a packet becomes ".iut".
+TEST_F(VornakTest, ThePopUpsImmediateGivesAPacketTheImmediateFlavor) {
+  Start();
+  PopupOn("00FA000C.hut", 6);
+  ASSERT_TRUE(s().WaitForText("00FA000C.iut")) << s().Screen();
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < RowOf("00FA000C.iut"); ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Poll Immd"), std::string::npos) << line;
+  EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA000C.iut")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.hut")));
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters) {
   Start();
   ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();
-  s().Key("M-s");
-  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
-  // Each node: typed, then Tab to its Accept button and Enter.
-  for (const char* node : {"250/12", "250/20"}) {
-    s().Type(node);
-    s().Key("Tab");
-    s().Key("Enter");
-    ASSERT_TRUE(s().WaitForText(std::string("2:") + node)) << s().Screen();
-  }
-  s().Key("Tab");  // Accept
-  s().Key("Tab");  // the node list
-  s().Key("Tab");  // the file field
+  OpenSendFilesFor({"250/12", "250/20"});
   const std::string file = Path("files/NEWS.ZIP");
   s().Type(file);
   s().Key("Tab");
@@ -454,11 +473,18 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   // Alt+1: 250/8 is busy (its flag is in the outbound): its counter stays.
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("This deletes 2 files: 00FA0008.$$1, 00FA000C.$$3."))
+      << s().Screen();
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Node is busy, try again later")) << s().Screen();
   s().Key("Enter");
+  // It ends with what it did.
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Files removed: 1")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Nodes skipped as busy: 2:250/8")) << s().Screen();
+  s().Key("Enter");
   // The boxes may hide rows: the list counts once they are gone.
-  ASSERT_TRUE(s().WaitForTextGone("Node is busy")) << s().Screen();
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA000C.$$3")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
@@ -468,12 +494,49 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   s().Key("M-l");
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
   s().Key("M-1");
-  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("This deletes 00FA0008.$$1.")) << s().Screen();
   s().Key("Enter");
-  ASSERT_TRUE(s().WaitForTextGone("ARE YOU SURE?")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
   EXPECT_TRUE(s().WaitForText("00FA0008.clo")) << s().Screen();
+  ExitWith(0);
+}
+
+// A wildcard is queued as the files it matches, and a file to be killed
+// after sending goes to two nodes only once the warning is answered Yes:
+// No goes back to the dialog with its lists.
+TEST_F(VornakTest, AltSExpandsAWildcardAndWarnsBeforeAKillFileGoesToTwoNodes) {
+  Start();
+  ASSERT_TRUE(s().WaitForText("00FA000C.$$3")) << s().Screen() << s().Stderr();
+  OpenSendFilesFor({"250/12", "250/20"});
+  s().Type("^files/*.*");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("files/*.*"))) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForText("For 2 nodes: ^" + Path("files/*.*"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("(!) Warning")) << s().Screen();
+  s().Key("Escape");  // No
+  ASSERT_TRUE(s().WaitForTextGone("For 2 nodes")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.flo")));
+  // The focus is back on the file list: the priorities, then OK.
+  s().Key("Tab");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("For 2 nodes: ^")) << s().Screen();
+  s().Key("Enter");  // Yes
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00FA0014.flo")) << s().Screen();
+  // One line per file, in name order; no wildcard.
+  const std::string lines = "^" + Path("files/NEWS.ZIP") + "\r\n^" +
+                            Path("files/TK000001.TIC") + "\r\n^" +
+                            Path("files/nodediff.a22") + "\r\n";
+  EXPECT_EQ(dir_.Read("outbound/00FA000C.flo"), lines);
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.flo"), lines);
   ExitWith(0);
 }
 
@@ -513,6 +576,30 @@ TEST_F(VornakTest, TheFilesDialogButtonPicksFilesAndAsksHowToHandleThem) {
   ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
   ASSERT_TRUE(s().WaitForText("00FA0015.flo")) << s().Screen();
   EXPECT_EQ(dir_.Read("outbound/00FA0015.flo"), "^" + news + "\r\n^" + diff + "\r\n");
+  ExitWith(0);
+}
+
+// "OTHER Files" names what it would delete before it deletes anything, and
+// ends with what it did.
+TEST_F(VornakTest, TheOtherFilesCleanUpNamesTheFilesItWouldDelete) {
+  Start(true, [&] { dir_.Write("outbound/binkd.log", "a log of the mailer\n"); });
+  ASSERT_TRUE(s().WaitForText("binkd.log")) << s().Screen() << s().Stderr();
+  s().Key("M-3");
+  ASSERT_TRUE(s().WaitForText("This deletes 3 files: ")) << s().Screen();
+  const int row = RowOf("This deletes 3 files: ");
+  std::istringstream screen(s().Screen());
+  std::string line;
+  for (int i = 0; i < row; ++i) std::getline(screen, line);
+  EXPECT_NE(line.find("binkd.log"), std::string::npos) << line;
+  EXPECT_NE(line.find("README.txt"), std::string::npos) << line;
+  s().Key("Enter");  // Yes
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Files removed: 3")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForTextGone("binkd.log")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/binkd.log")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/README.txt")));
   ExitWith(0);
 }
 

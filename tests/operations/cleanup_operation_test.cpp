@@ -23,9 +23,15 @@ TEST_F(CleanupOperationTest, EveryClassGoesAndAListEmptiedByTheRunGoesToo) {
   Scan();
   std::vector<OutboundEntry*> entries;
   const CleanupRequest request = MakeCleanupRequest(list, CLEAN_ALL, &entries);
+  // What it will do, known before: the list emptied by the run counts.
+  const CleanupPlan plan = PlanCleanup(request);
+  EXPECT_EQ(plan.files.size(), 4u);
+  EXPECT_EQ(plan.lines.size(), 2u);
   const Outcome outcome = Cleanup(Context(), request);
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA000D.out"});
-  EXPECT_TRUE(outcome.notices.empty());
+  ASSERT_EQ(Notices(outcome), std::vector<int>{MSG_CLEANUP_DONE});
+  EXPECT_EQ(outcome.notices[0].severity, Severity::kInformation);
+  EXPECT_EQ(outcome.notices[0].detail, "Files removed: 4\nLines removed: 2");
   ASSERT_EQ(outcome.entries.size(), entries.size());
   for (const EntryOutcome& e : outcome.entries) {
     EXPECT_EQ(e.status, ItemStatus::kDone) << entries[e.entry]->name;
@@ -44,8 +50,10 @@ TEST_F(CleanupOperationTest, ABusyNodeIsToldOfOnceAndItsEntriesStay) {
   const Outcome outcome = Cleanup(Context(), MakeCleanupRequest(list, CLEAN_ALL));
   EXPECT_EQ(Get("00FA000C.flo"), before);
   EXPECT_FALSE(Has("00FA0008.$$1"));
-  ASSERT_EQ(Notices(outcome), std::vector<int>{MSG_NODE_BUSY});
+  ASSERT_EQ(Notices(outcome), (std::vector<int>{MSG_NODE_BUSY, MSG_CLEANUP_DONE}));
   EXPECT_EQ(outcome.notices[0].titleNode, "2:250/12");
+  EXPECT_EQ(outcome.notices[1].detail,
+            "Files removed: 1\nLines removed: 0\nNodes skipped as busy: 2:250/12");
   ASSERT_EQ(outcome.nodes.size(), 1u);
   EXPECT_EQ(outcome.nodes[0].status, ItemStatus::kBusy);
   int busy = 0;

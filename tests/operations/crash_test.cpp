@@ -299,7 +299,7 @@ TEST_F(CrashTest, ASendOrARequestLeavesTheOldOrTheNewListAndNeverARequestWithout
   int kills = KillEverywhere(request, [&](const Files& files, bool done) {
     EXPECT_EQ(files.at("out/00FA0008.out"), "x");
     if (files.count("out/00FA0008.REQ")) {
-      EXPECT_EQ(files.at("out/00FA0008.REQ"), "FILES \r\n");
+      EXPECT_EQ(files.at("out/00FA0008.REQ"), "FILES\r\n");
       EXPECT_EQ(files.count("out/00FA0008.cut"), 1u);  // the poll comes first
     }
     // A poll appears whole or not at all: never an empty packet.

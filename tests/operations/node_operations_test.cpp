@@ -122,5 +122,52 @@ TEST_F(NodeOperationsTest, NoNodeOrNoFileIsRefusedBeforeAnythingIsWritten) {
   EXPECT_TRUE(dir.List("out").empty());
 }
 
+// What no mailer or request processor reads as meant is never written: a
+// wildcard that matches no file (or stands in a directory), a requested
+// name or password with a blank.  The request is refused as a whole.
+TEST_F(NodeOperationsTest, AWildcardOrABlankThatWouldBreakALineIsRefusedWhole) {
+  dir.Write("files/a.bin", "a");
+  const std::string a = dir.Path("files/a.bin");
+  struct Case {
+    SendRequest send;
+    FileRequest request;
+    int message;
+    std::string detail;
+  } cases[] = {
+      {{FLAVOR_NORMAL, {k8}, {{a, ' '}, {dir.Path("files/*.zip"), '^'}}}, {}, MSG_FILE_NOT_FOUND,
+       dir.Path("files/*.zip")},
+      {{FLAVOR_NORMAL, {k8}, {{dir.Path("*/a.bin"), ' '}}}, {}, MSG_FILE_NOT_FOUND,
+       dir.Path("*/a.bin")},
+      {{}, {FLAVOR_NORMAL, false, {k8}, {{"FILES", "", "", ' '}, {"READ ME.TXT", "", "", ' '}}},
+       MSG_REQUEST_NAME_BLANK, "READ ME.TXT"},
+      {{}, {FLAVOR_NORMAL, false, {k8}, {{"FILES", "PASS\tWORD", "", ' '}}},
+       MSG_REQUEST_PASSWORD_BLANK, "FILES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    const Outcome outcome = c.send.nodes.empty() ? WriteRequests(Context(), c.request)
+                                                 : WriteAttachLists(Context(), c.send);
+    ASSERT_EQ(Notices(outcome), std::vector<int>{c.message});
+    EXPECT_EQ(outcome.notices[0].detail, c.detail);
+    EXPECT_TRUE(outcome.nodes.empty());
+    EXPECT_TRUE(dir.List("out").empty());
+  }
+  // Matched, the wildcard is its files in name order, each once.
+  dir.Write("files/c.bin", "c");
+  dir.Write("files/B.bin", "b");
+  const Outcome sent = WriteAttachLists(
+      Context(), {FLAVOR_HOLD, {k8}, {{dir.Path("files/c.bin"), ' '}, {dir.Path("files/*.bin"), '#'}}});
+  EXPECT_TRUE(sent.notices.empty());
+  EXPECT_EQ(Get("00FA0008.hlo"), dir.Path("files/c.bin") + "\r\n#" + dir.Path("files/B.bin") +
+                                     "\r\n#" + a + "\r\n");
+  // A file whose name holds a "*" (as the file chooser gives it) is itself.
+  dir.Write("files/x*y.dat", "1");
+  dir.Write("files/xzy.dat", "2");
+  EXPECT_TRUE(
+      WriteAttachLists(Context(), {FLAVOR_CRASH, {k8}, {{dir.Path("files/x*y.dat"), ' '}}})
+          .notices.empty());
+  EXPECT_EQ(Get("00FA0008.clo"), dir.Path("files/x*y.dat") + "\r\n");
+}
+
 }  // namespace
 }  // namespace vnk

@@ -75,6 +75,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {1507, K::kRadioButton, "Direct"},
       {1508, K::kRadioButton, "Hold"},
       {1509, K::kRadioButton, "Leave"},
+      {2701, K::kRadioButton, "Immediate"},
       {1510, K::kPushButton, "Files Dialog"},
       {1593, K::kStatic, "Prefix Filename with:"},
       {1589, K::kStatic, "\"#\" To truncate after sending"},
@@ -92,6 +93,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {1706, K::kRadioButton, "Direct"},
       {1708, K::kRadioButton, "Hold"},
       {1707, K::kRadioButton, "Leave"},
+      {2702, K::kRadioButton, "Immediate"},
       kOk, kCancel, kHelp,
       {1709, K::kFrame, nullptr},
       {1710, K::kFrame, nullptr}}},
@@ -110,6 +112,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {1814, K::kRadioButton, "Direct"},
       {1816, K::kRadioButton, "Hold"},
       {1815, K::kRadioButton, "Leave"},
+      {2703, K::kRadioButton, "Immediate"},
       kOk, kCancel, kHelp}},
     {1900,
      {{1905, K::kFrame, nullptr},
@@ -290,9 +293,9 @@ std::vector<std::vector<int>> RadioGroups(const DialogTemplate& d) {
 
 TEST(DialogTemplates, RadioButtonsFormOneGroupPerChoice) {
   const std::map<int, std::vector<std::vector<int>>> expected = {
-      {1500, {{1505, 1506, 1507, 1508, 1509}}},
-      {1700, {{1704, 1705, 1706, 1708, 1707}}},
-      {1810, {{1812, 1813, 1814, 1816, 1815}}},
+      {1500, {{1505, 1506, 1507, 1508, 1509, 2701}}},
+      {1700, {{1704, 1705, 1706, 1708, 1707, 2702}}},
+      {1810, {{1812, 1813, 1814, 1816, 1815, 2703}}},
       {1900, {{1901, 1902, 1903}}},
   };
   for (const DialogTemplate& d : DialogTemplates()) {
@@ -440,7 +443,7 @@ TEST(DialogLayout, ControlsShownTogetherDoNotOverlap) {
 
 TEST(DialogLayout, EachFilesModeShowsItsControlsWithoutOverlap) {
   const std::set<int> always = {1595, 1501, 1512, 1502, 1597, 1503, 1513, 1504, 1599,
-                                1505, 1506, 1507, 1508, 1509, 1,    2,    9999};
+                                1505, 1506, 1507, 1508, 1509, 2701, 1,    2,    9999};
   const std::map<int, std::set<int>> modeOnly = {
       {1500, {1510, 1593, 1589, 1590}},
       {1600, {1594, 1511}},

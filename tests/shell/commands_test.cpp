@@ -15,11 +15,12 @@
 namespace vnk {
 namespace {
 
-TEST(CommandTable, ThePopUpIsTheActionsSubmenuWithItsEightItems) {
+TEST(CommandTable, ThePopUpIsTheActionsSubmenuWithItsNineItems) {
   const std::vector<test::MenuRow> expected = {
       {0, 2130, "Actions"},   {2130, 2131, "Re-Address"}, {2130, 2132, "Crash"},
       {2130, 2133, "Direct"}, {2130, 2134, "Hold"},       {2130, 2135, "Leave"},
-      {2130, 2136, "Normal"}, {2130, 2138, "Erase"},      {2130, 2139, "Un-orphan"},
+      {2130, 2136, "Normal"}, {2130, 2137, "Immediate"},  {2130, 2138, "Erase"},
+      {2130, 2139, "Un-orphan"},
   };
   const std::vector<MenuItem> items = PopupMenuItems();
   EXPECT_EQ(test::MenuRows(items.data(), items.size()), expected);

@@ -118,7 +118,8 @@ TEST_F(BesideAMailerTest, EveryActionGivesItsFlagsBackBeforeItsBox) {
          RequestFiles(program, kContainerWindow, false);
        }},
       {"clean-up", {{"00FA0008.$$1", std::string("\x01\x00", 2)}}, FsOp::kRemove, ".$$1",
-       {MSG_ERASE_FAILED}, {"00fa0008.bsy"}, [&] { RunCommand(program, IDM_CLEAN_NO_CONNECT); }},
+       {MSG_ERASE_FAILED, MSG_CLEANUP_DONE}, {"00fa0008.bsy"},
+       [&] { RunCommand(program, IDM_CLEAN_NO_CONNECT); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

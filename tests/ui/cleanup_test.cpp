@@ -46,6 +46,19 @@ class CleanupTest : public test::ActionTest {
     CarryOut(program, reaction);
     return reaction;
   }
+  // The text of box `i` after its first line.
+  std::string Detail(size_t i) const {
+    const std::string& text = ui.boxes.at(i).text;
+    const size_t nl = text.find('\n');
+    return nl == std::string::npos ? std::string() : text.substr(nl + 1);
+  }
+  // A clean-up's question and its summary, the boxes in between.
+  void ExpectAskedAndDone(std::vector<Box> between = {}) {
+    std::vector<Box> boxes = {{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION}};
+    boxes.insert(boxes.end(), between.begin(), between.end());
+    boxes.push_back({MSG_CLEANUP_DONE, "VNK Cleanup", MB_OK | MB_INFORMATION});
+    ExpectBoxes(boxes);
+  }
   // What never goes.
   static std::vector<std::string> Kept(std::vector<std::string> more) {
     std::vector<std::string> all = {"00000002.tu1", "00FA0008.out", "00FA0008.req", "x.tic"};
@@ -55,45 +68,59 @@ class CleanupTest : public test::ActionTest {
   }
 };
 
+// Each command asks what it will remove, by name (one) or by the count
+// and the first names (several), removes it, and says what it did.
 TEST_F(CleanupTest, EachCommandRemovesItsClassAndNothingElse) {
   const std::string here = dir.Path("here.txt") + "\r\n";
   const std::string gone3 = "#" + dir.Path("gone3") + "\r\n";
   const std::string flo = "^" + dir.Path("gone1") + "\r\n" + dir.Path("gone2") + "\r\n";
+  const std::string lines = "This removes 3 lines from their attach lists: ^" +
+                            dir.Path("gone1") + ", " + dir.Path("gone2") + ", #" +
+                            dir.Path("gone3") + ".";
   struct Case {
     int command;
     std::vector<std::string> left;  // beside the files nothing touches
     std::string flo, clo;           // the lists' bytes after ("-": gone)
+    std::string asked, done;        // the question's lines and the summary's
   } cases[] = {
       {IDM_CLEAN_NO_CONNECT,
        {"00000001.mo0", "00FA0008.flo", "00FA000C.clo", "00FB0001.hlo", "notes.doc", "readme.txt"},
-       flo, here + gone3},
+       flo, here + gone3, "This deletes 3 files: 00FA0008.$$1, 00FA000C.$$2, 00FB0001.$$3.",
+       "Files removed: 3\nLines removed: 0"},
       {IDM_CLEAN_TRUNC_ARCMAIL,
        {"00FA0008.$$1", "00FA000C.$$2", "00FB0001.$$3", "00FA0008.flo", "00FA000C.clo",
         "00FB0001.hlo", "notes.doc", "readme.txt"},
-       flo, here + gone3},
+       flo, here + gone3, "This deletes 00000001.mo0.", "Files removed: 1\nLines removed: 0"},
       {IDM_CLEAN_OTHER,
        {"00FA0008.$$1", "00FA000C.$$2", "00FB0001.$$3", "00000001.mo0", "00FA0008.flo",
         "00FA000C.clo", "00FB0001.hlo"},
-       flo, here + gone3},
+       flo, here + gone3, "This deletes 2 files: readme.txt, notes.doc.",
+       "Files removed: 2\nLines removed: 0"},
       // The lines go, the lists stay (one of them empty now).
       {IDM_CLEAN_MISSING,
        {"00FA0008.$$1", "00FA000C.$$2", "00FB0001.$$3", "00000001.mo0", "00FA0008.flo",
         "00FA000C.clo", "00FB0001.hlo", "notes.doc", "readme.txt"},
-       "", here},
+       "", here, lines, "Files removed: 0\nLines removed: 3"},
       {IDM_CLEAN_EMPTY_FIAT,
        {"00FA0008.$$1", "00FA000C.$$2", "00FB0001.$$3", "00000001.mo0", "00FA0008.flo",
         "00FA000C.clo", "notes.doc", "readme.txt"},
-       flo, here + gone3},
-      // A second pass finds 250/8's list empty once its lines went.
-      {IDM_CLEAN_ALL, {"00FA000C.clo"}, "-", here},
+       flo, here + gone3, "This deletes 00FB0001.hlo.", "Files removed: 1\nLines removed: 0"},
+      // A second pass finds 250/8's list empty once its lines went: the
+      // question counts it already.
+      {IDM_CLEAN_ALL, {"00FA000C.clo"}, "-", here, "", "Files removed: 8\nLines removed: 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     MakeOutbound();
     ui.boxes.clear();
     ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+    ui.ExpectBox(MSG_CLEANUP_DONE);
     EXPECT_EQ(Clean(c.command), Reaction::Repaint());
-    ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION}});
+    ExpectAskedAndDone();
+    if (!c.asked.empty()) {
+      EXPECT_EQ(Detail(0), c.asked);
+    }
+    EXPECT_EQ(Detail(1), c.done);
     EXPECT_EQ(dir.List("out"), Kept(c.left));
     if (c.flo != "-") {
       EXPECT_EQ(Get("00FA0008.flo"), c.flo);
@@ -109,12 +136,42 @@ TEST_F(CleanupTest, NoChangesNothingAndTheOptionAsksNothing) {
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_NO);
   EXPECT_EQ(Clean(IDM_CLEAN_ALL), Reaction::None());
   EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Detail(0),
+            "This deletes 8 files: readme.txt, notes.doc, 00000001.mo0 and 5 more.\n"
+            "This removes 3 lines from their attach lists: ^" + dir.Path("gone1") + ", " +
+                dir.Path("gone2") + ", #" + dir.Path("gone3") + ".");
   ui.boxes.clear();
   program.config.options |= OPT_NO_CONFIRM;
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   Clean(IDM_CLEAN_NO_CONNECT);
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_CLEANUP_DONE});  // no question
   EXPECT_FALSE(Has("00FA0008.$$1"));
   EXPECT_FALSE(Has("00FB0001.$$3"));
+}
+
+// Nothing of the classes in the list: no question, and the box says so.
+TEST_F(CleanupTest, NothingToRemoveAsksNothingAndSaysSo) {
+  Put("00FA0008.out", test::PacketBytes(250, 8));
+  Scan();
+  ui.ExpectBox(MSG_CLEANUP_NOTHING);
+  EXPECT_EQ(Clean(IDM_CLEAN_ALL), Reaction::Repaint());
+  ExpectBoxes({{MSG_CLEANUP_NOTHING, "VNK Cleanup", MB_OK | MB_INFORMATION}});
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0008.out"});
+}
+
+// A list of blank lines names no file: the scan shows it empty, and the
+// Empty FiAt clean-up deletes it.
+TEST_F(CleanupTest, AListOfBlankLinesIsEmpty) {
+  Put("00FA0008.flo", "\r\n\r\n");
+  Put("00FA000C.clo", " \t\n\n");
+  Put("00FB0001.hlo", "\r\n" + dir.Path("gone") + "\r\n");  // a line that names a file
+  Scan();
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
+  EXPECT_EQ(Clean(IDM_CLEAN_EMPTY_FIAT), Reaction::Repaint());
+  EXPECT_EQ(Detail(0), "This deletes 2 files: 00FA0008.flo, 00FA000C.clo.");
+  EXPECT_EQ(Detail(1), "Files removed: 2\nLines removed: 0");
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FB0001.hlo"});
 }
 
 TEST_F(CleanupTest, WhatCannotBeErasedIsReportedOnceAndTheRestJudgedByItself) {
@@ -124,11 +181,12 @@ TEST_F(CleanupTest, WhatCannotBeErasedIsReportedOnceAndTheRestJudgedByItself) {
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
   ui.ExpectBox(MSG_ERASE_FAILED);  // Other files come first: they belong to no node
   ui.ExpectBox(MSG_WRITE_FAILED);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   Clean(IDM_CLEAN_ALL);
   // One box for the list of two missing lines, one for the file.
-  ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION},
-               {MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR},
-               {MSG_WRITE_FAILED, "Erase File Error", MB_OK | MB_ERROR}});
+  ExpectAskedAndDone({{MSG_ERASE_FAILED, "Erase File Error", MB_OK | MB_ERROR},
+                      {MSG_WRITE_FAILED, "Erase File Error", MB_OK | MB_ERROR}});
+  EXPECT_EQ(Detail(3), "Files removed: 6\nLines removed: 1\nNot removed (told of above): 2");
   EXPECT_EQ(dir.List("out"), Kept({"00FA0008.flo", "00FA000C.clo", "notes.doc"}));
   EXPECT_EQ(Get("00FA0008.flo"),
             "^" + dir.Path("gone1") + "\r\n" + dir.Path("gone2") + "\r\n");
@@ -148,9 +206,12 @@ TEST_F(CleanupTest, AListUnreadableOrFilledSinceTheScanIsNotEmpty) {
   Put("00FB0001.hlo", dir.Path("here.txt") + "\r\n");  // a line since the scan
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
   ui.ExpectBox(MSG_OPEN_FAILED);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   EXPECT_EQ(Clean(IDM_CLEAN_EMPTY_FIAT).kind, Reaction::Kind::kRescan);
-  ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION},
-               {MSG_OPEN_FAILED, "Erase File Error - 2:251/2", MB_OK}});
+  ExpectAskedAndDone({{MSG_OPEN_FAILED, "Erase File Error - 2:251/2", MB_OK}});
+  EXPECT_EQ(Detail(2),
+            "Files removed: 0\nLines removed: 0\nNot removed (told of above): 1\n"
+            "Kept, changed since the scan: 1");
   fs.Clear();
   EXPECT_EQ(Get("00FB0002.flo"), dir.Path("here.txt") + "\n");
   EXPECT_EQ(Get("00FB0001.hlo"), dir.Path("here.txt") + "\r\n");
@@ -171,6 +232,7 @@ TEST_F(CleanupTest, AMissingLineGoesOnlyWhenNoFileIsThereUnderAnyPrefix) {
   Scan();
   dir.Write("later", "appeared since the scan");
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   Clean(IDM_CLEAN_MISSING);
   EXPECT_EQ(Get("00FA0014.flo"), kept);
   EXPECT_EQ(Get("00FA000C.clo"), here + "\r\n");
@@ -185,6 +247,7 @@ TEST_F(CleanupTest, TheOtherCleanUpLeavesTheMailersCallLocks) {
   Put("00FA0015.CSY", "456\n");
   Scan();
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   Clean(IDM_CLEAN_OTHER);
   EXPECT_EQ(Get("00fa0014.csy"), "123\n");
   EXPECT_EQ(Get("00FA0015.CSY"), "456\n");
@@ -198,9 +261,10 @@ TEST_F(CleanupTest, ABusyNodesEntriesStayAndTheNodeIsReportedOnce) {
   Scan();
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
   ui.ExpectBox(MSG_NODE_BUSY);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   Clean(IDM_CLEAN_ALL);
-  ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION},
-               {MSG_NODE_BUSY, "Erase File Error - 2:250/8", MB_OK | MB_ERROR}});
+  ExpectAskedAndDone({{MSG_NODE_BUSY, "Erase File Error - 2:250/8", MB_OK | MB_ERROR}});
+  EXPECT_EQ(Detail(2), "Files removed: 6\nLines removed: 1\nNodes skipped as busy: 2:250/8");
   EXPECT_EQ(dir.List("out"), Kept({"00FA0008.$$1", "00FA0008.flo", "00FA000C.clo",
                                    "00fa0008.bsy"}));
   EXPECT_EQ(Get("00fa0008.bsy"), "123\n");

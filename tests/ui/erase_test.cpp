@@ -134,6 +134,34 @@ TEST_F(EraseTest, NoAnswersNothingAndTheSettingAnswersYes) {
   EXPECT_FALSE(Has("00FA0008.out"));
 }
 
+// The question says what will go: the file, a list without the files it
+// names, or one line of its list (names as the screen shows them).
+TEST_F(EraseTest, TheQuestionNamesWhatTheEraseRemoves) {
+  Put("00FA0008.clo", "/files/NEWS.ZIP\r\n");
+  Put("00FA000C.REQ", "FILES !SECRET\r\n");
+  Put("00fa0008.pnt/00000002.out", test::PacketBytes(250, 8));
+  Put("bad\x1bname", "x");
+  Scan();
+  const std::pair<const char*, std::string> cases[] = {
+      {"00FA0008.clo", "This deletes 00FA0008.clo; the files it names stay."},
+      {"/files/NEWS.ZIP",
+       "This removes the line /files/NEWS.ZIP from 00FA0008.clo; the file it names stays."},
+      {"FILES !SECRET", "This removes the line FILES !SECRET from 00FA000C.REQ."},
+      {"00000002.out", "This deletes 00fa0008.pnt/00000002.out."},
+      {"bad\x1bname", "This deletes bad\\x1bname."},
+  };
+  const auto before = Snapshot();
+  for (const auto& [entry, what] : cases) {
+    SCOPED_TRACE(entry);
+    ui.boxes.clear();
+    ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_NO);
+    EXPECT_EQ(Run(IDM_ERASE, Entry(entry)), Reaction::None());
+    ExpectBoxes({{MSG_ARE_YOU_SURE, "", MB_YESNO | MB_ICONQUESTION}});
+    EXPECT_EQ(ui.boxes.at(0).text, "ARE YOU SURE?\n" + what);
+  }
+  EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(EraseTest, EachFailureIsShownAndLeavesEveryFileAsItWas) {
   Put("00FA0008.flo", "A\r\nB\r\n");
   Put("00FA0008.out", test::PacketBytes(250, 8));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ TEST_F(FilesTest, SendAppendsEveryFileToEveryNodeInTwoZonesKeepingThePathAsTyped
   dir.Write("sub/two.TXT", "two");
   // An existing list of 250/8 in another letter case, its last line without a line end.
   Put("00fa0008.CLO", "/old/file");
+  ui.ExpectBox(MSG_MARKED_FOR_SEVERAL, MBID_YES);
   EXPECT_EQ(RunFiles(DLG_FILES, {Call([](Dialog& d) {
                                    EXPECT_FALSE(d.IsShown(IDC_FILES_PASSWORD));
                                    EXPECT_TRUE(d.IsShown(IDC_FILES_BROWSE));
@@ -63,7 +65,9 @@ TEST_F(FilesTest, SendAppendsEveryFileToEveryNodeInTwoZonesKeepingThePathAsTyped
                                  Type(IDC_FILES_FILE, dir.Path("sub/two.TXT")),
                                  Click(IDC_FILES_ACCEPT_FILE), Click(IDC_FILES_CRASH), Click(DID_OK)}),
             DID_OK);
-  EXPECT_TRUE(ui.boxes.empty());
+  // The file to be killed after sending goes to both nodes only after a
+  // warning (answered Yes).
+  ExpectBoxes({{MSG_MARKED_FOR_SEVERAL, kSend, MB_YESNO | MB_WARNING}});
   EXPECT_EQ(ui.dialogs.back().title, kSend);
   const std::string lines = "^" + dir.Path("Mixed.Case.txt") + "\r\n" + dir.Path("sub/two.TXT") + "\r\n";
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00fa0008.CLO"});
@@ -80,14 +84,15 @@ TEST_F(FilesTest, EachPriorityWritesItsAttachList) {
                                                {IDC_FILES_CRASH, "00FA0008.clo"},
                                                {IDC_FILES_DIRECT, "00FA0008.dlo"},
                                                {IDC_FILES_HOLD, "00FA0008.hlo"},
-                                               {IDC_FILES_LEAVE, "00FA0008.nfo"}};
+                                               {IDC_FILES_LEAVE, "00FA0008.nfo"},
+                                               {IDC_FILES_IMMEDIATE, "00FA0008.ilo"}};
   for (const auto& [button, name] : cases) {
     RunFiles(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
                          Type(IDC_FILES_FILE, "#f"), Click(IDC_FILES_ACCEPT_FILE), Click(button),
                          Click(DID_OK)});
     EXPECT_EQ(Get(name), "#" + dir.Path("f") + "\r\n") << name;
   }
-  EXPECT_EQ(dir.List("out").size(), 5u);  // no poll, no flag left
+  EXPECT_EQ(dir.List("out").size(), 6u);  // no poll, no flag left
 }
 
 TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile) {
@@ -111,7 +116,8 @@ TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile)
   EXPECT_EQ(ui.dialogs.back().title, kRequest);
   EXPECT_EQ(Items(IDC_FILES_FILE_LIST),
             (std::vector<std::string>{"#NODELIST.ZIP,Pswd=SECRET", "FILES"}));
-  const std::string lines = "#NODELIST.ZIP !SECRET\r\nFILES \r\n";
+  // No blank behind a name without password.
+  const std::string lines = "#NODELIST.ZIP !SECRET\r\nFILES\r\n";
   EXPECT_EQ(Get("00FA0008.REQ"), lines);
   EXPECT_EQ(Get("00fa000c.req"), "OLD\n" + lines);
   EXPECT_EQ(Get("00FB0001.REQ"), lines);
@@ -123,6 +129,7 @@ TEST_F(FilesTest, RequestsUpperCaseNameAndPasswordAndPollOnlyForANewRequestFile)
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 0}));
 }
 
+// An update asks for a newer copy ("+") unless "<" asks for an older one.
 TEST_F(FilesTest, UpdateRequestsCarryTheLocalLastWriteInDecimalSeconds) {
   for (const char* f : {"a.zip", "b.zip", "c.zip"}) dir.Write(std::string("files/") + f, "x");
   SetTimes("files/a.zip", 1700000000, 1766000000);
@@ -149,7 +156,7 @@ TEST_F(FilesTest, UpdateRequestsCarryTheLocalLastWriteInDecimalSeconds) {
                {MSG_FILE_NOT_FOUND, kUpdate, MB_OK | MB_ERROR}});
   EXPECT_EQ(ui.dialogs.back().title, kUpdate);
   EXPECT_EQ(Get("00FA0008.REQ"),
-            "A.ZIP  +1700000000\r\nB.ZIP !PW -1600000000\r\nC.ZIP   1500000000\r\n");
+            "A.ZIP +1700000000\r\nB.ZIP !PW -1600000000\r\nC.ZIP +1500000000\r\n");
   EXPECT_TRUE(Has("00FA0008.out"));
 }
 
@@ -227,8 +234,9 @@ TEST_F(FilesTest, AcceptFileTestsTheLocalFileByItsExactName) {
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND,
                                            MSG_FILE_SELECTED, MSG_FILE_NOT_FOUND}));
   EXPECT_EQ(Get("00FA0008.flo"),
-            "#" + dir.Path("a.txt") + "\r\n" + dir.Path("pics/p*.gif") + "\r\n" +
-                dir.Path("b.txt") + "\r\n" + dir.Path("B.TXT") + "\r\n");
+            "#" + dir.Path("a.txt") + "\r\n" + dir.Path("pics/p1.gif") + "\r\n" +
+                dir.Path("pics/p2.gif") + "\r\n" + dir.Path("b.txt") + "\r\n" +
+                dir.Path("B.TXT") + "\r\n");
 }
 
 TEST_F(FilesTest, TheFileChooserAddsItsFilesWithTheHandlingChosen) {
@@ -294,6 +302,111 @@ TEST_F(FilesTest, OkWithoutNodesOrFilesWritesNothing) {
   ExpectBoxes({{MSG_NO_NODES, kSend, MB_OK | MB_ERROR}, {MSG_NO_FILES, kRequest, MB_OK | MB_ERROR}});
   EXPECT_TRUE(dir.List("out").empty());
   EXPECT_EQ(reaction, Reaction::None());
+}
+
+// A wildcard is queued as the regular files it matches when OK is
+// pressed, in name order and in their own letter case, hidden files and
+// directories left out, each file once; the list never holds a wildcard.
+TEST_F(FilesTest, AWildcardIsQueuedAsTheFilesItMatchesInNameOrder) {
+  for (const char* f : {"pics/b.gif", "pics/a.gif", "pics/C.GIF", "pics/.hidden.gif",
+                        "pics/c.txt", "pics/sub.gif/inner"})
+    dir.Write(f, "x");
+  RunFiles(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                       Type(IDC_FILES_FILE, dir.Path("pics/a.gif")), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "^pics/*.gif"), Click(IDC_FILES_ACCEPT_FILE),
+                       Call([this](Dialog& d) {  // the list box shows what was typed
+                         EXPECT_EQ(d.ListItemText(IDC_FILES_FILE_LIST, 1), dir.Path("pics/*.gif"));
+                       }),
+                       Click(DID_OK)});
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(Get("00FA0008.flo"),
+            dir.Path("pics/a.gif") + "\r\n^" + dir.Path("pics/b.gif") + "\r\n");
+}
+
+// A wildcard that matches no file any more when OK is pressed is named,
+// and the dialog stays with its lists: nothing is queued.
+TEST_F(FilesTest, AWildcardThatMatchesNothingAtOkKeepsTheDialogOpen) {
+  dir.Write("pics/a.gif", "x");
+  dir.Write("f", "x");
+  ui.ExpectBox(MSG_FILE_NOT_FOUND);
+  RunFiles(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                       Type(IDC_FILES_FILE, "f"), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "pics/*.gif"), Click(IDC_FILES_ACCEPT_FILE),
+                       Call([this](Dialog&) { std::filesystem::remove(dir.Path("pics/a.gif")); }),
+                       Click(DID_OK),
+                       Call([](Dialog& d) {
+                         EXPECT_EQ(d.ListCount(IDC_FILES_FILE_LIST), 2);
+                         EXPECT_EQ(d.FocusId(), IDC_FILES_FILE);
+                       }),
+                       Click(DID_CANCEL)});
+  ExpectBoxes({{MSG_FILE_NOT_FOUND, kSend, MB_OK | MB_ERROR}});
+  EXPECT_EQ(ui.boxes.at(0).text, "Unable to find the requested file\n" + dir.Path("pics/*.gif"));
+  EXPECT_TRUE(dir.List("out").empty());
+}
+
+// A file the mailer kills ("^") or truncates ("#") after sending reaches
+// only the first node that gets it: for several nodes OK warns, naming the
+// files, and No goes back to the dialog.
+TEST_F(FilesTest, AKillOrTruncateFileForSeveralNodesIsQueuedOnlyAfterTheWarning) {
+  dir.Write("a.zip", "a");
+  dir.Write("b.zip", "b");
+  dir.Write("c.zip", "c");
+  ui.ExpectBox(MSG_MARKED_FOR_SEVERAL, MBID_NO);
+  ui.ExpectBox(MSG_MARKED_FOR_SEVERAL, MBID_YES);
+  RunFiles(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                       Type(IDC_FILES_NODE, "250/12"), Click(IDC_FILES_ACCEPT_NODE),
+                       Type(IDC_FILES_FILE, "^a.zip"), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "b.zip"), Click(IDC_FILES_ACCEPT_FILE),
+                       Type(IDC_FILES_FILE, "#c.zip"), Click(IDC_FILES_ACCEPT_FILE),
+                       Click(DID_OK),  // No: back to the dialog, nothing written
+                       Call([this](Dialog& d) {
+                         EXPECT_TRUE(dir.List("out").empty());
+                         EXPECT_EQ(d.FocusId(), IDC_FILES_FILE_LIST);
+                       }),
+                       Click(DID_OK)});
+  ExpectBoxes({{MSG_MARKED_FOR_SEVERAL, kSend, MB_YESNO | MB_WARNING},
+               {MSG_MARKED_FOR_SEVERAL, kSend, MB_YESNO | MB_WARNING}});
+  EXPECT_EQ(ui.boxes.at(0).text.substr(ui.boxes.at(0).text.find('\n') + 1),
+            "For 2 nodes: ^" + dir.Path("a.zip") + ", #" + dir.Path("c.zip"));
+  EXPECT_EQ(ui.dialogs.back().result, DID_OK);
+  const std::string lines =
+      "^" + dir.Path("a.zip") + "\r\n" + dir.Path("b.zip") + "\r\n#" + dir.Path("c.zip") + "\r\n";
+  EXPECT_EQ(Get("00FA0008.flo"), lines);
+  EXPECT_EQ(Get("00FA000C.flo"), lines);
+}
+
+// A blank ends a field of a request line: a name or a password with one is
+// refused when it is accepted, with the focus on the field to mend.
+TEST_F(FilesTest, ARequestedNameOrPasswordWithABlankIsRefused) {
+  dir.Write("my files/NEWS.ZIP", "n");
+  dir.Write("READ ME.TXT", "r");
+  ui.ExpectBox(MSG_REQUEST_NAME_BLANK);
+  ui.ExpectBox(MSG_REQUEST_PASSWORD_BLANK);
+  RunFiles(DLG_FILES_REQUEST,
+           {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+            Type(IDC_FILES_FILE, "READ ME.TXT"), Click(IDC_FILES_ACCEPT_FILE),
+            Call([](Dialog& d) { EXPECT_EQ(d.FocusId(), IDC_FILES_FILE); }),
+            Type(IDC_FILES_FILE, "README.TXT"), Type(IDC_FILES_PASSWORD, "pass word"),
+            Click(IDC_FILES_ACCEPT_FILE),
+            Call([](Dialog& d) {
+              EXPECT_EQ(d.FocusId(), IDC_FILES_PASSWORD);
+              EXPECT_EQ(d.ListCount(IDC_FILES_FILE_LIST), 0);
+            }),
+            Type(IDC_FILES_PASSWORD, "password"), Click(IDC_FILES_ACCEPT_FILE), Click(DID_OK)});
+  ExpectBoxes({{MSG_REQUEST_NAME_BLANK, kRequest, MB_OK | MB_ERROR},
+               {MSG_REQUEST_PASSWORD_BLANK, kRequest, MB_OK | MB_ERROR}});
+  EXPECT_EQ(Get("00FA0008.REQ"), "README.TXT !PASSWORD\r\n");
+
+  // An update request names the local file alone: a blank in its directory
+  // is no blank in the request.
+  ui.boxes.clear();
+  ui.ExpectBox(MSG_REQUEST_NAME_BLANK);
+  RunFiles(DLG_FILES_UPDATE, {Type(IDC_FILES_NODE, "250/12"), Click(IDC_FILES_ACCEPT_NODE),
+                              Type(IDC_FILES_FILE, "READ ME.TXT"), Click(IDC_FILES_ACCEPT_FILE),
+                              Type(IDC_FILES_FILE, "my files/NEWS.ZIP"),
+                              Click(IDC_FILES_ACCEPT_FILE), Click(DID_OK)});
+  ExpectBoxes({{MSG_REQUEST_NAME_BLANK, kUpdate, MB_OK | MB_ERROR}});
+  EXPECT_EQ(Get("00FA000C.REQ").substr(0, 10), "NEWS.ZIP +");
 }
 
 TEST_F(FilesTest, ABusyNodeOrAListThatCannotBeOpenedIsSkippedAndNamed) {

@@ -36,6 +36,7 @@ TEST_F(FlavorTest, EveryFlavorRenamesToItsExtensionInPlace) {
       {IDM_DIRECT, "00FA0008.dut", "Poll Drec", "00FA0008.dlo", "FiAt Drec"},
       {IDM_HOLD, "00FA0008.hut", "Poll Hold", "00FA0008.hlo", "FiAt Hold"},
       {IDM_LEAVE, "00FA0008.not", "Poll Leav", "00FA0008.nfo", "FiAt Leav"},
+      {IDM_IMMEDIATE, "00FA0008.iut", "Poll Immd", "00FA0008.ilo", "FiAt Immd"},
       {IDM_NORMAL, "00FA0008.out", "Poll Norm", "00FA0008.flo", "FiAt Norm"},
   };
   for (const Step& s : steps) {

@@ -201,9 +201,11 @@ TEST_F(PointActionsTest, SendAndRequestForAPointWriteIntoItsDirectory) {
                              Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
                              Type(IDC_FILES_FILE, "^f.zip"), Click(IDC_FILES_ACCEPT_FILE),
                              Click(IDC_FILES_CRASH), Click(DID_OK)});
+  ui.ExpectBox(MSG_MARKED_FOR_SEVERAL, MBID_YES);  // a point is a node of its own
   reaction = SendFiles(program, kContainerWindow);
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 2}));
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(ui.BoxIds(), std::vector<int>{MSG_MARKED_FOR_SEVERAL});
+  ui.boxes.clear();
   EXPECT_EQ(ui.Runs(DLG_FILES).back()->Control(IDC_FILES_NODE_LIST).items,
             (std::vector<std::string>{"2:250/8.2", "2:250/8"}));
   const std::string line = "^" + dir.Path("f.zip") + "\r\n";
@@ -218,7 +220,7 @@ TEST_F(PointActionsTest, SendAndRequestForAPointWriteIntoItsDirectory) {
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 12, 1}));
   EXPECT_EQ(dir.List("out/00fa000c.pnt"),
             (std::vector<std::string>{"00000001.REQ", "00000001.out"}));
-  EXPECT_EQ(Get("00fa000c.pnt/00000001.REQ"), "FILES \r\n");
+  EXPECT_EQ(Get("00fa000c.pnt/00000001.REQ"), "FILES\r\n");
   EXPECT_EQ(Get("00fa000c.pnt/00000001.out").size(), 60u);
   EXPECT_TRUE(ui.boxes.empty());
   // The rescan lists them as the point's.
@@ -236,8 +238,14 @@ TEST_F(PointActionsTest, CleanUpsWorkInPointDirectoriesAndSpareSkippedLinesThatE
   Put("00fa0008.pnt/stray.txt", "x");
   Scan();
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  ui.ExpectBox(MSG_CLEANUP_DONE);
   reaction = RunCommand(program, IDM_CLEAN_ALL);
-  EXPECT_TRUE(ui.boxes.size() == 1u);
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  // The question names a point's files by their place in the outbound.
+  EXPECT_EQ(ui.boxes[0].text,
+            "ARE YOU SURE?\nThis deletes 3 files: 00fa0008.pnt/stray.txt, "
+            "00fa0008.pnt/00000002.$$1, 00fa0008.pnt/00000003.flo.\nThis removes the line !" +
+                dir.Path("gone.zip") + " from its attach list.");
   // The counter, the stray, the empty list and the missing line are gone;
   // the skipped line whose file exists and the blank line stay.
   EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000002.flo"});

@@ -138,24 +138,27 @@ TEST_F(PollTest, TheDialogWritesThePollOfTheChosenFlavorAndRescansAtTheNode) {
   EXPECT_EQ(rows[1][COLUMN_NAME], "00FA0008.cut");
   EXPECT_EQ(ui.list.picked, ui.list.At(0));
 
-  // A point's poll: in its point directory, made for it, under the point's
-  // flag there; the node's packets are not the point's.
-  EXPECT_EQ(Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_CRASH), Click(DID_OK)}), DID_OK);
+  // A point's immediate poll: in its point directory, made for it, under
+  // the point's flag there; the node's packets are not the point's.
+  EXPECT_EQ(Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_IMMEDIATE), Click(DID_OK)}),
+            DID_OK);
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(reaction, Reaction::Rescan(NetAddress{2, 250, 8, 1}));
-  EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000001.cut"});
-  p = Get("00fa0008.pnt/00000001.cut");
+  EXPECT_EQ(dir.List("out/00fa0008.pnt"), std::vector<std::string>{"00000001.iut"});
+  p = Get("00fa0008.pnt/00000001.iut");
   ASSERT_EQ(p.size(), 60u);
   EXPECT_EQ(Word(p, PKT_DEST_NET), 250);  // the header names the node
   EXPECT_EQ(Word(p, PKT_DEST_NODE), 8);
   rows = ui.list.Rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2][COLUMN_ADDRESS], "250/8.1");
-  EXPECT_EQ(rows[2][COLUMN_NAME], "00000001.cut");
+  EXPECT_EQ(rows[2][COLUMN_NAME], "00000001.iut");
+  EXPECT_EQ(rows[2][COLUMN_TYPE], "Poll Immd");
   EXPECT_EQ(ui.list.picked, ui.list.At(2));
-  // Again: that point's crash packet is listed now.
+  // Again: that point's immediate packet is listed now.
   ui.ExpectBox(MSG_POLL_EXISTS);
-  Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_CRASH), Click(DID_OK), Click(DID_CANCEL)});
+  Poll({Type(IDC_POLL_NODE, "250/8.1"), Click(IDC_POLL_IMMEDIATE), Click(DID_OK),
+        Click(DID_CANCEL)});
   // The point is busy: its flag in its directory.
   ui.boxes.clear();
   Put("00fa0008.pnt/00000002.bsy", "1\n");
@@ -272,11 +275,11 @@ TEST_F(PollTest, F1InTheActionDialogsShowsTheirPanels) {
   using P = std::pair<HelpRequest, int>;
 
   EXPECT_EQ(Poll({Help(IDC_POLL_NODE), Help(IDC_POLL_NORMAL), Help(IDC_POLL_CRASH),
-                  Help(IDC_POLL_DIRECT), Help(IDC_POLL_HOLD), Help(IDC_POLL_LEAVE), Click(9999),
-                  Click(DID_CANCEL)}),
+                  Help(IDC_POLL_DIRECT), Help(IDC_POLL_HOLD), Help(IDC_POLL_LEAVE),
+                  Help(IDC_POLL_IMMEDIATE), Click(9999), Click(DID_CANCEL)}),
             DID_CANCEL);
   EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 7020}, {k, 7030}, {k, 7040}, {k, 7050}, {k, 7060},
-                                          {k, 7070}, {k, 7010}}));
+                                          {k, 7070}, {k, 12520}, {k, 7010}}));
 
   ui.helpShown.clear();
   NetAddress address{2, 250, 8, 0};
@@ -290,10 +293,11 @@ TEST_F(PollTest, F1InTheActionDialogsShowsTheirPanels) {
   DialogFlavor flavor(program, &word);
   ui.QueueDialog(DLG_FLAVOR, {Help(IDC_FLAVOR_NORMAL), Help(IDC_FLAVOR_CRASH),
                               Help(IDC_FLAVOR_DIRECT), Help(IDC_FLAVOR_HOLD),
-                              Help(IDC_FLAVOR_LEAVE), Click(9999), Click(DID_CANCEL)});
+                              Help(IDC_FLAVOR_LEAVE), Help(IDC_FLAVOR_IMMEDIATE), Click(9999),
+                              Click(DID_CANCEL)});
   EXPECT_EQ(RunDialog(program, kContainerWindow, DLG_FLAVOR, flavor), DID_CANCEL);
   EXPECT_EQ(ui.helpShown, (std::vector<P>{{k, 9020}, {k, 9030}, {k, 9040}, {k, 9050}, {k, 9060},
-                                          {k, 9010}}));
+                                          {k, 12530}, {k, 9010}}));
   EXPECT_EQ(word, 0u);
   EXPECT_TRUE(ui.boxes.empty());
   DestroyHelp(program);

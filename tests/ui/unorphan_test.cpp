@@ -82,6 +82,13 @@ TEST_F(UnOrphanTest, ARequestGetsAPollOfTheChosenFlavor) {
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(Get("00fa0014.DUT"), "not listed yet");
   EXPECT_FALSE(Has("00FA0014.dut"));
+
+  // Immediate: the mailer calls at once.
+  Put("00FA0015.REQ", "X\r\n");
+  Scan();
+  EXPECT_EQ(UnOrphan(Entry("00FA0015.REQ"), IDC_FLAVOR_IMMEDIATE),
+            Reaction::Rescan(NetAddress{2, 250, 21, 0}));
+  EXPECT_EQ(Get("00FA0015.iut").size(), 60u);
 }
 
 TEST_F(UnOrphanTest, WhatIsNoOrphanIsRefused) {
