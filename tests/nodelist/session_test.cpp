@@ -21,6 +21,7 @@
 
 #include "btree/error_codes.h"
 #include "nodelist/lookup.h"
+#include "nodelist/nodelist_check.h"
 #include "ui/address_check.h"
 #include "nodelist/lookup_fixture.h"
 #include "nodelist/nodelist_problem.h"
@@ -330,6 +331,35 @@ TEST_F(SessionTest, AChangedOrMovedNodelistIsSeenAtTheNextCheck) {
   EXPECT_EQ(Find(2, 250, 7).status, S::kNotListed);
   EXPECT_EQ(Find(9, 9, 9).status, S::kListed);
   EXPECT_EQ(WalkSysop("New Node").size(), 1u);
+}
+
+// The whole check reads both indexes as they are, writes nothing, and
+// names what is damaged and what cannot be read.
+TEST_F(SessionTest, TheNodelistCheckChecksBothIndexesWholeAndWritesNothing) {
+  Write();
+  NodelistCheck check = CheckNodelist(fs, Nl());
+  EXPECT_TRUE(check.sound());
+  EXPECT_EQ(check.address.entries, nodes.size());
+  EXPECT_EQ(check.sysop.entries, nodes.size());
+  DamageLeaf(true);
+  const std::vector<std::string> before = Fingerprints();
+  check = CheckNodelist(fs, Nl());
+  EXPECT_EQ(check.status, S::kListed);
+  EXPECT_FALSE(check.sound());
+  EXPECT_EQ(check.address.brokenCheck, INDEX_CHECK_ENTRY_COUNT);
+  EXPECT_TRUE(check.sysop.ok());
+  EXPECT_EQ(Fingerprints(), before);
+  {
+    LockHolder writer(Nl() + "/SYSOP.NDX", LOCK_EX);
+    ASSERT_TRUE(writer.locked());
+    check = CheckNodelist(fs, Nl());
+    EXPECT_EQ(check.status, S::kIndexBusy);
+    EXPECT_EQ(check.index, NodelistIndex::kSysop);
+  }
+  std::filesystem::remove(Nl() + "/SYSOP.NDX");
+  check = CheckNodelist(fs, Nl());
+  EXPECT_EQ(check.status, S::kNoIndex);
+  EXPECT_EQ(check.index, NodelistIndex::kSysop);
 }
 
 }  // namespace
