@@ -42,6 +42,7 @@
 #include "core/net_address.h"
 #include "nodelist/node_record.h"
 #include "nodelist/nodelist_keys.h"
+#include "nodelist/node_update.h"
 #include "nodelist/session.h"
 #include "nodelist_files.h"
 #include "platform/file_system.h"
@@ -59,6 +60,12 @@ double MsSince(Clock::time_point since) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void MustBeDone(const vnk::NodelistUpdateResult& r, const char* what) {
+  if (r.done()) return;
+  std::fprintf(stderr, "bench_nodelist_change: %s failed: %s\n", what, vnk::NodelistUpdateText(r).c_str());
+  std::exit(1);
 }
 
 // Sysop names of many spellings, as a real nodelist has them: a first name
@@ -111,7 +118,7 @@ Figures MeasureChanges(const std::string& dir, size_t size, int changes, std::mt
     const vnk::NodelistUpdateResult r =
         session.UpdateNodeRecord(dir, &n.record, vnk::DuplicateSysop::kAsk);
     const double ms = MsSince(start);
-    if (!r.done()) Die("an update failed");
+    MustBeDone(r, "an update");
     return ms;
   };
 
@@ -126,7 +133,7 @@ Figures MeasureChanges(const std::string& dir, size_t size, int changes, std::mt
     auto start = Clock::now();
     vnk::NodelistUpdateResult r = session.AddNodeRecord(dir, &added.record, vnk::DuplicateSysop::kAdd);
     adds.push_back(MsSince(start));
-    if (!r.done()) Die("an add failed");
+    MustBeDone(r, "an add");
     after.push_back(lookup(added));
     for (int i = 0; i < 20; ++i) warm.push_back(lookup(pick()));
     nodes.push_back(added);
@@ -138,7 +145,7 @@ Figures MeasureChanges(const std::string& dir, size_t size, int changes, std::mt
     start = Clock::now();
     r = session.DeleteNodeRecord(dir, nodes[gone].record);
     deletes.push_back(MsSince(start));
-    if (!r.done()) Die("a delete failed");
+    MustBeDone(r, "a delete");
     nodes[gone] = nodes.back();
     nodes.pop_back();
     after.push_back(lookup(pick()));

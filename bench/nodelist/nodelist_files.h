@@ -38,7 +38,7 @@ inline void WriteFile(const std::string& path, const void* bytes, size_t size) {
   if (!out) Die("writing the nodelist failed");
 }
 
-// `count` unique addresses in `zones` zones, nets 100.. of up to 400 nodes,
+// `count` unique addresses in `zones` zones, nets 100.. of nodes 1 to 400,
 // in random order.
 inline std::vector<vnk::NetAddress> RandomAddresses(std::mt19937& rng, size_t count, unsigned zones,
                                                     unsigned nets) {
@@ -46,7 +46,7 @@ inline std::vector<vnk::NetAddress> RandomAddresses(std::mt19937& rng, size_t co
   std::unordered_map<uint64_t, bool> seen;
   while (nodes.size() < count) {
     const vnk::NetAddress a{uint16_t(1 + rng() % zones), uint16_t(100 + rng() % nets),
-                            uint16_t(rng() % 400), 0};
+                            uint16_t(1 + rng() % 400), 0};
     if (seen.emplace(KeyOf(a), true).second) nodes.push_back(a);
   }
   std::shuffle(nodes.begin(), nodes.end(), rng);
