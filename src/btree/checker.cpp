@@ -10,8 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "btree/engine.h"
@@ -253,23 +253,20 @@ class Checker {
   // Block n as read once for RunChanged (kept until the check ends); null
   // when it cannot be read or lies outside the file.
   const uint8_t* Block(uint32_t n) {
-    if (n == 0 || n > c_.highestBlock) return nullptr;
-    auto [at, added] = blocks_.try_emplace(n);
-    if (added && !read_(n, &at->second)) {
-      blocks_.erase(at);
-      return nullptr;
-    }
-    return at->second.data();
+    Read* r = ReadOf(n);
+    return r != nullptr ? r->bytes.data() : nullptr;
   }
 
-  // Block n read for RunChanged with its layout checked; null (and the
-  // failure noted) when it cannot be.
+  // Block n read for RunChanged with its layout checked (once); null (and
+  // the failure noted) when it cannot be.
   const uint8_t* LaidOutBlock(uint32_t n) {
-    const uint8_t* b = Block(n);
-    if (b == nullptr) {
+    Read* r = ReadOf(n);
+    if (r == nullptr) {
       Fail(INDEX_CHECK_FILE_READ, n, -1, "block cannot be read");
       return nullptr;
     }
+    const uint8_t* b = r->bytes.data();
+    if (r->laidOut) return b;
     if (IsFree(b)) {
       Fail(INDEX_CHECK_BLOCK_KIND, n, -1, "free block in the tree");
       return nullptr;
@@ -279,6 +276,7 @@ class Checker {
       (void)CheckBlock(n, b, IsLeaf(b) ? c_.levels : 0, Bound{}, Bound{});
       return nullptr;
     }
+    r->laidOut = true;
     return b;
   }
 
@@ -326,11 +324,19 @@ class Checker {
       if (IsLeaf(xb) || depth >= levels)
         return Fail(INDEX_CHECK_ORDER_ACROSS_BLOCKS, n, -1, "the separators above the block lead elsewhere");
       const int count = EntryCount(xb);
+      // The last separator at or below the pair (-1: none), by halving.
       int i = -1;
-      bool keysEqual = false;
-      while (i + 1 < count && CmpPair(KeyAt(xb, i + 1), KeyLengthAt(xb, i + 1), DataRefAt(xb, i + 1),
-                                      start.key, start.length, start.ref, &keysEqual) <= 0)
-        ++i;
+      for (int below = 0, above = count; below < above;) {
+        const int mid = below + (above - below) / 2;
+        bool keysEqual = false;
+        if (CmpPair(KeyAt(xb, mid), KeyLengthAt(xb, mid), DataRefAt(xb, mid), start.key, start.length,
+                    start.ref, &keysEqual) <= 0) {
+          i = mid;
+          below = mid + 1;
+        } else {
+          above = mid;
+        }
+      }
       const uint32_t child = PointerAt(xb, i);
       int first = i;
       while (first >= 0 && PointerAt(xb, first - 1) == child) --first;
@@ -446,7 +452,22 @@ class Checker {
   std::vector<uint8_t> state_;  // 0 unseen, 1 in the tree, 2 on the free chain
   std::vector<std::pair<uint32_t, uint32_t>> links_;  // prevBlock, nextBlock
   std::vector<std::vector<uint32_t>> levelBlocks_;    // per depth, left to right
-  std::map<uint32_t, Bytes> blocks_;                  // RunChanged: the blocks read
+  // RunChanged: the blocks read, and whether their layout passed.
+  struct Read {
+    Bytes bytes;
+    bool laidOut = false;
+  };
+  std::unordered_map<uint32_t, Read> blocks_;
+
+  Read* ReadOf(uint32_t n) {
+    if (n == 0 || n > c_.highestBlock) return nullptr;
+    auto [at, added] = blocks_.try_emplace(n);
+    if (added && !read_(n, &at->second.bytes)) {
+      blocks_.erase(at);
+      return nullptr;
+    }
+    return &at->second;
+  }
 };
 
 }  // namespace
