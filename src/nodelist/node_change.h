@@ -84,11 +84,11 @@ class NodelistChange {
   [[nodiscard]] NodelistUpdateResult Run(NodeChangeKind kind, NodeRecord* record,
                                          DuplicateSysop duplicate);
 
-  // After Run: the index of `which` as the change opened it (its path), as
-  // it found it under its lock before it wrote anything, and as it left it
-  // when it was done (the last false when it is not known, or the change
-  // failed).
-  // (Found is known once the index was opened: in the engine's shape.)
+  // After Run: the path the change opened the index of `which` by; the
+  // index as the change found it under its lock, in the engine's shape,
+  // before it wrote anything (false when it was not opened); and as the
+  // change left it when it was done (false when the change failed or the
+  // file could not be looked at).
   const std::string& IndexPath(NodelistIndex which) const { return indexPaths_[Slot(which)]; }
   bool IndexFound(NodelistIndex which, FileInfo* file) const;
   bool IndexLeft(NodelistIndex which, FileInfo* file) const;
