@@ -19,20 +19,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "btree/bulk_build.h"
 #include "core/net_address.h"
 #include "nodelist/node_record.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/session.h"
+#include "nodelist_files.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -42,88 +40,8 @@ constexpr int kNodes = 288000;
 constexpr int kCursors = 20000;
 constexpr int kRounds = 5;
 
-[[noreturn]] void Die(const char* what) {
-  std::fprintf(stderr, "bench_nodelist_cursor: %s\n", what);
-  std::exit(1);
-}
-
-uint64_t KeyOf(const vnk::NetAddress& a) {
-  return (uint64_t(a.zone) << 32) | (uint64_t(a.net) << 16) | a.node;
-}
-
-void WriteFile(const std::string& path, const void* bytes, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(bytes), std::streamsize(size));
-  if (!out) Die("writing the nodelist failed");
-}
-
-// The nodelist of `nodes` in `dir`; returns each address's record offset.
-std::unordered_map<uint64_t, int32_t> BuildNodelist(const std::string& dir,
-                                                    const std::vector<vnk::NetAddress>& nodes) {
-  static const char* const first[] = {"John", "Mary", "Pat", "Lee", "Kim", "Ann", "Bob", "Al"};
-  static const char* const last[] = {"Smith", "Jones", "Miller", "Brown", "Davis", "Wilson",
-                                     "Moore", "Taylor", "Clark",  "Young"};
-  std::unordered_map<uint64_t, int32_t> offsets;
-  std::string dat;
-  struct Sysop {
-    std::string key;
-    int32_t ref;
-  };
-  std::vector<Sysop> sysops;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    vnk::NodeRecord r;
-    r.zone = nodes[i].zone;
-    r.net = nodes[i].net;
-    r.node = nodes[i].node;
-    std::snprintf(r.sysopName, sizeof r.sysopName, "%s %s", first[i % 8], last[(i / 8) % 10]);
-    std::snprintf(r.systemName, sizeof r.systemName, "Board %zu", i);
-    std::snprintf(r.phone, sizeof r.phone, "1-555-%04zu", i % 10000);
-    std::snprintf(r.location, sizeof r.location, "Town %zu", i % 500);
-    r.baudRate = 9600;
-    uint8_t bytes[vnk::DAT_RECORD_MAX_SIZE];
-    uint16_t length = 0;
-    vnk::BuildDatRecord(r, bytes, &length);
-    const int32_t offset = int32_t(dat.size());
-    offsets[KeyOf(nodes[i])] = offset;
-    dat.append(reinterpret_cast<const char*>(bytes), length);
-    sysops.push_back({vnk::MakeSysopKey(r.sysopName), offset});
-  }
-  WriteFile(dir + "/NODEX.DAT", dat.data(), dat.size());
-
-  std::vector<vnk::AddressKey> keys;
-  std::vector<std::pair<uint64_t, int32_t>> order;
-  for (const vnk::NetAddress& a : nodes) order.emplace_back(KeyOf(a), offsets[KeyOf(a)]);
-  std::sort(order.begin(), order.end());
-  for (const auto& [key, ref] : order)
-    keys.push_back(vnk::MakeAddressKey(uint16_t(key >> 32), uint16_t(key >> 16), uint16_t(key)));
-  std::vector<vnk::IndexBulkEntry> entries;
-  for (size_t i = 0; i < keys.size(); ++i)
-    entries.push_back({keys[i].data(), int16_t(keys[i].size()), order[i].second});
-  std::vector<uint8_t> image;
-  if (vnk::IndexBulkBuild(entries.data(), entries.size(), 512, vnk::AddressKeyCompare, &image) !=
-      vnk::INDEX_BULK_OK)
-    Die("building NODEX.NDX failed");
-  WriteFile(dir + "/NODEX.NDX", image.data(), image.size());
-
-  std::sort(sysops.begin(), sysops.end(), [](const Sysop& a, const Sysop& b) {
-    const int c = vnk::SysopKeyOrder(reinterpret_cast<const uint8_t*>(a.key.data()), int16_t(a.key.size()),
-                                     reinterpret_cast<const uint8_t*>(b.key.data()), int16_t(b.key.size()));
-    return c != 0 ? c < 0 : a.ref < b.ref;
-  });
-  entries.clear();
-  for (const Sysop& s : sysops)
-    entries.push_back({reinterpret_cast<const uint8_t*>(s.key.data()), int16_t(s.key.size()), s.ref});
-  if (vnk::IndexBulkBuild(entries.data(), entries.size(), 512, vnk::SysopKeyOrder, &image) !=
-      vnk::INDEX_BULK_OK)
-    Die("building SYSOP.NDX failed");
-  WriteFile(dir + "/SYSOP.NDX", image.data(), image.size());
-
-  // Compiled an hour ago, as a nodelist in use is.
-  const auto compiled = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const char* name : {"NODEX.DAT", "NODEX.NDX", "SYSOP.NDX"})
-    std::filesystem::last_write_time(dir + "/" + name, compiled);
-  return offsets;
-}
+using bench_nodelist::Die;
+using bench_nodelist::KeyOf;
 
 double UsPer(Clock::time_point since, int count) {
   return std::chrono::duration<double, std::micro>(Clock::now() - since).count() / count;
@@ -137,17 +55,14 @@ int main() {
   std::mt19937 rng(2026);
 
   // 288,000 unique addresses in 6 zones, nets of up to 400 nodes.
-  std::vector<vnk::NetAddress> nodes;
-  {
-    std::unordered_map<uint64_t, bool> seen;
-    while (nodes.size() < size_t(kNodes)) {
-      const vnk::NetAddress a{uint16_t(1 + rng() % 6), uint16_t(100 + rng() % 2000),
-                              uint16_t(rng() % 400), 0};
-      if (seen.emplace(KeyOf(a), true).second) nodes.push_back(a);
-    }
-  }
-  std::shuffle(nodes.begin(), nodes.end(), rng);
-  const std::unordered_map<uint64_t, int32_t> offsets = BuildNodelist(dir, nodes);
+  const std::vector<vnk::NetAddress> nodes = bench_nodelist::RandomAddresses(rng, kNodes, 6, 2000);
+  static const char* const first[] = {"John", "Mary", "Pat", "Lee", "Kim", "Ann", "Bob", "Al"};
+  static const char* const last[] = {"Smith", "Jones", "Miller", "Brown", "Davis", "Wilson",
+                                     "Moore", "Taylor", "Clark",  "Young"};
+  const std::unordered_map<uint64_t, int32_t> offsets =
+      bench_nodelist::BuildNodelist(dir, nodes, [](size_t i) {
+        return std::string(first[i % 8]) + " " + last[(i / 8) % 10];
+      });
   std::vector<vnk::NetAddress> probes;
   for (int i = 0; i < kCursors; ++i) probes.push_back(nodes[rng() % nodes.size()]);
 

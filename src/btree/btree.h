@@ -35,6 +35,7 @@
 #define VNK_BTREE_BTREE_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "btree/engine_state.h"
 
@@ -210,6 +211,14 @@ class IndexEngine {
                            int32_t oldDataRef, const void* newKey, int16_t newKeyLength,
                            int32_t newDataRef, int16_t allowEqualKeys);
 
+  // The numbers of the blocks of the file `handle` is open on that were
+  // changed through the engine since the file was opened (block 0 once its
+  // control block was written), each once, in the order first changed, and
+  // the file's block size; false, with none, when the handle is not open or
+  // the engine could not keep them all.  Blocks a flush is to write are
+  // among them (and block 0 when the control block's fields changed).
+  bool IndexChangedBlocks(IndexHandle* handle, std::vector<uint32_t>* blocks, int16_t* blockSize);
+
   // ---- The structure ---------------------------------------------------------
 
   // Checks the index open under `handle` as this engine sees it (its
@@ -217,6 +226,17 @@ class IndexEngine {
   // file's); btree/checker.h.  Changes nothing, not even the order of the
   // pool's buffers.
   [[nodiscard]] IndexCheckReport IndexCheck(IndexHandle* handle);
+  // The same for what the changes made through the engine since the file
+  // of `handle` was opened reach: the control block's fields, the root, the
+  // ends of the leaf level and the head of the free chain, and each block
+  // changed: found from the root through the separators above it, at its
+  // depth, laid out, its pairs in order and between those separators,
+  // linked both ways with its neighbours and ordered against them, and for
+  // an index block its children against its separators.  A sound index
+  // changed by sound steps passes; so does an index damaged only where no
+  // change reached (IndexCheck finds that).  The counts of the report are
+  // not filled in.
+  [[nodiscard]] IndexCheckReport IndexCheckChanges(IndexHandle* handle);
 
   // ---- Error reporting -------------------------------------------------------
 

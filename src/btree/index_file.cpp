@@ -517,6 +517,21 @@ IndexResult IndexEngine::IndexDiscard(IndexHandle* handle) {
   return op.Result(result);
 }
 
+bool IndexEngine::IndexChangedBlocks(IndexHandle* handle, std::vector<uint32_t>* blocks,
+                                     int16_t* blockSize) {
+  blocks->clear();
+  bool open = false;
+  for (IndexHandle* h = state_.openHandles; h != nullptr; h = h->link) open |= h == handle;
+  if (!open || state_.pool == nullptr) return false;
+  bool complete = false;
+  const std::vector<uint32_t>& changed =
+      state_.pool->ChangedBlocks(handle->indexFile->poolFile, &complete);
+  if (!complete) return false;
+  *blocks = changed;
+  *blockSize = handle->indexFile->blockSize;
+  return true;
+}
+
 IndexResult IndexEngine::IndexClose(IndexHandle* handle) {
   EngineState& e = state_;
   OperationScope op(e, INDEX_OP_CLOSE);

@@ -46,6 +46,10 @@ struct PoolFile {
   bool viewKnown = false;
   const uint8_t* view = nullptr;
   uint64_t viewSize = 0;
+  // The blocks released as changed since the file was attached (kChanged
+  // marks them in `state`).
+  std::vector<uint32_t> changed;
+  bool changedIncomplete = false;
 };
 
 namespace {
@@ -71,6 +75,7 @@ bool ReadInto(const PoolFile* file, uint32_t n, uint8_t* out) {
 constexpr uint8_t kChecked = 1;
 constexpr uint8_t kBuffered = 2;
 constexpr uint8_t kShaped = 4;
+constexpr uint8_t kChanged = 8;
 
 bool HasState(const PoolFile* file, uint32_t n, uint8_t bit) {
   return n < file->state.size() && (file->state[n] & bit) != 0;
@@ -117,6 +122,18 @@ const uint8_t* ViewedBlock(PoolFile* file, uint32_t n) {
 // Without memory to keep it, the block is checked again when it is read
 // again.
 void SetChecked(PoolFile* file, uint32_t n, bool checked) { (void)SetState(file, n, kChecked, checked); }
+
+// Notes that block n was changed.
+void NoteChanged(PoolFile* file, uint32_t n) {
+  if (HasState(file, n, kChanged) || file->changedIncomplete) return;
+  try {
+    file->changed.push_back(n);
+  } catch (const std::bad_alloc&) {
+    file->changedIncomplete = true;
+    return;
+  }
+  if (!SetState(file, n, kChanged, true)) file->changedIncomplete = true;
+}
 
 void SetDirty(BlockBuffer* b, int16_t dirty) {
   if (b->file != nullptr && b->dirtyFlag != dirty) b->file->dirtyBuffers += dirty ? 1 : -1;
@@ -487,6 +504,7 @@ int16_t BlockPool::ReleaseBlock(PoolFile* file, uint8_t* data, int16_t writeNow)
   BlockBuffer* b = BufferOf(data);
   if (b->data != data || b->file != file || b->pinCount <= 0) return -1;
   --b->pinCount;
+  NoteChanged(file, b->blockNumber);
   if (writeNow != RELEASE_DIRTY) {
     const int16_t wasDirty = b->dirtyFlag;
     if (!WriteBack(b) ||
@@ -545,6 +563,11 @@ bool BlockPool::ReadBlockFromFile(const PoolFile* file, uint32_t n, uint8_t* out
 
 bool BlockPool::FileSize(const PoolFile* file, uint64_t* size) const {
   return Attached(file) && file->access->Size(file->fileHandle, size);
+}
+
+const std::vector<uint32_t>& BlockPool::ChangedBlocks(const PoolFile* file, bool* complete) const {
+  *complete = !file->changedIncomplete;
+  return file->changed;
 }
 
 bool BlockVerified(const uint8_t* data) { return BufferOf(data)->verified; }

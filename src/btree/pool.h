@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "btree/file_access.h"
 
@@ -108,6 +109,10 @@ class BlockPool {
   bool ReadBlockFromFile(const PoolFile* file, uint32_t blockNumber, uint8_t* out) const;
   // The file's length as its access holds it (IndexFileAccess::Size).
   bool FileSize(const PoolFile* file, uint64_t* size) const;
+  // The numbers of the blocks of the file released as changed (ReleaseBlock)
+  // since it was attached, each once, in the order first changed.  Without
+  // memory to keep them all, *complete is false.
+  const std::vector<uint32_t>& ChangedBlocks(const PoolFile* file, bool* complete) const;
 
  private:
   BlockPool() = default;

@@ -20,6 +20,15 @@
 // that its owner can tell later whether the file has changed since.  Files
 // larger than INDEX_SNAPSHOT_MAX are not opened read-only.
 //
+// What a change wrote and what lookups read can be carried from one to the
+// other, so that the lookups after a change read only what it changed:
+// while RecordWrites is on, every write to a file opened for update is kept
+// (TakeWrites); while RetainClosedSnapshots is on, a read-only file closed
+// keeps what was read of it (TakeRetained); and OfferSnapshot gives the
+// next read-only open of a path the bytes to serve instead of reading the
+// file, when the file is still the one they describe (same device, inode,
+// size and last-write time).
+//
 // Identify gives the device and inode that GetInfo reports.
 //
 // Not copyable; it must outlive every file opened through it.
@@ -45,14 +54,39 @@ struct IndexSnapshot {
   int64_t readAtNanoseconds = 0;  // system clock, since 1970-01-01 UTC
 };
 
+// Whether two descriptions are of one file in one state: the same device,
+// inode, size and last-write time.
+bool SameFileState(const FileInfo& a, const FileInfo& b);
+
+// Bytes written to a file opened for update, as a write put them there.
+struct IndexFileWrite {
+  std::string path;  // as the file was opened
+  uint64_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+
 // Sees every write to an index file opened for update before it is made.
 class IndexWriteGuard {
  public:
+  // Bytes of a file: `count` of them at `offset`.
+  struct Range {
+    uint64_t offset = 0;
+    uint64_t count = 0;
+  };
   virtual ~IndexWriteGuard() = default;
   // `count` bytes at `offset` of the file opened as `path` are about to be
   // written through `file`: true lets the write go ahead, false refuses it.
   virtual bool BeforeWrite(const std::string& path, File& file, uint64_t offset,
                            size_t count) = 0;
+  // The ranges of that file may be written soon: the guard may prepare for
+  // all of them at once (each write is still shown to BeforeWrite, which
+  // decides).  False when the guard refuses every later write.
+  virtual bool BeforeWrites(const std::string& path, File& file, const std::vector<Range>& ranges) {
+    (void)path;
+    (void)file;
+    (void)ranges;
+    return true;
+  }
 };
 
 class PlatformIndexFileAccess final : public IndexFileAccess {
@@ -75,6 +109,10 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   // The guard of the writes from now on (null: none).  Not owned; it must
   // outlive its installation.
   void SetWriteGuard(IndexWriteGuard* guard) { guard_ = guard; }
+  // Shows the guard the ranges of the file opened for update as `path`
+  // that may be written soon (IndexWriteGuard::BeforeWrites).  False when
+  // no such file is open or the guard refused.
+  bool AnnounceWrites(const std::string& path, const std::vector<IndexWriteGuard::Range>& ranges);
 
   // Why the last Open failed (kOpened after one that succeeded): kBusy when
   // another program's lock stood against ours.
@@ -82,6 +120,30 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   // How many read-only opens have read a file, and what the last one read.
   uint64_t SnapshotsRead() const { return snapshotsRead_; }
   const IndexSnapshot& LastSnapshot() const { return lastSnapshot_; }
+
+  // Keeps every write made from now on to a file opened for update (on)
+  // or none (off: what was kept is dropped).
+  void RecordWrites(bool on);
+  // The writes kept so far, in the order they were made; none are kept
+  // afterwards until the next write.
+  std::vector<IndexFileWrite> TakeWrites() {
+    std::vector<IndexFileWrite> taken;
+    taken.swap(writes_);
+    return taken;
+  }
+  // A read-only file closed while this is on keeps what was read of it,
+  // the last one per path.
+  void RetainClosedSnapshots(bool on) { retain_ = on; }
+  // What was kept of the read-only file closed last that was opened as
+  // `path`, or else what was offered for it and not yet served; false when
+  // there is neither.
+  bool TakeRetained(const std::string& path, std::vector<uint8_t>* bytes, IndexSnapshot* snapshot);
+  void DropRetained() { retained_.clear(); }
+  // The next read-only open of `path` serves `bytes` (with `snapshot` as
+  // LastSnapshot) instead of opening and reading the file, when GetInfo of
+  // `path` then still describes the file of snapshot.file (SameFileState):
+  // for bytes that are what the file held while its writer held it locked.
+  void OfferSnapshot(const std::string& path, std::vector<uint8_t> bytes, const IndexSnapshot& snapshot);
 
  private:
   struct Slot {
@@ -91,10 +153,20 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
     std::string path;             // as opened
     std::unique_ptr<File> file;   // update: the open file, holding its lock
     std::vector<uint8_t> bytes;   // read-only: the file as it was read
+    IndexSnapshot snapshot;       // read-only: what `bytes` are of
+  };
+  // What was read of a file, apart from any open of it.
+  struct Kept {
+    std::string path;
+    std::vector<uint8_t> bytes;
+    IndexSnapshot snapshot;
   };
   Slot* Find(int32_t handle);
   int32_t FreeSlot();
   bool ReadWhole(File& file, std::vector<uint8_t>* bytes);
+  // A read-only open of `path` served from what was offered; false when
+  // nothing was, or the file is no longer what it describes.
+  bool OpenOffered(const char* path, Slot* slot);
 
   FileSystem& fs_;
   IndexWriteGuard* guard_ = nullptr;
@@ -102,6 +174,11 @@ class PlatformIndexFileAccess final : public IndexFileAccess {
   LockedOpenResult lastOpen_ = LockedOpenResult::kOpened;
   uint64_t snapshotsRead_ = 0;
   IndexSnapshot lastSnapshot_;
+  bool recordWrites_ = false;
+  std::vector<IndexFileWrite> writes_;
+  bool retain_ = false;
+  std::vector<Kept> retained_;
+  std::vector<Kept> offered_;
 };
 
 }  // namespace vnk

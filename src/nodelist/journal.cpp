@@ -144,7 +144,7 @@ bool NodelistJournal::Begin(const JournalFileState (&files)[NODELIST_FILE_COUNT]
   return true;
 }
 
-bool NodelistJournal::Save(int which, File& file, uint64_t from, uint64_t to) {
+bool NodelistJournal::SaveRecord(int which, File& file, uint64_t from, uint64_t to) {
   std::vector<uint8_t> record(JOURNAL_RECORD_BYTES + (to - from) + JOURNAL_CHECK_BYTES, 0);
   uint8_t* r = record.data();
   std::memcpy(r + JOURNAL_RECORD_MAGIC, kRecordMagic, sizeof kRecordMagic);
@@ -164,6 +164,15 @@ bool NodelistJournal::Save(int which, File& file, uint64_t from, uint64_t to) {
 
 bool NodelistJournal::BeforeWrite(const std::string& path, File& file, uint64_t offset,
                                   size_t count) {
+  return Save(path, file, {Range{offset, count}}) && ForceSaved();
+}
+
+bool NodelistJournal::BeforeWrites(const std::string& path, File& file,
+                                   const std::vector<Range>& writes) {
+  return Save(path, file, writes);
+}
+
+bool NodelistJournal::Save(const std::string& path, File& file, const std::vector<Range>& writes) {
   if (failed_ || !journal_) return false;
   int which = -1;
   for (int i : {NODELIST_ADDRESS_INDEX_FILE, NODELIST_SYSOP_INDEX_FILE})
@@ -173,35 +182,42 @@ bool NodelistJournal::BeforeWrite(const std::string& path, File& file, uint64_t 
     return false;
   }
   written_[which] = &file;
-  // Only bytes the file held when the update began need saving: the rest
-  // is cut off again by an undo.
-  const uint64_t end = std::min<uint64_t>(offset + count, files_[which].length);
   std::map<uint64_t, uint64_t>& ranges = savedRanges_[which];
-  bool wrote = false;
-  uint64_t at = offset;
-  while (at < end) {
-    // The saved range that holds `at` or begins after it.
-    auto next = ranges.upper_bound(at);
-    if (next != ranges.begin()) {
-      auto holding = std::prev(next);
-      if (holding->second > at) {
-        at = holding->second;
-        continue;
+  for (const Range& w : writes) {
+    // Only bytes the file held when the update began need saving: the rest
+    // is cut off again by an undo.
+    const uint64_t end = std::min<uint64_t>(w.offset + w.count, files_[which].length);
+    uint64_t at = w.offset;
+    while (at < end) {
+      // The saved range that holds `at` or begins after it.
+      auto next = ranges.upper_bound(at);
+      if (next != ranges.begin()) {
+        auto holding = std::prev(next);
+        if (holding->second > at) {
+          at = holding->second;
+          continue;
+        }
       }
+      const uint64_t gapEnd = next == ranges.end() ? end : std::min(end, next->first);
+      if (!SaveRecord(which, file, at, gapEnd)) {
+        failed_ = true;
+        return false;
+      }
+      unforced_ = true;
+      ranges[at] = gapEnd;
+      at = gapEnd;
     }
-    const uint64_t gapEnd = next == ranges.end() ? end : std::min(end, next->first);
-    if (!Save(which, file, at, gapEnd)) {
-      failed_ = true;
-      return false;
-    }
-    wrote = true;
-    ranges[at] = gapEnd;
-    at = gapEnd;
   }
-  if (wrote && force_ && !journal_->Flush()) {
+  return true;
+}
+
+bool NodelistJournal::ForceSaved() {
+  if (!unforced_) return true;
+  if (force_ && !journal_->Flush()) {
     failed_ = true;
     return false;
   }
+  unforced_ = false;
   return true;
 }
 

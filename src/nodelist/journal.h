@@ -9,7 +9,9 @@
 // to the disk) with the identity and the length of each of the three; and
 // before any byte that an index file held when the update began is
 // overwritten for the first time, what it held is appended to the journal
-// and the journal is forced to the disk.  When everything is written, the
+// and the journal is forced to the disk (a change shows the journal all the
+// blocks its flush is to write beforehand, so that one forcing before the
+// first of those writes serves them all).  When everything is written, the
 // three files are forced to the disk and the journal is cut to nothing
 // (forced) and removed: at that moment the update is done.
 //
@@ -73,6 +75,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nodelist/index_file_access.h"
 #include "platform/file_system.h"
@@ -137,6 +140,10 @@ class NodelistJournal final : public IndexWriteGuard {
   // the disk.  False, and every later write refused, when that failed or
   // the path is not one of the two indexes.
   bool BeforeWrite(const std::string& path, File& file, uint64_t offset, size_t count) override;
+  // Saves what the ranges hold at once, without forcing: the forcing comes
+  // with the next BeforeWrite, before anything is overwritten, so that one
+  // serves all the ranges shown before (of both indexes).
+  bool BeforeWrites(const std::string& path, File& file, const std::vector<Range>& ranges) override;
   // Forces the index files written since Begin to the disk.
   [[nodiscard]] bool ForceIndexes();
   // The update is complete (every file forced to the disk): cuts the
@@ -149,7 +156,12 @@ class NodelistJournal final : public IndexWriteGuard {
   uint64_t savedBytes() const { return saved_; }
 
  private:
-  bool Save(int which, File& file, uint64_t from, uint64_t to);
+  // Saves the bytes of `writes` not saved yet; false, and every later write
+  // refused, when that failed or the path is not one of the two indexes.
+  bool Save(const std::string& path, File& file, const std::vector<Range>& writes);
+  bool SaveRecord(int which, File& file, uint64_t from, uint64_t to);
+  // Forces what was saved since the last forcing to the disk.
+  bool ForceSaved();
 
   FileSystem& fs_;
   std::string dir_;
@@ -158,6 +170,7 @@ class NodelistJournal final : public IndexWriteGuard {
   std::unique_ptr<File> journal_;
   uint64_t end_ = 0;  // where the next record goes
   bool failed_ = false;
+  bool unforced_ = false;  // records written since the journal was last forced
   uint64_t saved_ = 0;
   // Per file: the ranges saved, start -> end, not overlapping.
   std::map<uint64_t, uint64_t> savedRanges_[NODELIST_FILE_COUNT];

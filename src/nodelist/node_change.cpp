@@ -179,10 +179,9 @@ NodelistUpdateResult NodelistChange::MakePlan(const NodeRecord& record, Duplicat
     if (found == INDEX_FAIL)
       return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
     if (found == INDEX_FOUND) return Failed(Status::kNodeExists);
-  } else if (!(r = ReadOldEntries()).done()) {
+  } else if (!(r = ReadOldEntries(record)).done()) {
     return r;
   }
-  if (kind_ == NodeChangeKind::kUpdate && !(r = CheckStoredRecord(record)).done()) return r;
   if (kind_ != NodeChangeKind::kDelete && plan_.keep < 0) return PlanSysopEntry(duplicate);
   return Done();
 }
@@ -204,17 +203,64 @@ NodelistUpdateResult NodelistChange::OpenFiles() {
 
   // The indexes, SYSOP.NDX first, each in the engine's shape.
   for (int i = 0; i < 2; ++i) {
-    NodelistUpdateResult ordered = PutInOrder(fs_, indexPaths_[i], kKinds[i]);
-    if (!ordered.done()) return ordered;
-    handles_[i] = engine_.IndexOpen(indexPaths_[i].c_str(), kKinds[i].order, INDEX_OPEN_UPDATE);
+    NodelistUpdateResult r = OpenIndex(i);
+    if (!r.done()) return r;
+  }
+  return Done();
+}
+
+// Index i opened for update, in the engine's shape, and what it is found
+// to be under the lock.  An index the session knows in the engine's shape
+// (it is still the file a change of the session left, as it was left) is
+// not looked at whole; every other is checked whole first, and brought
+// into the shape where it is not (PutInOrder).
+NodelistUpdateResult NodelistChange::OpenIndex(int i) {
+  const IndexKind& kind = kKinds[i];
+  const std::string& path = indexPaths_[i];
+  FileInfo now;
+  bool trusted = trusted_[i].known && trusted_[i].path == path && fs_.GetInfo(path, &now) &&
+                 SameFileState(now, trusted_[i].file);
+  for (;;) {
+    if (!trusted) {
+      NodelistUpdateResult ordered = PutInOrder(fs_, path, kind);
+      if (!ordered.done()) return ordered;
+    }
+    handles_[i] = engine_.IndexOpen(path.c_str(), kind.order, INDEX_OPEN_UPDATE);
     if (handles_[i] == nullptr) {
       if (engine_.IndexErrorCode() == INDEX_ERROR_OPEN &&
           access_.LastOpenResult() == LockedOpenResult::kBusy)
-        return Failed(Status::kIndexBusy, kKinds[i].which);
-      return EngineFailed(engine_, kKinds[i].openFailed, kKinds[i].which);
+        return Failed(Status::kIndexBusy, kind.which);
+      return EngineFailed(engine_, kind.openFailed, kind.which);
     }
+    if (!fs_.GetInfo(path, &found_[i])) return Failed(Status::kIndexRead, kind.which);
+    if (!trusted || SameFileState(found_[i], trusted_[i].file)) {
+      foundKnown_[i] = true;
+      return Done();
+    }
+    // Changed between the look and the lock: looked at whole after all.
+    (void)engine_.IndexDiscard(handles_[i]);  // nothing was written through it
+    handles_[i] = nullptr;
+    trusted = false;
   }
-  return Done();
+}
+
+void NodelistChange::TrustShape(NodelistIndex which, const std::string& path, const FileInfo& file) {
+  Trusted& t = trusted_[Slot(which)];
+  t.known = true;
+  t.path = path;
+  t.file = file;
+}
+
+bool NodelistChange::IndexFound(NodelistIndex which, FileInfo* file) const {
+  if (!foundKnown_[Slot(which)]) return false;
+  *file = found_[Slot(which)];
+  return true;
+}
+
+bool NodelistChange::IndexLeft(NodelistIndex which, FileInfo* file) const {
+  if (!left_[Slot(which)]) return false;
+  *file = leftFile_[Slot(which)];
+  return true;
 }
 
 bool NodelistChange::EntriesReferring(IndexEngine& engine, IndexHandle* handle, int32_t ref,
@@ -225,49 +271,118 @@ bool NodelistChange::EntriesReferring(IndexEngine& engine, IndexHandle* handle, 
     if (step == INDEX_AFTER_LAST) return true;
     if (step != INDEX_OK) return false;
     if (at != ref) continue;
-    int16_t length = 0;
-    if (engine.IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
     StoredEntry e;
-    e.ref = at;
-    e.key.resize(size_t(length) + 1);
-    if (engine.IndexGetKey(handle, e.key.data(), int16_t(e.key.size())) != INDEX_OK) return false;
-    e.key.resize(size_t(length));
+    if (!ReadStoredKey(engine, handle, at, &e)) return false;
     out->push_back(std::move(e));
   }
 }
 
-// An update or a delete: the entries of the copy it was read from, found by
-// their reference (so that a key other software formed otherwise is found
-// too); the address must be among them.
-NodelistUpdateResult NodelistChange::ReadOldEntries() {
-  if (!EntriesReferring(engine_, handles_[kAddress], plan_.oldOffset, &plan_.oldAddress))
+bool NodelistChange::ReadStoredKey(IndexEngine& engine, IndexHandle* handle, int32_t ref,
+                                   StoredEntry* out) {
+  int16_t length = 0;
+  if (engine.IndexGetKeyLength(handle, &length) != INDEX_OK || length < 0) return false;
+  out->ref = ref;
+  out->key.resize(size_t(length) + 1);
+  if (engine.IndexGetKey(handle, out->key.data(), int16_t(out->key.size())) != INDEX_OK) return false;
+  out->key.resize(size_t(length));
+  return true;
+}
+
+bool NodelistChange::EntriesInRun(IndexEngine& engine, IndexHandle* handle, const uint8_t* key,
+                                  int16_t length, IndexCompare run, int32_t ref,
+                                  std::vector<StoredEntry>* out) {
+  int32_t at = 0;
+  int16_t step = engine.IndexFind(handle, key, length, &at);
+  for (;;) {
+    if (step == INDEX_AFTER_LAST) return true;
+    if (step == INDEX_FAIL) return false;
+    StoredEntry e;
+    if (!ReadStoredKey(engine, handle, at, &e)) return false;
+    if (run(key, length, e.key.data(), e.length()) != 0) return true;
+    if (at == ref) out->push_back(std::move(e));
+    step = engine.IndexNext(handle, &at);
+  }
+}
+
+// An update or a delete: the entries of the copy it was read from.  In
+// NODEX.NDX those under its address (a node's and its points' keys, in the
+// forms other software writes too); the address must be among them.  Then
+// the stored record, and its entries in SYSOP.NDX (FindOldSysopEntries).
+NodelistUpdateResult NodelistChange::ReadOldEntries(const NodeRecord& record) {
+  if (!EntriesInRun(engine_, handles_[kAddress], plan_.addressKey.data(),
+                    int16_t(ADDRESS_KEY_LENGTH), AddressKeyCompare, plan_.oldOffset,
+                    &plan_.oldAddress))
     return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kAddress);
-  bool listed = false;
-  for (const StoredEntry& e : plan_.oldAddress)
-    listed |= AddressKeyCompare(plan_.addressKey.data(), int16_t(ADDRESS_KEY_LENGTH), e.key.data(),
-                                e.length()) == 0;
-  if (!listed) return Failed(Status::kNotListed);
-  if (!EntriesReferring(engine_, handles_[kSysop], plan_.oldOffset, &plan_.oldSysop))
-    return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
+  if (plan_.oldAddress.empty()) return Failed(Status::kNotListed);
+  uint8_t stored[DAT_RECORD_READ_MAX];
+  size_t size = 0;
+  const NodelistStatus read = ReadDatRecordBytes(dat_.get(), plan_.oldOffset, stored, &size);
+  NodeRecord was;
+  const bool decoded = read == NodelistStatus::kListed && DecodeDatRecord(stored, size, &was);
+  if (kind_ == NodeChangeKind::kUpdate && !decoded)
+    return Failed(read == NodelistStatus::kDataSeekFailed ? Status::kDatReadSeek : Status::kDatRead);
+  const std::string name = decoded ? DatRecordSysopText(stored, size) : std::string();
+  FindOldSysopEntries(decoded ? &name : nullptr);
+  if (plan_.sysopFailed) return EngineFailed(engine_, Status::kIndexRead, NodelistIndex::kSysop);
+  if (kind_ == NodeChangeKind::kUpdate) return CheckStoredRecord(record, was, stored, size);
   return Done();
 }
 
-// An update: the stored record must be one this program writes back as it
-// was read, else what the editor showed is not what is there.  An old
-// sysop entry under the new name (if any) is kept; a name left as it was
-// keeps its entry as it is, in the nodelist's own spelling (with the
-// symbols the record cannot hold, 'Bondugin, Alexander V.'), so that it is
-// still found as it is spelled.
-NodelistUpdateResult NodelistChange::CheckStoredRecord(const NodeRecord& record) {
-  uint8_t stored[DAT_RECORD_READ_MAX];
-  size_t size = 0;
-  switch (ReadDatRecordBytes(dat_.get(), plan_.oldOffset, stored, &size)) {
-    case NodelistStatus::kListed: break;
-    case NodelistStatus::kDataSeekFailed: return Failed(Status::kDatReadSeek);
-    default: return Failed(Status::kDatRead);
+// The SYSOP.NDX entries of the old copy, whose stored sysop name is
+// `storedName` (null when the record could not be read): by its key as
+// this program forms it; where that misses (a key formed from the name as
+// the list spells it, with characters the record cannot hold), among the
+// keys that begin with the key's first word; and where that misses too,
+// every entry that refers to the copy, found by walking the whole index
+// (a key other software formed otherwise, or a record without an entry).
+void NodelistChange::FindOldSysopEntries(const std::string* storedName) {
+  IndexHandle* h = handles_[kSysop];
+  std::vector<StoredEntry>& out = plan_.oldSysop;
+  if (storedName != nullptr && !storedName->empty()) {
+    const std::string key = MakeSysopKey(*storedName);
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    int32_t ref = plan_.oldOffset;
+    const int16_t found = engine_.IndexFindExact(h, k, int16_t(key.size()), &ref);
+    if (found == INDEX_FAIL) {
+      plan_.sysopFailed = true;
+      return;
+    }
+    if (found == INDEX_FOUND) {
+      StoredEntry e;
+      if (!ReadStoredKey(engine_, h, ref, &e)) {
+        plan_.sysopFailed = true;
+        return;
+      }
+      out.push_back(std::move(e));
+      return;
+    }
+    size_t word = 0;
+    while (word < key.size() && PackedChar(key[word]) != ' ') ++word;
+    if (word > 0 && !EntriesInRun(engine_, h, k, int16_t(word), SysopKeyCompare, plan_.oldOffset, &out)) {
+      plan_.sysopFailed = true;
+      return;
+    }
+    if (!out.empty()) return;
   }
-  NodeRecord was;
-  if (!DecodeDatRecord(stored, size, &was)) return Failed(Status::kDatRead);
+  // A handle of its own stands before the first entry.
+  IndexHandle* walk = engine_.IndexOpenLike(h);
+  if (walk == nullptr) {
+    plan_.sysopFailed = true;
+    return;
+  }
+  if (!EntriesReferring(engine_, walk, plan_.oldOffset, &out)) plan_.sysopFailed = true;
+  // Nothing was written yet: the close has nothing to write.
+  (void)engine_.IndexClose(walk);
+}
+
+// An update: the stored record (`was`, laid out in `stored`) must be one
+// this program writes back as it was read, else what the editor showed is
+// not what is there.  An old sysop entry under the new name (if any) is
+// kept; a name left as it was keeps its entry as it is, in the nodelist's
+// own spelling (with the symbols the record cannot hold, 'Bondugin,
+// Alexander V.'), so that it is still found as it is spelled.
+NodelistUpdateResult NodelistChange::CheckStoredRecord(const NodeRecord& record, const NodeRecord& was,
+                                                       const uint8_t* stored, size_t size) {
   if (was.zone != record.zone || was.net != record.net || was.node != record.node)
     return Failed(Status::kNotListed);
   if (!DatRecordStorable(stored, size)) return Failed(Status::kForeignRecord);
@@ -392,18 +507,34 @@ NodelistUpdateResult NodelistChange::Apply(NodeRecord* record) {
 // ---- Commit ---------------------------------------------------------------------------------
 
 NodelistUpdateResult NodelistChange::Commit() {
+  // The index was sound in the engine's shape before (it was checked whole
+  // or left so by a change): what this change did to it is what is left to
+  // check.
   for (int i = 0; i < 2; ++i) {
-    const IndexCheckReport report = engine_.IndexCheck(handles_[i]);
+    const IndexCheckReport report = engine_.IndexCheckChanges(handles_[i]);
     if (!report.ok()) {
       NodelistUpdateResult r = Undo(EngineFailed(engine_, Status::kIndexUnsound, kKinds[i].which));
       r.detail = report.message;
       return r;
     }
   }
+  // What the flushes are to write is saved in the journal at once, forced
+  // to the disk once before the first write, rather than block by block.
+  for (int i = 0; i < 2; ++i) {
+    std::vector<uint32_t> blocks;
+    int16_t blockSize = 0;
+    if (!engine_.IndexChangedBlocks(handles_[i], &blocks, &blockSize)) continue;
+    std::vector<IndexWriteGuard::Range> ranges{{0, uint64_t(blockSize)}};  // the control block
+    for (uint32_t n : blocks)
+      if (n != 0) ranges.push_back({uint64_t(n) * uint64_t(blockSize), uint64_t(blockSize)});
+    if (!access_.AnnounceWrites(indexPaths_[i], ranges))
+      return Undo(EngineFailed(engine_, kKinds[i].writeFailed, kKinds[i].which));
+  }
   for (int i = 0; i < 2; ++i)
     if (engine_.IndexFlush(handles_[i]) != INDEX_OK)
       return Undo(EngineFailed(engine_, kKinds[i].writeFailed, kKinds[i].which));
-  if (force_ && !dat_->Flush())
+  // (A delete appended nothing to NODEX.DAT.)
+  if (force_ && kind_ != NodeChangeKind::kDelete && !dat_->Flush())
     return Undo(EngineFailed(engine_, Status::kDatWrite, NodelistIndex::kAddress));
   if (!journal_->ForceIndexes())
     return Undo(EngineFailed(engine_, Status::kSysopWrite, NodelistIndex::kSysop));
@@ -413,6 +544,8 @@ NodelistUpdateResult NodelistChange::Commit() {
   if (!journal_->Commit())
     return Undo(EngineFailed(engine_, Status::kJournal, NodelistIndex::kAddress));
   access_.SetWriteGuard(nullptr);
+  // How the change leaves the indexes, still under its locks.
+  for (int i = 0; i < 2; ++i) left_[i] = fs_.GetInfo(indexPaths_[i], &leftFile_[i]).ok();
   for (IndexHandle*& h : handles_) {
     // Flushed already: the close has nothing left to write.
     if (engine_.IndexClose(h) != INDEX_OK) (void)engine_.IndexDiscard(h);

@@ -3,15 +3,18 @@
 //
 //   Plan     the record checked (once), the three files opened and locked
 //            against other writers, each index brought into the engine's
-//            shape (node_update.h), and what the change comes to read
-//            before anything is written: the address free or the entries
-//            of the old copy, the sysop entry kept or added;
+//            shape (node_update.h) unless the session knows it to be in it,
+//            and what the change comes to read before anything is written:
+//            the address free or the entries of the old copy (found by
+//            their keys), the sysop entry kept or added;
 //   Journal  the three files described in the rollback journal
 //            (journal.h), which from now on sees every write to an index;
 //   Apply    the new copy appended to NODEX.DAT and the index entries
 //            inserted, pointed at it or taken away;
-//   Commit   both indexes checked by the structure checker, written,
-//            forced to the disk with NODEX.DAT, and the journal removed.
+//   Commit   what the change did to both indexes checked by the structure
+//            checker (the blocks it changed and what they meet:
+//            IndexCheckChanges), the indexes written, forced to the disk
+//            with NODEX.DAT, and the journal removed.
 //
 // A step that fails ends the change: before the journal nothing was
 // written; after it everything written is undone from the journal at once
@@ -68,12 +71,29 @@ class NodelistChange {
   NodelistChange(const NodelistChange&) = delete;
   NodelistChange& operator=(const NodelistChange&) = delete;
 
+  // Before Run: the index of `which` at `path`, as `file` describes it, is
+  // known to be in the engine's shape (a change of the session left it
+  // so): when it still is that file in that state once it is locked, it
+  // is not looked at whole.
+  void TrustShape(NodelistIndex which, const std::string& path, const FileInfo& file);
+
   // Runs the four steps for `record`: for an add and an update the new
   // state (datOffset of an update: the copy it was read from; on success
   // the new copy's), for a delete the record to take out.  Once only.
   // REQUIRES: the engine is set up, no handle of the files is open.
   [[nodiscard]] NodelistUpdateResult Run(NodeChangeKind kind, NodeRecord* record,
                                          DuplicateSysop duplicate);
+
+  // After Run: the path the change opened the index of `which` by; the
+  // index as the change found it under its lock, in the engine's shape,
+  // before it wrote anything (false when it was not opened); and as the
+  // change left it when it was done (false when the change failed or the
+  // file could not be looked at).
+  const std::string& IndexPath(NodelistIndex which) const { return indexPaths_[Slot(which)]; }
+  bool IndexFound(NodelistIndex which, FileInfo* file) const;
+  bool IndexLeft(NodelistIndex which, FileInfo* file) const;
+  // Whether the change began to write (its journal was begun).
+  bool Wrote() const { return begun_; }
 
  private:
   // One entry of an index as it is stored.
@@ -91,12 +111,18 @@ class NodelistChange {
     int keep = -1;             // the old sysop entry the new name keeps
     bool keepStoredKey = false;  // ... under its own key (else under the new one)
     bool insertSysop = false;  // the new name gets an entry of its own
+    bool sysopFailed = false;  // the engine failed while the old sysop entries were looked for
   };
+
+  static int Slot(NodelistIndex which) { return which == NodelistIndex::kSysop ? 0 : 1; }
 
   NodelistUpdateResult MakePlan(const NodeRecord& record, DuplicateSysop duplicate);
   NodelistUpdateResult OpenFiles();
-  NodelistUpdateResult ReadOldEntries();
-  NodelistUpdateResult CheckStoredRecord(const NodeRecord& record);
+  NodelistUpdateResult OpenIndex(int i);
+  NodelistUpdateResult ReadOldEntries(const NodeRecord& record);
+  void FindOldSysopEntries(const std::string* storedName);
+  NodelistUpdateResult CheckStoredRecord(const NodeRecord& record, const NodeRecord& was,
+                                         const uint8_t* stored, size_t size);
   NodelistUpdateResult PlanSysopEntry(DuplicateSysop duplicate);
   NodelistUpdateResult BeginJournal();
   NodelistUpdateResult Apply(NodeRecord* record);
@@ -111,6 +137,15 @@ class NodelistChange {
   // engine failed.
   static bool EntriesReferring(IndexEngine& engine, IndexHandle* handle, int32_t ref,
                                std::vector<StoredEntry>* out);
+  // The entries whose reference is `ref` in the run of entries from the
+  // first at or after `key` on whose stored keys `run` calls equal to it
+  // (`run` given `key` as the search key).  False when the engine failed.
+  static bool EntriesInRun(IndexEngine& engine, IndexHandle* handle, const uint8_t* key,
+                           int16_t length, IndexCompare run, int32_t ref,
+                           std::vector<StoredEntry>* out);
+  // The stored key of the entry under the cursor; false when the engine
+  // failed.
+  static bool ReadStoredKey(IndexEngine& engine, IndexHandle* handle, int32_t ref, StoredEntry* out);
 
   FileSystem& fs_;
   PlatformIndexFileAccess& access_;
@@ -125,6 +160,18 @@ class NodelistChange {
   std::unique_ptr<File> dat_;
   IndexHandle* handles_[2] = {nullptr, nullptr};  // SYSOP.NDX, NODEX.NDX
   Plan plan_;
+  // By slot, SYSOP.NDX first: what the session knows of each index, and
+  // what the change found and left.
+  struct Trusted {
+    bool known = false;
+    std::string path;
+    FileInfo file;
+  };
+  Trusted trusted_[2];
+  bool foundKnown_[2] = {false, false};
+  FileInfo found_[2];
+  bool left_[2] = {false, false};
+  FileInfo leftFile_[2];
 };
 
 }  // namespace vnk

@@ -12,8 +12,14 @@
 //     name, unless the operator declined it as a duplicate of another
 //     record's.
 // A change of the sysop name so takes the old name's entry away (it would
-// show the superseded copy); entries of a record under any key are found by
-// their reference, also where other software formed the key otherwise.
+// show the superseded copy).  The entries of the copy changed are found by
+// its keys: in NODEX.NDX those under its address (its node's key and the
+// point keys other software writes behind it) that refer to it; in
+// SYSOP.NDX the entry of the key this program forms from the stored name,
+// else those that refer to it among the keys that begin with that key's
+// first word (a key formed from the name as the list spells it), else
+// every entry that refers to it, found by walking the whole index (a key
+// other software formed otherwise, or a record without an entry).
 //
 // Indexes other software wrote.  The engine finds a (key, reference) pair by
 // binary search, which holds only where runs of equal keys ascend by
@@ -24,9 +30,9 @@
 // reference order, index blocks with no entry at the right edge, another
 // order) is rewritten once, whole and atomically, with the same entries in
 // the engine's own shape (IndexReorderImage); one that is damaged otherwise
-// is not changed at all.  The entries of the record changed are then found
-// by walking the whole index for its reference, so that a key another
-// program formed differently is found too.
+// is not changed at all.  An index the session's last change left (the
+// same file, of the same size and last-write time, once it is locked) is
+// known to be in the shape and not looked at whole again.
 //
 // Every change is one transaction of the program's NodelistSession
 // (session.h, with its rollback journal, journal.h): it is done whole or

@@ -1,6 +1,7 @@
 #include "nodelist/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -262,25 +263,30 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
       return recovered;
     }
   }
-  const std::time_t trustFor =
-      std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
-
   const IndexKind& kind = KindOf(which);
   const std::string path = NodelistPath(fs_, nodelistDir, kind.name);
   if (r.handle != nullptr) {
     if (StillCurrent(r, nodelistDir, path)) {
       r.checkedAt = now;
-      r.recheckAt = now + trustFor;
+      r.recheckAt = now + std::time_t((options_.recheckAfter.count() + 999) / 1000);
       return ready;
     }
     CloseReadOnly(engine_, r.handle);
     r.handle = nullptr;
   }
+  return OpenResident(which, nodelistDir, path, now);
+}
+
+NodelistResult NodelistSession::OpenResident(NodelistIndex which, std::string_view nodelistDir,
+                                             const std::string& path, std::time_t now) {
+  Resident& r = resident_[which == NodelistIndex::kSysop ? 1 : 0];
+  const std::time_t trustFor =
+      std::time_t((options_.recheckAfter.count() + 999) / 1000);  // whole seconds, rounded up
   const uint64_t readBefore = access_.SnapshotsRead();
-  const IndexOpenResult opened = engine_.IndexOpen(path.c_str(), kind.compare, INDEX_OPEN_READ_ONLY);
+  const IndexOpenResult opened =
+      engine_.IndexOpen(path.c_str(), KindOf(which).compare, INDEX_OPEN_READ_ONLY);
   if (opened.handle == nullptr) return OpenFailure(which, opened);
-  IndexHandle* handle = opened.handle;
-  r.handle = handle;
+  r.handle = opened.handle;
   r.dir.assign(nodelistDir);
   r.path = path;
   // An open that found the file open already (a cursor's) read nothing:
@@ -289,7 +295,39 @@ NodelistResult NodelistSession::Prepare(NodelistIndex which, std::string_view no
   if (r.described) r.snapshot = access_.LastSnapshot();
   r.checkedAt = now;
   r.recheckAt = now + trustFor;
-  return ready;
+  return Result(NodelistStatus::kListed, which);
+}
+
+void NodelistSession::TakeInChange(const NodelistChange& change, std::string_view nodelistDir,
+                                   const std::vector<IndexFileWrite>& writes) {
+  const int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  for (NodelistIndex which : {NodelistIndex::kAddress, NodelistIndex::kSysop}) {
+    Shaped& shaped = shaped_[which == NodelistIndex::kSysop ? 1 : 0];
+    const std::string& path = change.IndexPath(which);
+    FileInfo found, left;
+    if (!change.IndexFound(which, &found) || !change.IndexLeft(which, &left)) continue;
+    shaped = Shaped{true, std::string(nodelistDir), path, left};
+    // What the session had read, when it is what the change found.
+    std::vector<uint8_t> bytes;
+    IndexSnapshot snapshot;
+    if (!access_.TakeRetained(path, &bytes, &snapshot) || !snapshot.described ||
+        !SameFileState(snapshot.file, found) || left.size < bytes.size())
+      continue;
+    bytes.resize(size_t(left.size));
+    bool whole = true;
+    for (const IndexFileWrite& w : writes) {
+      if (w.path != path) continue;
+      whole = w.offset + w.bytes.size() <= bytes.size();
+      if (!whole) break;
+      std::memcpy(bytes.data() + w.offset, w.bytes.data(), w.bytes.size());
+    }
+    if (!whole) continue;
+    snapshot.file = left;
+    snapshot.readAtNanoseconds = at;
+    access_.OfferSnapshot(path, std::move(bytes), snapshot);
+  }
 }
 
 std::shared_ptr<File> NodelistSession::DataFile(std::string_view nodelistDir,
@@ -477,24 +515,58 @@ NodelistUpdateResult NodelistSession::Change(NodeChangeKind kind, std::string_vi
   }
   const std::string dir(nodelistDir);
   // What an install or a change that did not finish left is dealt with
-  // first; the indexes read so far go (the next lookup reads what this
-  // change leaves).
+  // first.  The indexes read so far go, but what was read of them is kept
+  // aside: brought up to date with what the change writes, it serves the
+  // lookups after it.
+  access_.RetainClosedSnapshots(true);
   DropResident();
+  access_.RetainClosedSnapshots(false);
   const NodelistResult recovered = RecoverUnfinished(dir);
-  switch (recovered.status) {
-    case NodelistStatus::kListed: break;
-    case NodelistStatus::kIndexBusy: r.status = NodelistUpdateStatus::kIndexBusy; return r;
-    case NodelistStatus::kForeignFile:
-      r.status = NodelistUpdateStatus::kForeignFile;
-      r.detail = recovered.file;
-      return r;
-    case NodelistStatus::kInstallUnfinished:
-      r.status = NodelistUpdateStatus::kInstallUnfinished;
-      return r;
-    default: r.status = NodelistUpdateStatus::kRecovery; return r;
+  if (!recovered.listed()) {
+    access_.DropRetained();
+    switch (recovered.status) {
+      case NodelistStatus::kIndexBusy: r.status = NodelistUpdateStatus::kIndexBusy; return r;
+      case NodelistStatus::kForeignFile:
+        r.status = NodelistUpdateStatus::kForeignFile;
+        r.detail = recovered.file;
+        return r;
+      case NodelistStatus::kInstallUnfinished:
+        r.status = NodelistUpdateStatus::kInstallUnfinished;
+        return r;
+      default: r.status = NodelistUpdateStatus::kRecovery; return r;
+    }
   }
   NodelistChange change(fs_, access_, engine_, dir, options_.forceToDisk);
-  return change.Run(kind, record, duplicate);
+  for (NodelistIndex which : {NodelistIndex::kAddress, NodelistIndex::kSysop}) {
+    const Shaped& shaped = shaped_[which == NodelistIndex::kSysop ? 1 : 0];
+    if (shaped.known && shaped.dir == dir) change.TrustShape(which, shaped.path, shaped.file);
+  }
+  access_.RecordWrites(true);
+  r = change.Run(kind, record, duplicate);
+  const std::vector<IndexFileWrite> writes = access_.TakeWrites();
+  access_.RecordWrites(false);
+  if (r.done()) {
+    TakeInChange(change, dir, writes);
+  } else {
+    // A change that wrote nothing leaves each index as it found it, in the
+    // engine's shape, and what the session had read of it still serves;
+    // one that was undone leaves nothing known.
+    for (NodelistIndex which : {NodelistIndex::kAddress, NodelistIndex::kSysop}) {
+      Shaped& shaped = shaped_[which == NodelistIndex::kSysop ? 1 : 0];
+      const std::string& path = change.IndexPath(which);
+      FileInfo found;
+      shaped = Shaped{};
+      if (change.Wrote() || !change.IndexFound(which, &found)) continue;
+      shaped = Shaped{true, dir, path, found};
+      std::vector<uint8_t> bytes;
+      IndexSnapshot snapshot;
+      if (access_.TakeRetained(path, &bytes, &snapshot) && snapshot.described &&
+          SameFileState(snapshot.file, found))
+        access_.OfferSnapshot(path, std::move(bytes), snapshot);
+    }
+  }
+  access_.DropRetained();
+  return r;
 }
 
 }  // namespace vnk

@@ -35,10 +35,16 @@
 //
 // Changes.  The session also changes the nodelist (AddNodeRecord,
 // UpdateNodeRecord, DeleteNodeRecord; node_update.h says what each keeps
-// true, node_change.h how it is done).  A change opens the three files for update, each locked against
-// other writers, and the indexes it had read are let go first: the next
-// lookup reads them again, so it sees the change.  A change is refused
-// while a cursor is open.  Each change is one transaction with a rollback
+// true, node_change.h how it is done).  A change opens the three files for
+// update, each locked against other writers, and the indexes the session
+// had read are let go first.  When the change succeeds, what it wrote is
+// laid over what the session had read of each index (when that was the
+// file the change found), and the lookups after it read no file; else the
+// next lookup reads the index again.  Either way it sees the change.  The
+// session also remembers how its change left each index (file, size and
+// last-write time): in the engine's shape, so that the next change need
+// not look at the index whole while it is still that file in that state.
+// A change is refused while a cursor is open.  Each change is one transaction with a rollback
 // journal beside the files (nodelist/journal.h); a journal left by a change
 // that did not finish is undone before the directory is read or changed
 // again, and so is a compile's install that was cut off (install.h).
@@ -169,16 +175,16 @@ class NodelistSession {
   [[nodiscard]] NodelistUpdateResult AddNodeRecord(std::string_view nodelistDir, NodeRecord* record,
                                                    DuplicateSysop duplicate);
   // Stores `record` as the new state of the record read at its datOffset:
-  // a new copy is appended, every entry of both indexes that referred to
-  // the old copy is taken away or pointed at the new one, and the sysop
-  // entry is under the new name.  kNotListed when NODEX.NDX no longer holds
+  // a new copy is appended, the entries of both indexes of the old copy
+  // (node_update.h says how they are found) are taken away or pointed at
+  // the new one, and the sysop entry is under the new name.  kNotListed when NODEX.NDX no longer holds
   // the address at that offset; kForeignRecord when the stored record is
   // one this program cannot store unchanged.  On success datOffset is the
   // new copy's.
   [[nodiscard]] NodelistUpdateResult UpdateNodeRecord(std::string_view nodelistDir,
                                                       NodeRecord* record, DuplicateSysop duplicate);
-  // Takes every entry that refers to record.datOffset out of both indexes;
-  // the record stays in NODEX.DAT.  kNotListed (nothing changed) when
+  // Takes the entries of the copy at record.datOffset (as UpdateNodeRecord
+  // finds them) out of both indexes; the record stays in NODEX.DAT.  kNotListed (nothing changed) when
   // NODEX.NDX does not hold the record's address at that offset.
   [[nodiscard]] NodelistUpdateResult DeleteNodeRecord(std::string_view nodelistDir,
                                                       const NodeRecord& record);
@@ -217,6 +223,17 @@ class NodelistSession {
   NodelistResult RecoverUnfinished(std::string_view nodelistDir);
   // Closes the indexes the session keeps, so that a change can open them.
   void DropResident();
+  // Opens the index of `which` at `path` read-only as the session keeps it
+  // for `nodelistDir`, trusted from `now` on; kListed or the problem.
+  NodelistResult OpenResident(NodelistIndex which, std::string_view nodelistDir,
+                              const std::string& path, std::time_t now);
+  // After `change` succeeded: what the session knows of each index from it
+  // (in the engine's shape as it left it), and what the session had read
+  // of each index, when that was the file the change found, brought up to
+  // date with what the change wrote (`writes`) and offered to the next
+  // read-only open (PlatformIndexFileAccess::OfferSnapshot).
+  void TakeInChange(const NodelistChange& change, std::string_view nodelistDir,
+                    const std::vector<IndexFileWrite>& writes);
   // The three changes: what stands against one, then the change itself
   // (node_change.h).
   NodelistUpdateResult Change(NodeChangeKind kind, std::string_view nodelistDir, NodeRecord* record,
@@ -233,6 +250,15 @@ class NodelistSession {
   bool engineReady_ = false;
   int16_t initCode_ = 0, initSite_ = 0;
   Resident resident_[2];  // by NodelistIndex
+  // Each index as the session's last change of it left it, or found it
+  // when it wrote nothing (by NodelistIndex): in the engine's shape, so
+  // that the next change need not look at it whole while it is still that.
+  struct Shaped {
+    bool known = false;
+    std::string dir, path;
+    FileInfo file;
+  };
+  Shaped shaped_[2];
   // NODEX.DAT, kept open between cursors.
   struct DataFileState {
     std::shared_ptr<File> file;

@@ -197,5 +197,66 @@ TEST_F(CorruptionTest, DamageOfEachKindIsReportedWhereItIsMet) {
   }
 }
 
+// The check of a change looks where the change reached: damage in the leaf
+// it changed (or in its links and bounds) is found there; the same damage
+// in a leaf it did not reach only the whole check finds.
+TEST_F(CorruptionTest, TheCheckOfAChangeFindsDamageWhereTheChangeReached) {
+  const std::string valid = Build();
+  const ControlFields c = DecodeControl(reinterpret_cast<const uint8_t*>(valid.data()));
+  auto block = [&](std::string& bytes, uint32_t n) {
+    return reinterpret_cast<uint8_t*>(bytes.data()) + size_t(n) * kBlockSize;
+  };
+  std::string copy = valid;
+  std::vector<uint32_t> leaves;
+  for (uint32_t n = c.firstLeaf; n != 0; n = NextBlock(block(copy, n))) leaves.push_back(n);
+  ASSERT_GT(leaves.size(), 10u);
+  const uint32_t changed = leaves[leaves.size() / 2], elsewhere = leaves[3];
+  struct Damage {
+    const char* what;
+    int16_t check;
+    void (*apply)(uint8_t* leaf);
+  };
+  const Damage damages[] = {
+      {"its last key sorts before its first", INDEX_CHECK_ORDER_IN_BLOCK,
+       [](uint8_t* b) { b[KeyOffsetAt(b, EntryCount(b) - 1)] = 1; }},
+      {"its first key below the separator above it", INDEX_CHECK_ORDER_ACROSS_BLOCKS,
+       [](uint8_t* b) { b[KeyOffsetAt(b, 0)] = 1; }},
+      {"its next link leads back to its left neighbour", INDEX_CHECK_LEVEL_CHAIN,
+       [](uint8_t* b) { SetNextBlock(b, PrevBlock(b)); }},
+  };
+  for (const Damage& d : damages) {
+    for (const uint32_t damaged : {changed, elsewhere}) {
+      SCOPED_TRACE(std::string(d.what) + (damaged == changed ? " (changed)" : " (elsewhere)"));
+      std::string bytes = valid;
+      d.apply(block(bytes, damaged));
+      // The change: the reference of the middle entry of one leaf.
+      const uint8_t* b = block(bytes, changed);
+      const int middle = EntryCount(b) / 2;
+      const std::string key(reinterpret_cast<const char*>(KeyAt(b, middle)), size_t(KeyLengthAt(b, middle)));
+      const int32_t ref = DataRefAt(b, middle);
+      dir_.Write("d.ndx", bytes);
+      ASSERT_EQ(engine_.IndexInit(0, 0), 1);
+      IndexHandle* h = engine_.IndexOpen(dir_.Path("d.ndx").c_str(), nullptr);
+      ASSERT_NE(h, nullptr);
+      ASSERT_EQ(engine_.IndexReplace(h, key.data(), int16_t(key.size()), ref, key.data(),
+                                     int16_t(key.size()), ref + 1000, 1),
+                1);
+      const IndexCheckReport whole = engine_.IndexCheck(h);
+      const IndexCheckReport changes = engine_.IndexCheckChanges(h);
+      EXPECT_EQ(whole.brokenCheck, d.check) << whole.message;
+      EXPECT_EQ(changes.brokenCheck, damaged == changed ? d.check : int16_t(INDEX_CHECK_OK)) << changes.message;
+      EXPECT_EQ(engine_.IndexTerminate(), 1);
+    }
+  }
+  // Undamaged, a change passes both.
+  dir_.Write("d.ndx", valid);
+  ASSERT_EQ(engine_.IndexInit(0, 0), 1);
+  IndexHandle* h = engine_.IndexOpen(dir_.Path("d.ndx").c_str(), nullptr);
+  ASSERT_EQ(engine_.IndexInsert(h, "zzz", 3, 7, 1), 1);
+  EXPECT_TRUE(engine_.IndexCheckChanges(h).ok());
+  EXPECT_INDEX_SOUND(engine_, h);
+  EXPECT_EQ(engine_.IndexTerminate(), 1);
+}
+
 }  // namespace
 }  // namespace vnk::test

@@ -210,6 +210,13 @@ class Runner {
   }
 
   void Check() {
+    // What the steps since the file was opened changed passes the check of
+    // the changed blocks as the whole passes the whole check.
+    const IndexCheckReport changed = engine_.IndexCheckChanges(handles_[0]);
+    if (!changed.ok())
+      Mismatch("check of the changes " + std::to_string(changed.brokenCheck) + " at block " +
+               std::to_string(changed.block) + " entry " + std::to_string(changed.entry) + ": " +
+               changed.message);
     const IndexCheckReport r = engine_.IndexCheck(handles_[0]);
     if (!r.ok())
       Mismatch("check " + std::to_string(r.brokenCheck) + " at block " + std::to_string(r.block) +

@@ -125,7 +125,7 @@ class NodeUpdateTest : public test::PlatformTest {
     if (!session_) {
       NodelistSessionOptions options;
       options.forceToDisk = false;
-      options.recheckAfter = std::chrono::milliseconds(0);
+      options.recheckAfter = recheckAfter_;
       session_.emplace(fs, options);
     }
     return *session_;
@@ -171,6 +171,9 @@ class NodeUpdateTest : public test::PlatformTest {
                   const std::vector<uint16_t>& nets, struct RunCounts* counts);
 
   std::optional<NodelistSession> session_;
+  // 0: the session looks at the files at every lookup.  Longer: only its
+  // own changes change what it looks up.
+  std::chrono::milliseconds recheckAfter_{0};
 };
 
 std::vector<NodelistEntry> SmallNodelist() {
@@ -374,6 +377,53 @@ TEST_F(NodeUpdateTest, AJournalThatDescribesNoUnfinishedChangeOfTheseFilesIsDrop
   EXPECT_EQ(RecoverNodelistJournal(real, Nl(), false), JournalRecovery::kNone);
 }
 
+// Blocks shown to the journal ahead of their writes are saved at once and
+// forced to the disk once, before the first write: nothing is overwritten
+// before what it held is on the disk.  When that forcing fails the write is
+// refused, and so is every later one; an undo puts back what was saved.
+TEST_F(NodeUpdateTest, TheJournalForcesWhatWasShownAheadBeforeTheFirstWriteItGuards) {
+  std::vector<NodelistEntry> nodes = SmallNodelist();
+  Write(&nodes);
+  const std::string ndx = File("NODEX.NDX"), sysop = File("SYSOP.NDX");
+  const std::string a = Nl() + "/NODEX.NDX", b = Nl() + "/SYSOP.NDX";
+  for (const bool flushFails : {false, true}) {
+    SCOPED_TRACE(flushFails ? "the forcing fails" : "the forcing succeeds");
+    {
+      JournalFileState files[NODELIST_FILE_COUNT];
+      const char* names[] = {"NODEX.DAT", "NODEX.NDX", "SYSOP.NDX"};
+      for (int i = 0; i < NODELIST_FILE_COUNT; ++i) {
+        FileInfo info;
+        ASSERT_TRUE(fs.GetInfo(Nl() + "/" + names[i], &info));
+        files[i] = {names[i], info.device, info.inode, info.size, info.size};
+      }
+      NodelistJournal journal(fs, Nl(), true);
+      ASSERT_TRUE(journal.Begin(files));
+      LockedOpenResult opened;
+      std::unique_ptr<vnk::File> fa = fs.OpenLocked(a, OpenMode::kReadWrite, FileLock::kExclusive, &opened);
+      std::unique_ptr<vnk::File> fb = fs.OpenLocked(b, OpenMode::kReadWrite, FileLock::kExclusive, &opened);
+      ASSERT_TRUE(fa && fb);
+      const int flushes = fs.Calls(FsOp::kFlush);
+      ASSERT_TRUE(journal.BeforeWrites(a, *fa, {{0, 512}, {512, 512}}));
+      ASSERT_TRUE(journal.BeforeWrites(b, *fb, {{512, 512}}));
+      EXPECT_EQ(fs.Calls(FsOp::kFlush), flushes);
+      EXPECT_EQ(journal.savedBytes(), 3u * 512);
+      if (flushFails) fs.FailOnce(FsOp::kFlush, NODELIST_JOURNAL);
+      EXPECT_EQ(journal.BeforeWrite(a, *fa, 512, 512), !flushFails);
+      EXPECT_EQ(fs.Calls(FsOp::kFlush), flushes + 1);
+      EXPECT_EQ(journal.BeforeWrite(b, *fb, 512, 512), !flushFails);
+      EXPECT_EQ(fs.Calls(FsOp::kFlush), flushes + 1);  // saved and forced already
+      if (!flushFails) {
+        const std::string zeros(512, '\0');
+        ASSERT_TRUE(fa->WriteAt(512, zeros.data(), zeros.size()));
+        ASSERT_TRUE(fb->WriteAt(512, zeros.data(), zeros.size()));
+      }
+    }
+    EXPECT_EQ(RecoverNodelistJournal(fs, Nl(), true), JournalRecovery::kRestored);
+    EXPECT_EQ(File("NODEX.NDX"), ndx);
+    EXPECT_EQ(File("SYSOP.NDX"), sysop);
+  }
+}
+
 // Whatever else stands under the journal's name is neither followed, read
 // as a journal, cut nor removed: the nodelist is not used while it is there.
 TEST_F(NodeUpdateTest, WhatIsNoJournalOfOursUnderItsNameIsLeftAsItIsAndReported) {
@@ -494,6 +544,7 @@ void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
   for (int step = 0; step < steps; ++step) {
     SCOPED_TRACE(step);
     const size_t datSize = File("NODEX.DAT").size();
+    std::string touched;  // "z:n/n" of the node the step changed
     const int what = pick(10);  // 3 adds, 4 updates, 2 deletes, 1 stale change in 10
     DuplicateSysop answer = pick(2) != 0 ? DuplicateSysop::kAdd : DuplicateSysop::kSkip;
     std::vector<int32_t> refs;
@@ -503,6 +554,7 @@ void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
       const std::string at = std::to_string(r.zone) + ":" + std::to_string(r.net) + "/" +
                              std::to_string(r.node);
       const std::string key = SysopKeyOf(r.sysopName);
+      touched = at;
       NodelistUpdateResult res = Session().AddNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
       if (model.Listed(at)) {
         ASSERT_EQ(res.status, Status::kNodeExists);
@@ -531,6 +583,7 @@ void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
       snprintf(r.location, sizeof r.location, "Step %d", step);
       const std::string key = SysopKeyOf(r.sysopName);
       const Model::Record was = model.live().at(old);
+      touched = was.address.substr(0, was.address.find('.'));
       const bool keeps = std::count(was.keys.begin(), was.keys.end(), key) > 0;
       const bool taken = !keeps && model.Taken(key, old);
       NodelistUpdateResult res = Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk);
@@ -550,6 +603,7 @@ void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
     } else if (what < 9) {  // deletes
       const int32_t old = refs[size_t(pick(int(refs.size())))];
       const NodeRecord r = StoredAt(old);
+      touched = model.live().at(old).address.substr(0, model.live().at(old).address.find('.'));
       ASSERT_TRUE(Session().DeleteNodeRecord(Nl(), r).done());
       ASSERT_EQ(File("NODEX.DAT").size(), datSize);
       model.Remove(old);
@@ -563,11 +617,28 @@ void NodeUpdateTest::RunChanges(Model& model, std::mt19937& random, int steps,
     }
     ASSERT_EQ(Now(), model.Expected());
     ExpectSound();
+    // The session's lookups agree for the node of the step, when the model
+    // lists it at most once.
+    if (!touched.empty()) {
+      std::vector<int32_t> refs;
+      for (const auto& [ref, m] : model.live())
+        if (m.address.substr(0, m.address.find('.')) == touched) refs.push_back(ref);
+      const size_t colon = touched.find(':'), slash = touched.find('/');
+      const NodelistResult found = Find(uint16_t(std::stoi(touched.substr(0, colon))),
+                                        uint16_t(std::stoi(touched.substr(colon + 1, slash))),
+                                        uint16_t(std::stoi(touched.substr(slash + 1))));
+      if (refs.empty()) {
+        EXPECT_EQ(found.status, NodelistStatus::kNotListed) << touched;
+      } else if (refs.size() == 1) {
+        EXPECT_EQ(found.reference, refs[0]) << touched;
+      }
+    }
     if (HasFailure()) return;
   }
 }
 
 TEST_F(NodeUpdateTest, ThousandsOfChangesOnAForeignNodelistKeepBothIndexesExact) {
+  recheckAfter_ = std::chrono::hours(1);  // the session sees its own changes only
   std::mt19937 random(20261222);
   auto pick = [&](int n) { return int(random() % uint32_t(n)); };
   std::vector<NodelistEntry> nodes;
@@ -623,6 +694,7 @@ TEST_F(NodeUpdateTest, ThousandsOfChangesOnAForeignNodelistKeepBothIndexesExact)
 // its indexes laid out as an independent compiler lays them out (512-byte
 // blocks): a hundred and more changes keep both exact.
 TEST_F(NodeUpdateTest, ChangesOnARealNodelistLaidOutByAnotherCompilerKeepBothIndexesExact) {
+  recheckAfter_ = std::chrono::hours(1);  // the session sees its own changes only
   dir.MakeDir("compiled");
   CompileNodelistRequest request;
   request.nodelist = std::string(VNK_NODELIST_DATA) + "/NODELIST.122";
@@ -726,6 +798,87 @@ TEST_F(NodeUpdateTest, ANameLeftAsItWasKeepsItsSpellingInTheSysopIndex) {
   EXPECT_TRUE(byName("Alexander V. Bondugin").empty());
   ExpectSound();
 }
+
+// The old copy's SYSOP.NDX entry is found under whatever key it was given:
+// the key this program forms (in any letter case), one formed from the
+// name as the list spells it (with a symbol the record cannot hold), and
+// one another program formed otherwise.  An update to another name and a
+// delete both take it away.
+TEST_F(NodeUpdateTest, TheOldCopysSysopEntryIsFoundUnderAnyKeyItWasGiven) {
+  struct Case {
+    const char *name, *key;
+  } cases[] = {
+      {"John Smith", "Smith, John"},
+      {"John Smith", "SMITH, JOHN"},
+      {"Alexander V. Bondugin", "Bondugin, Alexander V."},
+      {"John Smith", "John Smith"},
+  };
+  for (const Case& c : cases) {
+    for (const bool remove : {false, true}) {
+      SCOPED_TRACE(std::string(c.key) + (remove ? ", deleted" : ", renamed"));
+      std::vector<NodelistEntry> nodes = SmallNodelist();
+      nodes[0].record = Node(2, 250, 7, c.name);
+      Write(&nodes);
+      // SYSOP.NDX again: the record's entry under the case's key.
+      ASSERT_TRUE(test::WriteEmptyIndex(Nl() + "/SYSOP.NDX"));
+      {
+        IndexEngine engine;
+        ASSERT_EQ(engine.IndexInit(0, 0), 1);
+        IndexHandle* h = engine.IndexOpen((Nl() + "/SYSOP.NDX").c_str(), SysopKeyOrder);
+        ASSERT_NE(h, nullptr);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+          const std::string key = i == 0 ? c.key : MakeSysopKey(nodes[i].record.sysopName);
+          ASSERT_EQ(engine.IndexInsert(h, key.data(), int16_t(key.size()), nodes[i].record.datOffset, 1), 1);
+        }
+        ASSERT_EQ(engine.IndexTerminate(), 1);
+      }
+      const int32_t old = nodes[0].record.datOffset;
+      NodeRecord r = StoredAt(old);
+      if (remove) {
+        ASSERT_TRUE(Session().DeleteNodeRecord(Nl(), r).done());
+      } else {
+        snprintf(r.sysopName, sizeof r.sysopName, "Quinn Rowe");
+        ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &r, DuplicateSysop::kAsk).done());
+      }
+      std::vector<Entry> expected;
+      for (size_t i = 1; i < nodes.size(); ++i)
+        expected.push_back({SysopKeyOf(nodes[i].record.sysopName), nodes[i].record.datOffset});
+      if (!remove) expected.push_back({"rowe, quinn", r.datOffset});
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(Now().sysop, expected);
+      ExpectSound();
+    }
+  }
+}
+
+// An index another program rewrote since the session's last change is
+// looked at whole again before the next one: what the session knows of its
+// shape holds for the file only in the state that change left it in.
+TEST_F(NodeUpdateTest, AnIndexRewrittenSinceTheSessionsLastChangeIsLookedAtWholeAgain) {
+  std::vector<NodelistEntry> nodes;
+  for (uint16_t n = 1; n <= 40; ++n) nodes.push_back(Node(2, 250, n, n % 2 ? "John Smith" : "Ann Lee"));
+  Write(&nodes);
+  NodeRecord first = StoredAt(nodes[0].record.datOffset);
+  snprintf(first.location, sizeof first.location, "Elsewhere");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &first, DuplicateSysop::kAsk).done());
+  // Another program writes the nodelist again in its own layout: runs of
+  // equal keys out of reference order.
+  test::NodelistWriterOptions foreign;
+  foreign.foreignLayout = true;
+  ASSERT_TRUE(test::WriteNodelist(Nl(), nodes, foreign));
+  ASSERT_TRUE(IndexCheckFile(dir.Path("nl/SYSOP.NDX").c_str(), SysopKeyOrder).equalKeysOutOfOrder);
+
+  NodeRecord second = StoredAt(nodes[1].record.datOffset);
+  snprintf(second.location, sizeof second.location, "Elsewhere");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &second, DuplicateSysop::kAsk).done());
+  const IndexCheckReport sysop = IndexCheckFile(dir.Path("nl/SYSOP.NDX").c_str(), SysopKeyOrder);
+  EXPECT_TRUE(sysop.ok()) << sysop.message;
+  EXPECT_FALSE(sysop.equalKeysOutOfOrder);
+  EXPECT_EQ(sysop.entries, nodes.size());
+  EXPECT_EQ(Find(2, 250, 2).reference, second.datOffset);
+  ExpectSound();
+}
+
 
 // ---- Failures injected at every call ---------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,8 @@
 
 #include "btree/error_codes.h"
 #include "nodelist/lookup.h"
+#include "nodelist/nodelist_check.h"
+#include "nodelist/node_update.h"
 #include "ui/address_check.h"
 #include "nodelist/lookup_fixture.h"
 #include "nodelist/nodelist_problem.h"
@@ -330,6 +333,93 @@ TEST_F(SessionTest, AChangedOrMovedNodelistIsSeenAtTheNextCheck) {
   EXPECT_EQ(Find(2, 250, 7).status, S::kNotListed);
   EXPECT_EQ(Find(9, 9, 9).status, S::kListed);
   EXPECT_EQ(WalkSysop("New Node").size(), 1u);
+}
+
+// The record the session gives for `address`, ready to be changed.
+NodeRecord RecordAt(NodelistSession& session, const std::string& dir, uint16_t zone, uint16_t net,
+                    uint16_t node) {
+  const AddressKey key = MakeAddressKey(zone, net, node);
+  NodeRecord r;
+  std::unique_ptr<NodelistCursor> cursor;
+  EXPECT_TRUE(session.OpenAddressCursor(dir, key.data(), ADDRESS_KEY_LENGTH, &r, &cursor).listed());
+  session.CloseNodeCursor(std::move(cursor));
+  return r;
+}
+
+// After its own change the session reads no index again: what the change
+// wrote is laid over what it had read.  An index another program changed
+// in the meantime is read again, so that both changes are seen.
+TEST_F(SessionTest, TheLookupsAfterAChangeSeeItWithoutReadingTheIndexesAgain) {
+  Write();
+  options.recheckAfter = std::chrono::hours(1);
+  ASSERT_TRUE(Find(2, 250, 7).listed());
+  ASSERT_FALSE(WalkSysop("John Smith").empty());
+
+  // (The first try changes nothing: the name is another node's.)
+  NodeRecord added = test::Node(2, 250, 300, "John Smith");
+  ASSERT_EQ(Session().AddNodeRecord(Nl(), &added, DuplicateSysop::kAsk).status,
+            NodelistUpdateStatus::kAskDuplicate);
+  ASSERT_TRUE(Session().AddNodeRecord(Nl(), &added, DuplicateSysop::kAdd).done());
+  NodeRecord updated = RecordAt(Session(), Nl(), 2, 250, 8);
+  snprintf(updated.location, sizeof updated.location, "Elsewhere");
+  ASSERT_TRUE(Session().UpdateNodeRecord(Nl(), &updated, DuplicateSysop::kAsk).done());
+  const NodeRecord deleted = RecordAt(Session(), Nl(), 2, 250, 9);
+  ASSERT_TRUE(Session().DeleteNodeRecord(Nl(), deleted).done());
+
+  fs.Fail(test::FsOp::kOpenRead, ".NDX");  // no index can be read from now on
+  EXPECT_EQ(Find(2, 250, 300).reference, added.datOffset);
+  EXPECT_EQ(Find(2, 250, 8).reference, updated.datOffset);
+  EXPECT_EQ(Find(2, 250, 9).status, S::kNotListed);
+  EXPECT_EQ(Find(2, 250, 10).reference, FirstOffset(2, 250, 10));
+  const std::vector<std::string> smiths = WalkSysop("John Smith");
+  EXPECT_EQ(smiths.size(), ExpectedSysops("Smith, John").size() + 1);
+  EXPECT_EQ(std::count(smiths.begin(), smiths.end(),
+                       "2:250/300 John Smith @" + std::to_string(added.datOffset)),
+            1);
+  fs.Clear();
+
+  // Another program adds a node; then this session (which trusts what it
+  // read for an hour) adds one, in another part of both indexes.
+  NodeRecord theirs = test::Node(1, 100, 301, "Aaron Abbot");
+  {
+    NodelistSession other(fs);
+    ASSERT_TRUE(other.AddNodeRecord(Nl(), &theirs, DuplicateSysop::kAdd).done());
+  }
+  NodeRecord ours = test::Node(3, 5, 302, "Zeno Zylstra");
+  ASSERT_TRUE(Session().AddNodeRecord(Nl(), &ours, DuplicateSysop::kAdd).done());
+  EXPECT_EQ(Find(1, 100, 301).reference, theirs.datOffset);
+  EXPECT_EQ(Find(3, 5, 302).reference, ours.datOffset);
+  EXPECT_EQ(WalkSysop("Aaron Abbot").size(), 1u);
+  EXPECT_EQ(WalkSysop("Zeno Zylstra").size(), 1u);
+}
+
+// The whole check reads both indexes as they are, writes nothing, and
+// names what is damaged and what cannot be read.
+TEST_F(SessionTest, TheNodelistCheckChecksBothIndexesWholeAndWritesNothing) {
+  Write();
+  NodelistCheck check = CheckNodelist(fs, Nl());
+  EXPECT_TRUE(check.sound());
+  EXPECT_EQ(check.address.entries, nodes.size());
+  EXPECT_EQ(check.sysop.entries, nodes.size());
+  DamageLeaf(true);
+  const std::vector<std::string> before = Fingerprints();
+  check = CheckNodelist(fs, Nl());
+  EXPECT_EQ(check.status, S::kListed);
+  EXPECT_FALSE(check.sound());
+  EXPECT_EQ(check.address.brokenCheck, INDEX_CHECK_ENTRY_COUNT);
+  EXPECT_TRUE(check.sysop.ok());
+  EXPECT_EQ(Fingerprints(), before);
+  {
+    LockHolder writer(Nl() + "/SYSOP.NDX", LOCK_EX);
+    ASSERT_TRUE(writer.locked());
+    check = CheckNodelist(fs, Nl());
+    EXPECT_EQ(check.status, S::kIndexBusy);
+    EXPECT_EQ(check.index, NodelistIndex::kSysop);
+  }
+  std::filesystem::remove(Nl() + "/SYSOP.NDX");
+  check = CheckNodelist(fs, Nl());
+  EXPECT_EQ(check.status, S::kNoIndex);
+  EXPECT_EQ(check.index, NodelistIndex::kSysop);
 }
 
 }  // namespace
