@@ -214,8 +214,9 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort, Out(), dir.Path("ours/in"), "2:250/8",
                                peerPort,
                                "try 5\n"
-                               "node 1:102/401@fidonet 127.0.0.1:" + std::to_string(peerPort) +
-                                   " " + password_ + "\n"));
+                               // The peer's zone-1 address is never called on its
+                               // own ("-"): its queue goes in the peer's session.
+                               "node 1:102/401@fidonet - " + password_ + "\n"));
   dir.Write("peer.cfg", Config("peer", "2:250/8@fidonet 1:102/401", peerPort, dir.Path("peer/out"),
                                dir.Path("peer/in"), "2:250/7", ourPort,
                                "exec \"/bin/sh " + dir.Path("freq.sh") + " *S\" *.req\n"));
@@ -308,9 +309,8 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   // call went well (1 good, the bad ones counted from 0 again: binkd
   // writes both counts little-endian).
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.we0", "00fa0008.try"}));
-  // The zone-1 address got its packet in that session; binkd keeps the
-  // counters of the call to it that failed in the zone-1 outbound.
-  EXPECT_EQ(dir.List("out.001"), std::vector<std::string>{"00660191.try"}) << Log("ours");
+  // The zone-1 address got its packet in that session: its outbound is empty.
+  EXPECT_TRUE(dir.List("out.001").empty()) << Log("ours");
   RescanOutbound(program);
   EXPECT_EQ(CountersShown(), "00fa0008.try (1 good, 0 bad) CONNECT/BND");
   ui.boxes.clear();
