@@ -11,9 +11,12 @@
 #include "operations/entry_files.h"
 #include "operations/erase.h"
 #include "operations/node_lock.h"
+#include "operations/temporaries.h"
+#include "outbound/busy_flag.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "resources/vnk_rc.h"
 
@@ -31,6 +34,42 @@ NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
 // while its node's flag is held: the mailer or a tosser may have changed
 // the node's files since.
 enum class Verdict { kErase, kKeep, kUnreadable };
+
+// A stale flag of the last scan, judged again now and removed while it is
+// stale and the file judged; kept when it is not stale any more (or the
+// mailer has put a flag of its own there).
+ItemStatus RemoveStaleEntry(const OperationContext& context, const EntryRef& e, size_t index,
+                            bool* kept, Outcome* outcome) {
+  const std::string path = OnDiskPath(context.fs, RefDirectory(context, e), e.name);
+  NodeFlag flag;
+  FsStatus st;
+  if (!JudgeFlagAt(context.fs, path, int64_t(context.clock.Now()), context.flags, &flag, &st)) {
+    if (st.code() == FsCode::kNotFound) {  // gone since: what was asked for
+      outcome->AddEntry(index, ItemStatus::kDone).change = EntryOutcome::Change::kRemoved;
+      return ItemStatus::kDone;
+    }
+    Notice& n = outcome->Tell(MSG_STALE_FLAG_NOT_REMOVED, kTitle);
+    n.failure = Failure(FileOp::kRemove, path, st);
+    outcome->AddEntry(index, ItemStatus::kFailed).failure = n.failure;
+    return ItemStatus::kFailed;
+  }
+  if (flag.link || !flag.verdict.stale()) {
+    *kept = true;
+  } else if (st = RemoveStaleFlag(context.fs, flag); st || st.code() == FsCode::kNotFound) {
+    outcome->AddEntry(index, ItemStatus::kDone).change = EntryOutcome::Change::kRemoved;
+    return ItemStatus::kDone;
+  } else if (st.code() == FsCode::kBusy) {
+    *kept = true;
+  } else {
+    Notice& n = outcome->Tell(MessageFor(MSG_STALE_FLAG_NOT_REMOVED, st), kTitle);
+    n.failure = Failure(FileOp::kRemove, path, st);
+    outcome->AddEntry(index, ItemStatus::kFailed).failure = n.failure;
+    return ItemStatus::kFailed;
+  }
+  outcome->AddEntry(index, ItemStatus::kSkipped);
+  outcome->followUp.And(FollowUp::Kind::kRescan);  // shows the flag as it is now
+  return ItemStatus::kSkipped;
+}
 
 // A listed file is missing when no file is there by its path, nor by the
 // path behind a prefix a mailer writes ("#" "^" "~", and "@" "-" "!").
@@ -66,9 +105,14 @@ Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailu
 // no-connect counter, an ArcMail bundle of 0 bytes, an Other file (a
 // mailer's call lock is a type of its own, never "other"), a listed file
 // the scan did not find (not one that is there but is no file: a FIFO, a
-// device), an attach list.
-unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
+// device), an attach list, a flag the scan found stale.  Nothing that is a
+// symbolic link (a listed entry: whose list is one).
+unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state, LinkKind link,
+                 uint8_t staleFlag) {
+  if (link != LinkKind::kNone) return 0;  // never through a link, nor the link itself
   switch (TypeBits(typeWord)) {
+    case TYPE_BUSY:
+    case TYPE_CALL_BUSY: return staleFlag != 0 ? unsigned(CLEAN_STALE_FLAGS) : 0u;
     case TYPE_NO_CONNECT: return CLEAN_NO_CONNECT;
     case TYPE_ARCMAIL: return size == 0 ? unsigned(CLEAN_TRUNC_ARCMAIL) : 0u;
     case TYPE_OTHER: return CLEAN_OTHER;
@@ -78,10 +122,15 @@ unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
   }
 }
 
+unsigned ClassOf(const EntryRef& e) {
+  return ClassOf(e.typeWord, e.size, e.state, e.link, e.staleFlag);
+}
+
 // A candidate of `classes`, whatever the state of the run: an attach list
 // too when its lines may go, which leaves it empty.
 bool Candidate(const OutboundEntry& e, unsigned classes) {
-  const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+  const LinkKind link = IsListedEntry(e) && e.parent != nullptr ? e.parent->link : e.link;
+  const unsigned of = ClassOf(e.typeWord, e.size, e.state, link, e.staleFlag);
   if (of == CLEAN_EMPTY_FIAT) return (classes & (CLEAN_MISSING | CLEAN_EMPTY_FIAT)) != 0;
   if (of == CLEAN_MISSING && e.parent == nullptr) return false;
   return (classes & of) != 0;
@@ -125,7 +174,7 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
   // a list once no line of it is left.
   auto qualifies = [&](size_t i) {
     const EntryRef& e = request.entries[i];
-    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+    const unsigned of = ClassOf(e);
     if ((classes & of) == 0) return false;
     if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
     if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
@@ -142,11 +191,13 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
       const EntryRef& e = request.entries[i];
       ItemStatus status = ItemStatus::kFailed;
       bool kept = false;  // not a candidate any more: its list's other lines are
-      if (!EraseTakesNodeFlag(e)) {
+      if (ClassOf(e) == CLEAN_STALE_FLAGS) {
+        status = RemoveStaleEntry(context, e, i, &kept, &outcome);
+      } else if (!EraseTakesNodeFlag(e)) {
         status = EraseEntryHeld(context, e, i, &outcome);
       } else if (refused.count(KeyOf(e.address)) == 0) {
         const std::string titleNode = FormatAddress(e.address);
-        NodeLock lock(context.fs);
+        NodeLock lock(context);
         LockRefusal refusal;
         if (lock.Take(RefFlagDirectory(context, e), e.address, &refusal)) {
           FileFailure failure;
@@ -190,6 +241,11 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
       mark[i] = true;
       if (!kept && list >= 0) mark[size_t(list)] = true;
     }
+  }
+  if (classes & CLEAN_OTHER) {
+    const TemporariesSwept swept = SweepTemporaries(context, request.temporaryDirs);
+    for (const FileFailure& failure : swept.failures)
+      outcome.Tell(MSG_ERASE_FAILED, kTitle).failure = failure;
   }
   return outcome;
 }

@@ -81,8 +81,8 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   // (outbound/point_dirs.h), named by the point.
   std::string dir;
   if (FsStatus st = MakeAddressDirectory(context.fs, zoneDir, address, &dir); !st)
-    return failed(MSG_WRITE_FAILED, Failure(FileOp::kMakeDirectory, dir, st));
-  NodeLock lock(context.fs);
+    return failed(MessageFor(MSG_WRITE_FAILED, st), Failure(FileOp::kMakeDirectory, dir, st));
+  NodeLock lock(context);
   LockRefusal refused;
   if (!lock.Take(dir, address, &refused)) {
     TellRefused(outcome, refused, write.title, titleNode);
@@ -101,10 +101,10 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   std::optional<FileFailure> failure;
   int message = 0;
   if (read != ReadResult::kRead && read != ReadResult::kMissing) {
-    message = MSG_OPEN_FAILED;
+    message = MessageFor(MSG_OPEN_FAILED, st);
     failure = Failure(FileOp::kRead, path, st);
   } else if (st = context.fs.ReplaceContents(path, AppendToListText(bytes, write.lines)); !st) {
-    message = MSG_WRITE_FAILED;
+    message = MessageFor(MSG_WRITE_FAILED, st);
     failure = Failure(FileOp::kWrite, path, st);
   } else {
     written = true;

@@ -36,7 +36,8 @@ bool ReadSide(const OperationContext& context, const std::string& path, int open
       return true;
     case ReadResult::kMissing:
     case ReadResult::kOpenFailed:
-      return MergeFailed(outcome, index, openMessage, Failure(FileOp::kOpen, path, st));
+      return MergeFailed(outcome, index, MessageFor(openMessage, st),
+                         Failure(FileOp::kOpen, path, st));
     case ReadResult::kReadFailed:
       return MergeFailed(outcome, index, readMessage, Failure(FileOp::kRead, path, st));
   }
@@ -73,7 +74,7 @@ bool MergePackets(const OperationContext& context, const EntryRef& target,
   std::string merged(out, 0, out.size() - PKT_END_SIZE);
   merged.append(in, PKT_HEADER_SIZE, std::string::npos);
   if (FsStatus st = context.fs.ReplaceContents(targetPath, merged); !st)
-    return MergeFailed(outcome, index, MSG_MERGE_WRITE_FAILED,
+    return MergeFailed(outcome, index, MessageFor(MSG_MERGE_WRITE_FAILED, st),
                        Failure(FileOp::kWrite, targetPath, st));
   *targetBefore = std::move(out);
   return true;
@@ -94,7 +95,7 @@ bool MergeAttachLists(const OperationContext& context, const EntryRef& target,
   in.resize(SplitListText(in).textEnd);  // what follows an end-of-file mark is no line
   if (in.empty()) return true;
   if (FsStatus st = context.fs.ReplaceContents(targetPath, AppendToListText(out, in)); !st)
-    return MergeFailed(outcome, index, MSG_MERGE_WRITE_FAILED,
+    return MergeFailed(outcome, index, MessageFor(MSG_MERGE_WRITE_FAILED, st),
                        Failure(FileOp::kWrite, targetPath, st));
   *targetBefore = std::move(out);
   return true;
@@ -188,12 +189,15 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
     };
     FsStatus st;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;
       }
-      st = context.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
+      // A link is not renamed: its new name would be written through.
+      st = IsLinkNow(context.fs, JoinPath(dir, oldName))
+               ? FsStatus(FsCode::kLink)
+               : context.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
     }
     if (st) {
@@ -211,7 +215,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
         outcome.AddEntry(i, ItemStatus::kSkipped);
         continue;
       }
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;
@@ -220,7 +224,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
       continue;
     }
-    outcome.Tell(MSG_RENAME_BUNDLE_FAILED, kFlavorTitle).failure =
+    outcome.Tell(MessageFor(MSG_RENAME_BUNDLE_FAILED, st), kFlavorTitle).failure =
         Failure(FileOp::kRename, JoinPath(dir, oldName), st, JoinPath(dir, newName));
     outcome.AddEntry(i, ItemStatus::kFailed).failure = outcome.notices.back().failure;
   }

@@ -16,7 +16,7 @@ namespace {
 constexpr int kTitle = IDS_READDRESS_ERROR_TITLE;
 
 void Failed(Outcome* outcome, size_t index, FileFailure failure) {
-  outcome->Tell(MSG_RENAME_FAILED, kTitle).failure = failure;
+  outcome->Tell(MessageFor(MSG_RENAME_FAILED, failure.status), kTitle).failure = failure;
   outcome->AddEntry(index, ItemStatus::kFailed).failure = std::move(failure);
 }
 
@@ -63,7 +63,7 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
     }
     FsStatus renamed;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       LockRefusal refused;
       if (!lock.TakeBoth(RefFlagDirectory(context, entry), entry.address, newDir, address,
                          &refused)) {
@@ -76,7 +76,10 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
       }
       // The same name in the same directory (the same node, or a bundle of
       // the same net/node): nothing to rename.
-      if (newName != oldName || newDir != oldDir)
+      // A link is not moved: what it names would follow it anywhere.
+      if (IsLinkNow(context.fs, JoinPath(oldDir, oldName)))
+        renamed = FsStatus(FsCode::kLink);
+      else if (newName != oldName || newDir != oldDir)
         renamed = context.fs.Rename(JoinPath(oldDir, oldName), JoinPath(newDir, newName));
       ReleaseTelling(&lock, &outcome, kTitle);
     }

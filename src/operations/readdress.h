@@ -13,7 +13,9 @@
 // and 4022 "Unable to rename file" (with the failure of the rename or of
 // making the point directory), and the busy flags': the old node's and the
 // new node's flags are both held for the rename.  A name that exists in any
-// letter case is never replaced (4022).
+// letter case is never replaced (4022).  A file that is a symbolic link is
+// not moved, nor anything into a point directory that is one
+// (MSG_LINK_REFUSED, naming it).
 #ifndef VNK_OPERATIONS_READDRESS_H_
 #define VNK_OPERATIONS_READDRESS_H_
 

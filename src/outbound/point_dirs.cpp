@@ -66,7 +66,11 @@ bool IsPointDirCandidate(std::string_view name) {
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir) {
   *dir = AddressDirectory(fs, outboundDir, address);
-  if (address.point == 0 || fs.DirectoryExists(*dir)) return FsStatus();
+  if (address.point == 0) return FsStatus();
+  // Nothing is written into a point directory that is a link.
+  FileInfo info;
+  if (fs.GetLinkInfo(*dir, &info) && info.isLink) return FsStatus(FsCode::kLink);
+  if (fs.DirectoryExists(*dir)) return FsStatus();
   FsStatus st = fs.MakeDirectory(*dir);
   if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
   return st;

@@ -60,7 +60,8 @@ std::string PointDirOnDisk(FileSystem& fs, const std::string& outboundDir,
 std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
                              const NetAddress& address);
 // AddressDirectory, made when it is a point's and does not exist yet.
-// *dir gets it; a failure to make it is the result.
+// *dir gets it; a failure to make it is the result, and kLink when the
+// point directory is a symbolic link (nothing is written into one).
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir);
 

@@ -17,7 +17,8 @@ Reaction RunCleanup(Program& program, unsigned classes) {
       MBID_YES)
     return Reaction::None();
   std::vector<OutboundEntry*> entries;
-  const CleanupRequest request = MakeCleanupRequest(program.outboundList, classes, &entries);
+  CleanupRequest request = MakeCleanupRequest(program.outboundList, classes, &entries);
+  request.temporaryDirs.push_back(program.NodelistDir());
   return Conclude(program, entries, Cleanup(OperationsOf(program), request));
 }
 

@@ -1,6 +1,7 @@
 // Vornak itself under tmux, on the demo system that vnk_make_fixture writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -409,7 +410,9 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   EXPECT_EQ(dir_.Read("outbound/00FA000C.clo"), file + "\r\n");
   EXPECT_EQ(dir_.Read("outbound/00FA0014.clo"), file + "\r\n");
 
-  // Alt+1: 250/8 is busy (its flag is in the outbound): its counter stays.
+  // Alt+1: 250/8 is busy (a mailer that runs holds its flag, written just
+  // now): its counter stays.
+  dir_.Write("outbound/00FA0008.bsy", std::to_string(getpid()) + "\n");
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
   s().Key("Enter");
@@ -421,10 +424,18 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
   EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
-  // The mailer is done with 250/8: after a rescan its counter goes too.
-  std::filesystem::remove(Path("outbound/00FA0008.bsy"));
+  // The mailer was killed long ago: its flag is two hours old, which the
+  // rescan shows, and Alt+7 removes it; then the counter goes too.
+  const time_t old = time(nullptr) - 2 * 3600;
+  struct timeval times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(utimes(Path("outbound/00FA0008.bsy").c_str(), times), 0);
   s().Key("M-l");
+  ASSERT_TRUE(s().WaitForText("(stale: 2 h)")) << s().Screen();
+  s().Key("M-7");
+  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  s().Key("Enter");
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.bsy")));
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
   s().Key("Enter");

@@ -98,7 +98,7 @@ TEST_F(EntryOperationsTest, AFailedFileOperationCarriesTheFileTheOperationAndThe
   } cases[] = {
       {"erase", FsOp::kRemove, ".out", MSG_ERASE_FAILED, FileOp::kRemove, "00FA0008.out", "",
        EACCES},
-      {"flag", FsOp::kCreateExclusive, ".bsy", MSG_BUSY_FLAG_FAILED, FileOp::kTakeFlag,
+      {"flag", FsOp::kCreateWhole, ".bsy", MSG_BUSY_FLAG_FAILED, FileOp::kTakeFlag,
        "00fa0008.bsy", "", ENOSPC},
       {"flavor", FsOp::kRename, ".out", MSG_RENAME_BUNDLE_FAILED, FileOp::kRename, "00FA0008.out",
        "00FA0008.cut", EACCES},

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -478,6 +479,39 @@ TEST_F(MainWindowTest, TheFirstScanMadeWhileTheWindowIsMadeShowsTheSame) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(ui.list.visible);
     EXPECT_EQ(watch.watchedDirs, std::vector<std::string>{dir.Path("out")});
+    ui.list.RemoveAll();  // the rows go with this program
+  }
+}
+
+// A rewrite killed before its rename leaves a hidden temporary behind: the
+// next start takes those of the outbound, its point directories and the
+// nodelist directory once they are old, whether the first scan runs beside
+// the start or after it.
+TEST_F(MainWindowTest, AtStartTheTemporariesOfKilledRewritesGo) {
+  StoreConfig();
+  auto left = [&](const std::string& name, time_t age) {
+    dir.Write(name, "half");
+    const time_t when = clock.now - age;
+    struct timeval t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes(dir.Path(name).c_str(), t), 0);
+  };
+  for (bool beside : {true, false}) {
+    SCOPED_TRACE(beside ? "scan beside the start" : "scan after it");
+    left("out/.vnk-00FA0008.clo-Ab12Cd", 3600);
+    left("out/00fa0008.pnt/.vnk-00000001.flo-Ef34Gh", 3600);
+    left("nodelist/.vnk-NODEX.NDX-Ij56Kl", 3600);
+    left("out/.vnk-00FA0007.out-Mn78Op", 10);  // being written
+    left("out/.hidden", 3600);
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock});
+    ui.QueueMain({Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = beside}), 0);
+    EXPECT_FALSE(dir.Exists("out/.vnk-00FA0008.clo-Ab12Cd"));
+    EXPECT_FALSE(dir.Exists("out/00fa0008.pnt/.vnk-00000001.flo-Ef34Gh"));
+    EXPECT_FALSE(dir.Exists("nodelist/.vnk-NODEX.NDX-Ij56Kl"));
+    EXPECT_TRUE(dir.Exists("out/.vnk-00FA0007.out-Mn78Op"));
+    EXPECT_TRUE(dir.Exists("out/.hidden"));
     ui.list.RemoveAll();  // the rows go with this program
   }
 }

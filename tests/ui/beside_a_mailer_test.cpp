@@ -142,7 +142,7 @@ TEST_F(BesideAMailerTest, AFailedFileOperationIsShownWithTheFileAndTheReason) {
   Put("00FA0008.out", "x");
   Scan();
   const std::string out = Out();
-  fs.FailOnce(FsOp::kCreateExclusive, ".bsy", FsStatus(FsCode::kIoError, EACCES));
+  fs.FailOnce(FsOp::kCreateWhole, ".bsy", FsStatus(FsCode::kIoError, EACCES));
   ui.ExpectBox(MSG_BUSY_FLAG_FAILED);
   Run(IDM_ERASE, Entry("00FA0008.out"));
   fs.FailOnce(FsOp::kRename, "00FA0008.out", FsStatus(FsCode::kIoError, EACCES));

@@ -154,7 +154,7 @@ TEST_F(EraseTest, EachFailureIsShownAndLeavesEveryFileAsItWas) {
       {FsOp::kReplaceRename, ".flo", "B", MSG_WRITE_FAILED, MB_OK | MB_ERROR},
       {FsOp::kRemove, ".out", "00FA0008.out", MSG_ERASE_FAILED, MB_OK | MB_ERROR},
       {FsOp::kRemove, ".flo", "00FA0008.flo", MSG_ERASE_FAILED, MB_OK | MB_ERROR},
-      {FsOp::kCreateExclusive, ".bsy", "A", MSG_BUSY_FLAG_FAILED, MB_OK | MB_ERROR},
+      {FsOp::kCreateWhole, ".bsy", "A", MSG_BUSY_FLAG_FAILED, MB_OK | MB_ERROR},
       {FsOp::kSearch, "out", "00FA0008.out", MSG_BUSY_FLAG_FAILED, MB_OK | MB_ERROR},
   };
   const auto before = Snapshot();

@@ -76,7 +76,7 @@ TEST_F(MergeTest, TheFlagIsGivenBackWhileTheOperatorAnswers) {
   Scan();
   const auto before = Snapshot();
   // The mailer takes the node while the question is up.
-  fs.FailNth(FsOp::kCreateExclusive, ".bsy", 2, FsStatus(FsCode::kExists));
+  fs.FailNth(FsOp::kCreateWhole, ".bsy", 2, FsStatus(FsCode::kExists));
   ui.ExpectBox(MSG_MERGE_INTO, MBID_YES);
   ui.ExpectBox(MSG_NODE_BUSY);
   EXPECT_EQ(Run(IDM_CRASH, Entry("00FA0008.out")), Reaction::None());

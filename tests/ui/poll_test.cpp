@@ -245,7 +245,7 @@ TEST_F(PollTest, ABusyNodeIsRefusedAndAFailedWriteIsReported) {
     EXPECT_EQ(Snapshot(), before) << int(op);  // no flag, no half a poll
   }
   // The flag cannot be created, or not removed.
-  fs.FailOnce(test::FsOp::kCreateExclusive, ".bsy");
+  fs.FailOnce(test::FsOp::kCreateWhole, ".bsy");
   ui.boxes.clear();
   ui.ExpectBox(MSG_BUSY_FLAG_FAILED);
   EXPECT_EQ(Poll({Type(IDC_POLL_NODE, "250/12"), Click(DID_OK), Click(DID_CANCEL)}), DID_CANCEL);

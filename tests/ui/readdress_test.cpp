@@ -174,7 +174,7 @@ TEST_F(ReAddressTest, BothNodesFlagsAreTakenAndGivenBack) {
   EXPECT_EQ(ReAddress(Entry("00FA000C.out"), "251/1"), Reaction::Repaint());
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FB0001.out"});
   // The second refusal had taken the old node's flag, and given it back.
-  EXPECT_EQ(fs.Calls(FsOp::kCreateExclusive), 1 + 2);
+  EXPECT_EQ(fs.Calls(FsOp::kCreateWhole), 1 + 2);
 }
 
 }  // namespace

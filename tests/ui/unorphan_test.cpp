@@ -134,7 +134,7 @@ TEST_F(UnOrphanTest, CancelBusyAndFailuresChangeNothing) {
       {"0000FFFF.su0", IDC_FLAVOR_HOLD, FsOp::kReplaceWrite, ".hlo", MSG_WRITE_FAILED},
       {"0000FFFF.su0", IDC_FLAVOR_CRASH, FsOp::kCreateWrite, ".clo", MSG_WRITE_FAILED},
       {"00FA000C.REQ", IDC_FLAVOR_CRASH, FsOp::kCreateWrite, ".cut", MSG_POLL_CREATE_FAILED},
-      {"00FA000C.REQ", IDC_FLAVOR_CRASH, FsOp::kCreateExclusive, ".bsy", MSG_BUSY_FLAG_FAILED},
+      {"00FA000C.REQ", IDC_FLAVOR_CRASH, FsOp::kCreateWhole, ".bsy", MSG_BUSY_FLAG_FAILED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(int(c.op)));
