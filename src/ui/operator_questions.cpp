@@ -17,7 +17,10 @@ bool OperatorQuestions::AskAbout(Question question, const std::string& about) {
   switch (question) {
     case Question::kRemoveStaleFlag: {
       std::string text = LoadMessageText(MSG_STALE_FLAG_QUESTION);
-      if (!about.empty()) text += "\n" + DisplayText(about);
+      if (!about.empty()) {
+        text += '\n';
+        text += DisplayText(about);
+      }
       return program_.ui.MessageBox(HWND_DESKTOP, StringResource(IDS_STALE_FLAG_TITLE), text,
                                     MB_YESNO | MB_ICONQUESTION, MSG_STALE_FLAG_QUESTION) ==
              MBID_YES;
