@@ -224,8 +224,10 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
       continue;
     }
+    // A link is named by itself: no new name was ever tried.
     outcome.Tell(MessageFor(MSG_RENAME_BUNDLE_FAILED, st), kFlavorTitle).failure =
-        Failure(FileOp::kRename, JoinPath(dir, oldName), st, JoinPath(dir, newName));
+        Failure(FileOp::kRename, JoinPath(dir, oldName), st,
+                st.code() == FsCode::kLink ? std::string() : JoinPath(dir, newName));
     outcome.AddEntry(i, ItemStatus::kFailed).failure = outcome.notices.back().failure;
   }
   return outcome;

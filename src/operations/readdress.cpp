@@ -85,7 +85,8 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
     }
     if (!renamed) {
       Failed(&outcome, i,
-             Failure(FileOp::kRename, JoinPath(oldDir, oldName), renamed, JoinPath(newDir, newName)));
+             Failure(FileOp::kRename, JoinPath(oldDir, oldName), renamed,
+                     renamed.code() == FsCode::kLink ? std::string() : JoinPath(newDir, newName)));
       continue;
     }
     EntryOutcome& e = outcome.AddEntry(i, ItemStatus::kDone);

@@ -325,6 +325,32 @@ TEST_F(VornakTest, AFirstRunAcceptedShowsTheOutbound) {
   EXPECT_TRUE(std::filesystem::exists(Path("VNK.INI")));
 }
 
+// An attach list that is a symbolic link to a file elsewhere: its row says
+// so and where it leads, and a flavor change is refused naming it; the
+// file it leads to stays as it was.
+TEST_F(VornakTest, AListThatIsALinkShowsItAndIsNotChangedThroughIt) {
+  const std::string list = "/nowhere/file.zip\r\n";
+  Start(true, [&] {
+    dir_.Write("elsewhere/list.flo", list);
+    ASSERT_EQ(symlink(Path("elsewhere/list.flo").c_str(), Path("outbound/00FA001E.flo").c_str()), 0);
+  });
+  ASSERT_TRUE(s().WaitForText("00FA001E.flo -> ")) << s().Screen() << s().Stderr();
+  const int row = RowOf("00FA001E.flo -> ");
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < row; ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Link"), std::string::npos) << line;
+  PopupOn("00FA001E.flo", 1);  // Crash
+  ASSERT_TRUE(s().WaitForText("The file is a symbolic link")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA001E.flo: Is a symbolic link")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The file is a symbolic link")) << s().Screen();
+  EXPECT_EQ(dir_.Read("elsewhere/list.flo"), list);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("outbound/00FA001E.flo")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA001E.clo")));
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) {
   const std::string first = test::TestData("packets/9e9f2d64.pkt");
   const std::string second = test::TestData("packets/wwiv-0e7c5b69.pkt");
