@@ -94,9 +94,9 @@ bool JudgeFlagAt(FileSystem& fs, const std::string& path, int64_t now,
   flag->device = info.device;
   flag->inode = info.inode;
   flag->lastWriteSeconds = info.lastWriteSeconds;
-  if (info.isLink) {
-    // Someone's on purpose, or not: never ours to judge.
-    flag->link = true;
+  if (info.isLink || info.kind != FileKind::kRegular) {
+    // Someone's on purpose, or not (a link, a FIFO): never ours to judge.
+    flag->link = info.isLink;
     flag->verdict.ageSeconds = now > info.lastWriteSeconds ? now - info.lastWriteSeconds : 0;
     return true;
   }

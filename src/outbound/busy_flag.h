@@ -26,8 +26,8 @@
 //   // the flag is deleted when `flag` goes out of scope, on every path
 //
 // The flag holds our process id and a line end, whole from the moment it
-// exists (written under a hidden name first): so does binkd's, whose call
-// lock ".csy" holds "<pid>\n" too.  It is deleted only by the guard that
+// exists (written under a hidden name first), as binkd's flags do: its
+// ".bsy" and its call lock ".csy" each hold "<pid>\n".  It is deleted only by the guard that
 // created it, and only while it still holds our id: a flag that another
 // program put in its place after removing ours as stale stays.
 //
@@ -37,10 +37,10 @@
 // longer runs, or when it was last written longer ago than a limit of the
 // settings (binkd touches the flags it holds; 0: never by age).  A flag
 // that holds our own id and was written since this run began is ours and
-// never stale.  Nothing else is: a flag that is a link, or one that cannot
-// be read, is judged by its age alone (a link never).  JudgeFlag judges,
-// FindNodeFlags finds and judges every flag of a node, RemoveStaleFlag
-// removes one while it is still the file judged.
+// never stale.  Nothing else is: a flag that cannot be read is judged by
+// its age alone, and one that is a link or no regular file never.
+// JudgeFlag judges, FindNodeFlags finds and judges every flag of a node,
+// RemoveStaleFlag removes one while it is still the file judged.
 #ifndef VNK_OUTBOUND_BUSY_FLAG_H_
 #define VNK_OUTBOUND_BUSY_FLAG_H_
 
