@@ -78,6 +78,24 @@ FsStatus SaveConfig(ProfileStore& profile, const ConfigRecord& record) {
                        std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
+bool LoadStaleFlagMinutes(ProfileStore& profile, uint32_t* minutes) {
+  std::string value;
+  if (profile.Query(kProfileApplication, kProfileStaleFlagKey, &value) &&
+      value.size() == STALE_FLAG_SETTING_SIZE) {
+    *minutes = GetU32(reinterpret_cast<const uint8_t*>(value.data()) + CFG_STALE_FLAG_MINUTES);
+    return true;
+  }
+  *minutes = DEFAULT_STALE_FLAG_MINUTES;
+  return false;
+}
+
+FsStatus SaveStaleFlagMinutes(ProfileStore& profile, uint32_t minutes) {
+  uint8_t bytes[STALE_FLAG_SETTING_SIZE];
+  PutU32(bytes + CFG_STALE_FLAG_MINUTES, minutes);
+  return profile.Write(kProfileApplication, kProfileStaleFlagKey,
+                       std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
 void SetFirstRunDefaults(ConfigRecord* record, int32_t maxWidth, int32_t maxHeight) {
   record->windowPos.fl = kFirstRunFlags;
   record->windowPos.cx = kFirstRunWidth;

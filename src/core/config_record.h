@@ -120,6 +120,29 @@ inline constexpr const char* kProfileApplication = "VNK";
 inline constexpr const char* kProfileKey = "VNK_CONFIG";
 inline constexpr const char* kProfileFileName = "VNK.INI";
 
+// ---- The stale-flag limit, kept beside the record -------------------------
+// Under a key of its own, so that the record keeps its 619 bytes and a
+// profile that has no such key loads and saves as it always did (the key
+// is written only once the operator has set the limit).
+//
+//   OFFSET WIDTH FIELD
+//        0     4 minutes   unsigned: a busy flag last written longer ago is
+//                          stale; 0: never by its age
+inline constexpr const char* kProfileStaleFlagKey = "VNK_STALE_FLAG_MINUTES";
+inline constexpr size_t STALE_FLAG_SETTING_SIZE = 4;
+inline constexpr size_t CFG_STALE_FLAG_MINUTES = 0;
+// The age after which a flag is stale when the operator has set none, as
+// a mailer's (binkd's kill-old-bsy of an hour).
+inline constexpr uint32_t DEFAULT_STALE_FLAG_MINUTES = 60;
+// The most minutes the configuration takes (a little under two years).
+inline constexpr uint32_t MAX_STALE_FLAG_MINUTES = 999999;
+
+// Reads the limit: true and *minutes when the profile holds it (exactly
+// four bytes), else false and DEFAULT_STALE_FLAG_MINUTES.
+bool LoadStaleFlagMinutes(ProfileStore& profile, uint32_t* minutes);
+// Writes it; fails, with the reason, as SaveConfig.
+FsStatus SaveStaleFlagMinutes(ProfileStore& profile, uint32_t minutes);
+
 // Reads the record from the profile when it holds exactly 619 bytes and
 // returns true; otherwise ResetConfig and false (the caller then has a
 // first run).  Reports nothing.

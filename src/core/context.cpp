@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/clock.h"
+
 namespace vnk {
 
 namespace {
@@ -18,6 +20,7 @@ Context::Context(const PlatformServices& services)
     : fs(Given(services.fs)),
       profile(Given(services.profile)),
       clock(Given(services.clock)),
-      watch(services.watch) {}
+      watch(services.watch),
+      runStart(int64_t(clock.Now())) {}
 
 }  // namespace vnk

@@ -44,6 +44,14 @@ struct Context {
   // The zone served by the outbound shown.  Starts at 0; keeps its value
   // when SetCurrentZone fails.
   uint16_t currentZone = 0;
+  // After how many minutes a busy flag is stale (0: never by its age),
+  // loaded with the record; and whether the profile holds it (written only
+  // then, so that an old profile stays as it was).
+  uint32_t staleFlagMinutes = DEFAULT_STALE_FLAG_MINUTES;
+  bool staleFlagMinutesStored = false;
+  // When this run began (seconds since 1970): a flag holding our process
+  // id written since is ours.
+  const int64_t runStart;
 
   std::string OutboundDir() const { return ConfigText(config.outboundDir); }
   std::string NodelistDir() const { return ConfigText(config.nodelistDir); }

@@ -7,6 +7,8 @@
 #define VNK_CORE_QUESTIONS_H_
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace vnk {
 
@@ -18,6 +20,9 @@ enum class Question {
   // The sysop name of a node being stored is in SYSOP.NDX already for
   // another record: give it an entry all the same?
   kAddDuplicateSysop,
+  // Every busy flag of a node an action needs is stale (outbound/
+  // busy_flag.h): remove them and go on?  `about` names each flag and why.
+  kRemoveStaleFlag,
 };
 
 class Questions {
@@ -25,6 +30,12 @@ class Questions {
   virtual ~Questions() = default;
   // True for Yes.
   virtual bool Ask(Question question) = 0;
+  // The same for a question about something the operator must be shown
+  // (`about`, one line for each thing); the default asks without it.
+  virtual bool AskAbout(Question question, const std::string& about) {
+    (void)about;
+    return Ask(question);
+  }
 };
 
 // Answers given in advance: the one set for a question, else `otherwise`.
@@ -40,13 +51,20 @@ class FixedAnswers : public Questions {
     auto it = answers_.find(question);
     return it != answers_.end() ? it->second : otherwise_;
   }
+  bool AskAbout(Question question, const std::string& about) override {
+    abouts_.push_back(about);
+    return Ask(question);
+  }
   // How many questions were asked.
   int asked() const { return asked_; }
+  // What the questions asked with AskAbout were about, in order.
+  const std::vector<std::string>& abouts() const { return abouts_; }
 
  private:
   std::map<Question, bool> answers_;
   bool otherwise_;
   int asked_ = 0;
+  std::vector<std::string> abouts_;
 };
 
 }  // namespace vnk

@@ -90,9 +90,12 @@ NodelistUpdateResult PutInOrder(FileSystem& fs, const std::string& path, const I
   if (IndexReorderImage(image, bytes.size(), kind.order, &rebuilt) != INDEX_BULK_OK ||
       !IndexCheckImage(rebuilt.data(), rebuilt.size(), kind.order).ok())
     return Failed(Status::kReorderFailed, kind.which);
-  // Under our lock still: nobody else changes the file meanwhile.
-  if (!fs.ReplaceContents(
-          path, std::string_view(reinterpret_cast<const char*>(rebuilt.data()), rebuilt.size())))
+  // Under our lock still: nobody else changes the file meanwhile.  An
+  // index linked from elsewhere is the file the lock is on.
+  std::string target;
+  if (!fs.ResolveLinks(path, &target) ||
+      !fs.ReplaceContents(
+          target, std::string_view(reinterpret_cast<const char*>(rebuilt.data()), rebuilt.size())))
     return Failed(Status::kReorderFailed, kind.which);
   (void)file->Close();  // nothing was written through it
   return Done();

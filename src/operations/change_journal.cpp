@@ -85,6 +85,19 @@ ChangeRecord RecordOf(const NodeLock& lock, ChangeKind kind, const std::string& 
   return record;
 }
 
+// A source or target that is a symbolic link is refused before anything is
+// done: hiding a link would move it, and the result would be written
+// through it.  The failure names the link alone.
+bool RefusesLinks(FileSystem& fs, const std::string& source, const std::string& target,
+                  FileOp targetOp, ChangeResult* result) {
+  if (IsLinkNow(fs, source)) {
+    result->failure = Failure(FileOp::kRename, source, FsStatus(FsCode::kLink));
+  } else if (IsLinkNow(fs, target)) {
+    result->failure = Failure(targetOp, target, FsStatus(FsCode::kLink));
+  }
+  return result->failure.has_value();
+}
+
 // Writes the journal; false (pending, or the failure) when it is not there.
 bool BeginChange(const OperationContext& context, const ChangeRecord& record,
                  ChangeResult* result) {
@@ -208,6 +221,7 @@ ChangeResult JoinFiles(const OperationContext& context, const NodeLock& lock,
   ChangeRecord record = RecordOf(lock, ChangeKind::kMerge, source, target);
   record.size = joined.size();
   record.hash = ChangeHash(joined);
+  if (RefusesLinks(fs, source, target, FileOp::kWrite, &result)) return result;
   if (!BeginChange(context, record, &result)) return result;
   if (FsStatus st = fs.Rename(source, record.hidden); !st) {
     result.failure = Failure(FileOp::kRename, source, st, record.hidden);
@@ -239,6 +253,7 @@ ChangeResult MoveRewritten(const OperationContext& context, const NodeLock& lock
   ChangeResult result;
   ChangeRecord record = RecordOf(lock, ChangeKind::kMove, source, target);
   record.staged = Beside(target, CHANGE_STAGED_PREFIX);
+  if (RefusesLinks(fs, source, target, FileOp::kRename, &result)) return result;
   if (!BeginChange(context, record, &result)) return result;
   if (FsStatus st = fs.CreateExclusive(record.staged, bytes); !st) {
     result.failure = Failure(FileOp::kCreate, record.staged, st);

@@ -112,13 +112,16 @@ struct ChangeResult {
 };
 
 // Joins: `source` leaves, `target` holds `joined` (its old bytes and the
-// source's messages or lines).  REQUIRES: `lock` holds the flags of both
-// files' nodes; `joined` differs from the target's bytes.
+// source's messages or lines).  A source or target that is a symbolic link
+// is refused before anything is done (the failure kLink, naming it).
+// REQUIRES: `lock` holds the flags of both files' nodes; `joined` differs
+// from the target's bytes.
 ChangeResult JoinFiles(const OperationContext& context, const NodeLock& lock,
                        const std::string& source, const std::string& target,
                        std::string_view joined);
 // Moves `source` to the new path `target` (which must not exist, in any
-// letter case) with `bytes` as its contents.  REQUIRES: as JoinFiles.
+// letter case) with `bytes` as its contents; links are refused as by
+// JoinFiles.  REQUIRES: as JoinFiles.
 ChangeResult MoveRewritten(const OperationContext& context, const NodeLock& lock,
                            const std::string& source, const std::string& target,
                            std::string_view bytes);

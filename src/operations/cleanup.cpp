@@ -11,9 +11,12 @@
 #include "operations/entry_files.h"
 #include "operations/erase.h"
 #include "operations/node_lock.h"
+#include "operations/temporaries.h"
+#include "outbound/busy_flag.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_text.h"
 #include "outbound/outbound_list.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -32,6 +35,42 @@ NodeKey KeyOf(const NetAddress& a) { return NodeKey(a.net, a.node, a.point); }
 // while its node's flag is held: the mailer or a tosser may have changed
 // the node's files since.
 enum class Verdict { kErase, kKeep, kUnreadable };
+
+// A stale flag of the last scan, judged again now and removed while it is
+// stale and the file judged; kept when it is not stale any more (or the
+// mailer has put a flag of its own there).
+ItemStatus RemoveStaleEntry(const OperationContext& context, const EntryRef& e, size_t index,
+                            bool* kept, Outcome* outcome) {
+  const std::string path = OnDiskPath(context.fs, RefDirectory(context, e), e.name);
+  NodeFlag flag;
+  FsStatus st;
+  if (!JudgeFlagAt(context.fs, path, int64_t(context.clock.Now()), context.flags, &flag, &st)) {
+    if (st.code() == FsCode::kNotFound) {  // gone since: what was asked for
+      outcome->AddEntry(index, ItemStatus::kDone).change = EntryOutcome::Change::kRemoved;
+      return ItemStatus::kDone;
+    }
+    Notice& n = outcome->Tell(MSG_STALE_FLAG_NOT_REMOVED, kTitle);
+    n.failure = Failure(FileOp::kRemove, path, st);
+    outcome->AddEntry(index, ItemStatus::kFailed).failure = n.failure;
+    return ItemStatus::kFailed;
+  }
+  if (flag.link || !flag.verdict.stale()) {
+    *kept = true;
+  } else if (st = RemoveStaleFlag(context.fs, flag); st || st.code() == FsCode::kNotFound) {
+    outcome->AddEntry(index, ItemStatus::kDone).change = EntryOutcome::Change::kRemoved;
+    return ItemStatus::kDone;
+  } else if (st.code() == FsCode::kBusy) {
+    *kept = true;
+  } else {
+    Notice& n = outcome->Tell(MessageFor(MSG_STALE_FLAG_NOT_REMOVED, st), kTitle);
+    n.failure = Failure(FileOp::kRemove, path, st);
+    outcome->AddEntry(index, ItemStatus::kFailed).failure = n.failure;
+    return ItemStatus::kFailed;
+  }
+  outcome->AddEntry(index, ItemStatus::kSkipped);
+  outcome->followUp.And(FollowUp::Kind::kRescan);  // shows the flag as it is now
+  return ItemStatus::kSkipped;
+}
 
 // A listed file is missing when no file is there by its path, nor by the
 // path behind a prefix a mailer writes ("#" "^" "~", and "@" "-" "!").
@@ -77,9 +116,14 @@ Verdict JudgeAgain(const OperationContext& context, const EntryRef& e, FileFailu
 // no-connect counter, an ArcMail bundle of 0 bytes, an Other file (a
 // mailer's call lock is a type of its own, never "other"), a listed file
 // the scan did not find (not one that is there but is no file: a FIFO, a
-// device), an attach list.
-unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
+// device), an attach list, a flag the scan found stale.  Nothing that is a
+// symbolic link (a listed entry: whose list is one).
+unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state, LinkKind link,
+                 uint8_t staleFlag) {
+  if (link != LinkKind::kNone) return 0;  // never through a link, nor the link itself
   switch (TypeBits(typeWord)) {
+    case TYPE_BUSY:
+    case TYPE_CALL_BUSY: return staleFlag != 0 ? unsigned(CLEAN_STALE_FLAGS) : 0u;
     case TYPE_NO_CONNECT: return CLEAN_NO_CONNECT;
     case TYPE_ARCMAIL: return size == 0 ? unsigned(CLEAN_TRUNC_ARCMAIL) : 0u;
     case TYPE_OTHER: return CLEAN_OTHER;
@@ -89,10 +133,15 @@ unsigned ClassOf(uint32_t typeWord, uint64_t size, ListedState state) {
   }
 }
 
+unsigned ClassOf(const EntryRef& e) {
+  return ClassOf(e.typeWord, e.size, e.state, e.link, e.staleFlag);
+}
+
 // A candidate of `classes`, whatever the state of the run: an attach list
 // too when its lines may go, which leaves it empty.
 bool Candidate(const OutboundEntry& e, unsigned classes) {
-  const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+  const LinkKind link = IsListedEntry(e) && e.parent != nullptr ? e.parent->link : e.link;
+  const unsigned of = ClassOf(e.typeWord, e.size, e.state, link, e.staleFlag);
   if (of == CLEAN_EMPTY_FIAT) return (classes & (CLEAN_MISSING | CLEAN_EMPTY_FIAT)) != 0;
   if (of == CLEAN_MISSING && e.parent == nullptr) return false;
   return (classes & of) != 0;
@@ -119,7 +168,7 @@ void RunPasses(const CleanupRequest& request, EraseFn erase) {
   auto listOf = [&](size_t i) { return i < request.listOf.size() ? request.listOf[i] : -1L; };
   auto qualifies = [&](size_t i) {
     const EntryRef& e = request.entries[i];
-    const unsigned of = ClassOf(e.typeWord, e.size, e.state);
+    const unsigned of = ClassOf(e);
     if ((classes & of) == 0) return false;
     if (of == CLEAN_MISSING) return listOf(i) >= 0 && !mark[size_t(listOf(i))];
     if (of == CLEAN_EMPTY_FIAT) return linesLeft[i] == 0;
@@ -184,6 +233,17 @@ Notice Summary(const CleanupRequest& request, const Outcome& outcome) {
   return n;
 }
 
+// The Other clean-up takes the temporaries killed rewrites left too (they
+// are in no list, so neither in its question nor in its summary); a
+// removal that failed is told of.
+void SweepTemporariesTelling(const OperationContext& context, const CleanupRequest& request,
+                             Outcome* outcome) {
+  if ((request.classes & CLEAN_OTHER) == 0) return;
+  const TemporariesSwept swept = SweepTemporaries(context, request.temporaryDirs);
+  for (const FileFailure& failure : swept.failures)
+    outcome->Tell(MSG_ERASE_FAILED, kTitle).failure = failure;
+}
+
 }  // namespace
 
 CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
@@ -221,6 +281,7 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
   Outcome outcome;
   outcome.followUp.And(FollowUp::Kind::kRepaint);
   if (PlanCleanup(request).empty()) {
+    SweepTemporariesTelling(context, request, &outcome);
     outcome.Tell(MSG_CLEANUP_NOTHING, IDS_CLEANUP_TITLE, Severity::kInformation);
     return outcome;
   }
@@ -228,6 +289,10 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
   RunPasses(request, [&](size_t i) {
     const EntryRef& e = request.entries[i];
     Tried result;
+    if (ClassOf(e) == CLEAN_STALE_FLAGS) {
+      result.status = RemoveStaleEntry(context, e, i, &result.kept, &outcome);
+      return result;
+    }
     if (!EraseTakesNodeFlag(e)) {
       result.status = EraseEntryHeld(context, e, i, &outcome);
       return result;
@@ -237,7 +302,7 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
       return result;
     }
     const std::string titleNode = FormatAddress(e.address);
-    NodeLock lock(context.fs);
+    NodeLock lock(context);
     LockRefusal refusal;
     if (!lock.Take(RefFlagDirectory(context, e), e.address, &refusal)) {
       refused.insert(KeyOf(e.address));
@@ -268,6 +333,7 @@ Outcome Cleanup(const OperationContext& context, const CleanupRequest& request) 
     ReleaseTelling(&lock, &outcome, kTitle, titleNode);
     return result;
   });
+  SweepTemporariesTelling(context, request, &outcome);
   outcome.notices.push_back(Summary(request, outcome));
   return outcome;
 }

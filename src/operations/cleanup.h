@@ -5,7 +5,11 @@
 //   CLEAN_NO_CONNECT     no-connect counters: the files are deleted
 //   CLEAN_TRUNC_ARCMAIL  ArcMail bundles of 0 bytes
 //   CLEAN_OTHER          entries of type Other, but a mailer's call lock
-//                        (".csy"), which is the mailer's to remove
+//                        (".csy"), which is the mailer's to remove; and
+//                        the hidden temporaries a killed rewrite left in
+//                        the outbound, its point directories and the
+//                        request's other directories
+//                        (operations/temporaries.h)
 //   CLEAN_MISSING        attach-list lines whose file was missing at the
 //                        scan: the line leaves its list (the list stays)
 //                        when, under the node's flag, no file is there by
@@ -18,6 +22,16 @@
 //                        still names none (one that got lines since the
 //                        scan stays, and a rescan shows them; one that
 //                        cannot be read is told of with 4019 and stays)
+//   CLEAN_STALE_FLAGS    busy flags and call locks the scan found stale
+//                        (outbound/busy_flag.h): each is judged again and
+//                        removed only while it is stale and still the
+//                        file judged; one that is not stale any more
+//                        stays, and a rescan shows it.  Not one of
+//                        CLEAN_ALL: it is asked for by itself.
+//
+// Nothing is ever removed through a symbolic link, nor is a link removed:
+// an entry that is a link (a list that is one, with its lines) is no
+// candidate.
 //
 // It makes passes over the entries as long as the last pass tried an
 // erase: one removal can make another candidate (the last missing line of
@@ -35,11 +49,13 @@
 // information): the files removed, the lines removed, the nodes skipped
 // as busy, and how many entries were not removed or were kept because
 // they changed since the scan.  A request in which nothing qualifies
-// touches nothing and says so (4214).
+// touches nothing and says so (4214); the Other clean-up still takes the
+// abandoned temporaries then, which no list shows and no summary counts.
 #ifndef VNK_OPERATIONS_CLEANUP_H_
 #define VNK_OPERATIONS_CLEANUP_H_
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "operations/entry_ref.h"
@@ -57,10 +73,14 @@ enum : unsigned {
   CLEAN_MISSING = 1u << 3,
   CLEAN_EMPTY_FIAT = 1u << 4,
   CLEAN_ALL = 0x1F,
+  CLEAN_STALE_FLAGS = 1u << 5,
 };
 
 struct CleanupRequest {
   unsigned classes = 0;  // CLEAN_*
+  // CLEAN_OTHER: directories beside the outbound whose temporaries go too
+  // (the nodelist directory).
+  std::vector<std::string> temporaryDirs;
   // The entries that may qualify, in the order of the outbound list, and
   // for each listed one the place of its list among them (or -1).
   std::vector<EntryRef> entries;

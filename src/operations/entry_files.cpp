@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "resources/vnk_rc.h"
+
 namespace vnk {
 
 std::string OnDiskName(FileSystem& fs, const std::string& dir, std::string_view name) {
@@ -19,6 +21,10 @@ ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* b
   FsStatus ignored;
   FsStatus& st = status != nullptr ? *status : ignored;
   bytes->clear();
+  if (IsLinkNow(fs, path)) {
+    st = FsStatus(FsCode::kLink);
+    return ReadResult::kOpenFailed;
+  }
   std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
   if (!f) return st.code() == FsCode::kNotFound ? ReadResult::kMissing : ReadResult::kOpenFailed;
   char buf[65536];
@@ -38,6 +44,15 @@ ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* b
     bytes->append(buf, got);
     if (got < sizeof buf) return ReadResult::kRead;
   }
+}
+
+bool IsLinkNow(FileSystem& fs, const std::string& path) {
+  FileInfo info;
+  return fs.GetLinkInfo(path, &info) && info.isLink;
+}
+
+int MessageFor(int message, const FsStatus& status) {
+  return status.code() == FsCode::kLink ? MSG_LINK_REFUSED : message;
 }
 
 }  // namespace vnk

@@ -32,9 +32,18 @@ inline constexpr size_t ENTRY_FILE_READ_LIMIT = size_t(256) << 20;
 
 // Reads the whole file at `path` into *bytes (emptied on a failure), up to
 // `limit` bytes: a longer file is a failed read (kTooLarge).  *status (when
-// given) gets the system's answer of the open or read that failed.
+// given) gets the system's answer of the open or read that failed.  The
+// operations read what they are about to change: a symbolic link is not
+// opened (kOpenFailed, kLink), since nothing is written through one.
 ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* bytes,
                          size_t limit = ENTRY_FILE_READ_LIMIT, FsStatus* status = nullptr);
+
+// True when `path` names a symbolic link now (also one leading nowhere).
+bool IsLinkNow(FileSystem& fs, const std::string& path);
+
+// The message for a failure with `status`: MSG_LINK_REFUSED when the file
+// is a symbolic link, else `message`.
+int MessageFor(int message, const FsStatus& status);
 
 }  // namespace vnk
 

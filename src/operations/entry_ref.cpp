@@ -20,11 +20,14 @@ EntryRef RefOf(const OutboundEntry& entry) {
       ref.listName = list->name;
       ref.pointDir = list->pointDir;
       ref.listRewritable = ListCanBeRewritten(*list);
+      ref.link = list->link;
     }
     return ref;
   }
   ref.name = entry.name;
   ref.pointDir = entry.pointDir;
+  ref.link = entry.link;
+  ref.staleFlag = entry.staleFlag;
   // The lines of a list stand directly behind it.
   for (const OutboundEntry* x = entry.next; x != nullptr && x->parent == &entry; x = x->next)
     ++ref.lines;

@@ -42,6 +42,10 @@ struct EntryRef {
 
   // An attach list or request: how many lines the scan listed of it.
   size_t lines = 0;
+  // The scan found the file a symbolic link (a listed entry: its list).
+  LinkKind link = LinkKind::kNone;
+  // A busy flag or call lock the scan judged stale (STALE_FLAG_*).
+  uint8_t staleFlag = 0;
 
   bool listed() const {
     return (TypeBits(typeWord) & (TYPE_ATTACHED_FILE | TYPE_REQUESTED_FILE)) != 0;

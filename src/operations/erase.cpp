@@ -40,9 +40,13 @@ ItemStatus EraseLine(const OperationContext& context, const EntryRef& entry, siz
   std::string bytes;
   FsStatus st;
   const ReadResult read = ReadWholeFile(context.fs, path, &bytes, ENTRY_FILE_READ_LIMIT, &st);
-  if (read != ReadResult::kRead)
-    return Fail(outcome, index, MSG_OPEN_FAILED, Severity::kPlain,
+  if (read != ReadResult::kRead) {
+    // A list that is a symbolic link is never rewritten (nor what it names).
+    const int message = MessageFor(MSG_OPEN_FAILED, st);
+    return Fail(outcome, index, message,
+                message == MSG_OPEN_FAILED ? Severity::kPlain : Severity::kError,
                 Failure(read == ReadResult::kReadFailed ? FileOp::kRead : FileOp::kOpen, path, st));
+  }
   ListText text = SplitListText(bytes);
   size_t line = entry.lineIndex;
   if (line >= text.lines.size() || text.lines[line].Content(bytes) != entry.listedPath) {
@@ -61,7 +65,7 @@ ItemStatus EraseLine(const OperationContext& context, const EntryRef& entry, siz
   }
   st = context.fs.ReplaceContents(path, WithoutLine(bytes, text.lines[line]));
   if (!st)
-    return Fail(outcome, index, MSG_WRITE_FAILED, Severity::kError,
+    return Fail(outcome, index, MessageFor(MSG_WRITE_FAILED, st), Severity::kError,
                 Failure(FileOp::kWrite, path, st));
   return Removed(outcome, index);
 }
@@ -102,7 +106,7 @@ Outcome EraseEntries(const OperationContext& context, const EraseRequest& reques
   Outcome outcome;
   for (size_t i = 0; i < request.entries.size(); ++i) {
     const EntryRef& entry = request.entries[i];
-    NodeLock lock(context.fs);
+    NodeLock lock(context);
     if (EraseTakesNodeFlag(entry)) {
       LockRefusal refused;
       if (!lock.Take(RefFlagDirectory(context, entry), entry.address, &refused)) {

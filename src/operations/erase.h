@@ -12,7 +12,10 @@
 //     names is not touched; a list whose only line goes stays as an empty
 //     file.
 //   - Any other object is erased by deleting its file; its lines go with
-//     it (the files they name stay).
+//     it (the files they name stay).  A file that is a symbolic link is
+//     erased by deleting the link: what it names stays as it is.  A list
+//     that is a link has none of its lines erased: nothing is written
+//     through a link (MSG_LINK_REFUSED, naming it).
 //   - Done, the entry is removed (EntryOutcome::kRemoved) and the rows are
 //     to be repainted.
 //

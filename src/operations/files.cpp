@@ -80,11 +80,11 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   if (FsStatus st = MakeZoneOutbound(context.fs, context.outboundDir, address.zone,
                                      context.own.zone, &zoneDir);
       !st)
-    return failed(MSG_NO_OUTBOUND, Failure(FileOp::kMakeDirectory, zoneDir, st));
+    return failed(MessageFor(MSG_NO_OUTBOUND, st), Failure(FileOp::kMakeDirectory, zoneDir, st));
   std::string dir;
   if (FsStatus st = MakeAddressDirectory(context.fs, zoneDir, address, &dir); !st)
-    return failed(MSG_WRITE_FAILED, Failure(FileOp::kMakeDirectory, dir, st));
-  NodeLock lock(context.fs);
+    return failed(MessageFor(MSG_WRITE_FAILED, st), Failure(FileOp::kMakeDirectory, dir, st));
+  NodeLock lock(context);
   LockRefusal refused;
   if (!lock.Take(dir, address, &refused)) {
     TellRefused(outcome, refused, write.title, titleNode);
@@ -103,7 +103,7 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   std::optional<FileFailure> failure;
   int message = 0;
   if (read != ReadResult::kRead && read != ReadResult::kMissing) {
-    message = MSG_OPEN_FAILED;
+    message = MessageFor(MSG_OPEN_FAILED, st);
     failure = Failure(FileOp::kRead, path, st);
   } else {
     // A new request file needs a poll to make the mailer call; a poll that
@@ -122,7 +122,7 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
     }
     if (!failure) {
       if (st = context.fs.ReplaceContents(path, AppendToListText(bytes, write.lines)); !st) {
-        message = MSG_WRITE_FAILED;
+        message = MessageFor(MSG_WRITE_FAILED, st);
         failure = Failure(FileOp::kWrite, path, st);
         // Nothing stays of it: the poll made for it goes again.
         if (polled) (void)context.fs.Remove(PollPath(dir, address, write.pollWord));

@@ -40,7 +40,9 @@
 // "No file name(s) were entered"; per node, naming it: 4030 (the zone's
 // outbound could not be made), 4019 (the list could not be read), 4056 (not
 // written), 4048 (the poll of a new request not written), each with its
-// failure, and the busy flag's; then 4060 (warning) with the nodes.
+// failure, and the busy flag's; MSG_LINK_REFUSED for a list or a point
+// directory that is a symbolic link (nothing is written through one); then
+// 4060 (warning) with the nodes.
 #ifndef VNK_OPERATIONS_FILES_H_
 #define VNK_OPERATIONS_FILES_H_
 

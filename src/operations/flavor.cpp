@@ -43,7 +43,8 @@ bool ReadSide(const OperationContext& context, const std::string& path, int open
       return true;
     case ReadResult::kMissing:
     case ReadResult::kOpenFailed:
-      return MergeFailed(outcome, index, openMessage, Failure(FileOp::kOpen, path, st));
+      return MergeFailed(outcome, index, MessageFor(openMessage, st),
+                         Failure(FileOp::kOpen, path, st));
     case ReadResult::kReadFailed:
       return MergeFailed(outcome, index, readMessage, Failure(FileOp::kRead, path, st));
   }
@@ -144,8 +145,11 @@ ItemStatus MergeFiles(const OperationContext& context, const NodeLock& lock, uin
       return ItemStatus::kFailed;
     }
     if (!result.done) {
-      MergeFailed(outcome, index, result.unfinished ? MSG_CHANGE_LEFT : MSG_MERGE_WRITE_FAILED,
-                  result.failure);
+      int message = MSG_CHANGE_LEFT;
+      if (!result.unfinished)
+        message = result.failure ? MessageFor(MSG_MERGE_WRITE_FAILED, result.failure->status)
+                                 : MSG_MERGE_WRITE_FAILED;
+      MergeFailed(outcome, index, message, result.failure);
       return ItemStatus::kFailed;
     }
   }
@@ -203,12 +207,15 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
     };
     FsStatus st;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;
       }
-      st = context.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
+      // A link is not renamed: its new name would be written through.
+      st = IsLinkNow(context.fs, JoinPath(dir, oldName))
+               ? FsStatus(FsCode::kLink)
+               : context.fs.Rename(JoinPath(dir, oldName), JoinPath(dir, newName));
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
     }
     if (st) {
@@ -226,7 +233,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
         outcome.AddEntry(i, ItemStatus::kSkipped);
         continue;
       }
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;
@@ -235,8 +242,10 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
       ReleaseTelling(&lock, &outcome, kFlavorTitle);
       continue;
     }
-    outcome.Tell(MSG_RENAME_BUNDLE_FAILED, kFlavorTitle).failure =
-        Failure(FileOp::kRename, JoinPath(dir, oldName), st, JoinPath(dir, newName));
+    // A link is named by itself: no new name was ever tried.
+    outcome.Tell(MessageFor(MSG_RENAME_BUNDLE_FAILED, st), kFlavorTitle).failure =
+        Failure(FileOp::kRename, JoinPath(dir, oldName), st,
+                st.code() == FsCode::kLink ? std::string() : JoinPath(dir, newName));
     outcome.AddEntry(i, ItemStatus::kFailed).failure = outcome.notices.back().failure;
   }
   return outcome;

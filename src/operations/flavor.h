@@ -16,6 +16,8 @@
 // Notices, title "Flavor Change Error": 4015 "The file is not a bundle or
 // file list", 4037 "Selected entry is same flavor", 4016 "Unable to rename
 // bundle or file list" (with the rename's failure), and the busy flag's.
+// A file that is a symbolic link is neither renamed nor merged, nor merged
+// into (MSG_LINK_REFUSED, naming it): nothing is written through a link.
 //
 // The merges (title "Merge File Error", unless said otherwise) read both
 // files whole, by their size on disk now (not the one the scan saw), and

@@ -3,7 +3,7 @@
 // creates a node's files holds its NodeLock (outbound/busy_flag.h has the
 // flag itself and its contract), and gives it back before it returns.
 //
-//   NodeLock lock(fs);
+//   NodeLock lock(context);
 //   LockRefusal refused;
 //   if (!lock.Take(dir, address, &refused)) return ...;  // busy, or not created
 //   ... change the node's files in `dir` ...
@@ -15,7 +15,18 @@
 // was changed then.  A flag that could not be removed leaves the node busy
 // for the mailer, and the operator must be told.  Flags are taken in the
 // directory where the node's files lie, by net and node; a point's
-// ("0000<point>.bsy") in its point directory (outbound/point_dirs.h).
+// ("0000<point>.bsy") in its point directory (outbound/point_dirs.h),
+// which must not be a symbolic link: nothing is written into one (kLink).
+//
+// Stale flags.  A lock made from an operation's context judges the flags
+// of a busy node by the context's rules.  When every one of them is stale
+// (a killed program's, or older than the limit) it asks the context's
+// questions (Question::kRemoveStaleFlag, naming each flag and why) with no
+// flag of its own held; on Yes it removes them, each while it is still the
+// file judged, and takes the node's flag after all; on No nothing changes
+// (LockRefusal::declined).  With no one to ask, the node is busy and the
+// refusal says its flags are stale.  A flag that is not stale is never
+// removed.
 #ifndef VNK_OPERATIONS_NODE_LOCK_H_
 #define VNK_OPERATIONS_NODE_LOCK_H_
 
@@ -24,6 +35,7 @@
 
 #include "core/file_failure.h"
 #include "core/net_address.h"
+#include "operations/operation_context.h"
 #include "operations/outcome.h"
 #include "outbound/busy_flag.h"
 
@@ -32,13 +44,27 @@ namespace vnk {
 // Why a flag was not taken.
 struct LockRefusal {
   NetAddress node;      // the node (or point) whose flag it is
-  FileFailure failure;  // kTakeFlag on the flag's path; kBusy when the node is busy
+  // kTakeFlag on the flag's path (kBusy when the node is busy, kLink on the
+  // point directory that is a link), or kRemove of a stale flag that could
+  // not be removed.
+  FileFailure failure;
+  // A busy node's flags as judged (a lock made from a context).
+  std::vector<NodeFlag> flags;
+  // Every flag was stale and the operator chose to keep them: nothing is
+  // to be told.
+  bool declined = false;
   bool busy() const { return failure.status.code() == FsCode::kBusy; }
+  // Busy, and every flag that makes it so is stale.
+  bool stale() const;
 };
 
 class NodeLock {
  public:
+  // A lock that takes flags and judges none: a busy node is busy.
   explicit NodeLock(FileSystem& fs) : fs_(fs) {}
+  // A lock that judges the flags of a busy node by the context's rules and
+  // offers to remove stale ones (above).
+  explicit NodeLock(const OperationContext& context) : fs_(context.fs), context_(&context) {}
   ~NodeLock() { (void)Release(); }
   NodeLock(const NodeLock&) = delete;
   NodeLock& operator=(const NodeLock&) = delete;
@@ -62,8 +88,14 @@ class NodeLock {
  private:
   bool TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,
                LockRefusal* refused);
+  // After a refusal, with no flag held: judges the node's flags and, when
+  // they are all stale and the operator says so, removes them.  True to
+  // try again.
+  bool Offer(const std::string& dir, const NetAddress& address, LockRefusal* refused);
 
   FileSystem& fs_;
+  const OperationContext* context_ = nullptr;
+  bool offered_ = false;  // once for each Take
   BusyFlag first_;
   BusyFlag second_;
 };
@@ -74,9 +106,16 @@ inline bool SameNetNode(const NetAddress& a, const NetAddress& b) {
   return a.net == b.net && a.node == b.node && a.point == b.point;
 }
 
+// The lines that name a node's stale flags, one for each: "<path>
+// (stale: process 1234 gone, 3 h)".
+std::string StaleFlagLines(const std::vector<NodeFlag>& flags);
+
 // The notice of a refused flag: 4045 "Node is busy, try again later" for a
-// busy node, 4046 with the flag's failure otherwise; titled `title`
-// (naming `titleNode` when given), error style.
+// busy node (its stale flags listed as its detail when there was no one to
+// ask), MSG_LINK_REFUSED for a point directory that is a link,
+// MSG_STALE_FLAG_NOT_REMOVED, or 4046 with the flag's failure otherwise;
+// titled `title` (naming `titleNode` when given), error style.  None when
+// the operator chose to keep stale flags.
 void TellRefused(Outcome* outcome, const LockRefusal& refused, int title,
                  const std::string& titleNode = std::string());
 // Releases the lock; a flag left behind adds 4047 with its failure.

@@ -1,6 +1,8 @@
 // Where an operation works and what it needs of the program: the file
-// system, the clock (polls are dated), the outbound directory shown (the
-// outbound of one zone; the others lie beside it) and the own address.
+// system, the clock (polls are dated, flags judged), the outbound directory
+// shown (the outbound of one zone; the others lie beside it) and the own
+// address; what makes a busy flag stale, and who answers when a node's
+// only flags are stale (none: such a node is busy, and told of as stale).
 // A plain value: the program makes one from its context for each
 // operation, a script from its configuration.
 #ifndef VNK_OPERATIONS_OPERATION_CONTEXT_H_
@@ -9,17 +11,21 @@
 #include <string>
 
 #include "core/net_address.h"
+#include "outbound/busy_flag.h"
 
 namespace vnk {
 
 class Clock;
 class FileSystem;
+class Questions;
 
 struct OperationContext {
   FileSystem& fs;
   Clock& clock;
   std::string outboundDir;
   NetAddress own;
+  StaleFlagRules flags = {};
+  Questions* questions = nullptr;
 };
 
 }  // namespace vnk

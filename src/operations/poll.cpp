@@ -4,6 +4,7 @@
 
 #include "core/address.h"
 #include "core/entry_types.h"
+#include "operations/entry_files.h"
 #include "operations/node_lock.h"
 #include "operations/packet_header.h"
 #include "outbound/outbound_entry.h"
@@ -79,20 +80,20 @@ Outcome Poll(const OperationContext& context, const PollRequest& request) {
         !st) {
       node.status = ItemStatus::kFailed;
       node.failure = Failure(FileOp::kMakeDirectory, zoneDir, st);
-      outcome.Tell(MSG_NO_OUTBOUND, 0).failure = node.failure;
+      outcome.Tell(MessageFor(MSG_NO_OUTBOUND, st), 0).failure = node.failure;
       continue;
     }
     std::string dir;
     if (FsStatus st = MakeAddressDirectory(context.fs, zoneDir, address, &dir); !st) {
       node.status = ItemStatus::kFailed;
       node.failure = Failure(FileOp::kMakeDirectory, dir, st);
-      outcome.Tell(MSG_POLL_CREATE_FAILED, 0).failure = node.failure;
+      outcome.Tell(MessageFor(MSG_POLL_CREATE_FAILED, st), 0).failure = node.failure;
       continue;
     }
     PollResult result;
     FsStatus st;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       LockRefusal refused;
       if (!lock.Take(dir, address, &refused)) {
         TellRefused(&outcome, refused, 0);
@@ -115,7 +116,7 @@ Outcome Poll(const OperationContext& context, const PollRequest& request) {
       case PollResult::kFailed:
         node.status = ItemStatus::kFailed;
         node.failure = Failure(FileOp::kCreate, PollPath(dir, address, word), st);
-        outcome.Tell(MSG_POLL_CREATE_FAILED, 0).failure = node.failure;
+        outcome.Tell(MessageFor(MSG_POLL_CREATE_FAILED, st), 0).failure = node.failure;
         break;
     }
   }

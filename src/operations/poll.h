@@ -21,7 +21,8 @@
 // already exists" (information: the last scan listed a packet of that
 // flavor for the node, for Normal any packet, or the file exists on disk
 // in any letter case; the node is skipped); the busy flag's; 4048 when the
-// packet (or the point directory) could not be written, with the failure.
+// packet (or the point directory) could not be written, with the failure;
+// MSG_LINK_REFUSED for a point directory that is a symbolic link.
 #ifndef VNK_OPERATIONS_POLL_H_
 #define VNK_OPERATIONS_POLL_H_
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kTitle = IDS_READDRESS_ERROR_TITLE;
 
 void Failed(Outcome* outcome, size_t index, int message, std::optional<FileFailure> failure) {
-  outcome->Tell(message, kTitle).failure = failure;
+  outcome->Tell(failure ? MessageFor(message, failure->status) : message, kTitle).failure = failure;
   outcome->AddEntry(index, ItemStatus::kFailed).failure = std::move(failure);
 }
 
@@ -51,6 +51,13 @@ enum class Step : uint8_t {
 Step MoveHeld(const OperationContext& context, const NodeLock& lock, const EntryRef& entry,
               const Move& m, size_t index, Outcome* outcome, std::string* existing) {
   FileSystem& fs = context.fs;
+  // A link is not moved: what it names would follow it anywhere.  It is
+  // named by itself: no new name was ever tried.
+  if (IsLinkNow(fs, m.oldPath)) {
+    Failed(outcome, index, MSG_RENAME_FAILED,
+           Failure(FileOp::kRename, m.oldPath, FsStatus(FsCode::kLink)));
+    return Step::kFailed;
+  }
   const bool same = m.newDir == m.oldDir && m.newName == m.oldName;
   if (!same && fs.FindNameNoCase(m.newDir, m.newName, existing) &&
       !(m.newDir == m.oldDir && *existing == m.oldName))
@@ -162,7 +169,7 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
     std::string existing;
     LockRefusal refused;
     {
-      NodeLock lock(fs);
+      NodeLock lock(context);
       if (!lock.TakeBoth(RefFlagDirectory(context, entry), entry.address, m.newDir, m.address,
                          &refused)) {
         Refused(&outcome, i, refused);
@@ -188,7 +195,7 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
         outcome.AddEntry(i, ItemStatus::kSkipped);
         continue;
       }
-      NodeLock lock(fs);
+      NodeLock lock(context);
       if (!lock.TakeBoth(RefFlagDirectory(context, entry), entry.address, m.newDir, m.address,
                          &refused)) {
         Refused(&outcome, i, refused);

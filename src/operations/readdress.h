@@ -39,7 +39,9 @@
 // failure), 4190, 4196 and 4197 (operations/change_journal.h), the merge's,
 // and the busy flags': the old node's and the new node's flags are both
 // held for the change, and again for a merge, not while the question
-// waits.  A name that exists in any letter case is never replaced.
+// waits.  A name that exists in any letter case is never replaced.  A file
+// that is a symbolic link is not moved, nor anything into a point directory
+// that is one (MSG_LINK_REFUSED, naming it).
 #ifndef VNK_OPERATIONS_READDRESS_H_
 #define VNK_OPERATIONS_READDRESS_H_
 

@@ -32,13 +32,22 @@ bool AttachBundle(const OperationContext& context, const std::string& dir,
   const std::string listPath =
       OnDiskPath(context.fs, dir, AddressFileName(bundle.address, extension));
   const std::string bundleDir = RefDirectory(context, bundle);
+  const std::string bundlePath =
+      JoinPath(bundleDir, OnDiskName(context.fs, bundleDir, bundle.name));
+  // A bundle that is a symbolic link would have the mailer send what it
+  // names, from wherever that is.
+  if (IsLinkNow(context.fs, bundlePath)) {
+    *failure = Failure(FileOp::kOpen, bundlePath, FsStatus(FsCode::kLink));
+    *message = MSG_LINK_REFUSED;
+    return false;
+  }
   // "#": the mailer truncates the bundle once it is sent, as tossers queue
   // ArcMail, so that the bundle is never an orphan again (nor sent twice)
   // and the day's name stays taken.
   // Appended piece by piece: "#" + std::string gives GCC 12 a false
   // -Wrestrict (GCC bug 105651).
   std::string line(1, '#');
-  line += JoinPath(bundleDir, OnDiskName(context.fs, bundleDir, bundle.name));
+  line += bundlePath;
   line.append(LIST_LINE_END);
   std::string bytes;
   FsStatus st;
@@ -54,12 +63,12 @@ bool AttachBundle(const OperationContext& context, const std::string& dir,
     case ReadResult::kOpenFailed:
     case ReadResult::kReadFailed:
       *failure = Failure(FileOp::kRead, listPath, st);
-      *message = MSG_OPEN_FAILED;
+      *message = MessageFor(MSG_OPEN_FAILED, st);
       return false;
   }
   if (!st) {
     *failure = Failure(op, listPath, st);
-    *message = MSG_WRITE_FAILED;
+    *message = MessageFor(MSG_WRITE_FAILED, st);
     return false;
   }
   return true;
@@ -108,12 +117,19 @@ Outcome UnOrphan(const OperationContext& context, const UnOrphanRequest& request
       outcome.AddEntry(i, ItemStatus::kFailed).failure = failure;
       outcome.Node(address) = NodeOutcome{address, ItemStatus::kFailed, failure};
     };
-    std::string dir;
-    if (FsStatus st = MakeAddressDirectory(context.fs, context.outboundDir, address, &dir); !st) {
-      failed(MSG_WRITE_FAILED, Failure(FileOp::kMakeDirectory, dir, st));
+    // An object that is a symbolic link is never given to the mailer to
+    // send: what it names would go, from wherever that is.
+    const std::string path = OnDiskPath(context.fs, RefDirectory(context, entry), entry.name);
+    if (IsLinkNow(context.fs, path)) {
+      failed(MSG_LINK_REFUSED, Failure(FileOp::kOpen, path, FsStatus(FsCode::kLink)));
       continue;
     }
-    NodeLock lock(context.fs);
+    std::string dir;
+    if (FsStatus st = MakeAddressDirectory(context.fs, context.outboundDir, address, &dir); !st) {
+      failed(MessageFor(MSG_WRITE_FAILED, st), Failure(FileOp::kMakeDirectory, dir, st));
+      continue;
+    }
+    NodeLock lock(context);
     LockRefusal refused;
     if (!lock.Take(dir, address, &refused)) {
       TellRefused(&outcome, refused, 0);

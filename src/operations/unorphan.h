@@ -19,8 +19,9 @@
 // "Truncated ArcMail bundles are not orphans", 4033 "Selected file is not
 // an orphan" (plain); 4019 "Unable to open file" (the list could not be
 // read) and 4056 (not written) for a bundle, 4048 (no poll) for a request,
-// with the file's failure, error style; the busy flag's.  Nothing changed
-// after any of them.
+// with the file's failure, error style; the busy flag's; MSG_LINK_REFUSED
+// for a bundle, a list or a point directory that is a symbolic link.
+// Nothing changed after any of them.
 #ifndef VNK_OPERATIONS_UNORPHAN_H_
 #define VNK_OPERATIONS_UNORPHAN_H_
 

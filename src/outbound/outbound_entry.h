@@ -70,7 +70,8 @@ struct OutboundEntry {
   // listed entries (their files are named by their lines).  The file's
   // directory is EntryDirectory (outbound/point_dirs.h).
   std::string_view pointDir;
-  // Listed entries: the line as read, line end removed.
+  // Listed entries: the line as read, line end removed.  A file that is a
+  // symbolic link (`link`): what the link says, its target as written.
   std::string_view listedPath;
   // No-connect counters, connect counters and hold files: the first bytes
   // of the file as read (COUNTER_HEAD_SIZE at most); what their rows show
@@ -84,13 +85,27 @@ struct OutboundEntry {
   uint32_t typeWord = 0;
   // Listed entries: the place of the line among all lines of its file
   // (blank lines, which have no entry, counted), as the scan read it.
+  // A busy flag or call lock the scan judged stale: its age in minutes
+  // then (`staleFlag`).
   uint32_t lineIndex = 0;
   // OutboundList's bookkeeping: entries in the list whose parent this is.
   uint32_t listedCount = 0;
   FileDateTime lastWrite;  // local time
   // What the scan could make of the file or line (ListedState).
   ListedState state = ListedState::kRead;
+  // The file's name in the outbound is a symbolic link: to a file (its
+  // size and times are the file's) or to nothing (kDangling, the link's
+  // own).  No action writes, creates or renames anything through it.
+  // Listed entries have none of their own: their list's counts.
+  LinkKind link = LinkKind::kNone;
+  // A busy flag or call lock: why the scan judged it stale (STALE_FLAG_*),
+  // 0 when it did not (or was not asked to judge).
+  uint8_t staleFlag = 0;
 };
+
+// Why a flag is stale.
+inline constexpr uint8_t STALE_FLAG_PROCESS_GONE = 0x01;  // the process it names has ended
+inline constexpr uint8_t STALE_FLAG_OLD = 0x02;           // older than the limit
 
 // The most bytes of a counter or hold file the scan keeps (`head`).
 inline constexpr size_t COUNTER_HEAD_SIZE = 5 + 255;

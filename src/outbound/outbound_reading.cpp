@@ -99,9 +99,11 @@ void OutboundReading::ReadPointDir(const std::string& path, const PointDir& dir,
   FileStatus st;
   for (FoundFile& f : listing->files) {
     name = listing->Name(f);
-    if (!reader->StatName(name, &st) || st.kind != FileKind::kRegular) continue;
-    f.size = st.size;
+    if (!reader->StatName(name, &st)) continue;
+    if (st.kind != FileKind::kRegular && st.link != LinkKind::kDangling) continue;
+    f.size = st.link == LinkKind::kDangling ? 0 : st.size;
     f.lastWrite = st.lastWriteSeconds;
+    f.link = st.link;
     Classify(&f, name, &dir);
   }
 }
@@ -173,16 +175,24 @@ void OutboundReading::StatPart(Listing* part, size_t first) {
   for (size_t i = 0; i < part->files.size(); ++i) {
     FoundFile& f = part->files[i];
     const std::string_view name = part->Name(f);
-    if (!reader_.StatName(name, &st)) continue;  // vanished, or a dangling link
+    if (!reader_.StatName(name, &st)) continue;  // vanished
+    f.link = st.link;
     if (st.kind == FileKind::kDirectory) {
-      if (IsPointDirCandidate(name)) {
+      if (!IsPointDirCandidate(name)) continue;
+      if (st.link == LinkKind::kNone) {
         f.kind = Found::kPointDir;
         ReadPoints(first + i, name);
+        continue;
       }
+      // A point directory that is a link: shown, never read.
+      f.lastWrite = st.lastWriteSeconds;
+      f.typeWord = TYPE_OTHER;
+      f.kind = Found::kFile;
+      NoteFound(f, NetAddress{}, first + i, &part->keys, &part->ticks);
       continue;
     }
-    if (st.kind != FileKind::kRegular) continue;
-    f.size = st.size;
+    if (st.kind != FileKind::kRegular && st.link != LinkKind::kDangling) continue;
+    f.size = st.link == LinkKind::kDangling ? 0 : st.size;
     f.lastWrite = st.lastWriteSeconds;
     Classify(&f, name, nullptr);
     NoteFound(f, AddressOf(f, name, nullptr), first + i, &part->keys, &part->ticks);

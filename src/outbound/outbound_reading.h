@@ -39,6 +39,12 @@ enum class Found : uint8_t {
   kTick,      // a tick: placed by the attached file of its name, after the rest
   kPointDir,  // a directory of the outbound read as a point directory
 };
+// Symbolic links: a link to a file is the file, and says it is a link; a
+// link that leads nowhere is shown by its name alone (size 0, the link's
+// time).  A point directory that is a link is never read: it is an Other
+// entry of its own, so that nothing is written into it or moved through
+// it.  Links to anything else (a directory not named as a point
+// directory, a FIFO, a device) are nothing, as what they lead to.
 
 // One name of a directory and what its status said, until its entry is
 // made.
@@ -49,6 +55,7 @@ struct FoundFile {
   uint32_t typeWord = 0;
   uint16_t nameLength = 0;
   Found kind = Found::kNothing;
+  LinkKind link = LinkKind::kNone;  // the name is a symbolic link
 };
 
 // A file's key, with its rank and place as the last word (so that equal

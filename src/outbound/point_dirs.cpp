@@ -63,13 +63,35 @@ bool IsPointDirCandidate(std::string_view name) {
          EqualsNoCase(name.substr(name.size() - POINT_DIR_EXTENSION.size()), POINT_DIR_EXTENSION);
 }
 
+namespace {
+
+bool IsLink(FileSystem& fs, const std::string& path) {
+  FileInfo info;
+  return fs.GetLinkInfo(path, &info) && info.isLink;
+}
+
+// Makes the directory `dir` like `like` unless it exists; a directory made
+// meanwhile (by a mailer) is as good.  A name that is something else, a
+// link that leads nowhere too, is the failure (kLink for a link).
+FsStatus MakeDirectoryUnlessThere(FileSystem& fs, const std::string& dir,
+                                  const std::string& like) {
+  if (fs.DirectoryExists(dir)) return FsStatus();
+  FsStatus st = fs.MakeDirectory(dir, like);
+  if (st.code() != FsCode::kExists) return st;
+  if (fs.DirectoryExists(dir)) return FsStatus();
+  return IsLink(fs, dir) ? FsStatus(FsCode::kLink) : st;
+}
+
+}  // namespace
+
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir) {
   *dir = AddressDirectory(fs, outboundDir, address);
-  if (address.point == 0 || fs.DirectoryExists(*dir)) return FsStatus();
-  FsStatus st = fs.MakeDirectory(*dir, outboundDir);
-  if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
-  return st;
+  if (address.point == 0) return FsStatus();
+  // Nothing is written into a point directory that is a link (one made
+  // meanwhile is refused when its flag is taken: NodeLock).
+  if (IsLink(fs, *dir)) return FsStatus(FsCode::kLink);
+  return MakeDirectoryUnlessThere(fs, *dir, outboundDir);
 }
 
 FsStatus MakeZoneOutbound(FileSystem& fs, const std::string& outboundDir, uint16_t zone,
@@ -81,10 +103,9 @@ FsStatus MakeZoneOutbound(FileSystem& fs, const std::string& outboundDir, uint16
     return FsStatus();
   }
   *dir = ZoneOutboundName(outboundDir, zone, ownZone);
-  if (fs.DirectoryExists(*dir)) return FsStatus();
-  FsStatus st = fs.MakeDirectory(*dir, outboundDir);
-  if (st.code() == FsCode::kExists && fs.DirectoryExists(*dir)) return FsStatus();  // made meanwhile
-  return st;
+  // A zone's outbound is an outbound as the one shown: one that is a link to
+  // a directory is used as the zone dialog shows it.
+  return MakeDirectoryUnlessThere(fs, *dir, outboundDir);
 }
 
 }  // namespace vnk

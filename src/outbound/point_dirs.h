@@ -61,7 +61,8 @@ std::string AddressDirectory(FileSystem& fs, const std::string& outboundDir,
                              const NetAddress& address);
 // AddressDirectory, made when it is a point's and does not exist yet (with
 // the permissions of `outboundDir`, never through a link).  *dir gets it; a
-// failure to make it is the result.
+// failure to make it is the result, and kLink when the point directory is
+// a symbolic link (nothing is written into one).
 FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
                               const NetAddress& address, std::string* dir);
 
@@ -71,7 +72,9 @@ FsStatus MakeAddressDirectory(FileSystem& fs, const std::string& outboundDir,
 // (ZoneOutboundName).  A zone outbound that does not exist yet is made, as
 // mailers and tossers make it, with the permissions and group of
 // `outboundDir`, never through a link.  *dir gets it; a failure to make it
-// is the result.
+// is the result, and kLink when its name is a symbolic link that leads
+// nowhere (nothing is made through one); a link to a directory is the
+// zone's outbound, as the zone dialog shows it.
 FsStatus MakeZoneOutbound(FileSystem& fs, const std::string& outboundDir, uint16_t zone,
                           uint16_t ownZone, std::string* dir);
 

@@ -1,6 +1,7 @@
 #include "outbound/scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/address.h"
+#include "outbound/busy_flag.h"
 #include "outbound/entry_arena.h"
 #include "outbound/flow_line.h"
 #include "outbound/list_reader.h"
@@ -140,13 +142,30 @@ struct Completer {
       case TYPE_HELD:
         ReadHead(e, 64);
         break;
+      case TYPE_BUSY:
+      case TYPE_CALL_BUSY:
+        JudgeFlagOf(e);
+        break;
       default:
         break;
     }
   }
+
+  // A stale flag keeps why, its age in minutes and the process it names
+  // (in `head`, as its decimal digits).
+  void JudgeFlagOf(OutboundEntry* e) {
+    NodeFlag flag;
+    if (!JudgeFlagAt(place.fs, EntryPath(place, *e), place.now, place.flags, &flag) ||
+        !flag.verdict.stale())
+      return;
+    e->staleFlag = uint8_t((flag.verdict.processGone ? STALE_FLAG_PROCESS_GONE : 0) |
+                           (flag.verdict.old ? STALE_FLAG_OLD : 0));
+    e->lineIndex = uint32_t(std::min<int64_t>(flag.verdict.ageSeconds / 60, UINT32_MAX));
+    if (flag.verdict.process != 0) e->head = arena.Copy(std::to_string(flag.verdict.process));
+  }
 };
 
-bool NeedsReading(const OutboundEntry& e) {
+bool NeedsReading(const OutboundEntry& e, const ScanPlace& place) {
   switch (TypeBits(e.typeWord)) {
     case TYPE_ATTACH_LIST:
     case TYPE_REQUEST:
@@ -154,6 +173,9 @@ bool NeedsReading(const OutboundEntry& e) {
     case TYPE_TRIES:
     case TYPE_HELD:
       return true;
+    case TYPE_BUSY:
+    case TYPE_CALL_BUSY:
+      return place.now != 0;
     default:
       return false;
   }
@@ -290,6 +312,11 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
     e->address = address;
     e->size = f.size;
     e->lastWrite = times.Convert(f.lastWrite);
+    e->link = f.link;
+    if (f.link != LinkKind::kNone) {
+      std::string target;
+      if (place.fs.ReadLink(EntryPath(place, *e), &target)) e->listedPath = arena.Copy(target);
+    }
     return e;
   };
   std::vector<OutboundEntry*> entries(order.size());
@@ -328,7 +355,7 @@ ScanStatus ScanOutbound(const ScanPlace& place, OutboundList* list) {
       list->Clear();
       return ScanStatus::kStopped;
     }
-    if (NeedsReading(*e)) {
+    if (NeedsReading(*e, place)) {
       toRead.push_back(e);
     } else if (TypeBits(e->typeWord) == TYPE_ARCMAIL) {
       bundles.push_back(e);

@@ -28,6 +28,12 @@
 // one that no list names keeps the address its name gives, or in a point
 // directory the point's.
 //
+// Busy flags and call locks are judged (outbound/busy_flag.h) when the
+// place says when: a stale one keeps why (OutboundEntry::staleFlag), its
+// age and the process it names.  A name that is a symbolic link keeps what
+// the link says (listedPath) and says it is one (OutboundEntry::link):
+// outbound_reading.h has what is read of links.
+//
 // The counters of the mailer are kept as their first bytes (`head`, at
 // most COUNTER_HEAD_SIZE) for their rows.  A no-connect counter:
 //
@@ -69,6 +75,7 @@
 #include <string>
 
 #include "core/net_address.h"
+#include "outbound/busy_flag.h"
 #include "outbound/outbound_entry.h"
 
 namespace vnk {
@@ -111,6 +118,10 @@ struct ScanPlace {
   ScanProgress progress = {};
   size_t progressStep = SCAN_PROGRESS_STEP;  // files or entries between two calls
   unsigned threads = 0;
+  // When busy flags are judged (seconds since 1970), and by what rules
+  // (outbound/busy_flag.h); 0: they are not.
+  int64_t now = 0;
+  StaleFlagRules flags = {};
 };
 
 enum class ScanStatus {

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <linux/magic.h>
@@ -146,9 +147,25 @@ class PosixDirectoryReader : public DirectoryReader {
     if (name.empty() || name.size() > NAME_MAX) return FsStatus::FromErrno(ENAMETOOLONG);
     memcpy(path, name.data(), name.size());
     path[name.size()] = '\0';
+    // The name itself first: one call for every name that is no link, as
+    // many as before.
     struct stat st;
-    if (fstatat(dirfd(dir_), path, &st, 0) != 0) return FsStatus::FromErrno(errno);
-    FillStatus(st, status);
+    if (fstatat(dirfd(dir_), path, &st, AT_SYMLINK_NOFOLLOW) != 0) return FsStatus::FromErrno(errno);
+    if (!S_ISLNK(st.st_mode)) {
+      FillStatus(st, status);
+      status->link = LinkKind::kNone;
+      return FsStatus();
+    }
+    struct stat target;
+    if (fstatat(dirfd(dir_), path, &target, 0) != 0) {
+      if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) return FsStatus::FromErrno(errno);
+      FillStatus(st, status);
+      status->kind = FileKind::kOther;
+      status->link = LinkKind::kDangling;
+      return FsStatus();
+    }
+    FillStatus(target, status);
+    status->link = LinkKind::kLink;
     return FsStatus();
   }
 
@@ -391,6 +408,9 @@ int CreateHiddenTemporary(const std::string& dir, const std::string& base, std::
     for (unsigned char c : random) suffix += kLetters[c % (sizeof kLetters - 1)];
     *path = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-" + suffix);
     int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Held while it is written, as a rewrite's temporary is: a clean-up of
+    // abandoned temporaries sees that its writer is at work.
+    if (fd >= 0) (void)flock(fd, LOCK_EX | LOCK_NB);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -405,6 +425,19 @@ FsStatus SyncDirectory(const std::string& dir) {
   ::close(fd);
   if (r != 0 && saved != EINVAL) return FsStatus::FromErrno(saved);
   return FsStatus();
+}
+
+// Six letters and digits, as mkstemp makes them, from `seed` and `n`.
+std::string TemporarySuffix(uint64_t seed, unsigned n) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t x = (seed ^ (uint64_t(getpid()) << 20) ^ n) * 0x9E3779B97F4A7C15u;
+  std::string out;
+  for (int i = 0; i < 6; ++i) {
+    out.push_back(kLetters[(x >> 58) % 62]);
+    x = x * 6364136223846793005u + 1442695040888963407u;
+  }
+  return out;
 }
 
 }  // namespace
@@ -435,6 +468,7 @@ std::string FsStatus::Describe() const {
     case FsCode::kIoError: return "Input/output error";
     case FsCode::kNotRegularFile: return "Not a regular file";
     case FsCode::kTooLarge: return "File too large";
+    case FsCode::kLink: return "Is a symbolic link";
   }
   return "Unknown error";
 }
@@ -448,6 +482,7 @@ const char* FsCodeName(FsCode code) {
     case FsCode::kIoError: return "I/O error";
     case FsCode::kNotRegularFile: return "not a regular file";
     case FsCode::kTooLarge: return "too large";
+    case FsCode::kLink: return "link";
   }
   return "?";
 }
@@ -500,19 +535,30 @@ std::unique_ptr<DirectoryReader> FileSystem::OpenDirectory(const std::string& di
 
 bool FileSystem::FindNameNoCase(const std::string& dir, std::string_view name,
                                 std::string* found) {
-  if (FileExists(JoinPath(dir, name)) || DirectoryExists(JoinPath(dir, name))) {
+  FileInfo info;
+  if (GetLinkInfo(JoinPath(dir, name), &info) &&
+      (info.isLink || info.kind == FileKind::kRegular || info.kind == FileKind::kDirectory)) {
     found->assign(name);
     return true;
   }
-  for (SearchKind kind : {SearchKind::kFiles, SearchKind::kDirectories}) {
-    auto s = Search(dir, name, kind);
-    if (!s) return false;
-    FileInfo info;
-    while (s->Next(&info)) {
-      if (EqualsNoCase(info.name, name)) {
-        *found = info.name;
+  // Every name of the directory, links that lead nowhere included.
+  auto reader = OpenDirectory(dir);
+  if (reader) {
+    std::string_view next;
+    while (reader->NextName(&next)) {
+      if (EqualsNoCase(next, name)) {
+        found->assign(next);
         return true;
       }
+    }
+  }
+  // Hidden directories, which a reader of names does not give.
+  auto s = Search(dir, name, SearchKind::kDirectories);
+  if (!s) return false;
+  while (s->Next(&info)) {
+    if (EqualsNoCase(info.name, name)) {
+      *found = info.name;
+      return true;
     }
   }
   return false;
@@ -626,19 +672,21 @@ FsStatus PosixFileSystem::Remove(const std::string& path) {
 
 FsStatus PosixFileSystem::ReplaceContents(const std::string& path,
                                           std::string_view bytes) {
-  std::string target;
-  FsStatus st = ResolveLinks(path, &target);
-  if (!st) return st;
+  const std::string& target = path;
   struct stat old;
   bool hasOld = lstat(target.c_str(), &old) == 0;
   if (!hasOld && errno != ENOENT) return FsStatus::FromErrno(errno);
+  if (hasOld && S_ISLNK(old.st_mode)) return FsStatus(FsCode::kLink);
   if (hasOld && !S_ISREG(old.st_mode)) return FsStatus(FsCode::kNotRegularFile);
 
   std::string dir, base;
   SplitPath(target, &dir, &base);
   if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
   std::string tmp;
+  FsStatus st;
   if (!(st = WriteTemporary(dir, base, path, bytes, hasOld ? &old : nullptr, &tmp))) return st;
+  // rename() puts the file in place of the name itself: a link made there
+  // since the look above is replaced, never written through.
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     st = FsStatus::FromErrno(errno);
     unlink(tmp.c_str());
@@ -656,6 +704,9 @@ FsStatus PosixFileSystem::WriteTemporary(const std::string& dir, const std::stri
   *tmp = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-XXXXXX");
   int fd = mkostemp(tmp->data(), O_CLOEXEC);
   if (fd < 0) return FsStatus::FromErrno(errno);
+  // Held while it is written: a clean-up of abandoned temporaries sees that
+  // its writer is at work.  (A file system without locks does without.)
+  (void)flock(fd, LOCK_EX | LOCK_NB);
   PosixFile f(fd);
   auto fail = [&](FsStatus why) {
     static_cast<void>(f.Close());
@@ -709,6 +760,129 @@ FsStatus PosixFileSystem::CreateExclusive(const std::string& path,
   return SyncDirectory(dir);
 }
 
+FsStatus FileSystem::ResolveLinks(const std::string& path, std::string* target) {
+  *target = path;
+  return FsStatus();
+}
+
+FsStatus FileSystem::ReadLink(const std::string&, std::string*) {
+  return FsStatus(FsCode::kIoError, ENOSYS);
+}
+
+FsStatus FileSystem::RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                                  int64_t lastWriteSeconds) {
+  FileInfo info;
+  FsStatus st = GetLinkInfo(path, &info);
+  if (!st) return st;
+  if (info.isLink) return FsStatus(FsCode::kLink);
+  if (info.device != device || info.inode != inode || info.lastWriteSeconds != lastWriteSeconds)
+    return FsStatus(FsCode::kBusy);
+  return Remove(path);
+}
+
+FsStatus FileSystem::RemoveAbandonedTemporaries(const std::string&, int64_t,
+                                                std::vector<std::string>* removed) {
+  if (removed != nullptr) removed->clear();
+  return FsStatus();
+}
+
+FsStatus PosixFileSystem::ResolveLinks(const std::string& path, std::string* target) {
+  return vnk::ResolveLinks(path, target);
+}
+
+FsStatus PosixFileSystem::ReadLink(const std::string& path, std::string* target) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
+  if (!S_ISLNK(st.st_mode)) return FsStatus(FsCode::kNotRegularFile);
+  std::string text(PATH_MAX, '\0');
+  ssize_t n = readlink(path.c_str(), text.data(), text.size());
+  if (n < 0) return FsStatus::FromErrno(errno);
+  text.resize(size_t(n));
+  *target = std::move(text);
+  return FsStatus();
+}
+
+FsStatus PosixFileSystem::RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                                       int64_t lastWriteSeconds) {
+  std::string dir, base;
+  SplitPath(path, &dir, &base);
+  if (base.empty()) return FsStatus(FsCode::kNotRegularFile);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FsStatus::FromErrno(errno);
+  if (S_ISLNK(st.st_mode)) return FsStatus(FsCode::kLink);
+  // Out of sight first, under a name of our own that nothing else takes:
+  // whatever stood there is then ours to look at, and nobody can put a
+  // new file in its place between our look and the delete.
+  std::string aside;
+  FsStatus moved;
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    aside = JoinPath(dir, ".vnk-" + base.substr(0, 200) + "-" +
+                              TemporarySuffix(uint64_t(st.st_ino) ^ uint64_t(time(nullptr)), attempt));
+    moved = RenameNoReplace(path.c_str(), aside.c_str());
+    if (moved.code() != FsCode::kExists) break;
+  }
+  if (!moved) return moved;
+  struct stat now;
+  const bool same = lstat(aside.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                    uint64_t(now.st_dev) == device && uint64_t(now.st_ino) == inode &&
+                    int64_t(now.st_mtim.tv_sec) == lastWriteSeconds;
+  if (!same) {
+    // Not the file judged: back under its name.  A new file made there
+    // meanwhile keeps the name, and this one stays aside, hidden, for the
+    // clean-up of temporaries.
+    (void)RenameNoReplace(aside.c_str(), path.c_str());
+    return FsStatus(FsCode::kBusy);
+  }
+  if (unlink(aside.c_str()) != 0) {
+    const int saved = errno;
+    (void)RenameNoReplace(aside.c_str(), path.c_str());
+    return FsStatus::FromErrno(saved);
+  }
+  return SyncDirectory(dir);
+}
+
+FsStatus PosixFileSystem::RemoveAbandonedTemporaries(const std::string& dir, int64_t olderThan,
+                                                     std::vector<std::string>* removed) {
+  if (removed != nullptr) removed->clear();
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return FsStatus::FromErrno(errno);
+  FsStatus result;
+  const int dfd = dirfd(d);
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) break;
+    if (!IsTemporaryName(e->d_name)) continue;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        int64_t(st.st_mtim.tv_sec) >= olderThan)
+      continue;
+    // Its writer holds a lock on it while it writes; one we can lock has
+    // none at work.  Opened without following links and without blocking.
+    const int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    const bool same = fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev &&
+                      opened.st_ino == st.st_ino;
+    if (same && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Still the file we locked (a writer renames its temporary away, it
+      // never puts another under the name).
+      struct stat again;
+      if (fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+          again.st_dev == st.st_dev && again.st_ino == st.st_ino) {
+        if (unlinkat(dfd, e->d_name, 0) == 0) {
+          if (removed != nullptr) removed->push_back(e->d_name);
+        } else if (result) {
+          result = FsStatus::FromErrno(errno);
+        }
+      }
+    }
+    ::close(fd);
+  }
+  closedir(d);
+  return result;
+}
+
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mode,
                                             Sharing sharing, FsStatus* status) {
   FsStatus ignored;
@@ -749,9 +923,23 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, OpenMode mo
 
 int64_t CurrentProcessId() { return int64_t(getpid()); }
 
-bool ProcessRuns(int64_t pid) {
-  if (pid <= 0 || pid > int64_t(INT_MAX)) return false;
-  return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+bool ProcessRuns(int64_t id) {
+  if (id <= 0 || id > int64_t(INT_MAX)) return false;
+  // EPERM: it runs, as another user's.
+  return kill(pid_t(id), 0) == 0 || errno == EPERM;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".vnk-";
+  constexpr size_t kSuffix = 6;
+  if (name.size() < kPrefix.size() + 1 + 1 + kSuffix || name.substr(0, kPrefix.size()) != kPrefix)
+    return false;
+  if (name[name.size() - kSuffix - 1] != '-') return false;
+  for (char c : name.substr(name.size() - kSuffix)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
 }
 
 // ---- Positioned transfers and locked opens (index files) ----

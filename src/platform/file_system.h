@@ -18,6 +18,10 @@
 //     file whole, and it is atomic: another program sees the old bytes or the
 //     new ones, never a mixture, and a crash leaves no file a scan would
 //     classify.
+//   - Nothing is written through a symbolic link: ReplaceContents refuses a
+//     link (kLink), and creates are exclusive, which no link survives.  A
+//     caller that means the file a link names (the profile) resolves it
+//     first (ResolveLinks).
 //   - Opens never block on a FIFO or a device and refuse what is not a
 //     regular file.
 //   - A failure is reported; nothing is passed off as done.
@@ -35,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct stat;  // <sys/stat.h>: PosixFileSystem's own business
 
@@ -49,6 +54,8 @@ enum class FsCode : uint8_t {
   kIoError,         // anything else the system refused (permissions, full disk, EIO, ...)
   kNotRegularFile,  // a directory, FIFO, device or socket where a file was wanted
   kTooLarge,        // larger than the caller's limit (ReadAll)
+  kLink,            // a symbolic link where none is followed: nothing is
+                    // written (or renamed) through one
 };
 
 // The result of a file-system operation.  Converts to true only when ok, so
@@ -101,6 +108,14 @@ enum class FileKind : uint8_t {
   kDirectory,
   kOther,  // FIFO, device, socket; for GetInfo also a file of the kernel's
            // (/proc, /sys) that claims to be an empty regular file
+};
+
+// Whether a name is a symbolic link, for a reader that follows links and
+// must say so.
+enum class LinkKind : uint8_t {
+  kNone,
+  kLink,      // a link, followed to what it names
+  kDangling,  // a link that leads nowhere (or round in a loop)
 };
 
 // What one search step or GetInfo returns for a file or directory.
@@ -156,6 +171,10 @@ struct FileStatus {
   int64_t lastWriteSeconds = 0;  // seconds since 1970-01-01 UTC
   uint64_t device = 0;           // 0 and 0 when the file system keeps none
   uint64_t inode = 0;
+  // DirectoryReader::StatName only: the name is a symbolic link.  The
+  // other fields describe what it leads to, or for one that leads nowhere
+  // the link itself (kind kOther).
+  LinkKind link = LinkKind::kNone;
 };
 
 // A directory opened for reading, for a reader of many names: the names
@@ -170,8 +189,10 @@ class DirectoryReader {
   // error, which ends the reading).  *name is valid until the next call.
   virtual bool NextName(std::string_view* name) = 0;
   // The status of the entry `name` (a name NextName gave) of this
-  // directory, following a symbolic link.  May be called from several
-  // threads at once, also while another reads the names.
+  // directory, following a symbolic link and saying so (status->link); a
+  // link that leads nowhere, or round in a loop, is ok with kind kOther
+  // and link kDangling.  May be called from several threads at once, also
+  // while another reads the names.
   virtual FsStatus StatName(std::string_view name, FileStatus* status) const = 0;
 };
 
@@ -315,13 +336,18 @@ class FileSystem {
 
   // Replaces the contents of `path` atomically.  A temporary file named
   // ".vnk-<name>-XXXXXX" (hidden from every search, so a scan never sees
-  // it) is written in the same directory, forced to disk, given the old
-  // file's permission bits, renamed over the old file, and the directory
-  // is forced to disk.  The file is created (mode 0644) when missing.  A
-  // symbolic link is written through: the file it names is replaced, the
-  // link stays.  `path` is used as given: resolve the on-disk letter case
-  // first (FindNameNoCase).  On a failure before the rename the temporary
-  // is removed and the old file is untouched; kNotRegularFile when `path`
+  // it) is written in the same directory while its writer holds an
+  // exclusive lock on it (flock: RemoveAbandonedTemporaries leaves it),
+  // forced to disk, given the old file's permission bits, renamed over the
+  // old file, and the directory is forced to disk.  The file is created
+  // (mode 0644) when missing.  A symbolic link at `path`, also one that
+  // leads nowhere, is refused with kLink and stays as it is: nothing is
+  // written through a link (the rename puts the new file in place of the
+  // name itself, so a link made there meanwhile is replaced, never
+  // followed).  `path` is used as given: resolve the on-disk letter case
+  // first (FindNameNoCase), and a link where the caller means its target
+  // (ResolveLinks).  On a failure before the rename the temporary is
+  // removed and the old file is untouched; kNotRegularFile when `path`
   // names something else than a file.  A failure to force the directory
   // after the rename is reported although the new contents are in place.
   virtual FsStatus ReplaceContents(const std::string& path,
@@ -332,13 +358,47 @@ class FileSystem {
   // case exists in its directory (checked first; the file is put in place
   // by a rename that never replaces, so a writer of the exact name racing
   // with us is kept out too).  The file is written whole under a hidden
-  // temporary name (".vnk-<name>-XXXXXX", as ReplaceContents's) and only
-  // then given its name: another program, or a crash, never sees it empty
-  // or half written, and a symbolic link of that name (leading anywhere or
-  // nowhere) is neither replaced nor written through.  The directory is
-  // forced to disk after the rename.  On a failure the temporary is removed.
+  // temporary name (".vnk-<name>-XXXXXX", as ReplaceContents's, and locked
+  // by its writer the same way) and only then given its name: another
+  // program, or a crash, never sees it empty or half written, and a
+  // symbolic link of that name (leading anywhere or nowhere) is neither
+  // replaced nor written through.  The directory is forced to disk after
+  // the rename.  On a failure the temporary is removed.
   virtual FsStatus CreateExclusive(const std::string& path,
                                    std::string_view bytes) = 0;
+
+  // The path a chain of symbolic links from `path` ends at (which need not
+  // exist); `path` itself when it is no link.  Relative link texts count
+  // from the link's directory.  The default, for file systems without
+  // links, gives `path`.
+  virtual FsStatus ResolveLinks(const std::string& path, std::string* target);
+  // What the symbolic link `path` says (its target as written).  kNotFound
+  // when there is no such name, kNotRegularFile when it is no link.  The
+  // default, for file systems without links, fails with kIoError.
+  virtual FsStatus ReadLink(const std::string& path, std::string* target);
+
+  // Deletes the file `path` only while it is still the file that was
+  // judged: the same device and inode, last written at `lastWriteSeconds`
+  // (a busy flag found stale, which its mailer may have replaced or
+  // touched since).  The file is first taken out of every search's sight
+  // under a hidden name, compared, and then deleted; another file is put
+  // back under its name and the answer is kBusy.  kNotFound when nothing
+  // is there any more; kLink when `path` is a symbolic link (never
+  // removed).  The default compares and removes in two steps.
+  virtual FsStatus RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                                int64_t lastWriteSeconds);
+
+  // Removes the temporaries a rewrite left behind in `dir` (a process
+  // killed between writing one and renaming it): every entry named as
+  // ReplaceContents names them (".vnk-", a name, "-" and six letters or
+  // digits) that is a regular file, not a link, last written before
+  // `olderThan` (seconds since 1970) and held by no writer (whose lock it
+  // would hold).  Nothing else is touched.  *removed (when given) gets the
+  // names removed.  A removal that fails is the result (the rest are
+  // still tried); a directory that cannot be read too.  The default, for
+  // file systems that keep no temporaries, removes nothing.
+  virtual FsStatus RemoveAbandonedTemporaries(const std::string& dir, int64_t olderThan,
+                                              std::vector<std::string>* removed = nullptr);
 
   // Opens a file.  Returns null on failure and then sets *status (when
   // given) to the reason; on success *status is ok.  Never blocks: a FIFO,
@@ -366,9 +426,11 @@ class FileSystem {
                    uint64_t limit = READ_NO_LIMIT);
 
   // The name of the entry of directory `dir` that equals `name` ignoring
-  // ASCII letter case, preferring an exact match.  Returns false when there
-  // is none.  Used for every name looked up in an outbound or nodelist
-  // directory.
+  // ASCII letter case, preferring an exact match: a file, a directory, or
+  // a symbolic link (also one that leads nowhere: a link in another case
+  // is in the way of a new file as much as a file).  Returns false when
+  // there is none.  Used for every name looked up in an outbound or
+  // nodelist directory.
   bool FindNameNoCase(const std::string& dir, std::string_view name,
                       std::string* found);
 };
@@ -412,6 +474,12 @@ class PosixFileSystem : public FileSystem {
                            std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path,
                            std::string_view bytes) override;
+  FsStatus ResolveLinks(const std::string& path, std::string* target) override;
+  FsStatus ReadLink(const std::string& path, std::string* target) override;
+  FsStatus RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                        int64_t lastWriteSeconds) override;
+  FsStatus RemoveAbandonedTemporaries(const std::string& dir, int64_t olderThan,
+                                      std::vector<std::string>* removed = nullptr) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;
@@ -435,9 +503,17 @@ class PosixFileSystem : public FileSystem {
 
 // The id of this process as other programs see it (written into busy flags).
 int64_t CurrentProcessId();
-// True while a process of that id runs on this host (one we may not signal
-// counts as running).
-bool ProcessRuns(int64_t pid);
+// True while process `id` of this host runs (also one of another user);
+// false for a process that has ended, and for 0 and negative ids.
+bool ProcessRuns(int64_t id);
+
+// How old a temporary must be before it counts as abandoned: far longer
+// than any rewrite takes (one that writes longer holds its lock).
+inline constexpr int64_t TEMPORARY_ABANDONED_AFTER_SECONDS = 5 * 60;
+
+// True when `name` is named as ReplaceContents names its temporaries:
+// ".vnk-", at least one character, "-" and six letters or digits.
+bool IsTemporaryName(std::string_view name);
 
 // "dir/name"; a directory that ends in "/" gets no second one.  An empty
 // directory gives the bare name (relative to the working directory).

@@ -142,7 +142,11 @@ FsStatus IniProfileStore::Write(std::string_view app, std::string_view key,
     }
     out += entry + "\n";
   }
-  return fs_.ReplaceContents(path_, out);
+  // The profile may be a link to where the sysop keeps it: the file it
+  // names is the one rewritten, and the link stays.
+  std::string target;
+  if (FsStatus st = fs_.ResolveLinks(path_, &target); !st) return st;
+  return fs_.ReplaceContents(target, out);
 }
 
 std::string IniProfileStore::Location() const {

@@ -7,6 +7,7 @@
 
 #include "core/config_record.h"
 #include "core/context.h"
+#include "outbound/busy_flag.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "platform/byte_order.h"
@@ -113,11 +114,20 @@ bool HoldNote(std::string_view head, std::string* note) {
   return true;
 }
 
-std::string_view NameCell(const OutboundEntry& e, std::string* out) {
-  if (IsListedEntry(e)) return e.listedPath;
+// The name and what the file says of itself (outside a link's target).
+std::string_view OwnNameCell(const OutboundEntry& e, std::string* out) {
   std::string note;
   bool noted = false;
   switch (TypeBits(e.typeWord)) {
+    case TYPE_BUSY:
+    case TYPE_CALL_BUSY:
+      // " (stale: process 1234 gone, 3 h)"
+      if (e.staleFlag != 0) {
+        note = " (" + StaleFlagNote(FlagProcess(e.head), (e.staleFlag & STALE_FLAG_PROCESS_GONE) != 0,
+                                    int64_t(e.lineIndex)) + ")";
+        noted = true;
+      }
+      break;
     case TYPE_NO_CONNECT: noted = NoConnectNote(e.head, &note); break;
     case TYPE_TRIES: noted = ConnectTriesNote(e.head, &note); break;
     case TYPE_HELD: noted = HoldNote(e.head, &note); break;
@@ -132,6 +142,19 @@ std::string_view NameCell(const OutboundEntry& e, std::string* out) {
   }
   if (!noted) return e.name;
   return NameWith(e, note, out);
+}
+
+// A listed entry's line; a file's name, with where it leads when it is a
+// symbolic link: "00FA0007.flo -> /elsewhere/list".
+std::string_view NameCell(const OutboundEntry& e, std::string* out) {
+  if (IsListedEntry(e)) return e.listedPath;
+  const std::string_view own = OwnNameCell(e, out);
+  if (e.link == LinkKind::kNone || e.listedPath.empty()) return own;
+  char target[kMaxNoteText + 1];
+  snprintf(target, sizeof target, StringResource(IDS_LINK_TARGET),
+           std::string(e.listedPath).c_str());
+  *out = std::string(own) + target;
+  return *out;
 }
 
 // The address rule for one visible entry: empty when the last entry that
@@ -168,6 +191,8 @@ std::string_view EntryRow::Cell(int column, CellBuffer& room) const {
     case COLUMN_TIME:
       return HasFileTimes(*e) ? TimeText(e->lastWrite, &room.text) : std::string_view();
     case COLUMN_SIZE:
+      if (e->link == LinkKind::kLink) return StringResource(IDS_LINK);
+      if (e->link == LinkKind::kDangling) return StringResource(IDS_DEAD_LINK);
       if (const char* word = StateWord(e->state)) return word;
       return HasFileTimes(*e) ? SizeText(e->size, &room.text) : std::string_view();
     case COLUMN_NAME:

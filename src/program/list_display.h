@@ -16,13 +16,20 @@
 //   Type            the type's name ("Poll Crsh"); empty for listed entries
 //   Date, Time      of the last write (column_text.h); empty for a listed
 //                   entry whose file was not found, and for request lines
-//   ObjSize         the size, or what the entry is instead: "Missing",
-//                   "Not a file", "Line cut", "Unreadable"
+//   ObjSize         the size, or what the entry is instead: "Link", "Dead
+//                   link" (a name that is a symbolic link, to something
+//                   or to nothing), "Missing", "Not a file", "Line cut",
+//                   "Unreadable"
 //   File Name/Path  the name as on disk; a listed entry's line; a counter's
 //                   name with what it says: " (%d Tries)", " (%u good, %u
-//                   bad) <comment>", " (held until <date> <time>)" (at most
+//                   bad) <comment>", " (held until <date> <time>)", and a
+//                   stale busy flag's why: " (stale: process 1234 gone,
+//                   3 h)" (outbound/busy_flag.h), a row of its own
+//                   narrow type cell beside the others (at most
 //                   255 bytes in all); a stray file of a point directory
-//                   with its directory: "139C0001.PNT/readme.txt"
+//                   with its directory: "139C0001.PNT/readme.txt"; a
+//                   symbolic link with what it says: "00FA0007.flo ->
+//                   /elsewhere/list"
 //
 // The destination address is shown once per run of consecutive visible
 // entries of one net/node (the zone is not compared); the rows after the

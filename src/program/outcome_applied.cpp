@@ -8,8 +8,8 @@
 namespace vnk {
 
 OperationContext OperationsOf(Program& program) {
-  return OperationContext{program.fs, program.clock, program.OutboundDir(),
-                          program.config.ownAddress};
+  return OperationContext{program.fs,          program.clock,       program.OutboundDir(),
+                          program.config.ownAddress, program.FlagRules(), program.questions};
 }
 
 Reaction ReactionOf(const FollowUp& followUp) {

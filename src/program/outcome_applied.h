@@ -17,7 +17,7 @@ struct OutboundEntry;
 struct Program;
 
 // The operations' view of the program: its disk, clock, outbound shown and
-// own address.
+// own address, its rules for stale flags and who answers questions.
 OperationContext OperationsOf(Program& program);
 
 // Applies to the program's outbound list what `outcome` says of the

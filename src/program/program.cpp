@@ -3,6 +3,8 @@
 #include <cassert>
 
 #include "core/address.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -42,8 +44,26 @@ bool SetCurrentZone(Program& program, std::string_view outboundDir) {
   return false;
 }
 
+StaleFlagRules Program::FlagRules() const {
+  StaleFlagRules rules;
+  rules.limitSeconds = int64_t(staleFlagMinutes) * 60;
+  rules.ownProcess = CurrentProcessId();
+  rules.runStart = runStart;
+  return rules;
+}
+
+ScanPlace Program::OutboundPlace() {
+  ScanPlace place{fs, OutboundDir(), config.ownAddress};
+  place.now = int64_t(clock.Now());
+  place.flags = FlagRules();
+  return place;
+}
+
 bool SaveSettings(Program& program) {
   FsStatus status = SaveConfig(program.profile, program.config);
+  // The limit goes into the profile only once the operator has set it.
+  if (status && program.staleFlagMinutesStored)
+    status = SaveStaleFlagMinutes(program.profile, program.staleFlagMinutes);
   if (!status) ReportSaveFailure(program, status);
   return status.ok();
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/questions.h"
 #include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
@@ -48,9 +49,14 @@ struct Program : Context {
   bool listCreated = false;
   // The text the last search of the list looked for ("n" looks again).
   std::string searchText;
+  // Who answers an operation's questions (the operator's boxes, which
+  // start-up sets up); null: every question is answered No.
+  Questions* questions = nullptr;
 
-  // Where the outbound shown is read.
-  ScanPlace OutboundPlace() { return ScanPlace{fs, OutboundDir(), config.ownAddress}; }
+  // What makes a busy flag stale in this run (outbound/busy_flag.h).
+  StaleFlagRules FlagRules() const;
+  // Where the outbound shown is read; its flags are judged now.
+  ScanPlace OutboundPlace();
 };
 
 // Derives the program's currentZone from an outbound directory: the own

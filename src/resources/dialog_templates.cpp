@@ -72,10 +72,13 @@ const ControlTemplate kConfig[] = {
     Entry(IDC_CFG_NODELIST_DIR, 256, 19, 7, 49),
     Text("Outbound Dir", 2, 9, 16),
     Entry(IDC_CFG_OUTBOUND_DIR, 256, 19, 9, 49),
-    Check(IDC_CFG_NO_CONFIRM, "Suppress \"Are You Sure\"  Messages", 19, 11, 37),
-    Button(DID_OK, "OK", 19, 13, 8, CTL_DEFAULT),
-    Button(DID_CANCEL, "Cancel", 29, 13, 10),
-    HelpButton(41, 13),
+    Text("Stale Busy Flag", 2, 11, 16),
+    Entry(IDC_CFG_STALE_MINUTES, 6, 19, 11, 8),
+    Text("minutes old (0 = by age never)", 28, 11, 32),
+    Check(IDC_CFG_NO_CONFIRM, "Suppress \"Are You Sure\"  Messages", 19, 13, 37),
+    Button(DID_OK, "OK", 19, 15, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 29, 15, 10),
+    HelpButton(41, 15),
 };
 
 // ---- 1300 DialogNetAddr ----------------------------------------------------------
@@ -327,7 +330,7 @@ constexpr DialogTemplate MakeDialog(int id, const char* title, int width, int he
 
 const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_ABOUT, "", 36, 9, kAbout),
-    MakeDialog(DLG_CONFIG, "VNK Configuration", 70, 15, kConfig),
+    MakeDialog(DLG_CONFIG, "VNK Configuration", 70, 17, kConfig),
     MakeDialog(DLG_NETADDR, "VNK sez..., I need an Address", 35, 5, kNetAddr),
     MakeDialog(DLG_ZONE, "VNK Change Zone", 60, 16, kZone),
     MakeDialog(DLG_FILES, "VNK Send Files", 78, 21, kFiles),

@@ -48,6 +48,7 @@ const HelpSubtableItem kMainItems[] = {
     {IDM_CLEAN_MISSING, 2314},
     {IDM_CLEAN_EMPTY_FIAT, 2315},
     {IDM_CLEAN_ALL, 2316},
+    {IDM_CLEAN_STALE_FLAGS, HP_CLEAN_STALE_FLAGS},
     {IDM_RESCAN, 2320},
     {IDM_POLL, 2330},
     {IDM_REQUEST, 2340},
@@ -77,6 +78,7 @@ const HelpSubtableItem kConfigItems[] = {
     {IDC_CFG_ADDRESS, 3020},     {IDC_CFG_BBS_NAME, 3030},
     {IDC_CFG_SYSOP_NAME, 3040},  {IDC_CFG_NODELIST_DIR, 3050},
     {IDC_CFG_OUTBOUND_DIR, 3060}, {IDC_CFG_NO_CONFIRM, 3070},
+    {IDC_CFG_STALE_MINUTES, HP_CFG_STALE_MINUTES},
 };
 
 const HelpSubtableItem kNetAddrItems[] = {

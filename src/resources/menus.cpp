@@ -31,6 +31,7 @@ const MenuItem kMenuBarItems[] = {
             Item(IDM_CLEAN_MISSING, "~Missing Files\tALT+4"),
             Item(IDM_CLEAN_EMPTY_FIAT, "~Empty FiAt\tALT+5"),
             Item(IDM_CLEAN_ALL, "~All of above\tALT+6"),
+            Item(IDM_CLEAN_STALE_FLAGS, "Stale ~Flags\tALT+7"),
         kEnd,
         Item(IDM_RESCAN, "~Outbound Rescan\tALT+L"),
         Item(IDM_POLL, "~Poll\tALT+P"),
@@ -77,6 +78,7 @@ const Accelerator kMainKeys[] = {
     {'4', IDM_CLEAN_MISSING},
     {'5', IDM_CLEAN_EMPTY_FIAT},
     {'6', IDM_CLEAN_ALL},
+    {'7', IDM_CLEAN_STALE_FLAGS},
 };
 
 // The list's own keys, beside the Alt keys: search with "/" or F7, the

@@ -142,11 +142,28 @@ const CompileMessage kSendMessages[] = {
     {MSG_CLEANUP_NOTHING, "Nothing to clean up: the list shows no file of that kind"},
 };
 
+// Links, stale busy flags and temporaries (4230..4249), as the compiler's.
+const CompileMessage kLinkMessages[] = {
+    {MSG_LINK_REFUSED, "The file is a symbolic link; Vornak changes nothing through one"},
+    {MSG_STALE_FLAG_QUESTION,
+     "The node's busy flag is stale: the program that made it is gone, or it is older than "
+     "the configuration allows. Remove it and go on?"},
+    {MSG_STALE_FLAG_NOT_REMOVED, "Unable to remove the stale busy flag"},
+    {MSG_STALE_MINUTES_INVALID,
+     "A busy flag is stale after a whole number of minutes, from 0 (never by its age) to "
+     "999999"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
   if (id >= MSG_SEND_FIRST && id <= MSG_SEND_LAST) {
     for (const CompileMessage& m : kSendMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
+  if (id >= MSG_LINKS_FIRST && id <= MSG_LINKS_LAST) {
+    for (const CompileMessage& m : kLinkMessages)
       if (m.id == id) return m.text;
     return nullptr;
   }

@@ -8,7 +8,7 @@
 #define ID_RESOURCE 100   // menu bar, accelerator table and icon of the main frame
 #define ID_POPUP_MENU 101 // the "Actions" pop-up menu of the outbound list
 
-// ---- Commands (menu items and accelerators, 2100..2164) -------------------
+// ---- Commands (menu items and accelerators, 2100..2164; 2165 below) --------
 #define IDM_OPTIONS 2100         // "~Options" submenu
 #define IDM_ABOUT 2101           // "~About VNK"
 #define IDM_CONFIG 2102          // "~Configuration\tALT+C"
@@ -580,5 +580,29 @@
 #define HP_FILES_IMMEDIATE 12510
 #define HP_POLL_IMMEDIATE 12520
 #define HP_FLAVOR_IMMEDIATE 12530
+
+// ---- Links, stale busy flags and abandoned temporaries (commands
+// ---- 2165..2169, controls 2800..2899, strings 3600..3649, messages
+// ---- 4230..4249, help 12550..12599) ---------------------------------------
+#define IDM_CLEAN_STALE_FLAGS 2165   // "Stale ~Flags\tALT+7" in the Cleanup submenu
+#define IDC_CFG_STALE_MINUTES 2801   // DialogConfig: minutes after which a busy flag is stale
+#define IDS_LINK 3600                // "Link": the size of a name that is a symbolic link
+#define IDS_DEAD_LINK 3601           // "Dead link": the size of a link that leads nowhere
+#define IDS_LINK_TARGET 3602         // " -> %s": behind a link's name, what it says
+#define IDS_STALE_NOTE 3603          // "stale: %s": why a flag is stale, behind its type
+#define IDS_STALE_PROCESS_GONE 3604  // "process %s gone"
+#define IDS_AGE_MINUTES 3605         // "%s min"
+#define IDS_AGE_HOURS 3606           // "%s h"
+#define IDS_AGE_DAYS 3607            // "%s d"
+#define IDS_STALE_FLAG_TITLE 3608    // "Stale Busy Flag": the question's title
+#define IDS_STALE_FLAG_LINE 3609     // "%s (%s)": a flag's path and why it is stale
+#define MSG_LINKS_FIRST 4230
+#define MSG_LINK_REFUSED 4230           // a symbolic link: nothing is changed through it
+#define MSG_STALE_FLAG_QUESTION 4231    // the node's only flags are stale: remove them and go on?
+#define MSG_STALE_FLAG_NOT_REMOVED 4232 // a stale flag could not be removed
+#define MSG_STALE_MINUTES_INVALID 4233  // the configuration's minutes are no number it takes
+#define MSG_LINKS_LAST 4249
+#define HP_CLEAN_STALE_FLAGS 12550   // the Cleanup submenu's "Stale Flags"
+#define HP_CFG_STALE_MINUTES 12560   // the configuration's stale-flag minutes
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -107,6 +107,7 @@ constexpr CommandRow kCommands[] = {
     {IDM_CLEAN_EMPTY_FIAT, kMenuKey, Clean, CLEAN_EMPTY_FIAT},
     {IDM_CLEAN_UNUSED, 0, Clean, 0},
     {IDM_CLEAN_ALL, kMenuKey, Clean, CLEAN_ALL},
+    {IDM_CLEAN_STALE_FLAGS, kMenuKey, Clean, CLEAN_STALE_FLAGS},
     {IDM_COMPILE_NODELIST, IN_MENU, Compile},
 };
 

@@ -8,6 +8,7 @@
 #include "core/config_record.h"
 #include "nodelist/compile/compile_text.h"
 #include "nodelist/compile/nodelist_compiler.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "resources/string_table.h"
@@ -20,7 +21,7 @@ namespace {
 // The most input findings printed one by one.
 constexpr size_t kIssuesShown = 100;
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The progress bar on a terminal: drawn once the work has taken a second.
 class ProgressBar {
@@ -30,7 +31,7 @@ class ProgressBar {
 
   void Update(double fraction) {
     if (!terminal_) return;
-    if (!shown_ && Clock::now() - start_ < std::chrono::seconds(1)) return;
+    if (!shown_ && SteadyClock::now() - start_ < std::chrono::seconds(1)) return;
     const int percent = int(fraction * 100);
     if (shown_ && percent == last_) return;
     shown_ = true;
@@ -55,7 +56,7 @@ class ProgressBar {
   bool terminal_;
   bool shown_ = false;
   int last_ = -1;
-  Clock::time_point start_ = Clock::now();
+  SteadyClock::time_point start_ = SteadyClock::now();
 };
 
 int Fail(FILE* err, const std::string& why, int code) {
@@ -79,6 +80,8 @@ bool ConfiguredNodelistDir(ProfileStore& profile, std::string* dir) {
 int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& fs,
                               ProfileStore& profile, FILE* out, FILE* err) {
   CompileNodelistRequest request;
+  SystemClock wallClock;
+  request.now = int64_t(wallClock.Now());
   bool haveOut = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -117,14 +120,14 @@ int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& 
   if (!haveOut && !ConfiguredNodelistDir(profile, &request.outDir))
     return Fail(err, CompileText(IDS_COMPILE_NO_DIRECTORY), COMPILE_EXIT_USAGE);
 
-  const Clock::time_point start = Clock::now();
+  const SteadyClock::time_point start = SteadyClock::now();
   CompileNodelistSummary summary;
   bool ok;
   {
     ProgressBar bar(err);
     ok = CompileNodelist(fs, request, &summary, [&bar](double f) { bar.Update(f); });
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
 
   for (const std::string& written : summary.listsWritten)
     fprintf(out, "%s\n", CompileText(IDS_COMPILE_WROTE, written).c_str());

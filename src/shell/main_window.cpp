@@ -57,6 +57,7 @@ bool MainWindow::OnCreate() {
                           MB_OK | MB_WARNING, 0);
   }
   p.firstRun = !LoadConfig(p.profile, &p.config);
+  p.staleFlagMinutesStored = LoadStaleFlagMinutes(p.profile, &p.staleFlagMinutes);
   if (p.firstRun) {
     WindowPos max = p.ui.MaxFramePosition();
     SetFirstRunDefaults(&p.config, max.cx, max.cy);

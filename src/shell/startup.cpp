@@ -12,12 +12,12 @@
 
 #include "core/config_record.h"
 #include "operations/change_journal.h"
-#include "program/outcome_applied.h"
-#include "ui/help.h"
-#include "ui/outcome_shown.h"
+#include "operations/temporaries.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
+#include "program/outcome_applied.h"
 #include "program/program.h"
 #include "program/reaction.h"
 #include "program/scan_shown.h"
@@ -26,6 +26,8 @@
 #include "resources/vnk_rc.h"
 #include "shell/main_window.h"
 #include "ui/help.h"
+#include "ui/operator_questions.h"
+#include "ui/outcome_shown.h"
 
 namespace vnk {
 
@@ -68,17 +70,28 @@ class FirstScan {
     // once the list is shown.
     (void)RecoverUnfinished(OperationContext{program.fs, program.clock, dir_, own_}, &recovered_);
     hold_ = program.ui.HoldsProgress();
+    uint32_t minutes = DEFAULT_STALE_FLAG_MINUTES;
+    (void)LoadStaleFlagMinutes(program.profile, &minutes);
+    StaleFlagRules flags = program.FlagRules();
+    flags.limitSeconds = int64_t(minutes) * 60;
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    thread_ = std::thread([this, &view = program.ui.List()] {
+    // Beside it, what killed rewrites left behind goes.
+    sweep_ = std::thread([this, nodelistDir = ConfigText(config.nodelistDir)] {
+      (void)SweepTemporaries(OperationContext{program_.fs, program_.clock, dir_, own_},
+                             {nodelistDir});
+    });
+    thread_ = std::thread([this, flags, &view = program.ui.List()] {
       {
         std::unique_lock lock(mutex_);
         watchOn_.wait(lock, [this] { return watchSet_; });
       }
       ScanPlace place{program_.fs, dir_, own_};
+      place.now = int64_t(program_.clock.Now());
+      place.flags = flags;
       // The scan's progress is only noted here; the main thread shows it.
       place.progress = [this](size_t done, size_t total) {
         done_.store(done, std::memory_order_relaxed);
@@ -114,6 +127,7 @@ class FirstScan {
     watchOn_.notify_one();
   }
   ~FirstScan() {
+    if (sweep_.joinable()) sweep_.join();
     if (!thread_.joinable()) return;
     {
       // Never shown (the main window failed): a held scan is let go.
@@ -132,6 +146,7 @@ class FirstScan {
   void Show() {
     if (!thread_.joinable()) {
       (void)RecoverUnfinished(OperationsOf(program_), &recovered_);
+      (void)SweepTemporaries(OperationsOf(program_), {program_.NodelistDir()});
       RescanOutbound(program_);
       ShowOutcome(program_, recovered_);
       return;
@@ -202,11 +217,19 @@ class FirstScan {
   std::atomic<size_t> total_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  std::thread sweep_;
 };
 
 }  // namespace
 
 int RunProgram(Program& program, const StartOptions& options) {
+  // The operations' questions are the operator's boxes.
+  OperatorQuestions questions(program);
+  struct Asking {
+    Program& program;
+    ~Asking() { program.questions = nullptr; }
+  } asking{program};
+  program.questions = &questions;
   ExitRoutine exitRoutine(program);
   const char* title = LoadStringResource(IDS_WINDOW_TITLE);
   const MenuTemplate* menu = FindMenu(ID_RESOURCE);

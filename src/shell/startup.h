@@ -16,7 +16,10 @@ struct StartOptions {
 
 // Runs the program on its context: creates the main window (loading the
 // configuration, asking for it on a first run), initialises help, scans the
-// outbound and runs the message loop until Exit.  Returns the exit code: 0
+// outbound (and, beside it, removes the temporaries killed rewrites left in
+// the outbound and the nodelist directory: operations/temporaries.h) and
+// runs the message loop until Exit.  The operations' questions are asked
+// with the operator's boxes (ui/operator_questions.h) for as long.  Returns the exit code: 0
 // after a normal end, 1 after a failed start.  The exit routine runs once
 // on every path.
 int RunProgram(Program& program, const StartOptions& options = {});

@@ -47,7 +47,8 @@ std::string CleanupWhat(const CleanupRequest& request, const CleanupPlan& plan) 
 
 Reaction RunCleanup(Program& program, unsigned classes) {
   std::vector<OutboundEntry*> entries;
-  const CleanupRequest request = MakeCleanupRequest(program.outboundList, classes, &entries);
+  CleanupRequest request = MakeCleanupRequest(program.outboundList, classes, &entries);
+  request.temporaryDirs.push_back(program.NodelistDir());
   const CleanupPlan plan = PlanCleanup(request);
   // Nothing to ask about: the operation says so.
   if (!plan.empty() &&

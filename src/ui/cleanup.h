@@ -13,6 +13,10 @@
 //   2156 Empty FiAt       CLEAN_EMPTY_FIAT
 //   2157                  (no class: removes nothing, 4214)
 //   2158 All of above     CLEAN_ALL
+//   2165 Stale Flags      CLEAN_STALE_FLAGS (Alt+7)
+//
+// The clean-up of Other files also removes the hidden temporaries a killed
+// rewrite left in the nodelist directory.
 //
 // The rows are repainted; the outbound is read again only when an entry
 // was kept as it is now.

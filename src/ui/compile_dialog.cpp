@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/clock.h"
 #include "program/program.h"
 #include "ui/dialog_commands.h"
 #include "program/messages.h"
@@ -98,6 +99,7 @@ void DialogCompileNodelist::Refuse(Dialog& dialog, int id, int field) {
 void DialogCompileNodelist::Ok(Dialog& dialog) {
   FileSystem& fs = program_.fs;
   CompileNodelistRequest request;
+  request.now = int64_t(program_.clock.Now());
   request.nodelist = PathIn(dialog, IDC_CNL_NODELIST);
   if (request.nodelist.empty()) return Refuse(dialog, MSG_COMPILE_NO_NODELIST, IDC_CNL_NODELIST);
   if (!fs.FileExists(request.nodelist))

@@ -17,6 +17,24 @@ namespace {
 inline constexpr int kAddressLength = 20;
 inline constexpr int kNameLength = 29;
 inline constexpr int kDirLength = 256;
+inline constexpr int kMinutesLength = 6;
+
+// The minutes typed: digits only (blanks around them allowed), at most
+// MAX_STALE_FLAG_MINUTES.
+bool ParseMinutes(const std::string& text, uint32_t* minutes) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + uint64_t(text[i] - '0');
+    if (value > MAX_STALE_FLAG_MINUTES) return false;
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (digits == 0 || i != text.size()) return false;
+  *minutes = uint32_t(value);
+  return true;
+}
 
 // Directories are stored without a trailing separator: other code joins
 // names to them.
@@ -61,6 +79,8 @@ void DialogConfig::Init(Dialog& dialog) {
   dialog.SetTextLimit(IDC_CFG_SYSOP_NAME, kNameLength);
   dialog.SetTextLimit(IDC_CFG_NODELIST_DIR, kDirLength);
   dialog.SetTextLimit(IDC_CFG_OUTBOUND_DIR, kDirLength);
+  dialog.SetText(IDC_CFG_STALE_MINUTES, std::to_string(program_.staleFlagMinutes));
+  dialog.SetTextLimit(IDC_CFG_STALE_MINUTES, kMinutesLength);
 
   // The first empty field, else the first field.
   int focus = IDC_CFG_ADDRESS;
@@ -134,6 +154,13 @@ void DialogConfig::Ok(Dialog& dialog) {
       return;
   }
 
+  uint32_t minutes = 0;
+  if (!ParseMinutes(dialog.GetText(IDC_CFG_STALE_MINUTES, kMinutesLength + 1), &minutes)) {
+    ShowMessage(program_, HWND_DESKTOP, nullptr, MSG_STALE_MINUTES_INVALID, MB_OK | MB_ERROR);
+    dialog.SetFocus(IDC_CFG_STALE_MINUTES);
+    return;
+  }
+
   // Directories name different places when only their letter case differs;
   // the names are compared as the operator sees them.
   const bool outboundChanged = outboundDir != ConfigText(start.outboundDir);
@@ -146,6 +173,12 @@ void DialogConfig::Ok(Dialog& dialog) {
   if (noConfirm != ((edit_.options & OPT_NO_CONFIRM) != 0)) {
     if (noConfirm) edit_.options |= OPT_NO_CONFIRM;
     else edit_.options &= uint8_t(~OPT_NO_CONFIRM);
+    changed = true;
+  }
+
+  if (minutes != program_.staleFlagMinutes) {
+    program_.staleFlagMinutes = minutes;
+    program_.staleFlagMinutesStored = true;
     changed = true;
   }
 

@@ -1,6 +1,10 @@
 // The configuration dialog (1200, "VNK Configuration"): the own address,
 // the BBS and sysop names, the nodelist and outbound directories and the
-// option that answers confirmations.  It edits a copy of the configuration
+// option that answers confirmations, and after how many minutes a busy flag
+// is stale (kept beside the record, core/config_record.h: a whole number
+// of minutes up to MAX_STALE_FLAG_MINUTES, 0 for never by its age; any
+// other text is refused with MSG_STALE_MINUTES_INVALID and the focus goes
+// back to it).  It edits a copy of the configuration
 // record, checks the address against the nodelist and both directories
 // against the file system, and on OK commits the copy, saves it when
 // something changed, and asks for a new title and, when the outbound

@@ -6,6 +6,9 @@
 //   kMergeReAddressed    the same, title "ReAddress Warning"
 //   kAddDuplicateSysop   "Sysop index entry exists.  Add a duplicate?", the
 //                        nodelist's question box (ui/nodelist_boxes.h)
+//   kRemoveStaleFlag     MSG_STALE_FLAG_QUESTION with the flags and why
+//                        each is stale below it, title "Stale Busy Flag",
+//                        MB_YESNO | MB_ICONQUESTION
 #ifndef VNK_UI_OPERATOR_QUESTIONS_H_
 #define VNK_UI_OPERATOR_QUESTIONS_H_
 
@@ -19,6 +22,7 @@ class OperatorQuestions : public Questions {
  public:
   explicit OperatorQuestions(Program& program) : program_(program) {}
   bool Ask(Question question) override;
+  bool AskAbout(Question question, const std::string& about) override;
 
  private:
   Program& program_;

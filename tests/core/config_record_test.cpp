@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/byte_order.h"
+#include "program/program.h"
 #include "support/test_platform.h"
 
 namespace vnk {
@@ -162,6 +163,46 @@ TEST_F(ConfigRecordTest, AFailedSaveSaysWhyAndLeavesTheProfile) {
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].text, "Unable to save the settings in " + dir.Path("VNK.INI") + ": Permission denied");
   EXPECT_EQ(dir.Read("VNK.INI"), before);
+}
+
+// The stale-flag limit lives beside the record: a profile of an older run,
+// without it, loads with the default and saves back byte for byte; once
+// set, it is four bytes of its own and the record keeps its 619.
+TEST_F(ConfigRecordTest, TheStaleFlagLimitKeepsTheRecordAndOldProfilesAsTheyWere) {
+  config.ownAddress = {2, 250, 7, 0};
+  SetConfigText(config.outboundDir, "/var/spool/ftn/out");
+  Save();
+  const std::string old = dir.Read("VNK.INI");
+
+  program.firstRun = !LoadConfig(program.profile, &program.config);
+  program.staleFlagMinutesStored =
+      LoadStaleFlagMinutes(program.profile, &program.staleFlagMinutes);
+  EXPECT_FALSE(program.staleFlagMinutesStored);
+  EXPECT_EQ(program.staleFlagMinutes, 60u);
+  EXPECT_EQ(program.FlagRules().limitSeconds, 3600);
+  ASSERT_TRUE(SaveSettings(program));
+  EXPECT_EQ(dir.Read("VNK.INI"), old);
+
+  program.staleFlagMinutes = 0;  // never by age, as the dialog sets it
+  program.staleFlagMinutesStored = true;
+  ASSERT_TRUE(SaveSettings(program));
+  std::string value;
+  ASSERT_TRUE(profile.Query("VNK", "VNK_STALE_FLAG_MINUTES", &value));
+  EXPECT_EQ(value, std::string(4, '\0'));
+  EXPECT_EQ(StoredBytes().size(), 619u);
+  ASSERT_TRUE(SaveStaleFlagMinutes(profile, 1440));
+  ASSERT_TRUE(profile.Query("VNK", "VNK_STALE_FLAG_MINUTES", &value));
+  EXPECT_EQ(value, std::string("\xA0\x05\0\0", 4));
+  uint32_t minutes = 0;
+  EXPECT_TRUE(LoadStaleFlagMinutes(profile, &minutes));
+  EXPECT_EQ(minutes, 1440u);
+  ConfigRecord loaded;
+  ASSERT_TRUE(LoadConfig(profile, &loaded));
+  EXPECT_EQ(loaded.ownAddress, config.ownAddress);
+  // A value of another size is none.
+  ASSERT_TRUE(profile.Write("VNK", "VNK_STALE_FLAG_MINUTES", "abc"));
+  EXPECT_FALSE(LoadStaleFlagMinutes(profile, &minutes));
+  EXPECT_EQ(minutes, 60u);
 }
 
 TEST_F(ConfigRecordTest, AProfileThatIsALinkIsWrittenThroughIt) {

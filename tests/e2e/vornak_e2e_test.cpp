@@ -1,6 +1,7 @@
 // Vornak itself under tmux, on the demo system that vnk_make_fixture writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -340,6 +341,32 @@ TEST_F(VornakTest, AFirstRunAcceptedShowsTheOutbound) {
   EXPECT_TRUE(std::filesystem::exists(Path("VNK.INI")));
 }
 
+// An attach list that is a symbolic link to a file elsewhere: its row says
+// so and where it leads, and a flavor change is refused naming it; the
+// file it leads to stays as it was.
+TEST_F(VornakTest, AListThatIsALinkShowsItAndIsNotChangedThroughIt) {
+  const std::string list = "/nowhere/file.zip\r\n";
+  Start(true, [&] {
+    dir_.Write("elsewhere/list.flo", list);
+    ASSERT_EQ(symlink(Path("elsewhere/list.flo").c_str(), Path("outbound/00FA001E.flo").c_str()), 0);
+  });
+  ASSERT_TRUE(s().WaitForText("00FA001E.flo -> ")) << s().Screen() << s().Stderr();
+  const int row = RowOf("00FA001E.flo -> ");
+  std::istringstream lines(s().Screen());
+  std::string line;
+  for (int i = 0; i < row; ++i) std::getline(lines, line);
+  EXPECT_NE(line.find("Link"), std::string::npos) << line;
+  PopupOn("00FA001E.flo", 1);  // Crash
+  ASSERT_TRUE(s().WaitForText("The file is a symbolic link")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA001E.flo: Is a symbolic link")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The file is a symbolic link")) << s().Screen();
+  EXPECT_EQ(dir_.Read("elsewhere/list.flo"), list);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("outbound/00FA001E.flo")));
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA001E.clo")));
+  ExitWith(0);
+}
+
 TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) {
   const std::string first = test::TestData("packets/9e9f2d64.pkt");
   const std::string second = test::TestData("packets/wwiv-0e7c5b69.pkt");
@@ -390,7 +417,11 @@ TEST_F(VornakTest, CrashRenamesAPacketMergesIntoACrashPacketAndAltPWritesAPoll) 
 
 TEST_F(VornakTest, AReAddressToAnotherZoneMovesThePacketIntoThatZonesOutbound) {
   const std::string packet = test::TestData("packets/9e9f2d64.pkt");
-  Start(true, [&] { dir_.Write("outbound/00FA0014.out", packet); });
+  Start(true, [&] {
+    dir_.Write("outbound/00FA0014.out", packet);
+    // A mailer that runs holds 1:1/2's flag, written just now.
+    dir_.Write("outbound.001/00010002.bsy", std::to_string(getpid()) + "\n");
+  });
   ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
   // 1:1/2 is busy: its flag lies in zone 1's outbound.
   PopupOn("00FA0014.out", 0);
@@ -470,7 +501,9 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   EXPECT_EQ(dir_.Read("outbound/00FA000C.clo"), file + "\r\n");
   EXPECT_EQ(dir_.Read("outbound/00FA0014.clo"), file + "\r\n");
 
-  // Alt+1: 250/8 is busy (its flag is in the outbound): its counter stays.
+  // Alt+1: 250/8 is busy (a mailer that runs holds its flag, written just
+  // now): its counter stays.
+  dir_.Write("outbound/00FA0008.bsy", std::to_string(getpid()) + "\n");
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
   EXPECT_TRUE(s().WaitForText("This deletes 2 files: 00FA0008.$$1, 00FA000C.$$3."))
@@ -489,10 +522,23 @@ TEST_F(VornakTest, AltSQueuesAFileForTwoNodesAndAlt1RemovesTheNoConnectCounters)
   EXPECT_TRUE(s().WaitForText("00FA0008.$$1")) << s().Screen();
   EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA000C.$$3")));
   EXPECT_TRUE(std::filesystem::exists(Path("outbound/00FA0008.$$1")));
-  // The mailer is done with 250/8: after a rescan its counter goes too.
-  std::filesystem::remove(Path("outbound/00FA0008.bsy"));
+  // The mailer was killed long ago: its flag is two hours old, which the
+  // rescan shows, and Alt+7 removes it; then the counter goes too.
+  const time_t old = time(nullptr) - 2 * 3600;
+  struct timeval times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(utimes(Path("outbound/00FA0008.bsy").c_str(), times), 0);
   s().Key("M-l");
+  ASSERT_TRUE(s().WaitForText("(stale: 2 h)")) << s().Screen();
+  s().Key("M-7");
+  ASSERT_TRUE(s().WaitForText("ARE YOU SURE?")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("This deletes 00FA0008.bsy.")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("The cleanup is done")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Files removed: 1")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForTextGone("The cleanup is done")) << s().Screen();
   ASSERT_TRUE(s().WaitForTextGone("00FA0008.bsy")) << s().Screen();
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00FA0008.bsy")));
   s().Key("M-1");
   ASSERT_TRUE(s().WaitForText("This deletes 00FA0008.$$1.")) << s().Screen();
   s().Key("Enter");

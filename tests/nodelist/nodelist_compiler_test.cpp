@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <functional>
@@ -317,6 +318,35 @@ TEST_F(CompilerTest, ANodediffWritesTheNewListBesideTheOldOneAndItIsCompiled) {
   NodelistReader reader(program, dir.Path("nl"));
   EXPECT_EQ(std::string(reader.Records(2, 2400, 1).at(0).phone), "49-30-555-0199");
   EXPECT_GE(reader.Find(2, 2401, 9), 0);
+}
+
+// A run killed in the middle of a rewrite leaves its hidden temporary in
+// the input directory (the list a nodediff made) or the nodelist directory;
+// the next compile takes those old enough, and nothing else.
+TEST_F(CompilerTest, TheTemporariesAKilledRunLeftBesideItsInputAndItsOutputGo) {
+  Put("NODELIST.003", Data("testnet/NODELIST.003"));
+  Put("NODEDIFF.010", Data("testnet/NODEDIFF.010"));
+  auto left = [&](const std::string& name, time_t age) {
+    dir.Write(name, "half written");
+    const time_t when = clock.now - age;
+    struct timeval t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes(dir.Path(name).c_str(), t), 0);
+  };
+  left("in/.vnk-NODELIST.010-k9QeZ1", 3600);
+  left("nl/.vnk-.vnk-nodelist-journal-a8B7c6", 3600);
+  left("nl/.vnk-NODEX.NDX-Zz0000", 60);  // a minute old: another compile may write it
+  left("in/.keep", 3600);
+  CompileNodelistRequest request;
+  request.nodelist = In("NODELIST.003");
+  request.nodediffs = {In("NODEDIFF.010")};
+  request.outDir = dir.Path("nl");
+  request.now = clock.now;
+  ASSERT_TRUE(CompileNodelist(fs, request, &summary)) << summary.failure;
+  EXPECT_FALSE(dir.Exists("in/.vnk-NODELIST.010-k9QeZ1"));
+  EXPECT_FALSE(dir.Exists("nl/.vnk-.vnk-nodelist-journal-a8B7c6"));
+  EXPECT_TRUE(dir.Exists("nl/.vnk-NODEX.NDX-Zz0000"));
+  EXPECT_TRUE(dir.Exists("in/.keep"));
+  EXPECT_EQ(dir.Read("in/NODELIST.010"), Data("testnet/expected-NODELIST.010"));
 }
 
 TEST_F(CompilerTest, SeveralNodediffsAreAppliedInTurn) {

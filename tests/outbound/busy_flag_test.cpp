@@ -1,6 +1,11 @@
 #include "outbound/busy_flag.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
 
 #include <cerrno>
 #include <string>
@@ -116,6 +121,135 @@ TEST(BusyFlagTest, ReleaseReportsAFlagItCannotDeleteAndSparesOneThatIsNotOurs) {
     dir.Write("00fa0007.bsy", "99999999\n");
   }
   EXPECT_EQ(dir.Read("00fa0007.bsy"), "99999999\n");
+}
+
+// Another program makes a flag of the node in another letter case between
+// our look and our create: neither saw the other's, so ours goes back.
+TEST(BusyFlagTest, AFlagMadeBesideOursInAnotherCaseMakesTheNodeBusy) {
+  for (const char* theirs : {"00FA0007.BSY", "00fa0007.csy"}) {
+    TempDir dir;
+    FaultyFileSystem fs;
+    fs.onCall = [&](FsOp op, const std::string& path) {
+      // Ours is past the look for other names: written whole under its
+      // hidden name and about to go into place.
+      if (op == FsOp::kCreateRename &&
+          path.find("00fa0007.bsy") != std::string::npos && !dir.Exists(theirs))
+        dir.Write(theirs, "4711\n");
+    };
+    BusyFlag flag;
+    EXPECT_EQ(flag.Take(fs, dir.path(), 250, 7).code(), FsCode::kBusy) << theirs;
+    EXPECT_FALSE(flag.held());
+    fs.onCall = nullptr;
+    EXPECT_EQ(dir.List(), std::vector<std::string>{theirs});
+    EXPECT_EQ(dir.Read(theirs), "4711\n");
+  }
+}
+
+// A flag never exists without our id in it: a run killed at any step of
+// taking it leaves no flag or a whole one, which names a process that is
+// gone.
+TEST(BusyFlagTest, AFlagIsWholeWheneverTheProcessEnds) {
+  // The steps of the create, then the second look, with ours in place.
+  class DyingFileSystem : public PosixFileSystem {
+   public:
+    explicit DyingFileSystem(int killAt) : left_(killAt) {
+      SetStepHook([this](FsStep, const std::string&) {
+        Tick();
+        return FsStatus();
+      });
+    }
+    std::unique_ptr<DirectoryReader> OpenDirectory(const std::string& dir) override {
+      if (looks_++ > 0) Tick();
+      return PosixFileSystem::OpenDirectory(dir);
+    }
+
+   private:
+    void Tick() {
+      if (--left_ == 0) raise(SIGKILL);
+    }
+    int looks_ = 0;
+    int left_;
+  };
+  std::vector<bool> flagLeft;  // by kill point
+  for (int killAt = 1;; ++killAt) {
+    TempDir dir;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      DyingFileSystem dying(killAt);
+      BusyFlag flag;
+      (void)flag.Take(dying, dir.path(), 250, 7);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) break;
+    ASSERT_TRUE(WIFSIGNALED(status)) << killAt;
+    flagLeft.push_back(dir.Exists("00fa0007.bsy"));
+    if (!flagLeft.back()) continue;
+    EXPECT_EQ(dir.Read("00fa0007.bsy"), std::to_string(child) + "\n") << killAt;
+    NodeFlag judged;
+    PosixFileSystem fs;
+    ASSERT_TRUE(JudgeFlagAt(fs, dir.Path("00fa0007.bsy"), time(nullptr), StaleFlagRules{},
+                            &judged));
+    EXPECT_TRUE(judged.verdict.processGone) << killAt;
+  }
+  // Killed at a step of the create nothing is left; at the look after it,
+  // our whole flag.
+  std::vector<bool> expected(flagLeft.size(), false);
+  ASSERT_GE(expected.size(), 4u);
+  expected.back() = true;
+  EXPECT_EQ(flagLeft, expected);
+}
+
+// A process that has ended (a child of ours, waited for), one that runs.
+int64_t EndedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(BusyFlagTest, AFlagIsStaleWhenItsProcessIsGoneOrItIsOlderThanTheLimit) {
+  const int64_t now = 1766400000;
+  const int64_t gone = EndedProcess();
+  const int64_t runs = int64_t(getppid());
+  StaleFlagRules rules;  // an hour
+  rules.ownProcess = CurrentProcessId();
+  rules.runStart = now - 600;
+  StaleFlagRules never = rules;
+  never.limitSeconds = 0;
+  struct Case {
+    const char* what;
+    std::string contents;
+    int64_t age;
+    const StaleFlagRules* rules;
+    bool processGone, old;
+  } cases[] = {
+      {"its process runs", std::to_string(runs) + "\n", 60, &rules, false, false},
+      {"its process is gone", std::to_string(gone) + "\n", 60, &rules, true, false},
+      {"binkd's, gone and old", std::to_string(gone) + "\n", 3 * 3600, &rules, true, true},
+      {"no id, old", "", 3601, &rules, false, true},
+      {"no id, an hour", "", 3600, &rules, false, false},
+      {"no id, old, no limit", "", 400 * 86400, &never, false, false},
+      {"running, old", " " + std::to_string(runs) + "\r\n", 7200, &rules, false, true},
+      {"ours from this run, old", std::to_string(rules.ownProcess) + "\n", 599, &rules, false,
+       false},
+      {"ours from an earlier run", std::to_string(rules.ownProcess) + "\n", 601, &rules, true,
+       false},
+      {"not an id", "4711 mailer\n", 60, &rules, false, false},
+  };
+  for (const Case& c : cases) {
+    const FlagVerdict v = JudgeFlag(c.contents, true, now - c.age, now, *c.rules);
+    EXPECT_EQ(v.processGone, c.processGone) << c.what;
+    EXPECT_EQ(v.old, c.old) << c.what;
+    EXPECT_EQ(v.stale(), c.processGone || c.old) << c.what;
+  }
+  // The note the operator reads.
+  EXPECT_EQ(StaleFlagNote(1234, true, 3 * 60 + 59), "stale: process 1234 gone, 3 h");
+  EXPECT_EQ(StaleFlagNote(1234, true, 5), "stale: process 1234 gone, 5 min");
+  EXPECT_EQ(StaleFlagNote(0, false, 3 * 24 * 60), "stale: 3 d");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,61 @@ TEST_F(HostileScanTest, NamesThatAreNotFilesShowSoAndAreNotMissing) {
                           ListedState::kRead, ListedState::kNotAFile, ListedState::kNotAFile,
                           ListedState::kNotAFile, ListedState::kNotAFile, ListedState::kMissing,
                           ListedState::kRead, ListedState::kMissing}));
+}
+
+// A name of the outbound that is a symbolic link says so and where it
+// leads; a point directory that is a link is one row, never read.
+TEST_F(HostileScanTest, LinksShowWhatTheyAreAndAPointDirectoryThatIsOneIsNotRead) {
+  Put("elsewhere/list", "/nowhere/x\n");
+  Put("elsewhere/points/00000001.out", std::string(60, '\0'));
+  auto link = [&](const std::string& target, const std::string& name) {
+    ASSERT_EQ(symlink(target.c_str(), dir.Path(name).c_str()), 0) << name;
+  };
+  link(dir.Path("elsewhere/list"), "out/0078002D.FLO");
+  link(dir.Path("elsewhere/none"), "out/0078002E.flo");
+  link("0078002F.out", "out/0078002F.out");  // round in a loop
+  link(dir.Path("elsewhere/points"), "out/0078002d.pnt");
+  link(dir.Path("elsewhere"), "out/elsewhere");  // a directory: nothing
+  RescanOutbound(program);
+  EXPECT_EQ(Column(COLUMN_SIZE),
+            (std::vector<std::string>{"Link", "Link", "Missing", "Dead link", "Dead link"}));
+  EXPECT_EQ(Column(COLUMN_NAME),
+            (std::vector<std::string>{"0078002d.pnt -> " + dir.Path("elsewhere/points"),
+                                      "0078002D.FLO -> " + dir.Path("elsewhere/list"),
+                                      "/nowhere/x",
+                                      "0078002E.flo -> " + dir.Path("elsewhere/none"),
+                                      "0078002F.out -> 0078002F.out"}));
+  EXPECT_EQ(Column(COLUMN_TYPE),
+            (std::vector<std::string>{"Other", "FiAt Norm", "", "FiAt Norm", "Poll Norm"}));
+  EXPECT_EQ(Entry("0078002d.pnt")->link, LinkKind::kLink);
+  EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A flag says in its row why it is stale, and only a stale one does.
+TEST_F(HostileScanTest, AStaleFlagSaysWhyInItsRow) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);  // gone
+  auto flag = [&](const std::string& name, const std::string& contents, time_t age) {
+    dir.Write("out/" + name, contents);
+    const time_t when = clock.now - age;
+    struct timeval t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes(dir.Path("out/" + name).c_str(), t), 0);
+  };
+  flag("00780030.bsy", std::to_string(child) + "\n", 3 * 3600 + 300);
+  flag("00780031.bsy", std::to_string(getppid()) + "\n", 600);  // the mailer at work
+  flag("00780032.csy", "", 2 * 86400 + 60);
+  flag("00780033.bsy", std::to_string(getpid()) + "\n", 0);  // this run's own
+  RescanOutbound(program);
+  EXPECT_EQ(Column(COLUMN_NAME),
+            (std::vector<std::string>{
+                "00780030.bsy (stale: process " + std::to_string(child) + " gone, 3 h)",
+                "00780031.bsy", "00780032.csy (stale: 2 d)", "00780033.bsy"}));
+  program.staleFlagMinutes = 0;  // never by age
+  RescanOutbound(program);
+  EXPECT_EQ(Column(COLUMN_NAME)[2], "00780032.csy");
+  EXPECT_EQ(Entry("00780030.bsy")->staleFlag, STALE_FLAG_PROCESS_GONE);
 }
 
 TEST_F(HostileScanTest, ALineLongerThanAnyPathIsShownCutAndItsListMarked) {

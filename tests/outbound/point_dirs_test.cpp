@@ -70,14 +70,15 @@ TEST_F(PointDirsTest, ABinkdZoneOutboundWithPoints) {
                                   "/kill.zip\n\n@" + files + "/keep.zip\n#" + files +
                                   "/trunc.zip\n^" + files + "/del.zip\n~" + files + "/gone.zip\n");
   Put("out.001/139c0001.iut", std::string(60, '\0'));
-  Put("out.001/139c0001.csy", "1234\n");
-  Put("out.001/139c0001.bsy", "1234\n");
+  // Flags naming no process (what a scan judges of them is busy_flag_test's).
+  Put("out.001/139c0001.csy", "busy\n");
+  Put("out.001/139c0001.bsy", "busy\n");
   Put("out.001/139c0001.hld", "1700000000\n");
   // Three good connects, 258 bad, and the last error.
   Put("out.001/139c0001.try", test::Bytes({0x03, 0x00, 0x02, 0x01, 0x07}) + "refused");
   Put("out.001/139c0002.pnt/00000007.dlo", "");  // binkd's own poll for 1:5020/2.7
   Put("out.001/139C0001.PNT/00000007.OUT", std::string(60, '\0'));
-  Put("out.001/139C0001.PNT/00000007.bsy", "99\n");
+  Put("out.001/139C0001.PNT/00000007.bsy", "on\n");
   Put("out.001/139C0001.PNT/00000003.hut", std::string(60, '\0'));
   Put("out.001/139C0001.PNT/readme.txt", "x");
   Put("out.001/bad name.out", "x");

@@ -74,7 +74,7 @@ TEST_F(ScanTest, AFixtureOutboundShownRowByRow) {
   EXPECT_EQ(RowTexts(), (std::vector<std::string>{
                             "N/A|Tick|" + d + "      4|TK000002.TIC",
                             "|Other|" + d + "      6|README",
-                            "120/45|NodeBusy|" + d + "      0|0078002D.BSY",
+                            "120/45|NodeBusy|" + d + "      0|0078002D.BSY (stale: 11353 d)",
                             "|FiAt Crsh|" + d + SizeOf("out/0078002D.CLO") + "|0078002D.CLO",
                             "||1010305|2359|   5000|^" + out + "/00000005.SU0",
                             "||" + d + "   1234|#" + files + "/NEWS.ZIP",

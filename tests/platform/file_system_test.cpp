@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,21 +142,36 @@ TEST(FileSystemTest, ReplaceContentsIsWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fs.ReplaceContents(dir.Path("sub.flo"), "y").code(), FsCode::kNotRegularFile);
 }
 
-TEST(FileSystemTest, ReplaceContentsKeepsPermissionsAndWritesThroughALink) {
+TEST(FileSystemTest, ReplaceContentsKeepsPermissionsAndWritesNothingThroughALink) {
   TempDir dir;
   PosixFileSystem fs;
   dir.Write("real/00FA0007.flo", "old\r\n");
   ASSERT_EQ(chmod(dir.Path("real/00FA0007.flo").c_str(), 0640), 0);
   ASSERT_EQ(symlink("real/00FA0007.flo", dir.Path("00FA0007.flo").c_str()), 0);
+  ASSERT_EQ(symlink("real/none.flo", dir.Path("00FA0008.flo").c_str()), 0);
 
-  ASSERT_TRUE(fs.ReplaceContents(dir.Path("00FA0007.flo"), "new\r\n"));
-  struct stat link, real;
-  ASSERT_EQ(lstat(dir.Path("00FA0007.flo").c_str(), &link), 0);
-  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  // A link, to a file or to nothing, is refused and stays as it is; the
+  // file it names is not written, and a link to nothing makes nothing.
+  for (const char* name : {"00FA0007.flo", "00FA0008.flo"}) {
+    EXPECT_EQ(fs.ReplaceContents(dir.Path(name), "new\r\n").code(), FsCode::kLink) << name;
+    struct stat link;
+    ASSERT_EQ(lstat(dir.Path(name).c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+  }
+  EXPECT_EQ(dir.Read("real/00FA0007.flo"), "old\r\n");
+  EXPECT_EQ(dir.List("real"), (std::vector<std::string>{"00FA0007.flo"}));
+
+  // A caller that means the file a link names (the profile) resolves it:
+  // that file is replaced with its permissions, and the link stays.
+  std::string target;
+  ASSERT_TRUE(fs.ResolveLinks(dir.Path("00FA0007.flo"), &target));
+  ASSERT_TRUE(fs.ReplaceContents(target, "new\r\n"));
+  struct stat real;
   ASSERT_EQ(stat(dir.Path("real/00FA0007.flo").c_str(), &real), 0);
   EXPECT_EQ(real.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Read("real/00FA0007.flo"), "new\r\n");
   EXPECT_EQ(dir.List("real"), (std::vector<std::string>{"00FA0007.flo"}));
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"00FA0007.flo", "00FA0008.flo", "real"}));
 }
 
 TEST(FileSystemTest, AFailingStepOfReplaceContentsLeavesTheOldFileAlone) {
@@ -382,6 +400,220 @@ TEST(FileSystemTest, FindNameNoCasePrefersTheExactName) {
   ASSERT_TRUE(fs.FindNameNoCase(dir.path(), "NODEX.DAT", &found));
   EXPECT_EQ(found, "NODEX.dat");
   EXPECT_FALSE(fs.FindNameNoCase(dir.path(), "SYSOP.NDX", &found));
+}
+
+// A link in another letter case is in the way as much as a file: a new
+// list of the name would be its twin.
+TEST(FileSystemTest, FindNameNoCaseFindsLinksAlsoOnesThatLeadNowhere) {
+  TempDir dir;
+  PosixFileSystem fs;
+  ASSERT_EQ(symlink(dir.Path("none").c_str(), dir.Path("00F00460.FLO").c_str()), 0);
+  ASSERT_EQ(symlink("00FA0008.REQ", dir.Path("00FA0008.REQ").c_str()), 0);  // a loop
+  std::string found;
+  for (const char* name : {"00f00460.flo", "00F00460.FLO"}) {
+    ASSERT_TRUE(fs.FindNameNoCase(dir.path(), name, &found)) << name;
+    EXPECT_EQ(found, "00F00460.FLO");
+  }
+  ASSERT_TRUE(fs.FindNameNoCase(dir.path(), "00fa0008.req", &found));
+  EXPECT_EQ(found, "00FA0008.REQ");
+}
+
+// What a reader of a directory says of each name: links followed and told
+// apart, one that leads nowhere or round in a loop still a name.
+TEST(FileSystemTest, ADirectoryReaderSaysWhichNamesAreLinks) {
+  TempDir dir;
+  dir.Write("out/file", "12345");
+  dir.MakeDir("out/dir");
+  dir.Write("elsewhere/list", "abc");
+  ASSERT_EQ(symlink(dir.Path("elsewhere/list").c_str(), dir.Path("out/to-file").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Path("elsewhere").c_str(), dir.Path("out/to-dir").c_str()), 0);
+  ASSERT_EQ(symlink(dir.Path("none").c_str(), dir.Path("out/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", dir.Path("out/loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", dir.Path("out/loop-b").c_str()), 0);
+  PosixFileSystem fs;
+  auto reader = fs.OpenDirectory(dir.Path("out"));
+  ASSERT_NE(reader, nullptr);
+  std::vector<std::string> names;
+  std::string_view name;
+  while (reader->NextName(&name)) names.emplace_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dangling", "dir", "file", "loop-a", "loop-b",
+                                             "to-dir", "to-file"}));
+  struct Case {
+    const char* name;
+    FileKind kind;
+    LinkKind link;
+    uint64_t size;  // of a file
+  } cases[] = {
+      {"file", FileKind::kRegular, LinkKind::kNone, 5},
+      {"dir", FileKind::kDirectory, LinkKind::kNone, 0},
+      {"to-file", FileKind::kRegular, LinkKind::kLink, 3},
+      {"to-dir", FileKind::kDirectory, LinkKind::kLink, 0},
+      {"dangling", FileKind::kOther, LinkKind::kDangling, 0},
+      {"loop-a", FileKind::kOther, LinkKind::kDangling, 0},
+  };
+  for (const Case& c : cases) {
+    FileStatus st;
+    ASSERT_TRUE(reader->StatName(c.name, &st)) << c.name;
+    EXPECT_EQ(st.kind, c.kind) << c.name;
+    EXPECT_EQ(st.link, c.link) << c.name;
+    if (c.kind == FileKind::kRegular) { EXPECT_EQ(st.size, c.size) << c.name; }
+  }
+  FileStatus st;
+  EXPECT_EQ(reader->StatName("gone", &st).code(), FsCode::kNotFound);
+  std::string target;
+  ASSERT_TRUE(fs.ReadLink(dir.Path("out/dangling"), &target));
+  EXPECT_EQ(target, dir.Path("none"));
+  EXPECT_EQ(fs.ReadLink(dir.Path("out/file"), &target).code(), FsCode::kNotRegularFile);
+}
+
+// A stale flag is removed only while it is the file judged: one the mailer
+// put in its place, or touched, stays; a link is never removed.
+TEST(FileSystemTest, RemoveIfSameRemovesOnlyTheFileJudged) {
+  TempDir dir;
+  PosixFileSystem fs;
+  auto judged = [&](const char* name, FileInfo* info) {
+    ASSERT_TRUE(fs.GetLinkInfo(dir.Path(name), info));
+  };
+  FileInfo a;
+  dir.Write("a.bsy", "1\n");
+  judged("a.bsy", &a);
+  EXPECT_TRUE(fs.RemoveIfSame(dir.Path("a.bsy"), a.device, a.inode, a.lastWriteSeconds));
+  EXPECT_FALSE(dir.Exists("a.bsy"));
+  EXPECT_EQ(fs.RemoveIfSame(dir.Path("a.bsy"), a.device, a.inode, a.lastWriteSeconds).code(),
+            FsCode::kNotFound);
+
+  // Replaced by another file of the name, or touched since: kept.
+  FileInfo b;
+  dir.Write("b.bsy", "2\n");
+  judged("b.bsy", &b);
+  dir.Write("b.tmp", "3\n");
+  ASSERT_EQ(rename(dir.Path("b.tmp").c_str(), dir.Path("b.bsy").c_str()), 0);
+  EXPECT_EQ(fs.RemoveIfSame(dir.Path("b.bsy"), b.device, b.inode, b.lastWriteSeconds).code(),
+            FsCode::kBusy);
+  EXPECT_EQ(dir.Read("b.bsy"), "3\n");
+  FileInfo c;
+  dir.Write("c.bsy", "4\n");
+  judged("c.bsy", &c);
+  dir.SetTime("c.bsy", 2001, 3, 5, 9, 7);
+  EXPECT_EQ(fs.RemoveIfSame(dir.Path("c.bsy"), c.device, c.inode, c.lastWriteSeconds).code(),
+            FsCode::kBusy);
+  EXPECT_EQ(dir.Read("c.bsy"), "4\n");
+
+  FileInfo d;
+  dir.Write("target", "x");
+  ASSERT_EQ(symlink(dir.Path("target").c_str(), dir.Path("d.bsy").c_str()), 0);
+  judged("d.bsy", &d);
+  EXPECT_EQ(fs.RemoveIfSame(dir.Path("d.bsy"), d.device, d.inode, d.lastWriteSeconds).code(),
+            FsCode::kLink);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"b.bsy", "c.bsy", "d.bsy", "target"}));
+}
+
+// Only our own temporaries go, once old enough and held by no writer.
+TEST(FileSystemTest, OnlyAbandonedTemporariesOfOursAreRemoved) {
+  TempDir dir;
+  PosixFileSystem fs;
+  const time_t now = time(nullptr);
+  auto age = [&](const char* name, time_t seconds) {
+    struct timespec t[2] = {{now - seconds, 0}, {now - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(name).c_str(), t, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  const int64_t before = int64_t(now) - TEMPORARY_ABANDONED_AFTER_SECONDS;
+  struct Case {
+    const char* name;
+    bool old;
+    bool gone;
+  } cases[] = {
+      {".vnk-00FA0007.flo-a1B2c3", true, true},
+      {".vnk-.vnk-nodelist-journal-Xy9Z00", true, true},
+      {".vnk-00FA0007.flo-a1B2c4", false, false},    // written now
+      {".vnk-nodelist-journal", true, false},        // the nodelist's own
+      {".vnk-nodelist-install", true, false},
+      {".vnk-00FA0007.flo-a1B2c", true, false},      // five letters
+      {".vnk--a1B2c3", true, false},                  // no name
+      {".vnk-00FA0007.flo-a1B.c3", true, false},
+      {".other-00FA0007.flo-a1B2c3", true, false},
+      {"vnk-00FA0007.flo-a1B2c3", true, false},      // not hidden
+      {".NODEX.DAT.vnk-new", true, false},
+      {".vornak-journal", true, false},              // an unfinished change's
+      {".vornak-hidden.00FA0007.flo", true, false},
+      {".vornak-staged.00FA0007.out", true, false},
+  };
+  for (const Case& c : cases) {
+    dir.Write(c.name, "x");
+    if (c.old) age(c.name, TEMPORARY_ABANDONED_AFTER_SECONDS + 60);
+  }
+  // One a writer still holds, one that is a link, one that is a directory.
+  dir.Write(".vnk-big.dat-HELD00", "x");
+  age(".vnk-big.dat-HELD00", 3600);
+  const int held = open(dir.Path(".vnk-big.dat-HELD00").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  dir.Write("outside", "precious");
+  ASSERT_EQ(symlink(dir.Path("outside").c_str(), dir.Path(".vnk-link.flo-LINK00").c_str()), 0);
+  age(".vnk-link.flo-LINK00", 3600);
+  dir.MakeDir(".vnk-dir-DIR000");
+
+  std::vector<std::string> removed;
+  ASSERT_TRUE(fs.RemoveAbandonedTemporaries(dir.path(), before, &removed));
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{".vnk-.vnk-nodelist-journal-Xy9Z00",
+                                               ".vnk-00FA0007.flo-a1B2c3"}));
+  for (const Case& c : cases) EXPECT_EQ(dir.Exists(c.name), !c.gone) << c.name;
+  EXPECT_TRUE(dir.Exists(".vnk-big.dat-HELD00"));
+  EXPECT_TRUE(dir.Exists(".vnk-dir-DIR000"));
+  EXPECT_EQ(dir.Read("outside"), "precious");
+  struct stat link;
+  EXPECT_EQ(lstat(dir.Path(".vnk-link.flo-LINK00").c_str(), &link), 0);
+  close(held);
+  ASSERT_TRUE(fs.RemoveAbandonedTemporaries(dir.path(), before, &removed));
+  EXPECT_EQ(removed, std::vector<std::string>{".vnk-big.dat-HELD00"});
+  EXPECT_EQ(fs.RemoveAbandonedTemporaries(dir.Path("none"), before).code(), FsCode::kNotFound);
+}
+
+// A rewrite killed before its rename leaves its temporary, locked while it
+// wrote: the clean-up takes it once it is old, never while it is written.
+TEST(FileSystemTest, ATemporaryIsHeldWhileItIsWrittenAndAbandonedWhenItsWriterIsKilled) {
+  TempDir dir;
+  dir.Write("00FA0007.flo", "old\r\n");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixFileSystem writer;
+    writer.SetStepHook([&](FsStep step, const std::string&) {
+      if (step == FsStep::kReplaceSync) {  // written, not yet in place
+        char c = 'r';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(go[0], &c, 1);
+        raise(SIGKILL);
+      }
+      return FsStatus();
+    });
+    (void)writer.ReplaceContents(dir.Path("00FA0007.flo"), "new\r\n");
+    _exit(1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  PosixFileSystem fs;
+  const int64_t everything = int64_t(time(nullptr)) + 3600;  // however young
+  std::vector<std::string> removed;
+  ASSERT_TRUE(fs.RemoveAbandonedTemporaries(dir.path(), everything, &removed));
+  EXPECT_TRUE(removed.empty());  // its writer is at work
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::vector<std::string> left = dir.List();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(IsTemporaryName(left[0])) << left[0];
+  ASSERT_TRUE(fs.RemoveAbandonedTemporaries(dir.path(), everything, &removed));
+  EXPECT_EQ(removed, std::vector<std::string>{left[0]});
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"00FA0007.flo"});
+  EXPECT_EQ(dir.Read("00FA0007.flo"), "old\r\n");
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 TEST(FileSystemTest, FileInfoCarriesSizeAndLocalTime) {

@@ -66,7 +66,7 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
   } cases[] = {
       {FILTERABLE_TYPES,
        {"N/A|Tick|TK000001.TIC", "|Other|README", "120/40|ArcMail|00000005.SU0",
-        "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY",
+        "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY (stale: 11353 d)",
         "|FiAt Norm|0078002D.FLO", "||/nowhere/one", "||/nowhere/two", "|Poll Norm|0078002D.OUT",
         "|NoConnect|0078002D.$$1", "250/9|FileReq|00FA0009.REQ", "||FILE"}},
       // Busy flags hidden: the node's next row shows the address.
@@ -78,7 +78,7 @@ TEST_F(ListDisplayTest, FilterChangesAndAddressBlanking) {
       // Listed files hidden, their lists stay; the empty bundle hidden, the
       // other stays; counters and other files hidden.
       {TYPE_BUSY,
-       {"N/A|Tick|TK000001.TIC", "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY",
+       {"N/A|Tick|TK000001.TIC", "120/41|ArcMail|00000004.MO1", "120/45|NodeBusy|0078002D.BSY (stale: 11353 d)",
         "|FiAt Norm|0078002D.FLO", "|Poll Norm|0078002D.OUT", "250/9|FileReq|00FA0009.REQ"}},
       // Every kind hidden that can be.
       {0,
@@ -118,8 +118,8 @@ TEST_F(ListDisplayTest, NothingVisibleShows4014) {
   EXPECT_TRUE(ui.list.visible);
   EXPECT_EQ(program.outboundList.size(), 2u);  // hidden, not gone
   Refilter(TYPE_BUSY);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.BSY",
-                                               "120/46|NodeBusy|0078002E.BSY"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"120/45|NodeBusy|0078002D.BSY (stale: 11353 d)",
+                                               "120/46|NodeBusy|0078002E.BSY (stale: 11353 d)"}));
   EXPECT_EQ(ui.boxes.size(), 1u);
 }
 

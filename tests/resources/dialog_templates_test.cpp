@@ -49,6 +49,9 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {1204, K::kEntry, "", 256},
       {9998, K::kStatic, "Outbound Dir"},
       {1205, K::kEntry, "", 256},
+      {9998, K::kStatic, "Stale Busy Flag"},
+      {2801, K::kEntry, "", 6},
+      {9998, K::kStatic, "minutes old (0 = by age never)"},
       {1207, K::kCheckBox, "Suppress \"Are You Sure\"  Messages"},
       kOk, kCancel, kHelp}},
     {1300,
@@ -490,7 +493,7 @@ TEST(DialogLayout, LabelsStandJustLeftOfTheirFields) {
   const Pair pairs[] = {
       {1200, 9998, "Network Address", 1201}, {1200, 9998, "BBS Name", 1202},
       {1200, 9998, "SysOp Name", 1203},      {1200, 9998, "Node List Dir", 1204},
-      {1200, 9998, "Outbound Dir", 1205},    {1300, 9998, "Address ", 1301},
+      {1200, 9998, "Outbound Dir", 1205},    {1200, 9998, "Stale Busy Flag", 2801},    {1300, 9998, "Address ", 1301},
       {1500, 1595, nullptr, 1501},           {1500, 1597, nullptr, 1503},
       {1500, 1594, nullptr, 1511},           {1700, 1701, nullptr, 1702},
       {2000, 2034, nullptr, 2001},           {2000, 2035, nullptr, 2002},

@@ -35,6 +35,7 @@ TEST(MenuBar, HoldsEveryItemInItsSubmenuInOrder) {
       {2151, 2155, "~Missing Files\tALT+4"},
       {2151, 2156, "~Empty FiAt\tALT+5"},
       {2151, 2158, "~All of above\tALT+6"},
+      {2151, 2165, "Stale ~Flags\tALT+7"},
       {2150, 2159, "~Outbound Rescan\tALT+L"},
       {2150, 2160, "~Poll\tALT+P"},
       {2150, 2161, "~Request File\tALT+R"},
@@ -64,7 +65,8 @@ TEST(MenuBar, EachTextHasOneMnemonicAndCommandIdsAreInRange) {
       const MenuItem& item = menu->items[i];
       if (item.kind != MenuItemKind::kItem && item.kind != MenuItemKind::kSubmenu) continue;
       EXPECT_GE(item.id, 2100) << item.text;
-      if (item.id != 2170) {  // the nodelist compiler's command
+      // The nodelist compiler's command, and the stale flags' clean-up.
+      if (item.id != 2170 && item.id != 2165) {
         EXPECT_LE(item.id, 2164) << item.text;
       }
       EXPECT_TRUE(ids.insert(item.id).second) << "duplicate id " << item.id;
@@ -90,7 +92,7 @@ TEST(Accelerators, AltKeysReachTheirCommandsInBothCases) {
   };
   const std::map<char, int> digits = {
       {'0', 2151}, {'1', 2152}, {'2', 2153}, {'3', 2154},
-      {'4', 2155}, {'5', 2156}, {'6', 2158},
+      {'4', 2155}, {'5', 2156}, {'6', 2158}, {'7', 2165},
   };
   const AcceleratorTable* table = FindAccelerators(100);
   ASSERT_NE(table, nullptr);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -529,6 +530,39 @@ TEST_F(MainWindowTest, AMergeAKilledRunLeftIsUndoneAtTheNextStart) {
     EXPECT_TRUE(shown);
     ui.list.RemoveAll();  // the rows go with this program
     std::remove(dir.Path("out/00FA0008.out").c_str());
+  }
+}
+
+// A rewrite killed before its rename leaves a hidden temporary behind: the
+// next start takes those of the outbound, its point directories and the
+// nodelist directory once they are old, whether the first scan runs beside
+// the start or after it.
+TEST_F(MainWindowTest, AtStartTheTemporariesOfKilledRewritesGo) {
+  StoreConfig();
+  auto left = [&](const std::string& name, time_t age) {
+    dir.Write(name, "half");
+    const time_t when = clock.now - age;
+    struct timeval t[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes(dir.Path(name).c_str(), t), 0);
+  };
+  for (bool beside : {true, false}) {
+    SCOPED_TRACE(beside ? "scan beside the start" : "scan after it");
+    left("out/.vnk-00FA0008.clo-Ab12Cd", 3600);
+    left("out/00fa0008.pnt/.vnk-00000001.flo-Ef34Gh", 3600);
+    left("nodelist/.vnk-NODEX.NDX-Ij56Kl", 3600);
+    left("out/.vnk-00FA0007.out-Mn78Op", 10);  // being written
+    left("out/.hidden", 3600);
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock});
+    ui.QueueMain({Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = beside}), 0);
+    EXPECT_FALSE(dir.Exists("out/.vnk-00FA0008.clo-Ab12Cd"));
+    EXPECT_FALSE(dir.Exists("out/00fa0008.pnt/.vnk-00000001.flo-Ef34Gh"));
+    EXPECT_FALSE(dir.Exists("nodelist/.vnk-NODEX.NDX-Ij56Kl"));
+    EXPECT_TRUE(dir.Exists("out/.vnk-00FA0007.out-Mn78Op"));
+    EXPECT_TRUE(dir.Exists("out/.hidden"));
+    ui.list.RemoveAll();  // the rows go with this program
   }
 }
 

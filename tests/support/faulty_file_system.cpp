@@ -228,6 +228,27 @@ FsStatus FaultyFileSystem::CreateExclusive(const std::string& path, std::string_
   return real_.CreateExclusive(path, bytes);
 }
 
+FsStatus FaultyFileSystem::ResolveLinks(const std::string& path, std::string* target) {
+  return real_.ResolveLinks(path, target);
+}
+
+FsStatus FaultyFileSystem::ReadLink(const std::string& path, std::string* target) {
+  if (FsStatus st = Injected(FsOp::kGetInfo, path); !st) return st;
+  return real_.ReadLink(path, target);
+}
+
+FsStatus FaultyFileSystem::RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                                        int64_t lastWriteSeconds) {
+  if (FsStatus st = Injected(FsOp::kRemove, path); !st) return st;
+  return real_.RemoveIfSame(path, device, inode, lastWriteSeconds);
+}
+
+FsStatus FaultyFileSystem::RemoveAbandonedTemporaries(const std::string& dir, int64_t olderThan,
+                                                      std::vector<std::string>* removed) {
+  if (FsStatus st = Injected(FsOp::kRemove, dir); !st) return st;
+  return real_.RemoveAbandonedTemporaries(dir, olderThan, removed);
+}
+
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& path, OpenMode mode,
                                              Sharing sharing, FsStatus* status) {
   FsStatus st = Injected(mode == OpenMode::kRead ? FsOp::kOpenRead : FsOp::kOpenWrite, path);

@@ -98,6 +98,15 @@ class FaultyFileSystem : public FileSystem {
   FsStatus MakeDirectory(const std::string& path, const std::string& like) override;
   FsStatus ReplaceContents(const std::string& path, std::string_view bytes) override;
   FsStatus CreateExclusive(const std::string& path, std::string_view bytes) override;
+  FsStatus ResolveLinks(const std::string& path, std::string* target) override;
+  // Fails as kGetInfo.
+  FsStatus ReadLink(const std::string& path, std::string* target) override;
+  // Fails as kRemove.
+  FsStatus RemoveIfSame(const std::string& path, uint64_t device, uint64_t inode,
+                        int64_t lastWriteSeconds) override;
+  // Fails as kRemove, on the directory.
+  FsStatus RemoveAbandonedTemporaries(const std::string& dir, int64_t olderThan,
+                                      std::vector<std::string>* removed = nullptr) override;
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode,
                              Sharing sharing = Sharing::kDenyNone,
                              FsStatus* status = nullptr) override;

@@ -139,6 +139,36 @@ TEST_F(SettingsDialogTest, EachFailureKeepsTheDialogOpenOnItsField) {
   }
 }
 
+// After how many minutes a busy flag is stale: shown, checked, and kept in
+// the profile only once the operator changes it.
+TEST_F(SettingsDialogTest, TheStaleFlagMinutesAreShownCheckedAndKeptOnceChanged) {
+  StoreConfig();
+  const std::string before = Stored();
+  ui.QueueDialog(1200, {Call([](Dialog& d) { EXPECT_EQ(d.GetText(2801, 7), "60"); }), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(Stored(), before);  // nothing changed: not written
+
+  for (const char* refused : {"abc", "", "-5", "6 0"}) {
+    ui.boxes.clear();
+    ui.ExpectBox(MSG_STALE_MINUTES_INVALID);
+    ui.QueueDialog(1200, {Type(2801, refused), Click(1),
+                          Call([&](Dialog& d) { EXPECT_EQ(d.FocusId(), 2801) << refused; }),
+                          Click(2)});
+    EXPECT_EQ(Config(), 2) << refused;
+    EXPECT_EQ(ui.boxes.at(0).style, MB_OK | MB_ERROR);
+    EXPECT_EQ(program.staleFlagMinutes, 60u);
+    EXPECT_EQ(Stored(), before) << refused;
+  }
+  ui.QueueDialog(1200, {Type(2801, " 0 "), Click(1)});
+  EXPECT_EQ(Config(), 1);
+  EXPECT_EQ(program.staleFlagMinutes, 0u);
+  EXPECT_EQ(program.FlagRules().limitSeconds, 0);
+  uint32_t stored = 99;
+  EXPECT_TRUE(LoadStaleFlagMinutes(profile, &stored));
+  EXPECT_EQ(stored, 0u);
+  EXPECT_EQ(StoredRecord().ownAddress, config.ownAddress);
+}
+
 TEST_F(SettingsDialogTest, TheDialogEditsACopyThatOnlyOkCommits) {
   StoreConfig();
   ConfigRecord before = config;

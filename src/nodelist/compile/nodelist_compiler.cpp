@@ -676,6 +676,15 @@ bool CompileNodelist(FileSystem& fs, const CompileNodelistRequest& request,
   report(0);
   if (!fs.DirectoryExists(request.outDir))
     return fail(CompileText(IDS_COMPILE_NO_OUT_DIR, request.outDir));
+  if (request.now != 0) {
+    // What an earlier run killed in the middle of a rewrite left; a
+    // directory that cannot be swept is the compile's to report as it goes.
+    const size_t slash = request.nodelist.find_last_of('/');
+    const std::string inputDir = slash == std::string::npos ? "" : request.nodelist.substr(0, slash);
+    const int64_t before = request.now - TEMPORARY_ABANDONED_AFTER_SECONDS;
+    (void)fs.RemoveAbandonedTemporaries(request.outDir, before);
+    if (inputDir != request.outDir) (void)fs.RemoveAbandonedTemporaries(inputDir, before);
+  }
 
   ParsedNodelist parsed;
   std::string listName, error;

@@ -167,6 +167,11 @@ struct CompileNodelistRequest {
   std::string pointlist;               // empty: none
   std::string outDir;                  // where the three files go
   bool ignoreCrc = false;              // compile a list whose CRC does not match
+  // When given (seconds since 1970): the hidden temporaries that a killed
+  // run left in the list's directory (where the lists nodediffs make are
+  // written) and in `outDir` are removed first, once older than
+  // TEMPORARY_ABANDONED_AFTER_SECONDS and held by no writer.
+  int64_t now = 0;
 };
 
 struct CompileNodelistSummary {
