@@ -27,23 +27,8 @@ ReadResult ReadWholeFile(FileSystem& fs, const std::string& path, std::string* b
   }
   std::unique_ptr<File> f = fs.Open(path, OpenMode::kRead, Sharing::kDenyNone, &st);
   if (!f) return st.code() == FsCode::kNotFound ? ReadResult::kMissing : ReadResult::kOpenFailed;
-  char buf[65536];
-  for (;;) {
-    size_t got = 0;
-    st = f->Read(buf, sizeof buf, &got);
-    if (!st) {
-      bytes->clear();
-      return ReadResult::kReadFailed;
-    }
-    if (got > limit - bytes->size()) {
-      bytes->clear();
-      bytes->shrink_to_fit();
-      st = FsStatus(FsCode::kTooLarge);
-      return ReadResult::kReadFailed;
-    }
-    bytes->append(buf, got);
-    if (got < sizeof buf) return ReadResult::kRead;
-  }
+  st = FileSystem::ReadToEnd(*f, bytes, limit);
+  return st ? ReadResult::kRead : ReadResult::kReadFailed;
 }
 
 bool IsLinkNow(FileSystem& fs, const std::string& path) {

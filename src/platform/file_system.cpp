@@ -498,16 +498,21 @@ FsStatus FileSystem::ReadAll(const std::string& path, std::string* bytes,
     if (!(st = f->Size(&size))) return st;
     if (uint64_t(size) > limit) return FsStatus(FsCode::kTooLarge);
   }
+  return ReadToEnd(*f, bytes, limit);
+}
+
+FsStatus FileSystem::ReadToEnd(File& file, std::string* bytes, uint64_t limit) {
+  bytes->clear();
   char buf[65536];
   for (;;) {
     size_t got = 0;
-    st = f->Read(buf, sizeof buf, &got);
-    if (!st) {
+    if (FsStatus st = file.Read(buf, sizeof buf, &got); !st) {
       bytes->clear();
       return st;
     }
-    if (got > limit - bytes->size()) {  // grew since it was measured
+    if (got > limit - bytes->size()) {  // more than allowed, or grew since it was measured
       bytes->clear();
+      bytes->shrink_to_fit();
       return FsStatus(FsCode::kTooLarge);
     }
     bytes->append(buf, got);

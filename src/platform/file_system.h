@@ -425,6 +425,11 @@ class FileSystem {
   FsStatus ReadAll(const std::string& path, std::string* bytes,
                    uint64_t limit = READ_NO_LIMIT);
 
+  // Reads `file` from where it stands to its end into *bytes (emptied on a
+  // failure); kTooLarge when that is more than `limit` bytes, also when the
+  // file grows while it is read.
+  static FsStatus ReadToEnd(File& file, std::string* bytes, uint64_t limit);
+
   // The name of the entry of directory `dir` that equals `name` ignoring
   // ASCII letter case, preferring an exact match: a file, a directory, or
   // a symbolic link (also one that leads nowhere: a link in another case
