@@ -114,99 +114,6 @@ int FlavorOfEntry(const OutboundEntry& e) {
 
 // ---- Writing without printf --------------------------------------------------------
 
-void Number(std::string& out, uint64_t v) {
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = char('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n > 0) out.push_back(digits[--n]);
-}
-
-void Two(std::string& out, unsigned v) {
-  out.push_back(char('0' + v / 10 % 10));
-  out.push_back(char('0' + v % 10));
-}
-
-// "2026-12-21T22:15:00" (local time).
-void IsoTime(std::string& out, const FileDateTime& t) {
-  Number(out, t.year);
-  out.push_back('-');
-  Two(out, t.month);
-  out.push_back('-');
-  Two(out, t.day);
-  out.push_back('T');
-  Two(out, t.hour);
-  out.push_back(':');
-  Two(out, t.minute);
-  out.push_back(':');
-  Two(out, t.second);
-}
-
-void Address(std::string& out, const NetAddress& a) {
-  Number(out, a.zone);
-  out.push_back(':');
-  Number(out, a.net);
-  out.push_back('/');
-  Number(out, a.node);
-  if (a.point != 0) {
-    out.push_back('.');
-    Number(out, a.point);
-  }
-}
-
-// Text of outside origin as the screen shows it (DisplayText).
-void Shown(std::string& out, std::string_view bytes) {
-  if (IsPlainDisplayText(bytes))
-    out.append(bytes);
-  else
-    out.append(DisplayText(bytes));
-}
-
-// The inside of a JSON string of text of outside origin, as the screen
-// shows it: printable ASCII as it stands (the common case, in one append),
-// anything else through DisplayText, then '"' and '\\' escaped.
-void JsonBody(std::string& out, std::string_view bytes, bool markTrailingBlanks = true) {
-  bool plain = !(markTrailingBlanks && !bytes.empty() && bytes.back() == ' ');
-  for (size_t i = 0; plain && i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    plain = b >= 0x20 && b < 0x7F && b != '"' && b != '\\';
-  }
-  if (plain) {
-    out.append(bytes);
-    return;
-  }
-  const std::string shown = IsPlainDisplayText(bytes, markTrailingBlanks)
-                                ? std::string(bytes)
-                                : DisplayText(bytes, markTrailingBlanks);
-  for (char c : shown) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-}
-void JsonShown(std::string& out, std::string_view bytes) {
-  out.push_back('"');
-  JsonBody(out, bytes);
-  out.push_back('"');
-}
-
-// A TSV field: as shown (DisplayText writes no tab or line end).
-void Field(std::string& out, std::string_view bytes, bool last = false) {
-  Shown(out, bytes);
-  out.push_back(last ? '\n' : '\t');
-}
-
-void Padded(std::string& out, std::string_view text, size_t width, bool right = false) {
-  const size_t length = CharacterCount(text);
-  const size_t pad = length < width ? width - length : 0;
-  if (right) out.append(pad, ' ');
-  out.append(text);
-  if (!right) out.append(pad, ' ');
-}
-
-// ---- The rows ------------------------------------------------------------------------
-
 // The fields of a row whose length has a bound, written into a buffer
 // on the stack and then appended at once: a listing writes millions.
 class Fixed {
@@ -263,6 +170,76 @@ class Fixed {
   char* p_ = buf_;
 };
 
+
+void Number(std::string& out, uint64_t v) {
+  Fixed f;
+  f.Number(v);
+  f.To(out);
+}
+
+// "2026-12-21T22:15:00" (local time).
+void IsoTime(std::string& out, const FileDateTime& t) {
+  Fixed f;
+  f.Time(t);
+  f.To(out);
+}
+
+void Address(std::string& out, const NetAddress& a) {
+  Fixed f;
+  f.Address(a);
+  f.To(out);
+}
+
+// Text of outside origin as the screen shows it (DisplayText).
+void Shown(std::string& out, std::string_view bytes) {
+  if (IsPlainDisplayText(bytes))
+    out.append(bytes);
+  else
+    out.append(DisplayText(bytes));
+}
+
+// The inside of a JSON string of text of outside origin, as the screen
+// shows it: printable ASCII as it stands (the common case, in one append),
+// anything else through DisplayText, then '"' and '\\' escaped.
+void JsonBody(std::string& out, std::string_view bytes, bool markTrailingBlanks = true) {
+  bool plain = !(markTrailingBlanks && !bytes.empty() && bytes.back() == ' ');
+  for (size_t i = 0; plain && i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    plain = b >= 0x20 && b < 0x7F && b != '"' && b != '\\';
+  }
+  if (plain) {
+    out.append(bytes);
+    return;
+  }
+  const std::string shown = IsPlainDisplayText(bytes, markTrailingBlanks)
+                                ? std::string(bytes)
+                                : DisplayText(bytes, markTrailingBlanks);
+  for (char c : shown) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+}
+void JsonShown(std::string& out, std::string_view bytes) {
+  out.push_back('"');
+  JsonBody(out, bytes);
+  out.push_back('"');
+}
+
+// A TSV field: as shown (DisplayText writes no tab or line end).
+void Field(std::string& out, std::string_view bytes, bool last = false) {
+  Shown(out, bytes);
+  out.push_back(last ? '\n' : '\t');
+}
+
+void Padded(std::string& out, std::string_view text, size_t width, bool right = false) {
+  const size_t length = CharacterCount(text);
+  const size_t pad = length < width ? width - length : 0;
+  if (right) out.append(pad, ' ');
+  out.append(text);
+  if (!right) out.append(pad, ' ');
+}
+
+// ---- The rows ------------------------------------------------------------------------
 
 enum class Form { kText, kTsv, kJson };
 

@@ -4,6 +4,7 @@
 // what came of it (cli/cli_report.h).  Termination waits while they run
 // (platform/termination.h), so that no busy flag is left behind.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ class ChangeDisk {
   FileSystem& fs_;
 };
 
+// What every change of a command runs under: its disk, termination
+// waiting, and the report of what it did.
+struct Change {
+  explicit Change(CliRun& run) : disk(run), report(run) {}
+  FileSystem& fs() { return disk.fs(); }
+  ChangeDisk disk;
+  TerminationHeld held;
+  OutcomeReport report;
+};
+
 // A merge or re-address an earlier run left unfinished in any zone's
 // outbound is finished or undone first, as at the screen's start.
 void FinishEarlierChanges(CliRun& run, FileSystem& fs, const CliNetwork& network,
@@ -88,6 +99,28 @@ int NodeAddresses(CliRun& run, const CliNetwork& network, const std::vector<std:
   return TakeAddresses(run, network, session, texts, run.args.Has("--unlisted"), nodes);
 }
 
+// Runs `operate` for each node in turn, on the run's disk (a dry run's:
+// `prepare` gets it first), while termination waits, and prints what came
+// of each; the exit code.
+int EachNode(CliRun& run, const CliNetwork& network, const std::vector<NetAddress>& nodes,
+             const std::function<void(FileSystem& fs)>& prepare,
+             const std::function<Outcome(const OperationContext&, const NetAddress&)>& operate) {
+  Change change(run);
+  OutcomeReport& report = change.report;
+  FinishEarlierChanges(run, change.fs(), network, &report);
+  if (prepare) prepare(change.fs());
+  const OperationContext context = ContextOf(change.fs(), run.clock, network, network.outbound);
+  for (const NetAddress& node : nodes) {
+    const Outcome outcome = operate(context, node);
+    const std::string shown = FormatAddressWithPoint(node);
+    report.Notices(outcome, shown);
+    // No node's outcome: the request was refused whole (a wildcard that
+    // matches nothing any more).
+    report.Item(outcome.nodes.empty() ? ItemStatus::kFailed : outcome.nodes.at(0).status, shown);
+  }
+  return Finish(run, report.ExitCode());
+}
+
 }  // namespace
 
 int RunPoll(CliRun& run) {
@@ -99,28 +132,23 @@ int RunPoll(CliRun& run) {
   std::vector<NetAddress> nodes;
   if (int code = NodeAddresses(run, network, run.args.words, &nodes); code != CLI_EXIT_OK)
     return code;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  FinishEarlierChanges(run, disk.fs(), network, &report);
   // What the last scan lists of each node's zone: a poll listed there is
   // one that exists.
   std::vector<ZoneScan> zones;
-  if (!ZoneOutbounds(disk.fs(), network.outbound).empty())
-    (void)ScanZones(run, disk.fs(), network, std::nullopt, &zones);
   OutboundList none;
-  const OperationContext context = ContextOf(disk.fs(), run.clock, network, network.outbound);
-  for (const NetAddress& node : nodes) {
-    const ZoneScan* zone = ZoneOf(zones, node.zone);
-    PollRequest request;
-    request.flavor = flavor;
-    request.nodes.push_back(PollTargetOf(zone != nullptr ? *zone->list : none, node, flavor));
-    const Outcome outcome = Poll(context, request);
-    const std::string shown = FormatAddressWithPoint(node);
-    report.Notices(outcome, shown);
-    report.Item(outcome.nodes.at(0).status, shown);
-  }
-  return Finish(run, report.ExitCode());
+  return EachNode(
+      run, network, nodes,
+      [&](FileSystem& fs) {
+        if (!ZoneOutbounds(fs, network.outbound).empty())
+          (void)ScanZones(run, fs, network, std::nullopt, &zones);
+      },
+      [&](const OperationContext& context, const NetAddress& node) {
+        const ZoneScan* zone = ZoneOf(zones, node.zone);
+        PollRequest request;
+        request.flavor = flavor;
+        request.nodes.push_back(PollTargetOf(zone != nullptr ? *zone->list : none, node, flavor));
+        return Poll(context, request);
+      });
 }
 
 namespace {
@@ -197,26 +225,14 @@ int RunSend(CliRun& run) {
       return CLI_EXIT_FAILED;
     }
   }
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  FinishEarlierChanges(run, disk.fs(), network, &report);
-  const OperationContext context = ContextOf(disk.fs(), run.clock, network, network.outbound);
-  for (const NetAddress& node : nodes) {
-    SendRequest request;
-    request.flavor = flavor;
-    request.nodes.push_back(node);
-    request.files = files;
-    const Outcome outcome = WriteAttachLists(context, request);
-    const std::string shown = FormatAddressWithPoint(node);
-    report.Notices(outcome, shown);
-    if (outcome.nodes.empty()) {  // refused whole (a wildcard that matches nothing now)
-      report.Item(ItemStatus::kFailed, shown);
-      continue;
-    }
-    report.Item(outcome.nodes.at(0).status, shown);
-  }
-  return Finish(run, report.ExitCode());
+  return EachNode(run, network, nodes, nullptr,
+                  [&](const OperationContext& context, const NetAddress& node) {
+                    SendRequest request;
+                    request.flavor = flavor;
+                    request.nodes.push_back(node);
+                    request.files = files;
+                    return WriteAttachLists(context, request);
+                  });
 }
 
 int RunRequest(CliRun& run) {
@@ -271,23 +287,15 @@ int RunRequest(CliRun& run) {
   if (refused != CLI_EXIT_OK) return refused;
   std::vector<NetAddress> nodes;
   if (int code = NodeAddresses(run, network, addresses, &nodes); code != CLI_EXIT_OK) return code;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  FinishEarlierChanges(run, disk.fs(), network, &report);
-  const OperationContext context = ContextOf(disk.fs(), run.clock, network, network.outbound);
-  for (const NetAddress& node : nodes) {
-    FileRequest request;
-    request.flavor = flavor;
-    request.update = update;
-    request.nodes.push_back(node);
-    request.files = files;
-    const Outcome outcome = WriteRequests(context, request);
-    const std::string shown = FormatAddressWithPoint(node);
-    report.Notices(outcome, shown);
-    report.Item(outcome.nodes.empty() ? ItemStatus::kFailed : outcome.nodes.at(0).status, shown);
-  }
-  return Finish(run, report.ExitCode());
+  return EachNode(run, network, nodes, nullptr,
+                  [&](const OperationContext& context, const NetAddress& node) {
+                    FileRequest request;
+                    request.flavor = flavor;
+                    request.update = update;
+                    request.nodes.push_back(node);
+                    request.files = files;
+                    return WriteRequests(context, request);
+                  });
 }
 
 // ---- Entries: flavor, readdress, erase, unorphan ---------------------------------------
@@ -328,10 +336,9 @@ int RunFlavor(CliRun& run) {
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
   if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  if (int code = FindWork(run, disk.fs(), &report, &work); code != CLI_EXIT_OK)
+  Change change(run);
+  OutcomeReport& report = change.report;
+  if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
     return Finish(run, code);
   CliAnswers answers(run, report, run.args.Has("--yes"));
   for (const NamedEntry& e : work.entries) {
@@ -340,7 +347,7 @@ int RunFlavor(CliRun& run) {
     request.flavor = flavor;
     request.items.push_back(FlavorItemOf(*work.ZoneOf(e).list, *e.entry, flavor));
     answers.About(name);
-    const Outcome outcome = ChangeFlavor(work.Context(run, disk.fs(), e), request, answers);
+    const Outcome outcome = ChangeFlavor(work.Context(run, change.fs(), e), request, answers);
     report.Notices(outcome, name);
     const EntryOutcome& o = outcome.entries.at(0);
     // The file it became, named as the entry is.
@@ -369,10 +376,9 @@ int RunReAddress(CliRun& run) {
   if (int code = NodeAddresses(run, work.network, {run.args.Value("--to")}, &to);
       code != CLI_EXIT_OK)
     return code;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  if (int code = FindWork(run, disk.fs(), &report, &work); code != CLI_EXIT_OK)
+  Change change(run);
+  OutcomeReport& report = change.report;
+  if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
     return Finish(run, code);
   // What no re-address takes is refused before anything changes.
   for (const NamedEntry& e : work.entries) {
@@ -398,7 +404,7 @@ int RunReAddress(CliRun& run) {
       continue;
     }
     answers.About(name);
-    const Outcome outcome = ReAddress(work.Context(run, disk.fs(), e), request, answers);
+    const Outcome outcome = ReAddress(work.Context(run, change.fs(), e), request, answers);
     report.Notices(outcome, name);
     const EntryOutcome& o = outcome.entries.at(0);
     report.Item(o.status, name, o.status == ItemStatus::kDone ? toShown : std::string());
@@ -429,10 +435,9 @@ int RunErase(CliRun& run) {
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
   if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  if (int code = FindWork(run, disk.fs(), &report, &work); code != CLI_EXIT_OK)
+  Change change(run);
+  OutcomeReport& report = change.report;
+  if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
     return Finish(run, code);
   // What goes: each file, or with --line those lines of each list.
   struct Target {
@@ -473,7 +478,7 @@ int RunErase(CliRun& run) {
   for (const Target& t : targets) {
     EraseRequest request;
     request.entries.push_back(RefOf(*t.entry));
-    const Outcome outcome = EraseEntries(work.Context(run, disk.fs(), *t.file), request);
+    const Outcome outcome = EraseEntries(work.Context(run, change.fs(), *t.file), request);
     report.Notices(outcome, t.shown);
     report.Item(outcome.entries.at(0).status, t.shown);
   }
@@ -486,10 +491,9 @@ int RunUnOrphan(CliRun& run) {
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
   if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  if (int code = FindWork(run, disk.fs(), &report, &work); code != CLI_EXIT_OK)
+  Change change(run);
+  OutcomeReport& report = change.report;
+  if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
     return Finish(run, code);
   // What is no orphan is refused before anything changes.
   std::vector<UnOrphanItem> items;
@@ -509,7 +513,7 @@ int RunUnOrphan(CliRun& run) {
     UnOrphanRequest request;
     request.flavor = flavor;
     request.items.push_back(items[i]);
-    const Outcome outcome = UnOrphan(work.Context(run, disk.fs(), e), request);
+    const Outcome outcome = UnOrphan(work.Context(run, change.fs(), e), request);
     report.Notices(outcome, name);
     report.Item(outcome.entries.at(0).status, name);
   }
@@ -567,12 +571,11 @@ int RunClean(CliRun& run) {
   if (!ZoneOption(run, &zone)) return CLI_EXIT_USAGE;
   CliNetwork network;
   if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
-  ChangeDisk disk(run);
-  TerminationHeld held;
-  OutcomeReport report(run);
-  FinishEarlierChanges(run, disk.fs(), network, &report);
+  Change change(run);
+  OutcomeReport& report = change.report;
+  FinishEarlierChanges(run, change.fs(), network, &report);
   std::vector<ZoneScan> zones;
-  if (!ScanZones(run, disk.fs(), network, zone, &zones)) return Finish(run, CLI_EXIT_FAILED);
+  if (!ScanZones(run, change.fs(), network, zone, &zones)) return Finish(run, CLI_EXIT_FAILED);
   // A file older than the limit; a line as old as its list.
   const int64_t before = int64_t(run.clock.Now()) - olderThan;
   auto oldEnough = [&](const OutboundEntry& e) {
@@ -582,7 +585,7 @@ int RunClean(CliRun& run) {
     std::vector<OutboundEntry*> entries;
     const CleanupRequest request = MakeCleanupRequest(*z.list, classes, &entries, oldEnough);
     if (PlanCleanup(request).empty()) continue;
-    const Outcome outcome = Cleanup(ContextOf(disk.fs(), run.clock, network, z.dir), request);
+    const Outcome outcome = Cleanup(ContextOf(change.fs(), run.clock, network, z.dir), request);
     report.Notices(outcome, std::string_view());
     for (const EntryOutcome& o : outcome.entries) {
       const OutboundEntry& e = *entries.at(o.entry);
