@@ -53,7 +53,8 @@ std::vector<std::string> Parts(std::string_view text) {
 enum class Match { kNone, kExact, kAlike };
 Match NameMatch(std::string_view typed, std::string_view onDisk) {
   if (typed == onDisk) return Match::kExact;
-  if (EqualsNoCase(typed, onDisk) || (!IsPlainDisplayText(onDisk) && DisplayText(onDisk) == typed))
+  if (EqualsNoCase(typed, onDisk) ||
+      (!IsPlainDisplayText(onDisk) && EqualsNoCase(DisplayText(onDisk), typed)))
     return Match::kAlike;
   return Match::kNone;
 }
