@@ -20,9 +20,12 @@
 // Ends with
 //   BENCH scan_vs_readdir <scan ms> ms ratio=<scan / floor> target=1.5
 //   BENCH scan_memory_per_entry <bytes> bytes ratio=<bytes / 600> target=600
+//   BENCH cli_list_json_vs_scan <ms> ms ratio=<list / scan> target=1.3
 // where each ratio is the figure divided by its target's reference (the
 // floor for the time, 600 bytes for the memory): at most the target (1.5)
-// or at most 1 (memory) meets it.
+// or at most 1 (memory) meets it.  The last is `vornak list --json` on the
+// same outbound (its scan and every row written, to /dev/null) against the
+// scan and display pass above, in the same runs.
 //
 //   bench_scan [--files <n>] [--keep <dir>]
 //   bench_scan [--files <n>] --first-scan <dir>
@@ -63,6 +66,7 @@
 #include "program/list_display.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
+#include "cli/cli.h"
 #include "core/config_record.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -475,8 +479,31 @@ int Run(const char* keep, const Mix& m) {
   }
   double bytesPerEntry = double(rssAfter - rssBefore) * 1024.0 / double(entries);
 
+  // `vornak list --json` on the same outbound, from a configuration of its
+  // own; once into a file, to see that it lists every entry.
+  const std::string ini = o.base + "/VNK.INI";
+  {
+    IniProfileStore listProfile(fs, ini);
+    if (!SaveConfig(listProfile, config)) return 2;
+  }
+  const std::vector<std::string> listArgs = {"list", "--json", "--config", ini};
+  const CliServices services{fs, clock};
+  FILE* devNull = fopen("/dev/null", "w");
+  FILE* listed = tmpfile();
+  if (devNull == nullptr || listed == nullptr ||
+      RunCliCommand(listArgs, services, listed, stderr) != CLI_EXIT_OK)
+    return 2;
+  rewind(listed);
+  size_t rows = 0;
+  for (int c; (c = fgetc(listed)) != EOF;) rows += c == '\n';
+  fclose(listed);
+  if (rows != expected) {
+    fprintf(stderr, "vornak list --json gave %zu rows, not %zu\n", rows, expected);
+    return 2;
+  }
+
   const unsigned threads = MachineThreads();
-  double bestFloor = 1e300, bestParallel = 1e300, bestScan = 1e300;
+  double bestFloor = 1e300, bestParallel = 1e300, bestScan = 1e300, bestList = 1e300;
   std::vector<double> scans;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = std::chrono::steady_clock::now();
@@ -497,7 +524,14 @@ int Run(const char* keep, const Mix& m) {
     if (program.outboundList.size() != expected) return 2;
     scans.push_back(Millis(t3 - t2));
     bestScan = std::min(bestScan, scans.back());
+
+    auto l0 = std::chrono::steady_clock::now();
+    const int code = RunCliCommand(listArgs, services, devNull, stderr);
+    auto l1 = std::chrono::steady_clock::now();
+    if (code != CLI_EXIT_OK) return 2;
+    bestList = std::min(bestList, Millis(l1 - l0));
   }
+  fclose(devNull);
   std::sort(scans.begin(), scans.end());
   printf("outbound: %d files (%d attach lists, %d ticks, %d requests, %d counters, %d bundles, "
          "%d packets, %d files of points in %d point directories), %zu entries\n",
@@ -524,6 +558,8 @@ int Run(const char* keep, const Mix& m) {
          bestScan / bestParallel);
   printf("BENCH scan_memory_per_entry %.0f bytes ratio=%.2f target=250\n", bytesPerEntry,
          bytesPerEntry / 250.0);
+  printf("BENCH cli_list_json_vs_scan %.1f ms ratio=%.2f target=1.3\n", bestList,
+         bestList / bestScan);
   return 0;
 }
 

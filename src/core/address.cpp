@@ -1,5 +1,6 @@
 #include "core/address.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/entry_types.h"
@@ -131,6 +132,51 @@ bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t o
   if (!fs.DirectoryExists(result)) return false;
   *dir = result;
   return true;
+}
+
+namespace {
+
+// Orders the base outbound first, then the zones by number.
+bool ZoneOrder(const std::string& a, const std::string& b) {
+  size_t da = a.find('.'), db = b.find('.');
+  if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
+  if (da == std::string::npos) return a < b;
+  uint32_t za = LeadingHex16(std::string_view(a).substr(da + 1));
+  uint32_t zb = LeadingHex16(std::string_view(b).substr(db + 1));
+  if (za != zb) return za < zb;
+  return a < b;
+}
+
+}  // namespace
+
+std::vector<std::string> ZoneOutbounds(FileSystem& fs, std::string_view dir) {
+  std::string base = BaseOutbound(dir);
+  size_t slash = base.find_last_of('/');
+  // A relative outbound keeps relative paths: the parent is then the
+  // working directory.
+  std::string parent = slash == std::string::npos ? std::string() : base.substr(0, slash);
+  std::string baseName = slash == std::string::npos ? base : base.substr(slash + 1);
+  if (slash == 0) parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
+
+  std::vector<std::string> names;
+  if (auto search = fs.Search(parent, baseName + "*", SearchKind::kDirectories)) {
+    FileInfo info;
+    while (search->Next(&info)) {
+      const std::string& name = info.name;
+      if (EqualsNoCase(name, baseName)) {
+        names.push_back(name);
+      } else if (name.size() > baseName.size() + 1 && name[baseName.size()] == '.' &&
+                 EqualsNoCase(name.substr(0, baseName.size()), baseName) &&
+                 IsHexText(name.substr(baseName.size() + 1)) &&
+                 name.find('.', baseName.size() + 1) == std::string::npos) {
+        names.push_back(name);
+      }
+    }
+  }
+  std::sort(names.begin(), names.end(), ZoneOrder);
+  std::vector<std::string> dirs;
+  for (const std::string& name : names) dirs.push_back(JoinPath(parent, name));
+  return dirs;
 }
 
 OutboundZone ZoneOfOutbound(std::string_view outboundDir, uint16_t* zone) {

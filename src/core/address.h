@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/net_address.h"
 
@@ -67,6 +68,11 @@ std::string ZoneOutboundName(std::string_view dir, uint16_t zone, uint16_t ownZo
 // ZoneOutboundName of `*dir`.  When that directory exists *dir becomes it
 // and the result is true; otherwise *dir is left as it was.
 bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t ownZone);
+
+// The outbounds of every zone beside the outbound `dir`, as they are on
+// disk: the base outbound itself first (when it exists), then each sibling
+// directory "<base>.<hex>" (the base's name in any letter case), by zone.
+std::vector<std::string> ZoneOutbounds(FileSystem& fs, std::string_view dir);
 
 // What the extension of an outbound directory says about its zone.
 enum class OutboundZone {

@@ -3,9 +3,10 @@
 // services (the disk, VNK.INI, the clock, the watch on the outbound and
 // the terminal) and the program context, and runs the shell.
 //
-// The command line: subcommands first ("vornak <name> ...", one row each
-// in kSubcommands), then the options of the interactive program
-// (shell/command_line.h).  --help and --version need no terminal.
+// The command line: subcommands first ("vornak <name> ...": the compiler's
+// row in kSubcommands, then the outbound's and the nodelist's, cli/cli.h),
+// then the options of the interactive program (shell/command_line.h).
+// --help and --version need no terminal.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli.h"
 #include "core/config_record.h"
 #include "platform/clock.h"
 #include "platform/directory_watch.h"
@@ -45,6 +47,14 @@ int RunCompileNodelist(const std::vector<std::string>& args) {
   vnk::PosixFileSystem fs;
   vnk::IniProfileStore profile(fs, vnk::kProfileFileName);
   return vnk::RunCompileNodelistCommand(args, fs, profile, stdout, stderr);
+}
+
+// "vornak list ...", "vornak poll ...", ...: the outbound and the nodelist
+// for scripts, on the real disk and the configuration here.
+int RunCli(const std::vector<std::string>& args) {
+  vnk::PosixFileSystem fs;
+  vnk::SystemClock clock;
+  return vnk::RunCliCommand(args, {fs, clock}, stdout, stderr);
 }
 
 constexpr std::array<Subcommand, 1> kSubcommands{{
@@ -88,6 +98,7 @@ int main(int argc, char** argv) {
     for (const Subcommand& c : kSubcommands) {
       if (args.front() == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+    if (vnk::IsCliCommand(args.front())) return RunCli(args);
   }
   const vnk::CommandLine line = vnk::ParseCommandLine(args);
   switch (line.action) {

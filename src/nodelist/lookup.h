@@ -8,7 +8,9 @@
 #define VNK_NODELIST_LOOKUP_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/net_address.h"
 #include "nodelist/nodelist_status.h"
@@ -41,6 +43,31 @@ struct AddressCheck {
 [[nodiscard]] AddressCheck CheckOperatorAddress(NodelistSession& session,
                                                 std::string_view nodelistDir, uint16_t ownZone,
                                                 std::string_view text);
+
+// ---- The records of a search, as the nodelist editor lists them ----
+
+// One record a cursor read, and whether it is laid out as this program
+// writes it (NodelistResult::storable).
+struct FoundNode {
+  NodeRecord record;
+  bool storable = true;
+};
+
+// Appends the records of a search to *out and says how it ended: kListed
+// when it found at least one and its walk ended as walks end; otherwise
+// kNotListed (nothing found) or the problem that stopped it (the records
+// read before a problem in the walk stay in *out).
+//   FindNodes  one address, zone, net and node (the point is not looked
+//              at): the node's record and its points'
+//   FindNet    every record of one zone:net
+//   FindSysop  every record whose sysop key starts with the key of `name`
+//              (one word: a last name; 'First Last': 'Last, First')
+[[nodiscard]] NodelistResult FindNodes(NodelistSession& session, std::string_view nodelistDir,
+                                       const NetAddress& address, std::vector<FoundNode>* out);
+[[nodiscard]] NodelistResult FindNet(NodelistSession& session, std::string_view nodelistDir,
+                                     uint16_t zone, uint16_t net, std::vector<FoundNode>* out);
+[[nodiscard]] NodelistResult FindSysop(NodelistSession& session, std::string_view nodelistDir,
+                                       std::string_view name, std::vector<FoundNode>* out);
 
 }  // namespace vnk
 

@@ -247,7 +247,8 @@ void SweepTemporariesTelling(const OperationContext& context, const CleanupReque
 }  // namespace
 
 CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
-                                  std::vector<OutboundEntry*>* entries) {
+                                  std::vector<OutboundEntry*>* entries,
+                                  const std::function<bool(const OutboundEntry&)>& admit) {
   CleanupRequest request;
   request.classes = classes;
   std::unordered_map<const OutboundEntry*, long> place;
@@ -258,6 +259,8 @@ CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
       auto it = place.find(e->parent);
       if (it == place.end()) continue;
       of = it->second;
+    } else if (admit && !admit(*e)) {
+      continue;
     } else if (TypeBits(e->typeWord) == TYPE_ATTACH_LIST) {
       place[e] = long(request.entries.size());
     }

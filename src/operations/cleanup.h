@@ -56,6 +56,7 @@
 
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "operations/entry_ref.h"
@@ -88,9 +89,12 @@ struct CleanupRequest {
 };
 
 // The request for `classes` over `list`; *entries (when given) gets the
-// list's entry of each of the request's.
+// list's entry of each of the request's.  With `admit`, only the files it
+// admits may qualify (a listed entry goes with its list: a line of a list
+// not admitted is not asked about).
 CleanupRequest MakeCleanupRequest(const OutboundList& list, unsigned classes,
-                                  std::vector<OutboundEntry*>* entries = nullptr);
+                                  std::vector<OutboundEntry*>* entries = nullptr,
+                                  const std::function<bool(const OutboundEntry&)>& admit = {});
 
 // What a clean-up of `request` removes when every erase succeeds, as the
 // last scan saw the outbound: the places in the request of the files it

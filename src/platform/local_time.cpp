@@ -49,6 +49,18 @@ FileDateTime LocalDateTime(int64_t seconds) {
   return d;
 }
 
+int64_t LocalSeconds(const FileDateTime& when) {
+  struct tm tm = {};
+  tm.tm_year = when.year - 1900;
+  tm.tm_mon = when.month - 1;
+  tm.tm_mday = when.day;
+  tm.tm_hour = when.hour;
+  tm.tm_min = when.minute;
+  tm.tm_sec = when.second;
+  tm.tm_isdst = -1;
+  return int64_t(mktime(&tm));
+}
+
 FileDateTime LocalTimeConverter::Convert(int64_t seconds) {
   const int64_t hour = FloorDiv(seconds, kHour);
   auto it = hours_.find(hour);

@@ -41,6 +41,11 @@ class LocalTimeConverter {
 // The local date and time of `seconds` by the C library (localtime_r).
 FileDateTime LocalDateTime(int64_t seconds);
 
+// The other way: the seconds since 1970 (UTC) of a local date and time, by
+// the C library (mktime).  In the hour a switch from summer time repeats,
+// the C library picks one of the two.
+int64_t LocalSeconds(const FileDateTime& when);
+
 }  // namespace vnk
 
 #endif  // VNK_PLATFORM_LOCAL_TIME_H_

@@ -8,9 +8,9 @@
 #include "core/config_record.h"
 #include "core/context.h"
 #include "outbound/busy_flag.h"
+#include "outbound/counter_head.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
-#include "platform/byte_order.h"
 #include "program/column_text.h"
 #include "program/program.h"
 #include "resources/string_table.h"
@@ -61,10 +61,10 @@ std::string_view NameWith(const OutboundEntry& e, std::string_view note, std::st
 // What a no-connect counter's head says: " (3 Tries)", or nothing when it
 // holds fewer than two bytes.
 bool NoConnectNote(std::string_view head, std::string* note) {
-  if (head.size() < NOCONNECT_READ_SIZE) return false;
+  int tries = 0;
+  if (!NoConnectTries(head, &tries)) return false;
   char text[32];
-  snprintf(text, sizeof text, StringResource(IDS_TRIES),
-           int(GetI16(reinterpret_cast<const uint8_t*>(head.data()) + NOCONNECT_TRIES)));
+  snprintf(text, sizeof text, StringResource(IDS_TRIES), tries);
   note->assign(text);
   return true;
 }
@@ -72,16 +72,14 @@ bool NoConnectNote(std::string_view head, std::string* note) {
 // What a connect-counter file's head says: " (1 good, 0 bad) CONNECT/BND",
 // or nothing when it holds fewer than five bytes.
 bool ConnectTriesNote(std::string_view head, std::string* note) {
-  if (head.size() < TRIES_COMMENT) return false;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(head.data());
-  char counts[64];
-  snprintf(counts, sizeof counts, StringResource(IDS_CONNECT_TRIES),
-           unsigned(GetU16(bytes + TRIES_GOOD)), unsigned(GetU16(bytes + TRIES_BAD)));
-  note->assign(counts);
-  const size_t length = std::min<size_t>(bytes[TRIES_COMMENT_LENGTH], head.size() - TRIES_COMMENT);
-  if (length == 0) return true;
+  ConnectCounts counts;
+  if (!ReadConnectCounts(head, &counts)) return false;
+  char text[64];
+  snprintf(text, sizeof text, StringResource(IDS_CONNECT_TRIES), counts.good, counts.bad);
+  note->assign(text);
+  if (counts.comment.empty()) return true;
   note->push_back(' ');
-  for (char c : head.substr(TRIES_COMMENT, length))  // text only
+  for (char c : counts.comment)  // text only
     note->push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
   return true;
 }
@@ -89,13 +87,8 @@ bool ConnectTriesNote(std::string_view head, std::string* note) {
 // What a hold file's head says: " (held until 1231114 2213)" in local time,
 // or nothing when it holds no number.
 bool HoldNote(std::string_view head, std::string* note) {
-  size_t i = 0;
-  while (i < head.size() && (head[i] == ' ' || head[i] == '\t')) ++i;
   int64_t until = 0;
-  size_t digits = 0;
-  for (; i < head.size() && head[i] >= '0' && head[i] <= '9' && digits < 18; ++i, ++digits)
-    until = until * 10 + (head[i] - '0');
-  if (digits == 0) return false;
+  if (!HeldUntil(head, &until)) return false;
   const time_t t = time_t(until);
   struct tm tm;
   if (localtime_r(&t, &tm) == nullptr) return false;

@@ -154,9 +154,33 @@ const CompileMessage kLinkMessages[] = {
      "999999"},
 };
 
+// The command line's refusals (4250..4279), as the compiler's.
+const CompileMessage kCliMessages[] = {
+    {MSG_CLI_NOT_LISTED, "%s is not in the nodelist: not taken without --unlisted"},
+    {MSG_CLI_NODELIST_PROBLEM,
+     "%s could not be looked up in the nodelist (%s): not taken without --unlisted"},
+    {MSG_CLI_NO_ENTRY, "No such file in the outbound: %s"},
+    {MSG_CLI_AMBIGUOUS, "%s names more than one file: %s; name the one meant with its directory"},
+    {MSG_CLI_NO_LINE, "%s holds no line %s"},
+    {MSG_CLI_NOT_A_LIST, "Not an attach list or a file request: %s"},
+    {MSG_CLI_UNREADABLE_FILE, "Unable to read the file to send: %s: %s"},
+    {MSG_CLI_NO_CONFIG, "No configuration in %s: start vornak there once, or give --config FILE"},
+    {MSG_CLI_CONFIG_UNUSABLE, "Unable to read the configuration %s: %s"},
+    {MSG_CLI_NO_OUTBOUND, "The outbound %s does not exist"},
+    {MSG_CLI_NO_ZONE, "No outbound of zone %s beside %s"},
+    {MSG_CLI_NOT_IN_NODELIST, "Not in the nodelist: %s"},
+    {MSG_CLI_INDEX_DAMAGED, "%s is damaged: check %s failed at block %s: %s"},
+    {MSG_CLI_INDEX_UNREADABLE, "%s cannot be checked: %s"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
+  if (id >= MSG_CLI_FIRST && id <= MSG_CLI_LAST) {
+    for (const CompileMessage& m : kCliMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
   if (id >= MSG_SEND_FIRST && id <= MSG_SEND_LAST) {
     for (const CompileMessage& m : kSendMessages)
       if (m.id == id) return m.text;

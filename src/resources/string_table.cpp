@@ -218,6 +218,19 @@ constexpr StringEntry kStrings[] = {
      "               compile a text nodelist without a terminal\n"
      "               (vornak compile-nodelist --help lists its options)\n"
      "\n"
+     "The outbound and the nodelist from scripts and cron, without a terminal:\n"
+     "  vornak list       the outbound, as text, TSV or JSON; a summary per node\n"
+     "  vornak poll       write polls\n"
+     "  vornak send       queue files\n"
+     "  vornak request    request files\n"
+     "  vornak flavor     change flavors\n"
+     "  vornak readdress  give files to another node\n"
+     "  vornak erase      erase files or lines of lists\n"
+     "  vornak unorphan   queue orphans\n"
+     "  vornak clean      remove counters, empty bundles, strays, missing lines\n"
+     "  vornak nodelist   find nodes, sysops, nets; check the indexes\n"
+     "(vornak COMMAND --help lists each one's options)\n"
+     "\n"
      "The keys, the files and the exit codes: man vornak."},
     {IDS_VERSION_TEXT, "vornak %s"},
     {IDS_UNKNOWN_OPTION, "vornak: unrecognised option '%s'"},
@@ -260,6 +273,189 @@ constexpr StringEntry kStrings[] = {
     {IDS_MARKED_FILES, "For %s nodes: %s"},
     {IDS_CLEANUP_TITLE, "VNK Cleanup"},
     {IDS_KEPT_CHANGED, "Kept, changed since the scan: "},
+
+    // The command line's subcommands (3700..3799).
+    {IDS_CLI_LINE, "vornak %s: %s"},
+    {IDS_CLI_TRY_HELP, "Try 'vornak %s --help'."},
+    {IDS_CLI_DONE, "done"},
+    {IDS_CLI_WOULD, "would"},
+    {IDS_CLI_BUSY, "busy"},
+    {IDS_CLI_FAILED, "failed"},
+    {IDS_CLI_SKIPPED, "skipped"},
+    {IDS_CLI_UNKNOWN_OPTION, "unknown option %s"},
+    {IDS_CLI_GIVEN_TWICE, "%s is given twice"},
+    {IDS_CLI_TAKES_NO_VALUE, "%s takes no value"},
+    {IDS_CLI_NEEDS_VALUE, "%s needs a value"},
+    {IDS_CLI_EXCLUSIVE, "%s and %s cannot be given together"},
+    {IDS_CLI_EXTRA_WORD, "unexpected argument %s"},
+    {IDS_CLI_BAD_ADDRESS, "not an address: %s (zone:net/node.point)"},
+    {IDS_CLI_BAD_ZONE, "not a zone: %s"},
+    {IDS_CLI_BAD_FLAVOR, "not a flavor: %s (normal, crash, direct, hold, leave, immediate)"},
+    {IDS_CLI_BAD_DURATION,
+     "not a duration: %s (seconds, or numbers with s, m, h, d or w: 90m, 1d12h)"},
+    {IDS_CLI_BAD_KIND, "unknown kind %s (kinds: %s)"},
+    {IDS_CLI_BAD_CLASS, "unknown clean-up %s (%s)"},
+    {IDS_CLI_NO_CLASS, "no clean-up given (%s)"},
+    {IDS_CLI_NO_ADDRESS, "no address given"},
+    {IDS_CLI_NO_FILE, "no file given"},
+    {IDS_CLI_NO_ENTRY, "no file of the outbound given"},
+    {IDS_CLI_NO_FLAVOR, "no flavor given (--to)"},
+    {IDS_CLI_NO_NAME, "no name given"},
+    {IDS_CLI_BAD_NET, "not a net: %s (zone:net)"},
+    {IDS_CLI_NO_NODELIST_COMMAND, "no nodelist command given (find, sysop, net, check)"},
+    {IDS_CLI_UNKNOWN_COMMAND, "unknown nodelist command %s (find, sysop, net, check)"},
+    {IDS_CLI_NOT_WITHOUT_YES, "%s -- answered No: --yes answers Yes"},
+    {IDS_CLI_MERGED_INTO, "%s (merged)"},
+    {IDS_CLI_NOTE_TRIES, "(%d Tries)"},
+    {IDS_CLI_NOTE_CONNECTS, "(%u good, %u bad)"},
+    {IDS_CLI_NOTE_HELD, "(held until %s)"},
+    {IDS_CLI_TSV_ROWS, "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote"},
+    {IDS_CLI_TSV_SUMMARY,
+     "zone\taddress\tfiles\tbytes\toldest\tage\tflavors\tbusy\ttries\tconnects"},
+    {IDS_CLI_SUMMARY_FILES, "files %s"},
+    {IDS_CLI_SUMMARY_BYTES, "bytes %s"},
+    {IDS_CLI_SUMMARY_OLDEST, "oldest %s"},
+    {IDS_CLI_SUMMARY_BUSY, "busy"},
+    {IDS_CLI_SUMMARY_TRIES, "tries %s"},
+    {IDS_CLI_SUMMARY_CONNECTS, "connects %s"},
+    {IDS_CLI_RECORD_HUB, "hub %s"},
+    {IDS_CLI_INDEX_SOUND, "%s: sound: %s entries, %s leaves, %s index blocks, %s levels"},
+    {IDS_CLI_INDEX_BUSY, "another program holds it locked while it changes it"},
+    {IDS_CLI_USAGE_LIST,
+     "usage: vornak list [--zone Z] [--filter KINDS] [--node ADDR] [--json | --tsv] [--summary]\n"
+     "Lists the outbound of every zone (or of zone Z): one line per file and per line of\n"
+     "an attach list or file request, with its address, type, flavor, time, size, state\n"
+     "and file, as the screen lists them; --summary gives one line per node instead:\n"
+     "the files waiting for it, their bytes by flavor, the oldest one's age, its tries.\n"
+     "  --zone Z             only the outbound of zone Z\n"
+     "  --filter KINDS       only these kinds, separated by commas: busy, call-busy, held,\n"
+     "                       attach-list, attached-file, bundle, tick, packet, request,\n"
+     "                       requested-file, no-connect, tries, bad-zone, other\n"
+     "  --node ADDR          only the files of this node (or point)\n"
+     "  --json               one JSON object per line (the fields: man vornak)\n"
+     "  --tsv                tab-separated values under a line of field names\n"
+     "  --summary            one line per node and point\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 listed, 1 no configuration or no outbound, 2 a wrong command line.\n"},
+    {IDS_CLI_USAGE_POLL,
+     "usage: vornak poll ADDR... [--flavor F] [--unlisted] [--dry-run]\n"
+     "Writes a poll (an empty packet) for each node, so that the mailer calls it.\n"
+     "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
+     "  --unlisted           take an address the nodelist does not list\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_SEND,
+     "usage: vornak send ADDR... --file PATH... [--flavor F] [--kill | --truncate]\n"
+     "Queues files for each node: a line in its attach list of the flavor.  Every word\n"
+     "after --file up to the next option is a file; \"^PATH\" kills the file once sent,\n"
+     "\"#PATH\" truncates it; a wildcard in the name queues the files it matches.\n"
+     "  --file PATH...       the files to send\n"
+     "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
+     "  --kill               kill every file once sent (\"^\")\n"
+     "  --truncate           truncate every file once sent (\"#\")\n"
+     "  --yes                queue a file killed or truncated once sent for several nodes\n"
+     "  --unlisted           take an address the nodelist does not list\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_REQUEST,
+     "usage: vornak request ADDR... NAME[!PASSWORD]... [--update] [--flavor F]\n"
+     "Requests files from each node: a line per name in its file request (with a poll\n"
+     "when the request is new).  The addresses come first, then the names.\n"
+     "  --update             each NAME is a local file: ask for a newer copy of it\n"
+     "                       (\"<NAME\": an older one)\n"
+     "  --flavor F           the poll's flavor: normal (the default), crash, direct, hold,\n"
+     "                       leave, immediate\n"
+     "  --unlisted           take an address the nodelist does not list\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_FLAVOR,
+     "usage: vornak flavor --to F ENTRY... [--zone Z] [--yes]\n"
+     "Gives packets and attach lists another flavor.  An ENTRY is a file as list shows it\n"
+     "(outbound/00FA0008.out), its name alone, or a path to it.\n"
+     "  --to F               normal, crash, direct, hold, leave, immediate\n"
+     "  --zone Z             look for the entries in zone Z's outbound only\n"
+     "  --yes                merge into a file of the new flavor that exists\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_READDRESS,
+     "usage: vornak readdress --to ADDR ENTRY... [--zone Z] [--unlisted] [--yes]\n"
+     "Gives packets, attach lists, file requests and bundles to another node (into its\n"
+     "zone's outbound; a packet's header names the new node).\n"
+     "  --to ADDR            the new node\n"
+     "  --zone Z             look for the entries in zone Z's outbound only\n"
+     "  --unlisted           take an address the nodelist does not list\n"
+     "  --yes                merge into a file of the new name that exists; re-address a\n"
+     "                       bundle although its attach list names the old name\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_ERASE,
+     "usage: vornak erase ENTRY... [--line LINE]... [--zone Z]\n"
+     "Erases files of the outbound (an attach list's files stay), or with --line the\n"
+     "lines of attach lists and file requests.\n"
+     "  --line LINE          erase this line of each ENTRY (as list shows it, or the\n"
+     "                       path it names); may be given more than once\n"
+     "  --zone Z             look for the entries in zone Z's outbound only\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_UNORPHAN,
+     "usage: vornak unorphan [--flavor F] ENTRY... [--zone Z]\n"
+     "Gives orphans a reason to be sent: a bundle no attach list names gets a line in\n"
+     "its node's list, a file request without mail a poll.\n"
+     "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
+     "  --zone Z             look for the entries in zone Z's outbound only\n"
+     "  --dry-run            change nothing: say what would be done\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_CLEAN,
+     "usage: vornak clean CLASS... [--older-than DURATION] [--zone Z] [--dry-run]\n"
+     "Removes debris from the outbound of every zone (or of zone Z).  Classes:\n"
+     "  counters             no-connect counters\n"
+     "  bundles              ArcMail bundles of 0 bytes\n"
+     "  other                files that are no mail\n"
+     "  missing              attach-list lines whose file is gone\n"
+     "  empty-lists          attach lists that name no file\n"
+     "  all                  all of these\n"
+     "  --older-than DURATION  only files older than this (90m, 12h, 1d, 2w, 1d12h;\n"
+     "                       a line is as old as its list)\n"
+     "  --zone Z             only the outbound of zone Z\n"
+     "  --dry-run            change nothing: say what would be removed\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
+     "3 some nodes were busy (nothing changed for them; try again later).\n"},
+    {IDS_CLI_USAGE_NODELIST,
+     "usage: vornak nodelist find ADDR... | sysop NAME | net Z:N | check  [--json]\n"
+     "The nodelist of the configuration, as the nodelist editor shows it:\n"
+     "  find ADDR...         the record of each node (and its points)\n"
+     "  sysop NAME           the records of a sysop (a last name, or 'First Last')\n"
+     "  net Z:N              every record of a net\n"
+     "  check                check the structure of NODEX.NDX and SYSOP.NDX\n"
+     "  --json               one JSON object per line (the fields: man vornak)\n"
+     "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
+     "  --help               show this text\n"
+     "Exit status: 0 found (check: both sound), 1 not found, damaged or unreadable,\n"
+     "2 a wrong command line.\n"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

@@ -604,5 +604,77 @@
 #define MSG_LINKS_LAST 4249
 #define HP_CLEAN_STALE_FLAGS 12550   // the Cleanup submenu's "Stale Flags"
 #define HP_CFG_STALE_MINUTES 12560   // the configuration's stale-flag minutes
+// ---- The command line's subcommands (strings 3700..3799, messages
+// ---- 4250..4279) -----------------------------------------------------------
+#define IDS_CLI_LINE 3700               // "vornak %s: %s": a line on standard error
+#define IDS_CLI_TRY_HELP 3701           // "Try 'vornak %s --help'." behind a usage error
+#define IDS_CLI_DONE 3702               // the status words of the output lines
+#define IDS_CLI_WOULD 3703              // "done" in a dry run
+#define IDS_CLI_BUSY 3704
+#define IDS_CLI_FAILED 3705
+#define IDS_CLI_SKIPPED 3706
+#define IDS_CLI_UNKNOWN_OPTION 3707     // the usage errors
+#define IDS_CLI_GIVEN_TWICE 3708
+#define IDS_CLI_TAKES_NO_VALUE 3709
+#define IDS_CLI_NEEDS_VALUE 3710
+#define IDS_CLI_EXCLUSIVE 3711
+#define IDS_CLI_EXTRA_WORD 3712
+#define IDS_CLI_BAD_ADDRESS 3713
+#define IDS_CLI_BAD_ZONE 3714
+#define IDS_CLI_BAD_FLAVOR 3715
+#define IDS_CLI_BAD_DURATION 3716
+#define IDS_CLI_BAD_KIND 3717
+#define IDS_CLI_BAD_CLASS 3718
+#define IDS_CLI_NO_CLASS 3719
+#define IDS_CLI_NO_ADDRESS 3720
+#define IDS_CLI_NO_FILE 3721
+#define IDS_CLI_NO_ENTRY 3722
+#define IDS_CLI_NO_FLAVOR 3723
+#define IDS_CLI_NO_NAME 3724
+#define IDS_CLI_BAD_NET 3725
+#define IDS_CLI_NO_NODELIST_COMMAND 3726
+#define IDS_CLI_UNKNOWN_COMMAND 3727
+#define IDS_CLI_NOT_WITHOUT_YES 3728    // a question answered No for want of --yes
+#define IDS_CLI_MERGED_INTO 3729        // "%s (merged)": what a merged entry became
+#define IDS_CLI_NOTE_TRIES 3730         // what counters say in a listing
+#define IDS_CLI_NOTE_CONNECTS 3731
+#define IDS_CLI_NOTE_HELD 3732
+#define IDS_CLI_TSV_ROWS 3733           // the header lines of --tsv
+#define IDS_CLI_TSV_SUMMARY 3734
+#define IDS_CLI_SUMMARY_FILES 3735      // the words of a summary line
+#define IDS_CLI_SUMMARY_BYTES 3736
+#define IDS_CLI_SUMMARY_BUSY 3737
+#define IDS_CLI_SUMMARY_TRIES 3738
+#define IDS_CLI_SUMMARY_CONNECTS 3739
+#define IDS_CLI_RECORD_HUB 3740         // a nodelist record's hub
+#define IDS_CLI_INDEX_SOUND 3741        // nodelist check: an index that passed
+#define IDS_CLI_INDEX_BUSY 3742         // ... that another program holds locked
+#define IDS_CLI_SUMMARY_OLDEST 3743
+#define IDS_CLI_USAGE_LIST 3750         // each subcommand's --help
+#define IDS_CLI_USAGE_POLL 3751
+#define IDS_CLI_USAGE_SEND 3752
+#define IDS_CLI_USAGE_REQUEST 3753
+#define IDS_CLI_USAGE_FLAVOR 3754
+#define IDS_CLI_USAGE_READDRESS 3755
+#define IDS_CLI_USAGE_ERASE 3756
+#define IDS_CLI_USAGE_UNORPHAN 3757
+#define IDS_CLI_USAGE_CLEAN 3758
+#define IDS_CLI_USAGE_NODELIST 3759
+#define MSG_CLI_FIRST 4250
+#define MSG_CLI_NOT_LISTED 4250         // an address the nodelist does not list
+#define MSG_CLI_NODELIST_PROBLEM 4251   // an address the nodelist cannot tell of
+#define MSG_CLI_NO_ENTRY 4252           // a name no file of the outbound has
+#define MSG_CLI_AMBIGUOUS 4253          // a name several files have
+#define MSG_CLI_NO_LINE 4254            // erase --line: no such line
+#define MSG_CLI_NOT_A_LIST 4255         // erase --line: not a list
+#define MSG_CLI_UNREADABLE_FILE 4256    // a file to send that cannot be read
+#define MSG_CLI_NO_CONFIG 4257          // no configuration record
+#define MSG_CLI_CONFIG_UNUSABLE 4258    // a configuration file that cannot be read
+#define MSG_CLI_NO_OUTBOUND 4259        // no outbound at all
+#define MSG_CLI_NO_ZONE 4260            // --zone: no outbound of that zone
+#define MSG_CLI_NOT_IN_NODELIST 4261    // a nodelist search found nothing
+#define MSG_CLI_INDEX_DAMAGED 4262      // nodelist check: an index that failed
+#define MSG_CLI_INDEX_UNREADABLE 4263   // nodelist check: an index that cannot be read
+#define MSG_CLI_LAST 4279
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -12,6 +12,7 @@
 #include "ui/help.h"
 #include "program/messages.h"
 #include "ui/run_dialog.h"
+#include "nodelist/lookup.h"
 #include "nodelist/node_update.h"
 #include "nodelist/nodelist_keys.h"
 #include "nodelist/nodelist_problem.h"
@@ -98,31 +99,17 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
   }
 }
 
-// Appends every record of a cursor that opened with `opened`; a failure
-// (nothing found included) is shown.
-void ReadAll(Program& program, NodelistSession& session, NodelistResult opened,
-             const NodeRecord& first, std::unique_ptr<NodelistCursor> cursor,
-             std::vector<NodeListEntry>* out) {
-  if (!opened.listed()) {
-    ReportNodelistProblem(program.ui, opened);
-    return;
-  }
-  NodeListEntry entry;
-  entry.record = first;
-  entry.storable = opened.storable;
-  out->push_back(entry);
-  for (;;) {
-    NodeRecord next;
-    const NodelistResult step = session.NextNodeRecord(*cursor, &next);
-    if (!step.listed()) {
-      if (step.problem()) ReportNodelistProblem(program.ui, step);
-      break;
-    }
-    entry.record = next;
-    entry.storable = step.storable;
+// Appends the records a search found; a failure (nothing found included)
+// is shown.
+void Append(Program& program, const NodelistResult& result, const std::vector<FoundNode>& found,
+            std::vector<NodeListEntry>* out) {
+  if (found.empty() || result.problem()) ReportNodelistProblem(program.ui, result);
+  for (const FoundNode& f : found) {
+    NodeListEntry entry;
+    entry.record = f.record;
+    entry.storable = f.storable;
     out->push_back(entry);
   }
-  session.CloseNodeCursor(std::move(cursor));
 }
 
 // The record fields, their labels and both list boxes: what ShowCurrentRecord
@@ -150,17 +137,12 @@ void SearchNodelist(Program& program, NodelistSession& session, const std::strin
                     std::vector<NodeListEntry>* out) {
   const std::string dir = program.NodelistDir();
   NetAddress address;
-  NodeRecord first;
-  std::unique_ptr<NodelistCursor> cursor;
-  NodelistResult opened;
-  if (ParseAddress(std::string(text), &address)) {
-    // No zone typed: zone 0, as typed.
-    const AddressKey key = MakeAddressKey(address.zone, address.net, address.node);
-    opened = session.OpenAddressCursor(dir, key.data(), ADDRESS_KEY_LENGTH, &first, &cursor);
-  } else {
-    opened = session.OpenSysopCursor(dir, text, &first, &cursor);
-  }
-  ReadAll(program, session, opened, first, std::move(cursor), out);
+  std::vector<FoundNode> found;
+  // No zone typed: zone 0, as typed.
+  const NodelistResult result = ParseAddress(std::string(text), &address)
+                                    ? FindNodes(session, dir, address, &found)
+                                    : FindSysop(session, dir, text, &found);
+  Append(program, result, found, out);
 }
 
 bool DialogSearchNodeList::Handle(Dialog& dialog, const DialogEvent& event) {
@@ -262,12 +244,9 @@ void DialogNodeList::LoadNetList(uint16_t zone, uint16_t net) {
   net_.entries.clear();
   net_.current = -1;
   net_.selected = 0;
-  const AddressKey key = MakeAddressKey(zone, net, 0);
-  NodeRecord first;
-  std::unique_ptr<NodelistCursor> cursor;
-  const NodelistResult opened = session_.OpenAddressCursor(
-      program_.NodelistDir(), key.data(), ADDRESS_KEY_NET_LENGTH, &first, &cursor);
-  ReadAll(program_, session_, opened, first, std::move(cursor), &net_.entries);
+  std::vector<FoundNode> found;
+  const NodelistResult result = FindNet(session_, program_.NodelistDir(), zone, net, &found);
+  Append(program_, result, found, &net_.entries);
 }
 
 void DialogNodeList::FillListBox(Dialog& dialog, RecordList& list) {

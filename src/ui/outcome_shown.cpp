@@ -6,7 +6,6 @@
 #include "platform/ui.h"
 #include "program/outcome_applied.h"
 #include "program/program.h"
-#include "resources/message_table.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
@@ -29,41 +28,8 @@ uint32_t StyleOf(Severity severity) {
 
 }  // namespace
 
-std::string FillText(const char* pattern, std::initializer_list<std::string> parts) {
-  std::string out;
-  auto part = parts.begin();
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's' && part != parts.end()) {
-      out += *part++;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
-std::string FirstNames(std::span<const std::string> names, size_t shown) {
-  std::string out;
-  for (size_t i = 0; i < names.size() && i < shown; ++i) {
-    if (i > 0) out += ", ";
-    out += DisplayText(names[i]);
-  }
-  if (names.size() > shown)
-    out = FillText(StringResource(IDS_NAMES_AND_MORE), {out, std::to_string(names.size() - shown)});
-  return out;
-}
-
-std::string FailureText(const FileFailure& failure) {
-  const std::string reason = failure.status.Describe();
-  if (failure.op == FileOp::kRename && !failure.target.empty())
-    return FillText(StringResource(IDS_RENAME_FAILURE),
-                {DisplayText(failure.path), DisplayText(failure.target), reason});
-  return FillText(StringResource(IDS_FILE_FAILURE), {DisplayText(failure.path), reason});
-}
-
 void ShowNotice(Program& program, const Notice& notice) {
-  const char* message = LoadMessageText(notice.message);
+  const char* message = NoticeMessage(notice);
   if (message == nullptr) {
     program.ui.Alarm();
     return;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/file_failure.h"
+#include "operations/notice_text.h"
 #include "operations/outcome.h"
 #include "program/reaction.h"
 
@@ -22,17 +23,6 @@ namespace vnk {
 
 struct OutboundEntry;
 struct Program;
-
-// `pattern` with each "%s" in turn replaced by the next of `parts`.
-std::string FillText(const char* pattern, std::initializer_list<std::string> parts);
-
-// The first `shown` of `names` (each as DisplayText shows it), with ", "
-// between them, and "and N more" (IDS_NAMES_AND_MORE) for the rest:
-// what a question names when it is about several files.
-std::string FirstNames(std::span<const std::string> names, size_t shown = 3);
-
-// "<file>: <reason>", a rename's "<file> -> <new name>: <reason>".
-std::string FailureText(const FileFailure& failure);
 
 // Shows one notice; every notice of an outcome.
 void ShowNotice(Program& program, const Notice& notice);

@@ -11,56 +11,17 @@
 #include "program/messages.h"
 #include "ui/run_dialog.h"
 #include "platform/file_system.h"
-#include "platform/hex.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
 
-namespace {
-
-// Orders the base outbound first, then the zones by number.
-bool ZoneOrder(const std::string& a, const std::string& b) {
-  size_t da = a.find('.'), db = b.find('.');
-  if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
-  if (da == std::string::npos) return a < b;
-  uint32_t za = LeadingHex16(std::string_view(a).substr(da + 1));
-  uint32_t zb = LeadingHex16(std::string_view(b).substr(db + 1));
-  if (za != zb) return za < zb;
-  return a < b;
-}
-
-}  // namespace
-
 std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir) {
-  std::string base = BaseOutbound(outboundDir);
-  size_t slash = base.find_last_of('/');
-  // A relative outbound keeps relative paths: the parent is then the
-  // working directory.
-  std::string parent = slash == std::string::npos ? std::string() : base.substr(0, slash);
-  std::string baseName = slash == std::string::npos ? base : base.substr(slash + 1);
-  if (slash == 0) parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
-
-  std::vector<std::string> names;
-  if (auto search = fs.Search(parent, baseName + "*", SearchKind::kDirectories)) {
-    FileInfo info;
-    while (search->Next(&info)) {
-      const std::string& name = info.name;
-      if (EqualsNoCase(name, baseName)) {
-        names.push_back(name);
-      } else if (name.size() > baseName.size() + 1 && name[baseName.size()] == '.' &&
-                 EqualsNoCase(name.substr(0, baseName.size()), baseName) &&
-                 IsHexText(name.substr(baseName.size() + 1)) &&
-                 name.find('.', baseName.size() + 1) == std::string::npos) {
-        names.push_back(name);
-      }
-    }
-  }
   std::vector<ZoneOutbound> list;
-  if (names.size() < 2) return list;
-  std::sort(names.begin(), names.end(), ZoneOrder);
-  for (const std::string& name : names) list.push_back({-1, JoinPath(parent, name)});
+  const std::vector<std::string> dirs = ZoneOutbounds(fs, outboundDir);
+  if (dirs.size() < 2) return list;
+  for (const std::string& dir : dirs) list.push_back({-1, dir});
   return list;
 }
 

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/config_record.h"
 #include "ui/action_test.h"
 #include "ui/files.h"
 #include "outbound/outbound_list.h"
@@ -179,11 +180,76 @@ class BinkdTest : public test::ActionTest {
     return "no row";
   }
 
+  // What a run of the program without a terminal gave.
+  struct Ran {
+    int code = -1;
+    std::string out, err;
+  };
+  // Runs `vornak args...` in the test directory, as a script does.
+  Ran Vornak(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {VNK_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+    raw.push_back(nullptr);
+    const std::string out = dir.Path("vornak.out"), err = dir.Path("vornak.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Ran ran;
+    if (posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ) == 0) {
+      int status = 0;
+      if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) ran.code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ran.out = dir.Read("vornak.out");
+    ran.err = dir.Read("vornak.err");
+    return ran;
+  }
+  // The two daemons' configurations, for the peer 2:250/8 polled by us.
+  void Configure(const std::string& ours) {
+    ASSERT_TRUE(FreePorts(&ourPort_, &peerPort_));
+    std::random_device random;
+    password_ = "t" + std::to_string(random()) + std::to_string(random());
+    dir.MakeDir("ours/in");
+    dir.MakeDir("peer/out");
+    dir.MakeDir("peer/in");
+    dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort_, Out(), dir.Path("ours/in"),
+                                 "2:250/8", peerPort_, ours));
+    dir.Write("peer.cfg", Config("peer", "2:250/8", peerPort_, dir.Path("peer/out"),
+                                 dir.Path("peer/in"), "2:250/7", ourPort_,
+                                 "exec \"/bin/sh " + dir.Path("freq.sh") + " *S\" *.req\n"));
+    // The peer's file request processor (SRIF): names found in pub are sent.
+    dir.Write("freq.sh",
+              "#!/bin/sh\n"
+              "req=$(sed -n 's/^RequestList //p' \"$1\" | tr -d '\\r')\n"
+              "rsp=$(sed -n 's/^ResponseList //p' \"$1\" | tr -d '\\r')\n"
+              ": > \"$rsp\"\n"
+              "tr -d '\\r' < \"$req\" | while read -r name rest; do\n"
+              "  [ -f \"" + dir.Path("peer/pub") + "/$name\" ] && echo \"+" +
+                  dir.Path("peer/pub") + "/$name\" >> \"$rsp\"\n"
+              "done\nexit 0\n");
+    // The configuration the command line reads: VNK.INI here.
+    ASSERT_TRUE(SaveConfig(profile, program.config).ok());
+  }
+  bool StartPeer(Daemon* peer) {
+    if (!peer->Start({binkd_, "-s", dir.Path("peer.cfg")}, dir.Path("peer.out"))) return false;
+    auto end = std::chrono::steady_clock::now() + kListenDeadline;
+    while (!Listening(peerPort_) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Listening(peerPort_);
+  }
+
+  std::string binkd_ = FindBinkd();
+  int ourPort_ = 0, peerPort_ = 0;
   std::string password_;
 };
 
 TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
-  const std::string binkd = FindBinkd();
+  const std::string binkd = binkd_;
   if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian package binkd): the queue "
                                      "was not tried against a real mailer";
   int ourPort = 0, peerPort = 0;
@@ -324,6 +390,91 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   for (const std::string& name : dir.List("peer/in")) bundles += name.rfind("0000FFFF", 0) == 0;
   EXPECT_EQ(bundles, 1u);
   EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"0000FFFF.we0", "00fa0008.try"}));
+}
+
+// The same from the command line alone: a poll, files sent and one
+// requested for the peer, one session, and the queue is empty.
+TEST_F(BinkdTest, AScriptQueuesForARealMailerAndTheQueueEmptiesInOneSession) {
+  if (binkd_.empty()) GTEST_SKIP() << "binkd is not installed (Debian package binkd)";
+  Configure("");
+  dir.Write("peer/pub/REQFILE.TXT", "requested\r\n");
+  dir.Write("send/kill.txt", "kill me after sending");
+  dir.Write("send/Plain.Txt", "keep me as I am");
+
+  Ran ran = Vornak({"poll", "250/8", "--flavor", "crash"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "done 2:250/8\n");
+  ran = Vornak({"send", "250/8", "--flavor", "crash", "--file", "send/Plain.Txt", "^send/kill.txt"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "done 2:250/8\n");
+  ran = Vornak({"request", "250/8", "reqfile.txt"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "done 2:250/8\n");
+  EXPECT_EQ(dir.List("out"),
+            (std::vector<std::string>{"00FA0008.REQ", "00FA0008.clo", "00FA0008.cut", "00FA0008.out"}));
+
+  Daemon peer, ours;
+  ASSERT_TRUE(StartPeer(&peer)) << dir.Read("peer.out") << Log("peer");
+  ASSERT_TRUE(ours.Start({binkd_, "-p", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  EXPECT_EQ(ours.Wait(kSessionDeadline), 0) << dir.Read("ours.out") << Log("ours");
+  peer.Stop();
+
+  EXPECT_EQ(dir.Read("peer/in/Plain.Txt"), "keep me as I am") << Log("ours");
+  EXPECT_EQ(dir.Read("peer/in/kill.txt"), "kill me after sending");
+  EXPECT_FALSE(dir.Exists("send/kill.txt"));
+  EXPECT_EQ(dir.Read("ours/in/REQFILE.TXT"), "requested\r\n") << Log("peer");
+  ran = Vornak({"list", "--json"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "") << "the queue is not empty";
+  ran = Vornak({"list", "--summary", "--json"});
+  EXPECT_EQ(ran.out, "");
+}
+
+// A script that queues file after file while the mailer keeps calling the
+// peer: each send takes the node's flag, or finds it busy (the mailer is in
+// a session, sending the list) and is tried again; no line is lost.
+TEST_F(BinkdTest, ALoopOfSendsBesideARunningSessionLosesNoLine) {
+  if (binkd_.empty()) GTEST_SKIP() << "binkd is not installed (Debian package binkd)";
+  Configure("rescan-delay 1\ncall-delay 1\n");
+  constexpr int kFiles = 24;
+  for (int i = 0; i < kFiles; ++i)
+    dir.Write("send/f" + std::to_string(i) + ".bin", std::string(1024 * 1024, char('a' + i)));
+
+  Daemon peer, ours;
+  ASSERT_TRUE(StartPeer(&peer)) << dir.Read("peer.out") << Log("peer");
+  ASSERT_TRUE(ours.Start({binkd_, "-c", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  int busy = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const auto end = std::chrono::steady_clock::now() + kSessionDeadline;
+    Ran ran;
+    for (;;) {
+      ran = Vornak({"send", "250/8", "--flavor", "crash", "--file", "send/f" + std::to_string(i) + ".bin"});
+      if (ran.code != 3 || std::chrono::steady_clock::now() > end) break;
+      ++busy;  // the mailer holds the node: try again, as a script does
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
+    EXPECT_EQ(ran.out, "done 2:250/8\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  // Every file arrives, whole; the queue empties.
+  const auto end = std::chrono::steady_clock::now() + kSessionDeadline;
+  auto arrived = [&] {
+    for (int i = 0; i < kFiles; ++i)
+      if (dir.Read("peer/in/f" + std::to_string(i) + ".bin").size() != 1024 * 1024) return false;
+    return !dir.Exists("out/00FA0008.clo");
+  };
+  while (!arrived() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ours.Stop();
+  peer.Stop();
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(dir.Read("peer/in/f" + std::to_string(i) + ".bin"),
+              std::string(1024 * 1024, char('a' + i)))
+        << i << "\n" << Log("ours");
+  const Ran listed = Vornak({"list", "--json"});
+  EXPECT_EQ(listed.out, "") << "the queue is not empty";
+  RecordProperty("sends_found_busy", busy);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ expect() {
   grep -qxF "$1" "$tree/out" || { echo "missing: $1"; status=1; }
 }
 expect 'src/core/zone.cpp:1: includes "ui/erase.h": layer ui is not below layer core, which may include platform and resources (src/layers.txt: "core: resources")'
-expect 'src/operations/poll.cpp:1: includes "platform/ui.h": platform/ui.h is the user interface'"'"'s, and layer operations shows nothing (src/layers.txt: "quiet = core outbound nodelist operations")'
+expect 'src/operations/poll.cpp:1: includes "platform/ui.h": platform/ui.h is the user interface'"'"'s, and layer operations shows nothing (src/layers.txt: "quiet = core outbound nodelist operations cli")'
 expect 'src/ui/poll.cpp:1: includes "platform/terminal/terminal_ui.h": the terminal backend is included from src/main only'
 [ $status -eq 0 ] || cat "$tree/out"
 exit $status

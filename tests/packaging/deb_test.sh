@@ -57,6 +57,10 @@ gzip -dc "$man" 2>/dev/null | cmp -s - "$src/vornak.1" || no "no manual page vor
 if command -v man >/dev/null 2>&1; then
   MANWIDTH=80 man -l "$man" 2>/dev/null | grep -q 'COMPILING THE NODELIST' || no "the manual page does not render"
 fi
+comp=$root$prefix/share/bash-completion/completions/vornak
+cmp -s "$comp" "$src/packaging/vornak.bash-completion" || no "no bash completion in $prefix/share/bash-completion"
+bash -c ". '$comp' && complete -p vornak" 2>/dev/null | grep -q '_vornak' || no "the bash completion does not load"
+"$bin" list --help 2>&1 | grep -q '^usage: vornak list' || no "vornak list --help from the package"
 doc=$root$prefix/share/doc/vornak
 cmp -s "$doc/README.md" "$src/README.md" || no "no README in $prefix/share/doc/vornak"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
@@ -65,4 +69,5 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 $dpkg -r vornak >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log"; no "dpkg -r"; }
 [ -e "$bin" ] && no "the program is still there after dpkg -r"
 [ -e "$root$helpdir/VNK.HLP" ] && no "the help library is still there after dpkg -r"
+[ -e "$comp" ] && no "the bash completion is still there after dpkg -r"
 exit $fail
