@@ -66,8 +66,8 @@ const char* const kMessages[MSG_LAST - MSG_FIRST + 1] = {
     "Merge could not be undone: the input's messages are in both files",  // 4054
     "The line is no longer in its list file",               // 4055
     "Unable to write file, it is unchanged",                // 4056
-    "The list holds a line longer than any path and cannot be rewritten safely; "
-    "it is unchanged",                                      // 4057
+    ("The list holds a line longer than any path and cannot be rewritten safely; "
+     "it is unchanged"),                                    // 4057
     "",                                                     // 4058
     "",                                                     // 4059
     // File send, file request and clean-up.
