@@ -102,7 +102,7 @@ Outcome EraseEntries(const OperationContext& context, const EraseRequest& reques
   Outcome outcome;
   for (size_t i = 0; i < request.entries.size(); ++i) {
     const EntryRef& entry = request.entries[i];
-    NodeLock lock(context.fs);
+    NodeLock lock(context);
     if (EraseTakesNodeFlag(entry)) {
       LockRefusal refused;
       if (!lock.Take(RefFlagDirectory(context, entry), entry.address, &refused)) {

@@ -188,7 +188,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
     };
     FsStatus st;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;
@@ -211,7 +211,7 @@ Outcome ChangeFlavor(const OperationContext& context, const FlavorRequest& reque
         outcome.AddEntry(i, ItemStatus::kSkipped);
         continue;
       }
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       if (!lock.Take(flagDir, entry.address, &refused)) {
         refusedAt();
         continue;

@@ -16,10 +16,21 @@
 // for the mailer, and the operator must be told.  Flags are taken in the
 // directory where the node's files lie, by net and node; a point's
 // ("0000<point>.bsy") in its point directory (outbound/point_dirs.h).
+//
+// Held around: a caller that runs several operations on one node (a batch
+// over many marked entries) takes the node's flag once, in a NodeLock of
+// its own, and runs them from a context naming that lock
+// (OperationContext::held).  An operation's NodeLock made from that context
+// takes a flag the caller holds as taken, without touching it, and leaves
+// it to the caller: the node stays under one flag from the first change to
+// the last, and the mailer never sees it half done.  The caller asks its
+// questions before it takes the flag (FixedAnswers then answer those of the
+// operations), so that no box waits while it is held.
 #ifndef VNK_OPERATIONS_NODE_LOCK_H_
 #define VNK_OPERATIONS_NODE_LOCK_H_
 
 #include <string>
+#include <vector>
 
 #include "core/file_failure.h"
 #include "core/net_address.h"
@@ -35,9 +46,14 @@ struct LockRefusal {
   bool busy() const { return failure.status.code() == FsCode::kBusy; }
 };
 
+struct OperationContext;
+
 class NodeLock {
  public:
   explicit NodeLock(FileSystem& fs) : fs_(fs) {}
+  // The lock of an operation run from `context`: a flag the context's
+  // `held` lock holds counts as taken and is left to that lock.
+  explicit NodeLock(const OperationContext& context);
   ~NodeLock() { (void)Release(); }
   NodeLock(const NodeLock&) = delete;
   NodeLock& operator=(const NodeLock&) = delete;
@@ -53,16 +69,28 @@ class NodeLock {
                               const std::string& dirB, const NetAddress& b,
                               LockRefusal* refused);
   // Releases every flag held.  False when one could not be removed; then
-  // *left (when given) names it.
+  // *left (when given) names it.  A flag the caller's lock holds stays.
   bool Release(FileFailure* left = nullptr);
+  // True when this lock (or the caller's lock it was made under) holds the
+  // flag at `path`.
+  bool HoldsFlag(const std::string& path) const;
+  // The flags this lock counts as held, its own and the caller's it took
+  // as taken, the first taken first.
+  std::vector<const BusyFlag*> Held() const;
 
  private:
   bool TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,
-               LockRefusal* refused);
+               const BusyFlag** borrowed, LockRefusal* refused);
+  // The caller's flag at `path`, or null.
+  const BusyFlag* CallersFlag(const std::string& path) const;
 
   FileSystem& fs_;
+  const NodeLock* outer_ = nullptr;
   BusyFlag first_;
   BusyFlag second_;
+  // Flags of the caller's lock taken as taken, in place of first_/second_.
+  const BusyFlag* firstBorrowed_ = nullptr;
+  const BusyFlag* secondBorrowed_ = nullptr;
 };
 
 // True when the two addresses name the same net/node and point (and so,

@@ -1,8 +1,11 @@
 // Where an operation works and what it needs of the program: the file
 // system, the clock (polls are dated), the outbound directory shown (the
-// outbound of one zone; the others lie beside it) and the own address.
-// A plain value: the program makes one from its context for each
-// operation, a script from its configuration.
+// outbound of one zone; the others lie beside it) and the own address;
+// and the busy flags its caller holds already around it (a batch of many
+// entries holds each node's flag while it runs the operations on that
+// node's entries: operations/node_lock.h).  A plain value: the program
+// makes one from its context for each operation, a script from its
+// configuration.
 #ifndef VNK_OPERATIONS_OPERATION_CONTEXT_H_
 #define VNK_OPERATIONS_OPERATION_CONTEXT_H_
 
@@ -14,12 +17,15 @@ namespace vnk {
 
 class Clock;
 class FileSystem;
+class NodeLock;
 
 struct OperationContext {
   FileSystem& fs;
   Clock& clock;
   std::string outboundDir;
   NetAddress own;
+  // The lock whose flags the caller holds around the operation, or null.
+  const NodeLock* held = nullptr;
 };
 
 }  // namespace vnk

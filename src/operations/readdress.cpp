@@ -63,7 +63,7 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
     }
     FsStatus renamed;
     {
-      NodeLock lock(context.fs);
+      NodeLock lock(context);
       LockRefusal refused;
       if (!lock.TakeBoth(RefFlagDirectory(context, entry), entry.address, newDir, address,
                          &refused)) {

@@ -107,7 +107,7 @@ Outcome UnOrphan(const OperationContext& context, const UnOrphanRequest& request
       failed(MSG_WRITE_FAILED, Failure(FileOp::kMakeDirectory, dir, st));
       continue;
     }
-    NodeLock lock(context.fs);
+    NodeLock lock(context);
     LockRefusal refused;
     if (!lock.Take(dir, address, &refused)) {
       TellRefused(&outcome, refused, 0);
