@@ -15,10 +15,12 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/list_order.h"
 #include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/list_display.h"
+#include "program/queue_view.h"
 
 namespace vnk {
 
@@ -40,6 +42,11 @@ struct Program : Context {
   // The rows of the visible entries that the list view points at (they go
   // before the list they show).
   OutboundRows rows;
+  // The order the rows are shown in (program/list_sort.h), as the profile
+  // keeps it.
+  ListOrder listOrder;
+  // The queue summary, while it is shown in place of the rows.
+  QueueView queue;
   // The nodelist, for the program's life: every address the operator types
   // is checked through it, and the editor works on it.
   NodelistSession nodelist;
@@ -48,6 +55,8 @@ struct Program : Context {
   bool listCreated = false;
   // The text the last search of the list looked for ("n" looks again).
   std::string searchText;
+  // The wildcard rows were last marked or unmarked by ("+", "-").
+  std::string markPattern;
 
   // Where the outbound shown is read.
   ScanPlace OutboundPlace() { return ScanPlace{fs, OutboundDir(), config.ownAddress}; }
