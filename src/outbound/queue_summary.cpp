@@ -5,6 +5,7 @@
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "platform/byte_order.h"
+#include "platform/local_time.h"
 
 namespace vnk {
 
@@ -127,17 +128,6 @@ int64_t LocalClockSeconds(const FileDateTime& when) {
          int64_t(when.minute) * 60 + when.second;
 }
 
-int64_t LocalClockNow(time_t now) {
-  struct tm tm;
-  if (localtime_r(&now, &tm) == nullptr) return 0;
-  FileDateTime t;
-  t.year = uint16_t(tm.tm_year + 1900);
-  t.month = uint8_t(tm.tm_mon + 1);
-  t.day = uint8_t(tm.tm_mday);
-  t.hour = uint8_t(tm.tm_hour);
-  t.minute = uint8_t(tm.tm_min);
-  t.second = uint8_t(tm.tm_sec);
-  return LocalClockSeconds(t);
-}
+int64_t LocalClockNow(time_t now) { return LocalClockSeconds(LocalDateTime(now)); }
 
 }  // namespace vnk

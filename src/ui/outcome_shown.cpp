@@ -27,29 +27,14 @@ uint32_t StyleOf(Severity severity) {
   return MB_OK | MB_ERROR;
 }
 
-// "%s" of `pattern` replaced by each of `parts` in turn.
-std::string Fill(const char* pattern, std::initializer_list<std::string> parts) {
-  std::string out;
-  auto part = parts.begin();
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's' && part != parts.end()) {
-      out += *part++;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string FailureText(const FileFailure& failure) {
   const std::string reason = failure.status.Describe();
   if (failure.op == FileOp::kRename && !failure.target.empty())
-    return Fill(StringResource(IDS_RENAME_FAILURE),
+    return FillText(StringResource(IDS_RENAME_FAILURE),
                 {DisplayText(failure.path), DisplayText(failure.target), reason});
-  return Fill(StringResource(IDS_FILE_FAILURE), {DisplayText(failure.path), reason});
+  return FillText(StringResource(IDS_FILE_FAILURE), {DisplayText(failure.path), reason});
 }
 
 void ShowNotice(Program& program, const Notice& notice) {
@@ -71,7 +56,7 @@ void ShowNotice(Program& program, const Notice& notice) {
   std::string title =
       StringResource(notice.title != 0 ? notice.title : IDS_DEFAULT_TITLE);
   if (!notice.titleNode.empty())
-    title = Fill(StringResource(IDS_NODE_BOX_TITLE), {title, notice.titleNode});
+    title = FillText(StringResource(IDS_NODE_BOX_TITLE), {title, notice.titleNode});
   (void)program.ui.MessageBox(HWND_DESKTOP, title, text, StyleOf(notice.severity),
                               notice.message);
 }
