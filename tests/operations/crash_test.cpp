@@ -19,6 +19,7 @@
 #include <set>
 
 #include "core/questions.h"
+#include "operations/batch.h"
 #include "operations/entry_ref.h"
 #include "operations/erase.h"
 #include "operations/files.h"
@@ -324,6 +325,47 @@ TEST_F(CrashTest, AReAddressIntoAPointDirectoryLeavesTheFileInOnePlace) {
     if (done) { EXPECT_FALSE(std::filesystem::exists(dir_.Path("out/00fa000c.pnt/00000001.bsy"))); }
   });
   EXPECT_GE(kills, 4);  // the directory, the two flags, the rename
+}
+
+TEST_F(CrashTest, ABatchOfANodesPacketsMadeCrashLosesNoMessage) {
+  // Both packets become the node's crash packet under one flag: the first
+  // is renamed to it, the second then joins what that rename made.
+  const std::string first = test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "one", "a"));
+  const std::string second =
+      test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "two", "b"));
+  Scenario s{"batch of two packets made crash",
+             {{"00FA0008.out", first}, {"00FA0008.hut", second}},
+             [](Scanned& r) {
+               if (!r.Has("00FA0008.out") || !r.Has("00FA0008.hut")) return false;
+               FlavorRequest request{FLAVOR_CRASH,
+                                     {FlavorItemOf(r.list, *r.Find("00FA0008.out"), FLAVOR_CRASH),
+                                      FlavorItemOf(r.list, *r.Find("00FA0008.hut"), FLAVOR_CRASH)}};
+               LinkMergeTargets(&request);
+               const BatchOutcome outcome = ChangeFlavorMany(r.context, request, true);
+               return outcome.Count(ItemStatus::kDone) == 2 && outcome.busyNodes.empty() &&
+                      outcome.notices.empty();
+             }};
+  int kills = KillEverywhere(s, [&](const auto& files, bool done) {
+    std::vector<std::string> subjects;
+    for (const auto& [name, bytes] : files) {
+      ASSERT_TRUE(name == "00FA0008.out" || name == "00FA0008.hut" || name == "00FA0008.cut")
+          << name;
+      std::vector<test::PackedMessage> messages;
+      ASSERT_TRUE(test::WalkPacket(bytes, &messages)) << name;
+      for (const test::PackedMessage& m : messages) subjects.push_back(m.subject);
+    }
+    // The first packet is in one place; the second in its own file, or in
+    // the crash packet once that holds it (and then maybe still in its own
+    // until its removal, the merge's usual order), never lost.
+    EXPECT_EQ(std::count(subjects.begin(), subjects.end(), "one"), 1);
+    EXPECT_GE(std::count(subjects.begin(), subjects.end(), "two"), 1);
+    if (files.count("00FA0008.hut")) { EXPECT_EQ(files.at("00FA0008.hut"), second); }
+    if (done) {
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two"}));
+    }
+  });
+  EXPECT_GE(kills, 6);  // the flag, the rename, the merge's rewrite and removal
 }
 
 }  // namespace
