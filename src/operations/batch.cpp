@@ -1,12 +1,16 @@
 #include "operations/batch.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "core/address.h"
 #include "core/questions.h"
 #include "operations/node_lock.h"
 #include "outbound/busy_flag.h"
+#include "outbound/point_dirs.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "resources/vnk_rc.h"
 
@@ -207,17 +211,86 @@ BatchOutcome ChangeFlavorMany(const OperationContext& context, const FlavorReque
       });
 }
 
-BatchOutcome ReAddressMany(const OperationContext& context, const ReAddressRequest& request) {
+namespace {
+
+// One pass of a re-address over `entries`: the merges answered `merge`;
+// the places of the entries that met a file of their new name go to
+// *merges when given.
+BatchOutcome ReAddressPass(const OperationContext& context, std::span<const EntryRef> entries,
+                           const NetAddress& to, bool merge, std::vector<size_t>* merges) {
   return RunByNode(
-      context, request.entries,
-      [&](size_t i) { return !ReAddressRefusal(request.entries[i]); },
+      context, entries, [&](size_t i) { return !ReAddressRefusal(entries[i]); },
       [&](const OperationContext& c, size_t i) {
         ReAddressRequest one;
-        one.to = request.to;
-        one.entries.push_back(request.entries[i]);
-        FixedAnswers answers(false);
-        return ReAddress(c, one, answers);
+        one.to = to;
+        one.entries.push_back(entries[i]);
+        FixedAnswers answers(merge);
+        Outcome outcome = ReAddress(c, one, answers);
+        if (answers.asked() > 0 && merges != nullptr) merges->push_back(i);
+        return outcome;
       });
+}
+
+// The locks under a batch's never ask: when the new node has flags, they
+// are offered here, before any flag is held (a lock that finds them all
+// stale asks, and on Yes removes them; the flag it then takes is given back
+// at once; what failed goes to *notices).  A new node of another zone's
+// outbound that does not exist yet has none.
+void OfferNewNodesFlags(const OperationContext& context, const ReAddressRequest& request,
+                        std::vector<Notice>* notices) {
+  if (context.questions == nullptr || context.held != nullptr) return;
+  std::vector<uint16_t> zones;
+  for (const EntryRef& entry : request.entries) {
+    if (ReAddressRefusal(entry)) continue;
+    NetAddress to = request.to;
+    if (to.zone == 0) to.zone = entry.address.zone;
+    if (std::find(zones.begin(), zones.end(), to.zone) != zones.end()) continue;
+    zones.push_back(to.zone);
+    std::string zoneDir = context.outboundDir;
+    if (to.zone != entry.address.zone &&
+        !ZoneOutboundDir(context.fs, &zoneDir, to.zone, context.own.zone))
+      continue;
+    const std::string dir = AddressDirectory(context.fs, zoneDir, to);
+    std::vector<NodeFlag> flags;
+    if (!FindNodeFlags(context.fs, dir, to.point != 0 ? 0 : to.net,
+                       to.point != 0 ? to.point : to.node, int64_t(context.clock.Now()),
+                       context.flags, &flags) ||
+        flags.empty())
+      continue;
+    NodeLock lock(context);
+    LockRefusal refused;
+    Outcome told;
+    if (lock.Take(dir, to, &refused)) {
+      ReleaseTelling(&lock, &told, 0);
+    } else if (refused.failure.op == FileOp::kRemove) {
+      TellRefused(&told, refused, 0);  // a stale flag that could not be removed
+    }
+    for (Notice& n : told.notices) notices->push_back(std::move(n));
+  }
+}
+
+}  // namespace
+
+BatchOutcome ReAddressMany(const OperationContext& context, const ReAddressRequest& request,
+                           const std::function<bool(const std::vector<size_t>&)>& mergeThem) {
+  std::vector<Notice> offered;
+  OfferNewNodesFlags(context, request, &offered);
+  std::vector<size_t> merges;
+  BatchOutcome batch = ReAddressPass(context, request.entries, request.to, false, &merges);
+  batch.notices.insert(batch.notices.begin(), offered.begin(), offered.end());
+  if (merges.empty() || !mergeThem || !mergeThem(merges)) return batch;
+  std::vector<EntryRef> again;
+  for (size_t i : merges) again.push_back(request.entries[i]);
+  BatchOutcome merged = ReAddressPass(context, again, request.to, true, nullptr);
+  for (size_t k = 0; k < merges.size(); ++k) {
+    BatchItem& item = batch.items[merges[k]];
+    item = std::move(merged.items[k]);
+    item.outcome.entry = merges[k];
+  }
+  for (const NetAddress& node : merged.busyNodes) NoteBusy(&batch, node);
+  for (Notice& n : merged.notices) batch.notices.push_back(std::move(n));
+  batch.followUp.And(merged.followUp.kind, merged.followUp.node);
+  return batch;
 }
 
 BatchOutcome UnOrphanMany(const OperationContext& context, const UnOrphanRequest& request) {

@@ -73,8 +73,18 @@ using BatchStep = std::function<Outcome(const OperationContext& context, size_t 
 // left (kSkipped) otherwise.  REQUIRES: LinkMergeTargets ran on the request.
 [[nodiscard]] BatchOutcome ChangeFlavorMany(const OperationContext& context,
                                             const FlavorRequest& request, bool mergeAll);
-[[nodiscard]] BatchOutcome ReAddressMany(const OperationContext& context,
-                                         const ReAddressRequest& request);
+// Re-address: an entry whose new name exists (another marked entry's new
+// file, or one already there) is left as it is at first; once every node is
+// done and no flag is held, `mergeThem` is given the places of those entries
+// in the request, and when it says so (the operator's one answer) they are
+// re-addressed again, node by node, each joined into the file of its new
+// name.  Without `mergeThem` they stay as they are (kSkipped).  The new
+// node's flags are judged first, with no flag held: when all are stale the
+// context's questions are asked once whether to remove them (the locks
+// under the batch's never ask).
+[[nodiscard]] BatchOutcome ReAddressMany(
+    const OperationContext& context, const ReAddressRequest& request,
+    const std::function<bool(const std::vector<size_t>& places)>& mergeThem = nullptr);
 [[nodiscard]] BatchOutcome UnOrphanMany(const OperationContext& context,
                                         const UnOrphanRequest& request);
 

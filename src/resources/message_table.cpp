@@ -183,6 +183,9 @@ const CompileMessage kRowsMessages[] = {
     {MSG_MARKED_SUMMARY, "%s: %s of %s marked rows done"},
     {MSG_POLL_SUMMARY, "Polls written for %s of %s nodes"},
     {MSG_MARK_NO_MATCH, "No row's name matches \"%s\""},
+    {MSG_MARKED_MERGE_READDRESSED,
+     "%s of them met files of their new names: %s.  Join them into those files?  "
+     "No leaves them as they are"},
 };
 
 }  // namespace

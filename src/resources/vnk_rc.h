@@ -768,6 +768,7 @@
 #define MSG_MARKED_SUMMARY 4282        // "%s: %s of %s marked rows done"
 #define MSG_POLL_SUMMARY 4283          // "Polls written for %s of %s nodes"
 #define MSG_MARK_NO_MATCH 4284         // "No row's name matches \"%s\""
+#define MSG_MARKED_MERGE_READDRESSED 4285  // "%s of them met files of their new names: ..."
 #define MSG_ROWS_LAST 4299
 
 #define HP_MARKING 12650               // marking rows: keys and mouse

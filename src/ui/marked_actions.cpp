@@ -210,8 +210,15 @@ Reaction ReAddressMarked(Program& program, std::span<OutboundEntry* const> entri
       FillText(StringResource(IDS_MARKED_READDRESS_TO),
                {StringResource(IDS_POPUP_READDRESS), FormatAddressWithPoint(request.to)});
   if (!Confirmed(program, action, entries)) return Reaction::None();
+  // Asked once, after the other rows are done and with no flag held.
+  auto mergeThem = [&](const std::vector<size_t>& places) {
+    return ShowMessageWith(program, HWND_DESKTOP, StringResource(IDS_MARKED_TITLE),
+                           MSG_MARKED_MERGE_READDRESSED, MB_YESNO | MB_ICONQUESTION,
+                           {std::to_string(places.size()), FirstNames(entries, &places)}) ==
+           MBID_YES;
+  };
   return Conclude(program, StringResource(IDS_POPUP_READDRESS), entries,
-                  ReAddressMany(OperationsOf(program), request));
+                  ReAddressMany(OperationsOf(program), request, mergeThem));
 }
 
 Reaction EraseMarked(Program& program, std::span<OutboundEntry* const> entries) {

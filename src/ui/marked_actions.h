@@ -14,6 +14,11 @@
 //     each other: two packets of one node made crash), 4281 once: Yes joins
 //     them all by the flavor change's checked merge, No leaves those rows as
 //     they are, Cancel does nothing.
+// A re-address onto files that exist cannot be foreseen the same way (the
+// new node's files, or another marked row's new file): those rows are left
+// at first, and once the others are done, with no flag held, 4285 asks once
+// whether to join them (Yes re-addresses them again, node by node, merging
+// each into the file of its new name; No leaves them as they are).
 // Then the action runs and one box, 4282 under the title "Marked Rows",
 // tells what came of it: how many were done, the nodes skipped as busy,
 // each row that failed with the reason (the file and the system's reason),

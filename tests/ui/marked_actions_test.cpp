@@ -204,6 +204,30 @@ TEST_F(MarkedActionsTest, AReAddressAndAnUnOrphanOfMarkedRowsAskOnceForAll) {
   EXPECT_EQ(ui.Runs(DLG_FLAVOR).size(), 1u);
 }
 
+// Two nodes' packets re-addressed to one node meet there: the second is
+// offered the merge once, after the first is done, with no flag held.
+TEST_F(MarkedActionsTest, AReAddressOfMarkedRowsOntoOneFileOffersTheMergeOnceAfterTheOthers) {
+  Put("00FA0008.out", test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "one", "a")));
+  Put("00FA000C.out", test::PacketBytes(250, 12, test::PackedMessageBytes(250, 12, "two", "b")));
+  Scan();
+  Mark({"00FA0008.out", "00FA000C.out"});
+  ui.QueueDialog(DLG_NETADDR, {Type(IDC_ADDR_FIELD, "251/1"), Click(DID_OK)});
+  ui.ExpectBox(MSG_MARKED_CONFIRM, MBID_YES);
+  ui.ExpectBox(MSG_MARKED_MERGE_READDRESSED, MBID_YES);
+  ui.ExpectBox(MSG_MARKED_SUMMARY);
+  Run(IDM_READDRESS, Entry("00FA0008.out"));
+  ASSERT_EQ(ui.boxes.size(), 3u);
+  EXPECT_EQ(ui.boxes[1].text,
+            "1 of them met files of their new names: 00FA000C.out.  Join them into those "
+            "files?  No leaves them as they are");
+  EXPECT_EQ(LastBox().text, "Re-Address: 2 of 2 marked rows done");
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FB0001.out"});
+  std::vector<test::PackedMessage> messages;
+  ASSERT_TRUE(test::WalkPacket(Get("00FB0001.out"), &messages));
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(MarkedNames().empty());
+}
+
 TEST_F(MarkedActionsTest, ThePollStartsWithTheMarkedRowsNodesAndTellsOnceOfMany) {
   Put("00FA0008.flo", "/f/a\r\n");
   Put("00FA000C.out", test::PacketBytes(250, 12));
