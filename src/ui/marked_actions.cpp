@@ -158,11 +158,12 @@ std::string MarkedSummaryText(const char* action, std::span<OutboundEntry* const
 
 Reaction ChangeMarkedFlavor(Program& program, std::span<OutboundEntry* const> entries,
                             uint32_t flavor) {
-  const char* action = StringResource(flavor == FLAVOR_CRASH    ? IDS_POPUP_CRASH
-                                      : flavor == FLAVOR_DIRECT ? IDS_POPUP_DIRECT
-                                      : flavor == FLAVOR_HOLD   ? IDS_POPUP_HOLD
-                                      : flavor == FLAVOR_LEAVE  ? IDS_POPUP_LEAVE
-                                                                : IDS_POPUP_NORMAL);
+  const char* action = StringResource(flavor == FLAVOR_CRASH       ? IDS_POPUP_CRASH
+                                      : flavor == FLAVOR_DIRECT    ? IDS_POPUP_DIRECT
+                                      : flavor == FLAVOR_HOLD      ? IDS_POPUP_HOLD
+                                      : flavor == FLAVOR_LEAVE     ? IDS_POPUP_LEAVE
+                                      : flavor == FLAVOR_IMMEDIATE ? IDS_POPUP_IMMEDIATE
+                                                                   : IDS_POPUP_NORMAL);
   auto refusal = [](const OutboundEntry& e) -> std::optional<Notice> {
     const uint32_t type = TypeBits(e.typeWord);
     if (type == TYPE_PACKET || type == TYPE_ATTACH_LIST) return std::nullopt;

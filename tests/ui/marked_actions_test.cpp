@@ -96,6 +96,20 @@ TEST_F(MarkedActionsTest, ACrashOfMarkedRowsAsksOnceGoesNodeByNodeAndTellsOnce) 
   EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0009.out", "00FA000C.REQ"}));
 }
 
+TEST_F(MarkedActionsTest, ImmediateOnMarkedRowsIsNamedImmediateAndGivesEachTheImmediateFlavor) {
+  Put("00FA0008.out", test::PacketBytes(250, 8));
+  Put("00FA000C.flo", "/files/a.zip\r\n");
+  Scan();
+  Mark({"00FA0008.out", "00FA000C.flo"});
+  ui.ExpectBox(MSG_MARKED_CONFIRM, MBID_YES);
+  ui.ExpectBox(MSG_MARKED_SUMMARY);
+  Run(IDM_IMMEDIATE, Entry("00FA0008.out"));
+  ASSERT_EQ(ui.boxes.size(), 2u);
+  EXPECT_EQ(ui.boxes[0].text, "Immediate the 2 marked rows: 00FA0008.out, 00FA000C.flo?");
+  EXPECT_EQ(LastBox().text, "Immediate: 2 of 2 marked rows done");
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0008.iut", "00FA000C.ilo"}));
+}
+
 TEST_F(MarkedActionsTest, NoToTheMergeLeavesThoseRowsAndCancelOrNoToTheQuestionChangesNothing) {
   struct Case {
     int confirm, merge;
