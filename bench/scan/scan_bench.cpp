@@ -74,6 +74,7 @@
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
+#include "support/idle_ui.h"
 #include "program/program.h"
 #include "program/reaction.h"
 
@@ -141,44 +142,12 @@ class KeepingListView : public ListView {
   bool visible_ = false;
 };
 
-class BenchUi : public Ui {
+// The idle interface over the view that keeps its rows.
+class BenchUi : public bench::IdleUi {
  public:
-  int MessageBox(Window, const std::string&, const std::string&, uint32_t, int id) override {
-    boxes.push_back(id);
-    return MBID_OK;
-  }
-  void Alarm() override {}
-  void Beep(int, int) override {}
-  ListView& List() override { return list; }
-  int RunDialog(Window, const DialogTemplate&, DialogProcedure&) override { return DID_ERROR; }
-  bool ChooseFiles(Window, const FileChooserOptions&, std::vector<std::string>*) override {
-    return false;
-  }
-  bool CreateHelp(const std::string&, const std::string&) override { return false; }
-  int ShowHelp(HelpRequest, int) override { return 1; }
-  void DestroyHelp() override {}
-  bool CreateMainWindow(const MenuTemplate&, const AcceleratorTable&, MainWindowHandler&) override {
-    return false;
-  }
-  bool MainWindowExists() const override { return false; }
-  void SetFrameTitle(const std::string&) override {}
-  WindowPos MaxFramePosition() override { return {}; }
-  void PlaceFrame(const WindowPos&) override {}
-  bool QueryFramePosition(WindowPos*) override { return false; }
-  void SetCommandEnabled(int, bool) override {}
-  void ShowPopupMenu(const MenuTemplate&, int) override {}
-  void RunMessageLoop() override {}
-  void PostQuit() override {}
-  void DestroyMainWindow() override {}
-  void AddAccelerators(const AcceleratorTable&) override {}
-  void SetKeyHints(KeyHintLine, const std::vector<KeyHint>&) override {}
-  void SetDirectoryWatch(DirectoryWatch*) override {}
-  void StartTimer(int, int) override {}
-  void StopTimer(int) override {}
-  bool ModalOpen() const override { return false; }
+  BenchUi() : bench::IdleUi(list) {}
 
   KeepingListView list;
-  std::vector<int> boxes;
 };
 
 // ---- The outbound ------------------------------------------------------------

@@ -20,7 +20,7 @@ namespace vnk {
 
 namespace {
 
-std::string Message(int id, std::initializer_list<std::string> parts) {
+std::string Message(int id, std::initializer_list<std::string_view> parts) {
   return FillText(LoadMessageText(id), parts);
 }
 

@@ -37,7 +37,7 @@ namespace vnk {
 
 namespace {
 
-std::string Message(int id, std::initializer_list<std::string> parts) {
+std::string Message(int id, std::initializer_list<std::string_view> parts) {
   return FillText(LoadMessageText(id), parts);
 }
 

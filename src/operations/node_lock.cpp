@@ -4,6 +4,7 @@
 
 #include "core/questions.h"
 #include "operations/entry_files.h"
+#include "operations/operation_context.h"
 #include "outbound/busy_flag.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -40,9 +41,35 @@ std::string StaleFlagLines(const std::vector<NodeFlag>& flags) {
   return lines;
 }
 
+const BusyFlag* NodeLock::CallersFlag(const std::string& path) const {
+  if (outer_ == nullptr) return nullptr;
+  for (const BusyFlag* flag : outer_->Held())
+    if (EqualsNoCase(flag->path(), path)) return flag;
+  return nullptr;
+}
+
+bool NodeLock::HoldsFlag(const std::string& path) const {
+  for (const BusyFlag* flag : Held())
+    if (EqualsNoCase(flag->path(), path)) return true;
+  return false;
+}
+
+std::vector<const BusyFlag*> NodeLock::Held() const {
+  std::vector<const BusyFlag*> held;
+  for (const BusyFlag* flag : {firstBorrowed_ != nullptr ? firstBorrowed_ : &first_,
+                               secondBorrowed_ != nullptr ? secondBorrowed_ : &second_})
+    if (flag->held()) held.push_back(flag);
+  return held;
+}
+
 bool NodeLock::TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,
-                       LockRefusal* refused) {
+                       const BusyFlag** borrowed, LockRefusal* refused) {
   *refused = LockRefusal{};
+  const std::string path = JoinPath(dir, BusyFlagName(High(address), Low(address)));
+  if (const BusyFlag* callers = CallersFlag(path)) {
+    *borrowed = callers;
+    return true;
+  }
   refused->node = address;
   // A point directory that is a link leads out of the outbound: no flag is
   // made in it, nor anything else.
@@ -52,8 +79,7 @@ bool NodeLock::TakeOne(const std::string& dir, const NetAddress& address, BusyFl
   }
   const FsStatus st = flag->Take(fs_, dir, High(address), Low(address));
   if (st) return true;
-  refused->failure =
-      Failure(FileOp::kTakeFlag, JoinPath(dir, BusyFlagName(High(address), Low(address))), st);
+  refused->failure = Failure(FileOp::kTakeFlag, path, st);
   return false;
 }
 
@@ -63,7 +89,9 @@ bool NodeLock::Offer(const std::string& dir, const NetAddress& address, LockRefu
   if (!FindNodeFlags(fs_, dir, High(address), Low(address), int64_t(context_->clock.Now()),
                      context_->flags, &refused->flags))
     return false;
-  if (!refused->stale() || context_->questions == nullptr) return false;
+  // Under a caller's lock a flag is held: the refusal names the stale
+  // flags, and nobody is asked.
+  if (!refused->stale() || context_->questions == nullptr || outer_ != nullptr) return false;
   if (!context_->questions->AskAbout(Question::kRemoveStaleFlag, StaleFlagLines(refused->flags))) {
     refused->declined = true;
     return false;
@@ -83,7 +111,7 @@ bool NodeLock::Offer(const std::string& dir, const NetAddress& address, LockRefu
 bool NodeLock::Take(const std::string& dir, const NetAddress& address, LockRefusal* refused) {
   offered_ = false;
   for (;;) {
-    if (TakeOne(dir, address, &first_, refused)) return true;
+    if (TakeOne(dir, address, &first_, &firstBorrowed_, refused)) return true;
     if (!Offer(dir, address, refused)) return false;
   }
 }
@@ -92,12 +120,12 @@ bool NodeLock::TakeBoth(const std::string& dirA, const NetAddress& a, const std:
                         const NetAddress& b, LockRefusal* refused) {
   offered_ = false;
   for (;;) {
-    if (!TakeOne(dirA, a, &first_, refused)) {
+    if (!TakeOne(dirA, a, &first_, &firstBorrowed_, refused)) {
       if (Offer(dirA, a, refused)) continue;
       return false;
     }
     if (dirA == dirB && SameNetNode(a, b)) return true;
-    if (TakeOne(dirB, b, &second_, refused)) return true;
+    if (TakeOne(dirB, b, &second_, &secondBorrowed_, refused)) return true;
     // Nothing is held while the operator is asked.
     (void)Release();
     if (!Offer(dirB, b, refused)) return false;
@@ -105,6 +133,8 @@ bool NodeLock::TakeBoth(const std::string& dirA, const NetAddress& a, const std:
 }
 
 bool NodeLock::Release(FileFailure* left) {
+  firstBorrowed_ = nullptr;
+  secondBorrowed_ = nullptr;
   bool all = true;
   for (BusyFlag* flag : {&second_, &first_}) {
     if (!flag->held()) continue;
@@ -115,13 +145,6 @@ bool NodeLock::Release(FileFailure* left) {
     all = false;
   }
   return all;
-}
-
-std::vector<const BusyFlag*> NodeLock::Held() const {
-  std::vector<const BusyFlag*> held;
-  for (const BusyFlag* flag : {&first_, &second_})
-    if (flag->held()) held.push_back(flag);
-  return held;
 }
 
 void TellRefused(Outcome* outcome, const LockRefusal& refused, int title,

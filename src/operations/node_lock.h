@@ -27,6 +27,20 @@
 // (LockRefusal::declined).  With no one to ask, the node is busy and the
 // refusal says its flags are stale.  A flag that is not stale is never
 // removed.
+//
+// Held around: a caller that runs several operations on one node (a batch
+// over many marked entries) takes the node's flag once, in a NodeLock of
+// its own made from its context (so that it, too, offers to remove stale
+// flags, before it holds any), and runs them from a context naming that
+// lock (OperationContext::held).  An operation's NodeLock made from that
+// context takes a flag the caller holds as taken, without touching it, and
+// leaves it to the caller: the node stays under one flag from the first
+// change to the last, and the mailer never sees it half done.  Such a lock
+// never asks about stale flags (a flag is held meanwhile): a node it finds
+// with only stale flags (the new node of a re-address) is busy, and the
+// refusal says its flags are stale.  The caller asks its questions before
+// it takes the flag (FixedAnswers then answer those of the operations), so
+// that no box waits while it is held.
 #ifndef VNK_OPERATIONS_NODE_LOCK_H_
 #define VNK_OPERATIONS_NODE_LOCK_H_
 
@@ -58,13 +72,17 @@ struct LockRefusal {
   bool stale() const;
 };
 
+struct OperationContext;
+
 class NodeLock {
  public:
   // A lock that takes flags and judges none: a busy node is busy.
   explicit NodeLock(FileSystem& fs) : fs_(fs) {}
   // A lock that judges the flags of a busy node by the context's rules and
-  // offers to remove stale ones (above).
-  explicit NodeLock(const OperationContext& context) : fs_(context.fs), context_(&context) {}
+  // offers to remove stale ones (above); a flag the context's `held` lock
+  // holds counts as taken and is left to that lock.
+  explicit NodeLock(const OperationContext& context)
+      : fs_(context.fs), context_(&context), outer_(context.held) {}
   ~NodeLock() { (void)Release(); }
   NodeLock(const NodeLock&) = delete;
   NodeLock& operator=(const NodeLock&) = delete;
@@ -80,24 +98,34 @@ class NodeLock {
                               const std::string& dirB, const NetAddress& b,
                               LockRefusal* refused);
   // Releases every flag held.  False when one could not be removed; then
-  // *left (when given) names it.
+  // *left (when given) names it.  A flag the caller's lock holds stays.
   bool Release(FileFailure* left = nullptr);
-  // The flags held, the first taken first.
+  // True when this lock (or the caller's lock it was made under) holds the
+  // flag at `path`.
+  bool HoldsFlag(const std::string& path) const;
+  // The flags this lock counts as held, its own and the caller's it took
+  // as taken, the first taken first.
   std::vector<const BusyFlag*> Held() const;
 
  private:
   bool TakeOne(const std::string& dir, const NetAddress& address, BusyFlag* flag,
-               LockRefusal* refused);
+               const BusyFlag** borrowed, LockRefusal* refused);
   // After a refusal, with no flag held: judges the node's flags and, when
   // they are all stale and the operator says so, removes them.  True to
-  // try again.
+  // try again.  Never asks under a caller's lock.
   bool Offer(const std::string& dir, const NetAddress& address, LockRefusal* refused);
+  // The caller's flag at `path`, or null.
+  const BusyFlag* CallersFlag(const std::string& path) const;
 
   FileSystem& fs_;
   const OperationContext* context_ = nullptr;
+  const NodeLock* outer_ = nullptr;
   bool offered_ = false;  // once for each Take
   BusyFlag first_;
   BusyFlag second_;
+  // Flags of the caller's lock taken as taken, in place of first_/second_.
+  const BusyFlag* firstBorrowed_ = nullptr;
+  const BusyFlag* secondBorrowed_ = nullptr;
 };
 
 // True when the two addresses name the same net/node and point (and so,

@@ -7,20 +7,6 @@
 
 namespace vnk {
 
-std::string FillText(const char* pattern, std::initializer_list<std::string> parts) {
-  std::string out;
-  auto part = parts.begin();
-  for (const char* p = pattern; *p != '\0'; ++p) {
-    if (p[0] == '%' && p[1] == 's' && part != parts.end()) {
-      out += *part++;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 std::string FirstNames(std::span<const std::string> names, size_t shown) {
   std::string out;
   for (size_t i = 0; i < names.size() && i < shown; ++i) {

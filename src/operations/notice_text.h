@@ -6,7 +6,6 @@
 #define VNK_OPERATIONS_NOTICE_TEXT_H_
 
 #include <cstddef>
-#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -14,9 +13,6 @@
 #include "operations/outcome.h"
 
 namespace vnk {
-
-// `pattern` with each "%s" in turn replaced by the next of `parts`.
-std::string FillText(const char* pattern, std::initializer_list<std::string> parts);
 
 // The first `shown` of `names` (each as DisplayText shows it), with ", "
 // between them, and "and N more" (IDS_NAMES_AND_MORE) for the rest:

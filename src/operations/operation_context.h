@@ -2,9 +2,12 @@
 // system, the clock (polls are dated, flags judged), the outbound directory
 // shown (the outbound of one zone; the others lie beside it) and the own
 // address; what makes a busy flag stale, and who answers when a node's
-// only flags are stale (none: such a node is busy, and told of as stale).
-// A plain value: the program makes one from its context for each
-// operation, a script from its configuration.
+// only flags are stale (none: such a node is busy, and told of as stale);
+// and the busy flags its caller holds already around it (a batch of many
+// entries holds each node's flag while it runs the operations on that
+// node's entries: operations/node_lock.h).  A plain value: the program
+// makes one from its context for each operation, a script from its
+// configuration.
 #ifndef VNK_OPERATIONS_OPERATION_CONTEXT_H_
 #define VNK_OPERATIONS_OPERATION_CONTEXT_H_
 
@@ -17,6 +20,7 @@ namespace vnk {
 
 class Clock;
 class FileSystem;
+class NodeLock;
 class Questions;
 
 struct OperationContext {
@@ -26,6 +30,8 @@ struct OperationContext {
   NetAddress own;
   StaleFlagRules flags = {};
   Questions* questions = nullptr;
+  // The lock whose flags the caller holds around the operation, or null.
+  const NodeLock* held = nullptr;
 };
 
 }  // namespace vnk

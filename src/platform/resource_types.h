@@ -44,6 +44,7 @@ enum class AcceleratorKind : uint8_t {
   kAlt,       // a character key pressed with Alt ("AF_CHAR | AF_ALT")
   kPlain,     // a character key alone ('/', 'n')
   kFunction,  // a function key: `key` is its number (7 for F7)
+  kInsert,    // the Insert key (`key` unused)
 };
 
 // A key and the command it gives.  Letters are listed in both cases by the

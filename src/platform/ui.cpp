@@ -31,6 +31,35 @@ std::string ListRecord::Text(int column) const {
   return std::string(Cell(column, room));
 }
 
+void ListView::Reorder(std::vector<ListRecord*> records) {
+  ListRecord* selected = Selected();
+  RemoveAll();
+  for (ListRecord* r : records) InsertAtEnd(r);
+  Invalidate();
+  if (selected != nullptr) Pick(selected);
+}
+
+PreparedRows ListView::TakeRows() {
+  PreparedRows rows;
+  rows.records.reserve(Count());
+  for (size_t i = 0, n = Count(); i < n; ++i) rows.records.push_back(At(i));
+  RemoveAll();
+  return rows;
+}
+
+void ListView::MoveSelection(long rows) {
+  const size_t count = Count();
+  if (count == 0) return;
+  const ListRecord* selected = Selected();
+  long at = 0;
+  for (size_t i = 0; selected != nullptr && i < count; ++i)
+    if (At(i) == selected) at = long(i);
+  at += rows;
+  if (at < 0) at = 0;
+  if (at >= long(count)) at = long(count) - 1;
+  Pick(At(size_t(at)));
+}
+
 std::string FitKeyHints(const std::vector<KeyHint>& hints, size_t columns) {
   std::string line = JoinHints(hints, hints.size(), true, "  ");
   if (Columns(line) <= columns) return line;

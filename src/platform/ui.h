@@ -104,12 +104,16 @@ struct ListRecord {
 
   void* owner = nullptr;  // the object this row shows
   int32_t viewSlot = -1;  // the view's own bookkeeping; -1 while not in the view
+  // The operator marked the row (to act on every marked row at once): the
+  // view draws it marked, in colour and with a mark character.
+  bool marked = false;
 };
 
 // Notification codes the list sends to the main window.
 enum : int {
   CN_ENTER = 106,  // Enter or a double click on a row (or on empty space)
   CN_HELP = 118,   // F1 while the list has the focus
+  CN_TOGGLE_MARK = 0x100,  // Ctrl with a click on a row: mark it, or unmark it
 };
 
 // Rows made ready to go into a view in one piece (ListView::InsertPrepared):
@@ -156,6 +160,20 @@ class ListView {
   virtual void RemoveAll() = 0;
   // Repaints every row once (texts may have changed in place).
   virtual void Invalidate() = 0;
+  // Repaints the rows without measuring their texts again: only what marks
+  // them (or the selection) changed.  By default Invalidate.
+  virtual void Refresh() { Invalidate(); }
+  // The same records in another order (`records` holds every record of the
+  // view once); the selection stays on its record.  By default every
+  // record is taken out and put back in the new order.
+  virtual void Reorder(std::vector<ListRecord*> records);
+  // Takes every record out of the view, in order, with what the view
+  // measured of them, so that InsertPrepared can put them back later as
+  // they stand without measuring them again.  By default nothing measured.
+  virtual PreparedRows TakeRows();
+  // Moves the selection `rows` rows down (up when negative), staying inside
+  // the list, and scrolls it into view.
+  virtual void MoveSelection(long rows);
   virtual void Focus() = 0;
   // Makes the view visible.  It starts hidden.
   virtual void Show() = 0;
@@ -315,8 +333,11 @@ class MainWindowHandler {
   // A menu item, an accelerator or a pop-up menu item.
   virtual void OnCommand(int id) = 0;
   // A notification from the list (CN_ENTER with the record under the
-  // pointer or cursor, null on empty space; CN_HELP).
+  // pointer or cursor, null on empty space; CN_HELP; CN_TOGGLE_MARK with
+  // the record clicked).
   virtual void OnControl(int notify, ListRecord* record) = 0;
+  // A click on the title of column `column` (0..kListColumnCount-1).
+  virtual void OnColumnClick(int /*column*/) {}
   // The window is asked to close (the system's close, a hangup): the
   // handler decides; it normally ends the message loop.
   virtual void OnClose() = 0;
@@ -405,6 +426,9 @@ class Ui {
   // bottom, the help window's in it); each is fitted to the width with
   // FitKeyHints whenever it is drawn.
   virtual void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) = 0;
+  // The status line the main window shows above its key hints (empty: a
+  // blank line).  By default not shown.
+  virtual void SetStatusLine(const std::string& /*text*/) {}
   // While `watch` is set (null: none), the message loop looks at it between
   // events and, when it has something to report, calls the handler's
   // OnDirectoryChanged once; reading what changed is the handler's.  The

@@ -205,6 +205,30 @@ EntryRow* OutboundRows::RowOf(const OutboundEntry* entry) {
   return it != byEntry_.end() ? it->second : nullptr;
 }
 
+void OutboundRows::SetMarked(EntryRow* row, bool marked) {
+  if (row == nullptr || row->marked == marked) return;
+  row->marked = marked;
+  const uint64_t bytes = row->entry() != nullptr ? row->entry()->size : 0;
+  if (marked) {
+    ++marked_;
+    markedBytes_ += bytes;
+  } else {
+    --marked_;
+    markedBytes_ -= bytes;
+  }
+}
+
+std::vector<ListRecord*> SetRowOrder(OutboundRows& rows, std::vector<EntryRow*>&& order) {
+  rows.order_ = std::move(order);
+  std::vector<ListRecord*> records;
+  records.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) records.push_back(rows.At(i));
+  // Rows not shown yet go into the view in their new order; what the view
+  // measured of them stays true.
+  if (!rows.prepared_.records.empty()) rows.prepared_.records = records;
+  return records;
+}
+
 void InitListColumns(ListView& view) {
   const ListColumn columns[kListColumnCount] = {
       {StringResource(IDS_COLUMN_ADDRESS), ColumnAlign::kRight},
@@ -275,13 +299,16 @@ size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileF
 
 void RecomputeShownAddresses(OutboundRows& rows) {
   const OutboundEntry* lastShown = nullptr;
-  for (EntryRow& r : rows.rows_)
-    if (r.entry() != nullptr) ShowAddressOnce(&r, &lastShown);
+  for (size_t i = 0, n = rows.size(); i < n; ++i) {
+    EntryRow* r = rows.At(i);
+    if (r->entry() != nullptr) ShowAddressOnce(r, &lastShown);
+  }
 }
 
 void RemoveEntry(Program& program, OutboundEntry* entry) {
   OutboundRows& rows = program.rows;
   if (EntryRow* row = rows.RowOf(entry)) {
+    rows.SetMarked(row, false);
     if (row->viewSlot != -1) program.ui.List().Remove(row);
     row->owner = nullptr;
     rows.byEntry_.erase(entry);
@@ -291,8 +318,10 @@ void RemoveEntry(Program& program, OutboundEntry* entry) {
 
 void ClearOutboundList(Program& program) {
   ListView& view = program.ui.List();
+  program.queue.KeepSelected(view.Selected());
   view.RemoveAll();
   view.Invalidate();
+  program.queue.Forget();
   program.rows = OutboundRows();
   program.outboundList.Clear();
 }

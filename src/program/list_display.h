@@ -41,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -80,8 +81,12 @@ inline OutboundEntry* EntryOfRow(const ListRecord* row) {
   return row != nullptr ? static_cast<OutboundEntry*>(row->owner) : nullptr;
 }
 
-// The rows of one display pass, in list order, and the one picked for a
-// node.  Moving them keeps every row where it is.
+// The rows of one display pass and the one picked for a node.  The rows
+// are made in list order; the order they are shown in is that order, or
+// another one a sort gave them (program/list_sort.h), in which a list's
+// lines stay directly under it.  The rows also keep which of them are
+// marked, with their count and the bytes of the files they show.  Moving
+// them keeps every row where it is.
 class OutboundRows {
  public:
   OutboundRows() = default;
@@ -91,27 +96,56 @@ class OutboundRows {
   OutboundRows& operator=(const OutboundRows&) = delete;
 
   size_t size() const { return rows_.size(); }
+  // The row shown at `index` (0..size()-1), in the order shown.
+  EntryRow* At(size_t index) { return order_.empty() ? &rows_[index] : order_[index]; }
+  const EntryRow* At(size_t index) const {
+    return order_.empty() ? &rows_[index] : order_[index];
+  }
+  // The row at `index` in list order, whatever the order shown.
+  EntryRow* InListOrder(size_t index) { return &rows_[index]; }
   // The row of `entry`, found by the entry's identity; null when it has
   // none (hidden by the filter, or gone).
   EntryRow* RowOf(const OutboundEntry* entry);
   // The rows made ready for the view (ListView::MeasurePrepared may
-  // measure them), until they are shown.
+  // measure them), in the order shown, until they are shown.
   PreparedRows& prepared() { return prepared_; }
   EntryRow* picked() const { return picked_; }
+
+  // Marks or unmarks a row (of these rows, its entry not gone).
+  void SetMarked(EntryRow* row, bool marked);
+  size_t markedCount() const { return marked_; }
+  // The sizes of the files the marked rows show, added up.
+  uint64_t markedBytes() const { return markedBytes_; }
+
+  // The outbound directory the rows show, as the display pass was told.
+  const std::string& directory() const { return directory_; }
+  void SetDirectory(std::string dir) { directory_ = std::move(dir); }
 
  private:
   friend OutboundRows PrepareOutboundRows(const OutboundList& list, uint32_t fileFilter,
                                           std::optional<NetAddress> node);
   friend size_t ShowOutboundRows(ListView& view, OutboundRows&& rows, OutboundRows* shown);
-  friend void RecomputeShownAddresses(OutboundRows& rows);
   friend void RemoveEntry(Program& program, OutboundEntry* entry);
+  friend std::vector<ListRecord*> SetRowOrder(OutboundRows& rows,
+                                              std::vector<EntryRow*>&& order);
 
-  std::vector<EntryRow> rows_;
+  std::vector<EntryRow> rows_;  // in list order
+  // The order shown when it is not the list's; empty when it is.
+  std::vector<EntryRow*> order_;
   PreparedRows prepared_;
   EntryRow* picked_ = nullptr;
   // Made at the first RowOf.
   std::unordered_map<const OutboundEntry*, EntryRow*> byEntry_;
+  size_t marked_ = 0;
+  uint64_t markedBytes_ = 0;
+  std::string directory_;
 };
+
+// Gives the rows the order `order` (every row once, a list's lines
+// directly behind it; empty: the list's order) and returns the records in
+// that order, for the view (ListView::Reorder) or, while the rows are not
+// shown yet, as their prepared records.
+std::vector<ListRecord*> SetRowOrder(OutboundRows& rows, std::vector<EntryRow*>&& order);
 
 // Sets up the list's six columns, titled from the resources: "Address"
 // (right-aligned), "Type", "Date" (centred), "Time" (centred), "ObjSize"
@@ -146,17 +180,20 @@ size_t ShowOutboundRows(ListView& view, OutboundRows&& rows, OutboundRows* shown
 size_t ShowOutboundList(ListView& view, const OutboundList& list, uint32_t fileFilter,
                         std::optional<NetAddress> node, OutboundRows* shown);
 
-// Redoes which rows show their address, by the display pass's rule,
-// without touching the view; for commands that rename, re-address or
-// remove entries in place.  The caller repaints.
+// Redoes which rows show their address, by the display pass's rule over
+// the rows in the order shown, without touching the view; for commands that
+// rename, re-address or remove entries in place, and after a sort.  The
+// caller repaints.
 void RecomputeShownAddresses(OutboundRows& rows);
 
-// Takes the entry out of the program's list and its row out of the view.
-// Listed entries of a removed list stay (their parent becomes null).
+// Takes the entry out of the program's list and its row out of the view
+// (unmarked).  Listed entries of a removed list stay (their parent becomes
+// null).
 void RemoveEntry(Program& program, OutboundEntry* entry);
 
 // Takes every row out of the view and every entry out of the program's
-// list; the view is repainted empty.
+// list (and the rows a summary view keeps aside); the view is repainted
+// empty.
 void ClearOutboundList(Program& program);
 
 }  // namespace vnk

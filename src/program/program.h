@@ -16,10 +16,12 @@
 
 #include "core/context.h"
 #include "core/questions.h"
+#include "core/list_order.h"
 #include "nodelist/session.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/list_display.h"
+#include "program/queue_view.h"
 
 namespace vnk {
 
@@ -41,6 +43,11 @@ struct Program : Context {
   // The rows of the visible entries that the list view points at (they go
   // before the list they show).
   OutboundRows rows;
+  // The order the rows are shown in (program/list_sort.h), as the profile
+  // keeps it.
+  ListOrder listOrder;
+  // The queue summary, while it is shown in place of the rows.
+  QueueView queue;
   // The nodelist, for the program's life: every address the operator types
   // is checked through it, and the editor works on it.
   NodelistSession nodelist;
@@ -52,6 +59,8 @@ struct Program : Context {
   // Who answers an operation's questions (the operator's boxes, which
   // start-up sets up); null: every question is answered No.
   Questions* questions = nullptr;
+  // The wildcard rows were last marked or unmarked by ("+", "-").
+  std::string markPattern;
 
   // What makes a busy flag stale in this run (outbound/busy_flag.h).
   StaleFlagRules FlagRules() const;

@@ -11,8 +11,12 @@
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
+#include "program/list_sort.h"
 #include "program/program.h"
+#include "program/queue_view.h"
+#include "program/row_marks.h"
 #include "program/scan_shown.h"
+#include "program/status_line.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
@@ -23,6 +27,7 @@ Reaction& Reaction::And(const Reaction& other) {
   retitle = retitle || other.retitle;
   if (!node) node = other.node;
   if (pick == nullptr) pick = other.pick;
+  if (moveSelection == 0) moveSelection = other.moveSelection;
   return *this;
 }
 
@@ -80,8 +85,9 @@ void Reselect(ListView& view, const RowKey& key) {
 // The line the list shows while it has no row: the outbound holds no
 // file, or the filter hides every one.
 void SetEmptyLine(Program& program) {
-  program.ui.List().SetEmptyText(StringResource(
-      program.outboundList.empty() ? IDS_OUTBOUND_NO_FILES : IDS_LIST_ALL_HIDDEN));
+  program.ui.List().SetEmptyText(StringResource(program.outboundList.empty() ? IDS_OUTBOUND_NO_FILES
+                                                : program.queue.shown()     ? IDS_QUEUE_EMPTY
+                                                                            : IDS_LIST_ALL_HIDDEN));
 }
 
 // True when the outbound is a directory that can be read: a scan of it that
@@ -96,41 +102,61 @@ bool OutboundReadable(Program& program) {
 // The display pass; `prepared`, when given, is its first part made already
 // (over the list as it stands, with the filter of the configuration).
 void ShowList(Program& program, std::optional<NetAddress> node, const RowKey& kept, bool report,
-              OutboundRows* prepared = nullptr) {
+              const KeptMarks& marks, OutboundRows* prepared = nullptr) {
   ListView& view = program.ui.List();
-  const size_t shown =
-      prepared != nullptr
-          ? ShowOutboundRows(view, std::move(*prepared), &program.rows)
-          : ShowOutboundList(view, program.outboundList, program.config.fileFilter, node,
-                             &program.rows);
+  OutboundRows rows;
+  if (prepared != nullptr) {
+    rows = std::move(*prepared);
+  } else {
+    rows = PrepareOutboundRows(program.outboundList, program.config.fileFilter, node);
+    view.MeasurePrepared(&rows.prepared());
+  }
+  if (!(program.listOrder == ListOrder{})) (void)SortRows(rows, program.listOrder);
+  rows.SetDirectory(program.OutboundDir());
+  RestoreMarks(rows, marks);
+  size_t shown = rows.size();
+  if (program.queue.shown()) {
+    // The rows wait behind the summary, which is made anew.
+    program.rows = std::move(rows);
+    RefreshQueueSummary(program, /*rowsAnew=*/true);
+  } else {
+    shown = ShowOutboundRows(view, std::move(rows), &program.rows);
+  }
   SetEmptyLine(program);
+  UpdateStatusLine(program);
   if (shown == 0) {
     if (report)
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_NO_MATCHING_FILES, MB_OK | MB_INFORMATION);
     return;
   }
-  if (!node) Reselect(view, kept);
+  if (!node && !program.queue.shown()) Reselect(view, kept);
 }
 
 void ShowScanned(Program& program, ScanStatus status, std::optional<NetAddress> node,
-                 const RowKey& kept, bool report, OutboundRows* prepared = nullptr) {
+                 const RowKey& kept, bool report, const KeptMarks& marks,
+                 OutboundRows* prepared = nullptr) {
   if (status == ScanStatus::kEmpty && OutboundReadable(program)) {
     // The title and the column titles over one line that says so.
     SetEmptyLine(program);
+    UpdateStatusLine(program);
     program.ui.List().Show();
     return;
   }
-  if (!ReportScanStatus(program, status, report)) return;
-  ShowList(program, node, kept, report, prepared);
+  if (!ReportScanStatus(program, status, report)) {
+    UpdateStatusLine(program);
+    return;
+  }
+  ShowList(program, node, kept, report, marks, prepared);
 }
 
 void Rescan(Program& program, std::optional<NetAddress> node, bool report) {
   const RowKey kept = SelectedRow(program.ui.List());
+  const KeptMarks marks = KeepMarks(program.rows);
   WatchOutbound(program, program.OutboundDir());
   ClearOutboundList(program);
   const ScanStatus scanned = ScanOutbound(PlaceWithProgress(program), &program.outboundList);
   program.ui.EndProgress();
-  ShowScanned(program, scanned, node, kept, report);
+  ShowScanned(program, scanned, node, kept, report, marks);
 }
 
 }  // namespace
@@ -143,7 +169,7 @@ void WatchOutbound(Program& program, const std::string& dir) {
 
 void ShowScannedOutbound(Program& program, ScanStatus status, OutboundRows* prepared) {
   ShowScanned(program, status, std::nullopt, SelectedRow(program.ui.List()), /*report=*/true,
-              prepared);
+              KeptMarks{}, prepared);
 }
 
 void RescanOutbound(Program& program, std::optional<NetAddress> node) {
@@ -154,19 +180,28 @@ void FollowOutbound(Program& program) { Rescan(program, std::nullopt, /*report=*
 
 void RedisplayOutbound(Program& program) {
   const RowKey kept = SelectedRow(program.ui.List());
-  ShowList(program, std::nullopt, kept, /*report=*/true);
+  const KeptMarks marks = KeepMarks(program.rows);
+  ShowList(program, std::nullopt, kept, /*report=*/true, marks);
 }
 
 void RepaintOutbound(Program& program) {
   RecomputeShownAddresses(program.rows);
-  SetEmptyLine(program);
-  program.ui.List().Invalidate();
+  if (program.queue.shown()) {
+    RefreshQueueSummary(program, /*rowsAnew=*/false);
+  } else {
+    SetEmptyLine(program);
+    program.ui.List().Invalidate();
+  }
+  UpdateStatusLine(program);
 }
 
 void CarryOut(Program& program, const Reaction& reaction) {
   if (reaction.retitle) SetListTitle(program.ui.List(), program);
   switch (reaction.kind) {
     case Reaction::Kind::kNone:
+      break;
+    case Reaction::Kind::kRefresh:
+      program.ui.List().Refresh();
       break;
     case Reaction::Kind::kRepaint:
       RepaintOutbound(program);
@@ -180,6 +215,8 @@ void CarryOut(Program& program, const Reaction& reaction) {
   }
   if (reaction.pick != nullptr && reaction.kind <= Reaction::Kind::kRepaint)
     program.ui.List().Pick(reaction.pick);
+  if (reaction.moveSelection != 0) program.ui.List().MoveSelection(reaction.moveSelection);
+  UpdateStatusLine(program);
 }
 
 }  // namespace vnk

@@ -3,6 +3,7 @@
 // repaint themselves.
 //
 //   kNone       nothing on the list changed
+//   kRefresh    only the marks of rows changed: they are drawn again
 //   kRepaint    rows changed in place (renamed, re-addressed, removed): the
 //               shown addresses are worked out again and the rows repainted
 //   kRedisplay  what is shown changed (the filter): the display pass again
@@ -13,6 +14,9 @@
 // directory or the own address changed).  `pick` names a row of the list
 // as it stands to be selected and scrolled into view (a search found it);
 // it is ignored by a redisplay or rescan, which make the rows anew.
+// `moveSelection` moves the selection that many rows down afterwards (a
+// row marked with Space).  The status line is brought up to date after
+// every reaction.
 //
 // A rescan or redisplay keeps the selected row on the same file (or line
 // of a list) when it is still shown, else on the row at the same place;
@@ -34,12 +38,13 @@ class OutboundRows;
 struct Program;
 
 struct Reaction {
-  enum class Kind : uint8_t { kNone, kRepaint, kRedisplay, kRescan };
+  enum class Kind : uint8_t { kNone, kRefresh, kRepaint, kRedisplay, kRescan };
 
   Kind kind = Kind::kNone;
   bool retitle = false;
   std::optional<NetAddress> node;
   ListRecord* pick = nullptr;
+  long moveSelection = 0;
 
   static Reaction None() { return Reaction{}; }
   static Reaction Pick(ListRecord* row) {
@@ -47,6 +52,7 @@ struct Reaction {
     r.pick = row;
     return r;
   }
+  static Reaction Refresh() { return Reaction{Kind::kRefresh, false, std::nullopt}; }
   static Reaction Repaint() { return Reaction{Kind::kRepaint, false, std::nullopt}; }
   static Reaction Redisplay() { return Reaction{Kind::kRedisplay, false, std::nullopt}; }
   static Reaction Rescan(std::optional<NetAddress> node = std::nullopt) {
@@ -58,7 +64,8 @@ struct Reaction {
   }
 
   // Both reactions in one: the larger kind (a rescan includes a repaint),
-  // either title request, the first node given, the first row picked.
+  // either title request, the first node given, the first row picked, the
+  // first move.
   Reaction& And(const Reaction& other);
 
   friend bool operator==(const Reaction&, const Reaction&) = default;
@@ -91,6 +98,9 @@ void ShowScannedOutbound(Program& program, ScanStatus status, OutboundRows* prep
 // own while the operator looks at the list).
 void FollowOutbound(Program& program);
 // The display pass over the list as it is (4014 when no row is visible).
+// Marks stay on the rows of the same files (program/row_marks.h), and the
+// rows are shown in the program's order (program/list_sort.h), or wait
+// behind the queue summary while that is shown (program/queue_view.h).
 void RedisplayOutbound(Program& program);
 // The shown addresses again, and a repaint.
 void RepaintOutbound(Program& program);

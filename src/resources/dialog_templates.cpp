@@ -143,20 +143,24 @@ const ControlTemplate kFiles[] = {
 
 // ---- 1700 DialogPoll --------------------------------------------------------------
 
+// The nodes to poll are typed one by one and accepted into the list, as
+// the files dialog's nodes are.
 const ControlTemplate kPoll[] = {
-    Frame(IDC_POLL_FRAME1, 1, 0, 38, 3),
+    Frame(IDC_POLL_FRAME1, 1, 0, 44, 3),
     Label(IDC_POLL_NODE_LABEL, "Node", 3, 1, 4),
     Entry(IDC_POLL_NODE, 20, 9, 1, 21),
-    Group(IDC_POLL_FLAVOR, "Flavor", 1, 3, 38, 4),
-    Radio(IDC_POLL_NORMAL, "Normal", 3, 4, 10, CTL_GROUP),
-    Radio(IDC_POLL_CRASH, "Crash", 14, 4, 9),
-    Radio(IDC_POLL_DIRECT, "Direct", 24, 4, 10),
-    Radio(IDC_POLL_HOLD, "Hold", 3, 5, 8),
-    Radio(IDC_POLL_LEAVE, "Leave", 14, 5, 9),
-    Radio(IDC_POLL_IMMEDIATE, "Immediate", 24, 5, 13),
-    Button(DID_OK, "OK", 5, 8, 8, CTL_DEFAULT),
-    Button(DID_CANCEL, "Cancel", 15, 8, 10),
-    HelpButton(27, 8),
+    Button(IDC_POLL_ACCEPT, "Accept", 32, 1, 10),
+    List(IDC_POLL_NODE_LIST, 1, 3, 44, 6, CTL_MULTISEL),
+    Group(IDC_POLL_FLAVOR, "Flavor", 1, 9, 44, 4),
+    Radio(IDC_POLL_NORMAL, "Normal", 3, 10, 10, CTL_GROUP),
+    Radio(IDC_POLL_CRASH, "Crash", 15, 10, 9),
+    Radio(IDC_POLL_DIRECT, "Direct", 26, 10, 10),
+    Radio(IDC_POLL_HOLD, "Hold", 3, 11, 8),
+    Radio(IDC_POLL_LEAVE, "Leave", 15, 11, 9),
+    Radio(IDC_POLL_IMMEDIATE, "Immediate", 26, 11, 13),
+    Button(DID_OK, "OK", 8, 14, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 18, 14, 10),
+    HelpButton(30, 14),
     NoFrame(IDC_POLL_FRAME2),
 };
 
@@ -320,6 +324,16 @@ const ControlTemplate kSearch[] = {
     HelpButton(29, 5),
 };
 
+// ---- 2900 marking rows by a wildcard ---------------------------------------------
+
+const ControlTemplate kMark[] = {
+    Text("Rows whose names match (* and ?)", 2, 1, 44),
+    Entry(IDC_MARK_PATTERN, 60, 2, 3, 44),
+    Button(DID_OK, "OK", 7, 5, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 17, 5, 10),
+    HelpButton(29, 5),
+};
+
 // ---- The templates ------------------------------------------------------------------
 
 template <size_t N>
@@ -334,7 +348,7 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_NETADDR, "VNK sez..., I need an Address", 35, 5, kNetAddr),
     MakeDialog(DLG_ZONE, "VNK Change Zone", 60, 16, kZone),
     MakeDialog(DLG_FILES, "VNK Send Files", 78, 21, kFiles),
-    MakeDialog(DLG_POLL, "VNK Generate Poll", 40, 10, kPoll),
+    MakeDialog(DLG_POLL, "VNK Generate Poll", 46, 16, kPoll),
     MakeDialog(DLG_FILE_FILTER, "VNK File Filtering", 48, 7, kFileFilter),
     MakeDialog(DLG_FLAVOR, "VUZ sez... How does ya want it sent", 40, 7, kFlavor),
     MakeDialog(DLG_FILE_HANDLING, "File Handling", 36, 8, kFileHandling),
@@ -342,6 +356,7 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_NODE_SEARCH, "Enter Nodelist Search Argument", 66, 6, kNodeSearch),
     MakeDialog(DLG_COMPILE_NODELIST, "VNK Compile Nodelist", 70, 13, kCompileNodelist),
     MakeDialog(DLG_SEARCH, "VNK Search", 48, 7, kSearch),
+    MakeDialog(DLG_MARK, "VNK Mark Rows", 48, 7, kMark),
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_COMPILE_NODELIST, HELP_SUBTABLE_COMPILE, HP_COMPILE},
     // The list search.
     {DLG_SEARCH, HELP_SUBTABLE_SEARCH, HP_SEARCH},
+    // Marking rows by a wildcard.
+    {DLG_MARK, HELP_SUBTABLE_MARK, HP_MARK_DIALOG},
 };
 
 // Menu items of the main window.  2107 (Help Contents) and 2113
@@ -72,6 +74,13 @@ const HelpSubtableItem kMainItems[] = {
     {IDM_UNORPHAN, 2580},
     // The nodelist compiler.
     {IDM_COMPILE_NODELIST, HP_COMPILE_COMMAND},
+    // The sort pop-up.
+    {IDM_SORT, HP_SORTING},
+    {IDM_SORT_ADDRESS, HP_SORTING},
+    {IDM_SORT_TYPE, HP_SORTING},
+    {IDM_SORT_DATE, HP_SORTING},
+    {IDM_SORT_SIZE, HP_SORTING},
+    {IDM_SORT_NAME, HP_SORTING},
 };
 
 const HelpSubtableItem kConfigItems[] = {
@@ -103,6 +112,7 @@ const HelpSubtableItem kPollItems[] = {
     {IDC_POLL_NODE, 7020},   {IDC_POLL_NORMAL, 7030}, {IDC_POLL_CRASH, 7040},
     {IDC_POLL_DIRECT, 7050}, {IDC_POLL_HOLD, 7060},   {IDC_POLL_LEAVE, 7070},
     {IDC_POLL_IMMEDIATE, HP_POLL_IMMEDIATE},
+    {IDC_POLL_ACCEPT, HP_POLL_ACCEPT}, {IDC_POLL_NODE_LIST, HP_POLL_NODE_LIST},
 };
 
 const HelpSubtableItem kFileFilterItems[] = {
@@ -156,6 +166,11 @@ const HelpSubtableItem kSearchItems[] = {
     {IDC_SEARCH_TEXT, HP_SEARCH_TEXT},
 };
 
+// Marking by a wildcard: its field.
+const HelpSubtableItem kMarkItems[] = {
+    {IDC_MARK_PATTERN, HP_MARK_PATTERN},
+};
+
 const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
     {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
@@ -169,6 +184,7 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_NODE_SEARCH, kNodeSearchItems, std::size(kNodeSearchItems)},
     {HELP_SUBTABLE_COMPILE, kCompileItems, std::size(kCompileItems)},
     {HELP_SUBTABLE_SEARCH, kSearchItems, std::size(kSearchItems)},
+    {HELP_SUBTABLE_MARK, kMarkItems, std::size(kMarkItems)},
 };
 
 }  // namespace

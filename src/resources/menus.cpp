@@ -82,11 +82,19 @@ const Accelerator kMainKeys[] = {
 };
 
 // The list's own keys, beside the Alt keys: search with "/" or F7, the
-// next match with "n".
+// next match with "n"; marks with Space or Insert, "+", "-" and "*"; the
+// queue summary with F3; the order with F6.
 const Accelerator kListKeys[] = {
     {'/', IDM_SEARCH, AcceleratorKind::kPlain},
     {7, IDM_SEARCH, AcceleratorKind::kFunction},
     {'n', IDM_SEARCH_NEXT, AcceleratorKind::kPlain},
+    {' ', IDM_MARK, AcceleratorKind::kPlain},
+    {0, IDM_MARK, AcceleratorKind::kInsert},
+    {'+', IDM_MARK_MATCHING, AcceleratorKind::kPlain},
+    {'-', IDM_UNMARK_MATCHING, AcceleratorKind::kPlain},
+    {'*', IDM_INVERT_MARKS, AcceleratorKind::kPlain},
+    {3, IDM_QUEUE_SUMMARY, AcceleratorKind::kFunction},
+    {6, IDM_SORT_MENU, AcceleratorKind::kFunction},
 };
 
 const AcceleratorTable kAcceleratorTables[] = {

@@ -173,6 +173,21 @@ const CompileMessage kCliMessages[] = {
     {MSG_CLI_INDEX_UNREADABLE, "%s cannot be checked: %s"},
 };
 
+// The messages of the actions on many rows at once (4280..4299), as the
+// compiler's.
+const CompileMessage kRowsMessages[] = {
+    {MSG_MARKED_CONFIRM, "%s the %s marked rows: %s?"},
+    {MSG_MARKED_MERGE,
+     "%s of them would be joined into files that exist: %s.  Merge them all?  "
+     "No leaves those as they are; Cancel does nothing"},
+    {MSG_MARKED_SUMMARY, "%s: %s of %s marked rows done"},
+    {MSG_POLL_SUMMARY, "Polls written for %s of %s nodes"},
+    {MSG_MARK_NO_MATCH, "No row's name matches \"%s\""},
+    {MSG_MARKED_MERGE_READDRESSED,
+     "%s of them met files of their new names: %s.  Join them into those files?  "
+     "No leaves them as they are"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
@@ -188,6 +203,11 @@ const char* LoadMessageText(int id) {
   }
   if (id >= MSG_LINKS_FIRST && id <= MSG_LINKS_LAST) {
     for (const CompileMessage& m : kLinkMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
+  if (id >= MSG_ROWS_FIRST && id <= MSG_ROWS_LAST) {
+    for (const CompileMessage& m : kRowsMessages)
       if (m.id == id) return m.text;
     return nullptr;
   }

@@ -456,6 +456,69 @@ constexpr StringEntry kStrings[] = {
      "  --help               show this text\n"
      "Exit status: 0 found (check: both sound), 1 not found, damaged or unreadable,\n"
      "2 a wrong command line.\n"},
+
+    // Many rows at once: marks, sorting, the queue summary, the status line.
+    {IDS_MARK_TITLE, "VNK Mark Rows"},
+    {IDS_UNMARK_TITLE, "VNK Unmark Rows"},
+    {IDS_QUEUE_COLUMN_ADDRESS, "Address"},
+    {IDS_QUEUE_COLUMN_FILES, "Files"},
+    {IDS_QUEUE_COLUMN_BYTES, "Bytes"},
+    {IDS_QUEUE_COLUMN_OLDEST, "Oldest"},
+    {IDS_QUEUE_COLUMN_TRIES, "Tries"},
+    {IDS_QUEUE_COLUMN_WAITING, "Waiting by flavor, node state"},
+    {IDS_QUEUE_IMMEDIATE, "Immediate"},
+    {IDS_QUEUE_CRASH, "Crash"},
+    {IDS_QUEUE_DIRECT, "Direct"},
+    {IDS_QUEUE_NORMAL, "Normal"},
+    {IDS_QUEUE_HOLD, "Hold"},
+    {IDS_QUEUE_LEAVE, "Leave"},
+    {IDS_QUEUE_REQUESTS, "Requests"},
+    {IDS_QUEUE_BUSY, "busy"},
+    {IDS_QUEUE_CALLING, "calling"},
+    {IDS_QUEUE_HELD, "held"},
+    {IDS_QUEUE_EMPTY, "No node has anything in the outbound."},
+    {IDS_STATUS_GAP, "  |  "},
+    {IDS_STATUS_ROWS, "%s of %s rows"},
+    {IDS_STATUS_MARKED, "%s marked, %s bytes"},
+    {IDS_STATUS_NO_FILTER, "Filter: none"},
+    {IDS_STATUS_FILTER, "Filter: hides %s"},
+    {IDS_STATUS_HIDES_BUSY, "Busy"},
+    {IDS_STATUS_HIDES_NO_CONNECT, "No Connect"},
+    {IDS_STATUS_HIDES_OTHER, "Other"},
+    {IDS_STATUS_HIDES_REQUESTED, "Files in .REQ"},
+    {IDS_STATUS_HIDES_ATTACHED, "Files in .?LO"},
+    {IDS_STATUS_HIDES_TRUNCATED, "Truncated ArcMail"},
+    {IDS_STATUS_SORT, "Sort: %s"},
+    {IDS_STATUS_REVERSED, "%s, reversed"},
+    {IDS_STATUS_SORT_ADDRESS, "address"},
+    {IDS_STATUS_SORT_TYPE, "type"},
+    {IDS_STATUS_SORT_DATE, "date"},
+    {IDS_STATUS_SORT_SIZE, "size"},
+    {IDS_STATUS_SORT_NAME, "name"},
+    {IDS_STATUS_QUEUE, "Queue: %s nodes and points, %s files, %s bytes waiting  |  "
+                       "Enter: the node's rows"},
+    {IDS_SORT_MENU, "Sort by"},
+    {IDS_SORT_ADDRESS, "~Address"},
+    {IDS_SORT_TYPE, "~Type"},
+    {IDS_SORT_DATE, "~Date"},
+    {IDS_SORT_SIZE, "~Size"},
+    {IDS_SORT_NAME, "~Name"},
+    {IDS_HINT_MARK, "Space\tMark\tSpc\tMark"},
+    {IDS_HINT_QUEUE, "F3\tQueue\tF3\tQue"},
+    {IDS_HINT_SORT, "F6\tSort\tF6\tSort"},
+    {IDS_MARKED_TITLE, "Marked Rows"},
+    {IDS_MARKED_NAMES_MORE, "%s and %s more"},
+    {IDS_MARKED_DONE, "Done: %s"},
+    {IDS_MARKED_BUSY, "Skipped, node busy: %s (%s)"},
+    {IDS_MARKED_FAILED, "Failed: %s"},
+    {IDS_MARKED_NOT_CHANGED, "Not changed: %s"},
+    {IDS_MARKED_ITEM, "  %s: %s"},
+    {IDS_MARKED_MORE, "  ... and %s more"},
+    {IDS_POLL_DONE, "Polled: %s"},
+    {IDS_POLL_NOT_DONE, "Not polled: %s"},
+    {IDS_POLL_TITLE, "VNK Generate Poll"},
+    {IDS_MARKED_NOT_MERGED, "a file of the new name exists; not merged"},
+    {IDS_MARKED_READDRESS_TO, "%s to %s"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one
@@ -481,6 +544,20 @@ const char* LoadStringResource(int id) {
 const char* StringResource(int id) {
   const char* text = LoadStringResource(id);
   return text != nullptr ? text : "";
+}
+
+std::string FillText(const char* pattern, std::initializer_list<std::string_view> parts) {
+  std::string out;
+  auto part = parts.begin();
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == 's' && part != parts.end()) {
+      out += *part++;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
 }
 
 }  // namespace vnk

@@ -4,6 +4,10 @@
 #ifndef VNK_RESOURCES_STRING_TABLE_H_
 #define VNK_RESOURCES_STRING_TABLE_H_
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 namespace vnk {
 
 // The text of string `id` (IDS_*), or null when the table has no such
@@ -16,6 +20,11 @@ const char* LoadStringResource(int id);
 // never null; "" for an id the table lacks (a test of the table catches
 // that).
 const char* StringResource(int id);
+
+// `pattern` (a text of the string or message table) with each "%s" in turn
+// replaced by the next of `parts`, as they stand; a "%s" with no part left
+// stays.
+std::string FillText(const char* pattern, std::initializer_list<std::string_view> parts);
 
 }  // namespace vnk
 

@@ -677,4 +677,109 @@
 #define MSG_CLI_INDEX_UNREADABLE 4263   // nodelist check: an index that cannot be read
 #define MSG_CLI_LAST 4279
 
+// ---- Many rows at once: marks, the actions on marked rows, sorting, the
+// ---- queue summary and the status line (commands 2115..2129, dialogs
+// ---- 2900..2999, strings 3800..3899, messages 4280..4299, help
+// ---- 12650..12749) --------------------------------------------------------
+#define IDM_MARK 2115              // Space or Insert: the selected row marked (or not), then down
+#define IDM_MARK_MATCHING 2116     // "+": the rows whose names match a wildcard marked
+#define IDM_UNMARK_MATCHING 2117   // "-": the rows whose names match a wildcard unmarked
+#define IDM_INVERT_MARKS 2118      // "*": every row marked that was not, and not that was
+#define IDM_QUEUE_SUMMARY 2119     // F3: the queue summary in place of the list, and back
+#define IDM_SORT_MENU 2120         // F6: the "Sort by" pop-up
+#define IDM_SORT 2121              // the pop-up's "Sort by" submenu
+#define IDM_SORT_ADDRESS 2122      // "~Address": the list's own order
+#define IDM_SORT_TYPE 2123         // "~Type"
+#define IDM_SORT_DATE 2124         // "~Date"
+#define IDM_SORT_SIZE 2125         // "~Size"
+#define IDM_SORT_NAME 2126         // "~Name"
+#define IDM_MARK_CLICK 2127        // Ctrl and a click on a row: that row marked (or not)
+#define ID_SORT_MENU 2128          // the "Sort by" pop-up menu
+
+#define DLG_MARK 2900              // "VNK Mark Rows" / "VNK Unmark Rows": a wildcard
+#define IDC_MARK_PATTERN 2901      // the wildcard
+#define IDC_POLL_ACCEPT 2910       // DialogPoll: "Accept" puts the node into the list
+#define IDC_POLL_NODE_LIST 2911    // DialogPoll: the nodes to poll
+
+#define IDS_MARK_TITLE 3800            // "VNK Mark Rows"
+#define IDS_UNMARK_TITLE 3801          // "VNK Unmark Rows"
+#define IDS_QUEUE_COLUMN_ADDRESS 3802  // the summary's six column titles, from the left
+#define IDS_QUEUE_COLUMN_FILES 3803
+#define IDS_QUEUE_COLUMN_BYTES 3804
+#define IDS_QUEUE_COLUMN_OLDEST 3805
+#define IDS_QUEUE_COLUMN_TRIES 3806
+#define IDS_QUEUE_COLUMN_WAITING 3807
+#define IDS_QUEUE_IMMEDIATE 3810       // the words of the bytes waiting per flavor
+#define IDS_QUEUE_CRASH 3811
+#define IDS_QUEUE_DIRECT 3812
+#define IDS_QUEUE_NORMAL 3813
+#define IDS_QUEUE_HOLD 3814
+#define IDS_QUEUE_LEAVE 3815
+#define IDS_QUEUE_REQUESTS 3816
+#define IDS_QUEUE_BUSY 3817            // what stands at the node
+#define IDS_QUEUE_CALLING 3818
+#define IDS_QUEUE_HELD 3819
+#define IDS_QUEUE_EMPTY 3820           // the summary's line while no node has a file
+#define IDS_STATUS_GAP 3830            // between the parts of the status line
+#define IDS_STATUS_ROWS 3831           // "%s of %s rows"
+#define IDS_STATUS_MARKED 3832         // "%s marked, %s bytes"
+#define IDS_STATUS_NO_FILTER 3833      // "Filter: none"
+#define IDS_STATUS_FILTER 3834         // "Filter: hides %s"
+#define IDS_STATUS_HIDES_BUSY 3835     // the kinds of file the filter hides
+#define IDS_STATUS_HIDES_NO_CONNECT 3836
+#define IDS_STATUS_HIDES_OTHER 3837
+#define IDS_STATUS_HIDES_REQUESTED 3838
+#define IDS_STATUS_HIDES_ATTACHED 3839
+#define IDS_STATUS_HIDES_TRUNCATED 3840
+#define IDS_STATUS_SORT 3841           // "Sort: %s"
+#define IDS_STATUS_REVERSED 3842       // "%s, reversed"
+#define IDS_STATUS_SORT_ADDRESS 3843   // the orders' names
+#define IDS_STATUS_SORT_TYPE 3844
+#define IDS_STATUS_SORT_DATE 3845
+#define IDS_STATUS_SORT_SIZE 3846
+#define IDS_STATUS_SORT_NAME 3847
+#define IDS_STATUS_QUEUE 3848          // "Queue: %s nodes and points, %s files, %s bytes waiting ..."
+#define IDS_SORT_MENU 3850             // "Sort by": the pop-up's submenu
+#define IDS_SORT_ADDRESS 3851          // its items
+#define IDS_SORT_TYPE 3852
+#define IDS_SORT_DATE 3853
+#define IDS_SORT_SIZE 3854
+#define IDS_SORT_NAME 3855
+#define IDS_HINT_MARK 3860             // key hints, as IDS_HINT_HELP
+#define IDS_HINT_QUEUE 3861
+#define IDS_HINT_SORT 3862
+#define IDS_MARKED_TITLE 3870          // "Marked Rows": the boxes of the actions on marked rows
+#define IDS_MARKED_NAMES_MORE 3871     // "%s and %s more": the first names of many
+#define IDS_MARKED_DONE 3872           // "Done: %s"
+#define IDS_MARKED_BUSY 3873           // "Skipped, node busy: %s (%s)"
+#define IDS_MARKED_FAILED 3874         // "Failed: %s"
+#define IDS_MARKED_NOT_CHANGED 3875    // "Not changed: %s"
+#define IDS_MARKED_ITEM 3876           // "  %s: %s": a row and what was told of it
+#define IDS_MARKED_MORE 3877           // "  ... and %s more"
+#define IDS_POLL_DONE 3878             // "Polled: %s"
+#define IDS_POLL_NOT_DONE 3879         // "Not polled: %s"
+#define IDS_POLL_TITLE 3880            // "VNK Generate Poll": the poll's summary box
+#define IDS_MARKED_NOT_MERGED 3881     // why a row left as it was: its merge was declined
+#define IDS_MARKED_READDRESS_TO 3882   // "%s to %s": the re-address and the new address
+
+#define MSG_ROWS_FIRST 4280
+#define MSG_MARKED_CONFIRM 4280        // "%s the %s marked rows: %s?"
+#define MSG_MARKED_MERGE 4281          // "%s of them would be joined into files that exist: %s. ..."
+#define MSG_MARKED_SUMMARY 4282        // "%s: %s of %s marked rows done"
+#define MSG_POLL_SUMMARY 4283          // "Polls written for %s of %s nodes"
+#define MSG_MARK_NO_MATCH 4284         // "No row's name matches \"%s\""
+#define MSG_MARKED_MERGE_READDRESSED 4285  // "%s of them met files of their new names: ..."
+#define MSG_ROWS_LAST 4299
+
+#define HP_MARKING 12650               // marking rows: keys and mouse
+#define HELP_SUBTABLE_MARK 12651       // the wildcard dialog's controls
+#define HP_MARK_DIALOG 12652           // the wildcard dialog
+#define HP_MARK_PATTERN 12653          // its field
+#define HP_MARKED_ACTIONS 12660        // the pop-up's actions on every marked row
+#define HP_SORTING 12670               // sorting the list
+#define HP_QUEUE_SUMMARY 12680         // the queue summary
+#define HP_STATUS_LINE 12690           // the status line
+#define HP_POLL_ACCEPT 12700           // DialogPoll's Accept
+#define HP_POLL_NODE_LIST 12701        // DialogPoll's node list
+
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -2,10 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/entry_types.h"
 #include "operations/cleanup.h"
+#include "program/list_sort.h"
 #include "program/program.h"
+#include "program/queue_view.h"
+#include "program/row_marks.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 #include "ui/about_dialog.h"
@@ -18,6 +22,8 @@
 #include "ui/flavor.h"
 #include "ui/help.h"
 #include "ui/list_search.h"
+#include "ui/mark_dialog.h"
+#include "ui/marked_actions.h"
 #include "ui/node_list_dialog.h"
 #include "ui/poll.h"
 #include "ui/readdress.h"
@@ -41,12 +47,77 @@ Reaction Help(Program& p, OutboundEntry*, uint32_t command) {
 Reaction Rescan(Program&, OutboundEntry*, uint32_t) { return Reaction::Rescan(); }
 Reaction Filter(Program& p, OutboundEntry*, uint32_t) { return RunFilterDialog(p, kClientWindow); }
 Reaction Zone(Program& p, OutboundEntry*, uint32_t) { return RunZoneDialog(p, kContainerWindow); }
-Reaction ReAddress(Program& p, OutboundEntry* e, uint32_t) { return ReAddressEntry(p, e); }
+// The pop-up's actions work on every marked row, or on the pop-up's row
+// when none is marked.
+Reaction ReAddress(Program& p, OutboundEntry* e, uint32_t) {
+  if (std::vector<OutboundEntry*> marked = MarkedEntries(p.rows); !marked.empty())
+    return ReAddressMarked(p, marked);
+  return ReAddressEntry(p, e);
+}
 Reaction Flavor(Program& p, OutboundEntry* e, uint32_t flavor) {
+  if (std::vector<OutboundEntry*> marked = MarkedEntries(p.rows); !marked.empty())
+    return ChangeMarkedFlavor(p, marked, flavor);
   return ChangeEntryFlavor(p, e, flavor);
 }
-Reaction Erase(Program& p, OutboundEntry* e, uint32_t) { return EraseEntry(p, e); }
-Reaction UnOrphan(Program& p, OutboundEntry* e, uint32_t) { return UnOrphanEntry(p, e); }
+Reaction Erase(Program& p, OutboundEntry* e, uint32_t) {
+  if (std::vector<OutboundEntry*> marked = MarkedEntries(p.rows); !marked.empty())
+    return EraseMarked(p, marked);
+  return EraseEntry(p, e);
+}
+Reaction UnOrphan(Program& p, OutboundEntry* e, uint32_t) {
+  if (std::vector<OutboundEntry*> marked = MarkedEntries(p.rows); !marked.empty())
+    return UnOrphanMarked(p, marked);
+  return UnOrphanEntry(p, e);
+}
+
+// Marks.  None while the queue summary is shown: its rows name no file.
+Reaction Mark(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) return Reaction::None();
+  EntryRow* row = p.rows.RowOf(EntryOfRow(p.ui.List().Selected()));
+  if (row == nullptr) return Reaction::None();
+  ToggleMark(p.rows, row);
+  Reaction r = Reaction::Refresh();
+  r.moveSelection = 1;
+  return r;
+}
+// Ctrl and a click: the row clicked (selected by the click) marked or not.
+Reaction MarkClicked(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) return Reaction::None();
+  ToggleMark(p.rows, p.rows.RowOf(EntryOfRow(p.ui.List().Selected())));
+  return Reaction::Refresh();
+}
+Reaction MarkMatching(Program& p, OutboundEntry*, uint32_t mark) {
+  return MarkByPattern(p, kClientWindow, mark != 0);
+}
+Reaction Invert(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) return Reaction::None();
+  InvertMarks(p.rows);
+  return Reaction::Refresh();
+}
+
+// The queue summary in place of the list, and back.
+Reaction Queue(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) {
+    ShowListAgain(p);
+  } else {
+    ShowQueueSummary(p);
+  }
+  return Reaction::None();
+}
+
+// The order: F6 offers it in a pop-up, whose items (and a click on a
+// column's title) choose it.
+Reaction SortMenu(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) return Reaction::None();
+  const std::vector<MenuItem> items = SortMenuItems();
+  const MenuTemplate menu{ID_SORT_MENU, items.data(), items.size()};
+  p.ui.ShowPopupMenu(menu, SortCommand(p.listOrder.by));
+  return Reaction::None();
+}
+Reaction Sort(Program& p, OutboundEntry*, uint32_t by) {
+  SetListOrder(p, NextListOrder(p.listOrder, SortBy(by)));
+  return Reaction::None();
+}
 Reaction Poll(Program& p, OutboundEntry*, uint32_t) { return RunPollDialog(p, kClientWindow); }
 Reaction Send(Program& p, OutboundEntry*, uint32_t) { return SendFiles(p, kContainerWindow); }
 Reaction Request(Program& p, OutboundEntry*, uint32_t update) {
@@ -83,6 +154,18 @@ constexpr CommandRow kCommands[] = {
 
     {IDM_SEARCH, ON_KEY, Search, 0, false, 0, IDS_HINT_SEARCH},
     {IDM_SEARCH_NEXT, ON_KEY, SearchAgain},
+    {IDM_MARK, ON_KEY, Mark, 0, false, 0, IDS_HINT_MARK},
+    {IDM_MARK_CLICK, 0, MarkClicked},
+    {IDM_MARK_MATCHING, ON_KEY, MarkMatching, 1},
+    {IDM_UNMARK_MATCHING, ON_KEY, MarkMatching, 0},
+    {IDM_INVERT_MARKS, ON_KEY, Invert},
+    {IDM_QUEUE_SUMMARY, ON_KEY, Queue, 0, false, 0, IDS_HINT_QUEUE},
+    {IDM_SORT_MENU, ON_KEY, SortMenu},
+    {IDM_SORT_ADDRESS, 0, Sort, uint32_t(SortBy::kAddress)},
+    {IDM_SORT_TYPE, 0, Sort, uint32_t(SortBy::kType)},
+    {IDM_SORT_DATE, 0, Sort, uint32_t(SortBy::kDate)},
+    {IDM_SORT_SIZE, 0, Sort, uint32_t(SortBy::kSize)},
+    {IDM_SORT_NAME, 0, Sort, uint32_t(SortBy::kName)},
     {IDM_FILE_FILTER, kMenuKey, Filter, 0, false, 0, IDS_HINT_FILTER},
     {IDM_ZONE_CHANGE, kMenuKey, Zone, 0, false, 0, IDS_HINT_ZONE},
     {IDM_RESCAN, kMenuKey, Rescan, 0, false, 0, IDS_HINT_RESCAN},
@@ -127,6 +210,29 @@ std::vector<MenuItem> PopupMenuItems() {
     if (row.places & IN_POPUP) items.push_back({MenuItemKind::kItem, row.id, StringResource(row.text)});
   items.push_back({MenuItemKind::kEnd, 0, ""});
   return items;
+}
+
+std::vector<MenuItem> SortMenuItems() {
+  std::vector<MenuItem> items{{MenuItemKind::kSubmenu, IDM_SORT, StringResource(IDS_SORT_MENU)}};
+  for (auto [id, text] : {std::pair{IDM_SORT_ADDRESS, IDS_SORT_ADDRESS},
+                          std::pair{IDM_SORT_TYPE, IDS_SORT_TYPE},
+                          std::pair{IDM_SORT_DATE, IDS_SORT_DATE},
+                          std::pair{IDM_SORT_SIZE, IDS_SORT_SIZE},
+                          std::pair{IDM_SORT_NAME, IDS_SORT_NAME}})
+    items.push_back({MenuItemKind::kItem, id, StringResource(text)});
+  items.push_back({MenuItemKind::kEnd, 0, ""});
+  return items;
+}
+
+int SortCommand(SortBy by) {
+  switch (by) {
+    case SortBy::kType: return IDM_SORT_TYPE;
+    case SortBy::kDate: return IDM_SORT_DATE;
+    case SortBy::kSize: return IDM_SORT_SIZE;
+    case SortBy::kName: return IDM_SORT_NAME;
+    case SortBy::kAddress: break;
+  }
+  return IDM_SORT_ADDRESS;
 }
 
 KeyHint HintOf(int stringId) {

@@ -21,6 +21,7 @@
 #include <span>
 #include <vector>
 
+#include "core/list_order.h"
 #include "platform/ui.h"
 #include "program/reaction.h"
 
@@ -55,6 +56,10 @@ const CommandRow* FindCommand(int id);
 // The pop-up's items: the "Actions" submenu with the rows offered there.
 // The texts point into the string table; the vector holds the items.
 std::vector<MenuItem> PopupMenuItems();
+// The "Sort by" pop-up's items (F6), the submenu with an item per order.
+std::vector<MenuItem> SortMenuItems();
+// The command that sorts by `by`.
+int SortCommand(SortBy by);
 // The main window's key hints.
 std::vector<KeyHint> MainKeyHints();
 // A hint from its string, "key\tlabel\tshort key\tshort label".

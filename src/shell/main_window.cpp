@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 
 #include "core/config_record.h"
+#include "core/list_order.h"
 #include "outbound/outbound_entry.h"
 #include "platform/directory_watch.h"
 #include "platform/profile.h"
 #include "program/list_display.h"
 #include "program/program.h"
+#include "program/queue_view.h"
+#include "program/status_line.h"
 #include "resources/help_tables.h"
 #include "resources/menus.h"
 #include "resources/string_table.h"
@@ -58,6 +62,7 @@ bool MainWindow::OnCreate() {
   }
   p.firstRun = !LoadConfig(p.profile, &p.config);
   p.staleFlagMinutesStored = LoadStaleFlagMinutes(p.profile, &p.staleFlagMinutes);
+  p.listOrder = LoadListOrder(p.profile);
   if (p.firstRun) {
     WindowPos max = p.ui.MaxFramePosition();
     SetFirstRunDefaults(&p.config, max.cx, max.cy);
@@ -85,6 +90,7 @@ bool MainWindow::OnCreate() {
   for (int id : kHelpHints) helpHints.push_back(HintOf(id));
   p.ui.SetKeyHints(KeyHintLine::kHelpViewer, helpHints);
   if (p.watch != nullptr) p.ui.SetDirectoryWatch(p.watch);
+  UpdateStatusLine(p);
   return true;
 }
 
@@ -133,12 +139,31 @@ void MainWindow::OnTimer(int id) {
 
 void MainWindow::OnControl(int notify, ListRecord* record) {
   if (notify == CN_HELP) {
-    DisplayHelpPanel(program_, ExtendedHelpPanel(ID_RESOURCE));
+    DisplayHelpPanel(program_,
+                     program_.queue.shown() ? HP_QUEUE_SUMMARY : ExtendedHelpPanel(ID_RESOURCE));
+  } else if (notify == CN_ENTER && record != nullptr && program_.queue.shown()) {
+    // Back to the list, at the node of the summary's row.
+    std::optional<NetAddress> node;
+    if (const QueueRow* row = program_.queue.RowOf(record)) node = row->queue().node;
+    ShowListAgain(program_, node);
+    CarryOut(Reaction::None());
   } else if (notify == CN_ENTER && record != nullptr) {
     selectedRecord_ = record;
     const MenuTemplate popup{ID_POPUP_MENU, popupItems_.data(), popupItems_.size()};
     program_.ui.ShowPopupMenu(popup, popupItems_.at(1).id);
+  } else if (notify == CN_TOGGLE_MARK && record != nullptr) {
+    program_.ui.List().Pick(record);
+    OnCommand(IDM_MARK_CLICK);
   }
+}
+
+void MainWindow::OnColumnClick(int column) {
+  // The commands that sort by each column; Time sorts by the date.
+  static constexpr int kSortOf[kListColumnCount] = {IDM_SORT_ADDRESS, IDM_SORT_TYPE,
+                                                    IDM_SORT_DATE,    IDM_SORT_DATE,
+                                                    IDM_SORT_SIZE,    IDM_SORT_NAME};
+  if (column < 0 || column >= kListColumnCount || program_.queue.shown()) return;
+  OnCommand(kSortOf[column]);
 }
 
 void MainWindow::OnClose() { program_.ui.PostQuit(); }

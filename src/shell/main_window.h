@@ -14,6 +14,11 @@
 // the time is up the outbound is read again (FollowOutbound: the selection
 // kept, no box), unless a dialog is open or a command runs, which puts the
 // rescan off by another quiet time.
+//
+// Rows: Ctrl with a click marks a row (or unmarks it); a click on a
+// column's title sorts by that column (again: the other way round).
+// While the queue summary is shown, Enter on a row shows the list again at
+// that node, and F1 there gives the summary's help.
 #ifndef VNK_SHELL_MAIN_WINDOW_H_
 #define VNK_SHELL_MAIN_WINDOW_H_
 
@@ -33,6 +38,7 @@ class MainWindow : public MainWindowHandler {
   bool OnCreate() override;
   void OnCommand(int id) override;
   void OnControl(int notify, ListRecord* record) override;
+  void OnColumnClick(int column) override;
   void OnClose() override;
   void OnHelp(int menuItem) override;
   void OnDirectoryChanged() override;

@@ -222,8 +222,8 @@ TEST_F(VornakTest, ShowsTheTitleAndTheRowsAndExitsWithZero) {
   ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7")) << s().Screen() << s().Stderr();
   EXPECT_TRUE(s().WaitForText("Outbound Zone: 2  Dir: " + Path("outbound"))) << s().Screen();
   // The key hints on the bottom row, in full words at this width.
-  EXPECT_TRUE(s().WaitForText(" F1 Help  F10 Menu  Enter Actions  / Search  Alt+F Filter  Alt+Z Zone  "
-                              "Alt+L Rescan  Alt+X Exit"))
+  EXPECT_TRUE(s().WaitForText(" F1 Help  F10 Menu  Enter Actions  / Search  Space Mark  F3 Queue  "
+                              "Alt+F Filter  Alt+Z Zone  Alt+L Rescan  Alt+X Exit"))
       << s().Screen();
   for (const char* text : {"File Name/Path", "NodeBusy", "00FA0008.bsy", "FiAt Crsh",
                            "Missing", "00FA0008.$$1 (2 Tries)", "FILES !SECRET"})
@@ -1087,6 +1087,160 @@ TEST_F(VornakTest, TheSelectionShowsOnATerminalWithoutReverseVideo) {
   std::string screen = s().Screen();
   EXPECT_EQ(screen.find(">    N/A "), std::string::npos) << screen;
   EXPECT_NE(screen.find(">        \u2502 Other"), std::string::npos) << screen;
+  ExitWith(0);
+}
+
+// ---- Many rows at once --------------------------------------------------------
+
+class ManyRowsTest : public VornakTest {
+ protected:
+  // Starts on the demo system in a terminal tall enough for every row,
+  // with `before` run first.
+  void StartTall(std::function<void()> before = {},
+                 std::vector<std::pair<std::string, std::string>> env = {}) {
+    Launch l;
+    l.rows = 50;
+    l.before = std::move(before);
+    l.env = std::move(env);
+    Start(l);
+    ASSERT_TRUE(s().WaitForText("00FA0014.dlo")) << s().Screen() << s().Stderr();
+  }
+  // Highlights the row of `name` from the first row with Home and Down.
+  void Highlight(const std::string& name) {
+    s().Key("Home");
+    ASSERT_TRUE(s().WaitForText(" 1/")) << s().Screen();
+    const int first = RowOf(" Address ") + 2;
+    const int row = RowOf(name);
+    ASSERT_GT(row, 0) << name << "\n" << s().Screen();
+    for (int i = first; i < row; ++i) s().Key("Down");
+    ASSERT_TRUE(s().WaitForText(" " + std::to_string(row - first + 1) + "/")) << s().Screen();
+  }
+  // The screen line that shows `text`.
+  std::string LineOf(const std::string& text) {
+    std::istringstream lines(s().Screen());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(text) != std::string::npos) return line;
+    return std::string();
+  }
+  size_t SizeOf(const std::string& name) { return dir_.Read(name).size(); }
+};
+
+TEST_F(ManyRowsTest, ThreePacketsOfTwoNodesMarkedWithSpaceAreCrashedAtOnceWithOneSummary) {
+  const std::string packet12 =
+      test::PacketBytes(250, 12, test::PackedMessageBytes(250, 12, "news", "for 250/12"));
+  const std::string packet20 =
+      test::PacketBytes(250, 20, test::PackedMessageBytes(250, 20, "news", "for 250/20"));
+  StartTall([&] {
+    dir_.Write("outbound/00FA000C.out", packet12);
+    dir_.Write("outbound/00FA0014.out", packet20);
+  });
+  const std::string hut = dir_.Read("outbound/00FA000C.hut");
+  int marked = 0;
+  for (const char* name : {"00FA000C.hut", "00FA000C.out", "00FA0014.out"}) {
+    Highlight(name);
+    s().Key("Space");
+    ASSERT_TRUE(s().WaitForText(std::to_string(++marked) + " marked")) << s().Screen();
+    EXPECT_NE(LineOf(name).find(std::string("\u2502*") + name), std::string::npos) << s().Screen();
+  }
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Un-orphan")) << s().Screen();
+  s().Key("Down");  // Crash
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Crash the 3 marked rows: 00FA000C.hut, 00FA000C.out,")) << s().Screen();
+  s().Key("Enter");  // Yes
+  // 250/12's two packets both become its crash packet: merged, once asked.
+  ASSERT_TRUE(s().WaitForText("Merge them all?")) << s().Screen();
+  s().Key("Enter");  // Yes
+  ASSERT_TRUE(s().WaitForText("Crash: 3 of 3 marked rows done")) << s().Screen();
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("00FA0014.cut")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("0 marked, 0 bytes")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("00FA000C.cut")) << s().Screen();
+  // 250/12's crash packet holds the hold packet's messages, then the new
+  // one's behind them; 250/20's is its packet as it was.
+  EXPECT_EQ(dir_.Read("outbound/00FA000C.cut"),
+            hut.substr(0, hut.size() - 2) + packet12.substr(58));
+  EXPECT_EQ(dir_.Read("outbound/00FA0014.cut"), packet20);
+  for (const char* gone : {"outbound/00FA000C.hut", "outbound/00FA000C.out", "outbound/00FA0014.out"})
+    EXPECT_FALSE(dir_.Exists(gone)) << gone;
+  ExitWith(0);
+}
+
+TEST_F(ManyRowsTest, PlusWithAFloWildcardMarksEveryAttachListAndTheSummaryAddsUpANodesBytes) {
+  StartTall();
+  s().Type("+");
+  ASSERT_TRUE(s().WaitForText("VNK Mark Rows")) << s().Screen();
+  s().Type("*.flo");  // the field's "*.*" is selected: typing replaces it
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("2 marked")) << s().Screen();
+  EXPECT_NE(LineOf("00FA0008.flo").find("\u2502*00FA0008.flo"), std::string::npos) << s().Screen();
+  EXPECT_NE(LineOf("00000002.flo").find("\u2502*00000002.flo"), std::string::npos) << s().Screen();
+  EXPECT_NE(LineOf("00FA0008.clo").find("\u2502 00FA0008.clo"), std::string::npos) << s().Screen();
+
+  // The summary: 250/12 waits with its hold packet and its request.
+  Highlight("00FA000C.hut");
+  s().Key("F3");
+  ASSERT_TRUE(s().WaitForText("Waiting by flavor")) << s().Screen();
+  const size_t bytes = SizeOf("outbound/00FA000C.hut") + SizeOf("outbound/00FA000C.REQ");
+  const std::string row = LineOf("250/12 ");
+  EXPECT_NE(row.find("\u2502     2 \u2502"), std::string::npos) << row;
+  EXPECT_NE(row.find(" " + std::to_string(bytes) + " \u2502"), std::string::npos)
+      << row << "\n" << s().Screen();
+  EXPECT_NE(row.find("Hold " + std::to_string(SizeOf("outbound/00FA000C.hut"))), std::string::npos)
+      << row;
+  EXPECT_NE(row.find("Requests " + std::to_string(SizeOf("outbound/00FA000C.REQ"))),
+            std::string::npos)
+      << row;
+  EXPECT_NE(LineOf(" 250/8 ").find("busy"), std::string::npos) << s().Screen();
+  // Enter on 250/20's row: the list again, at that node, the marks kept.
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("File Name/Path")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("2 marked")) << s().Screen();
+  const int at = RowOf("00FA0014.dlo") - RowOf(" Address ") - 1;
+  EXPECT_TRUE(s().WaitForText(" " + std::to_string(at) + "/32 ")) << s().Screen();
+  ExitWith(0);
+}
+
+TEST_F(ManyRowsTest, SortBySizeThenTheOtherWayRoundAndBackToAddressOrder) {
+  StartTall();
+  const int first = RowOf(" Address ") + 2;
+  auto firstRow = [&] {
+    std::istringstream lines(s().Screen());
+    std::string line;
+    for (int r = 1; std::getline(lines, line); ++r)
+      if (r == first) return line;
+    return std::string();
+  };
+  s().Key("F6");
+  ASSERT_TRUE(s().WaitForText("\u2502 Size")) << s().Screen();  // the menu
+  s().Type("s");
+  ASSERT_TRUE(s().WaitForText("Sort: size")) << s().Screen();
+  EXPECT_EQ(s().Screen().find("reversed"), std::string::npos) << s().Screen();
+  EXPECT_NE(firstRow().find("       0 \u2502 "), std::string::npos) << s().Screen();
+  // The lines of the biggest list stay right under it.
+  const int clo = RowOf("00FA0008.clo");
+  EXPECT_EQ(RowOf("^" + Path("files/NEWS.ZIP")), clo + 1) << s().Screen();
+  // Again: the other way round, the largest file first.
+  s().Key("F6");
+  ASSERT_TRUE(s().WaitForText("\u2502 Size")) << s().Screen();
+  s().Type("s");
+  ASSERT_TRUE(s().WaitForText("Sort: size, reversed")) << s().Screen();
+  EXPECT_NE(firstRow().find("0000FFF3.su0"), std::string::npos) << s().Screen();
+  // A click on the Address column's title: the list's own order again.
+  ClickText(" Address ");
+  ASSERT_TRUE(s().WaitForText("Sort: address")) << s().Screen();
+  EXPECT_NE(firstRow().find("TK000002.TIC"), std::string::npos) << s().Screen();
+  ExitWith(0);
+}
+
+TEST_F(ManyRowsTest, AMarkShowsOnATerminalWithoutColoursOrReverseVideo) {
+  StartTall({}, {{"TERM", "dumb"}});
+  ASSERT_TRUE(s().WaitForText(">    N/A ")) << s().Screen();
+  s().Key("Space");
+  ASSERT_TRUE(s().WaitForText("1 marked")) << s().Screen();
+  EXPECT_NE(LineOf("TK000002.TIC").find("\u2502*TK000002.TIC"), std::string::npos) << s().Screen();
+  EXPECT_NE(LineOf("README.txt").rfind(">", 0), std::string::npos) << s().Screen();
   ExitWith(0);
 }
 

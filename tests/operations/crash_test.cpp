@@ -20,6 +20,7 @@
 #include <set>
 
 #include "core/questions.h"
+#include "operations/batch.h"
 #include "operations/entry_ref.h"
 #include "operations/erase.h"
 #include "operations/files.h"
@@ -368,6 +369,37 @@ TEST_F(CrashTest, AReAddressLeavesTheFileInOnePlaceWithTheHeaderOfThatPlace) {
   KillEverywhere(merge, [&](const Files& files, bool done) {
     OneOf(files, merge.files, {{"out.003/00640001.flo", "B\r\nA\r\n"}}, done);
   });
+}
+
+TEST_F(CrashTest, ABatchOfANodesPacketsMadeCrashIsOneOfItsThreeStepsAfterAnyKill) {
+  // Both packets become the node's crash packet under one flag: the first
+  // is renamed to it, the second then joins what that rename made.
+  const std::string first = test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "one", "a"));
+  const std::string second =
+      test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "two", "b"));
+  const std::string merged = first.substr(0, first.size() - 2) + second.substr(58);
+  Scenario s{"batch of two packets made crash",
+             {{"out/00FA0008.out", first}, {"out/00FA0008.hut", second}},
+             [](Scanned& r) {
+               if (!r.Has("00FA0008.out") || !r.Has("00FA0008.hut")) return false;
+               FlavorRequest request{FLAVOR_CRASH,
+                                     {FlavorItemOf(r.list, *r.Find("00FA0008.out"), FLAVOR_CRASH),
+                                      FlavorItemOf(r.list, *r.Find("00FA0008.hut"), FLAVOR_CRASH)}};
+               LinkMergeTargets(&request);
+               const BatchOutcome outcome = ChangeFlavorMany(r.context, request, true);
+               return outcome.Count(ItemStatus::kDone) == 2 && outcome.busyNodes.empty() &&
+                      outcome.notices.empty();
+             }};
+  const Files renamed{{"out/00FA0008.cut", first}, {"out/00FA0008.hut", second}};
+  const Files joined{{"out/00FA0008.cut", merged}};
+  int kills = KillEverywhere(s, [&](const Files& files, bool done) {
+    // Each message in one file: never lost, never in two (the next run's
+    // look finishes or undoes a merge cut short).
+    EXPECT_TRUE(files == s.files || files == renamed || files == joined)
+        << ::testing::PrintToString(files);
+    if (done) { EXPECT_EQ(files, joined); }
+  });
+  EXPECT_GE(kills, 6);  // the flag, the rename, the merge's journal, rewrite and removals
 }
 
 }  // namespace

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "core/questions.h"
+#include "operations/batch.h"
 #include "operations/cleanup.h"
 #include "operations/erase.h"
 #include "operations/files.h"
 #include "operations/operation_test.h"
+#include "operations/packet_walk.h"
 #include "operations/readdress.h"
 #include "outbound/scan.h"
 #include "resources/vnk_rc.h"
@@ -173,6 +175,96 @@ TEST_F(StaleFlagTest, TheOperatorIsAskedWithNoFlagOfOursHeld) {
   EXPECT_EQ(yes.abouts[0], Out() + "/00fa0014.bsy (stale: 2 d)");
   EXPECT_EQ(yes.flagsWhileAsked, std::vector<std::vector<std::string>>{{"00fa0014.bsy"}});
   EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0014.out"});
+}
+
+// A batch over many nodes asks for each node whose only flag is stale once,
+// before it takes that node's flag and after it gave the last node's back.
+TEST_F(StaleFlagTest, ABatchAsksOnceForANodeWhoseOnlyFlagIsStaleWithNoFlagOfOursHeld) {
+  const int64_t gone = EndedProcess();
+  const std::string stale = std::to_string(gone) + "\n";
+  for (bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    for (const std::string& name : dir.List("out")) std::remove(dir.Path("out/" + name).c_str());
+    Put("00FA0008.out", test::PacketBytes(250, 8));
+    Put("00FA000C.out", test::PacketBytes(250, 12));
+    Put("00FA000C.flo", "/files/a.zip\r\n");
+    Put("00FA0014.out", test::PacketBytes(250, 20));
+    Flag("00fa000c.bsy", stale, 3 * 3600);
+    Scan();
+    FlavorRequest request;
+    request.flavor = FLAVOR_CRASH;
+    for (const char* name : {"00FA0008.out", "00FA000C.out", "00FA000C.flo", "00FA0014.out"})
+      request.items.push_back(FlavorItemOf(list, *Entry(name), FLAVOR_CRASH));
+    LinkMergeTargets(&request);
+    Watching asked(answer, [this] { return FlagsNow(); });
+    const BatchOutcome outcome = ChangeFlavorMany(Asking(&asked), request, false);
+    ASSERT_EQ(asked.abouts.size(), 1u);
+    EXPECT_EQ(asked.abouts[0], Out() + "/00fa000c.bsy (stale: process " + std::to_string(gone) +
+                                   " gone, 3 h)");
+    EXPECT_EQ(asked.flagsWhileAsked, std::vector<std::vector<std::string>>{{"00fa000c.bsy"}});
+    if (answer) {
+      EXPECT_EQ(outcome.Count(ItemStatus::kDone), 4u);
+      EXPECT_TRUE(outcome.busyNodes.empty());
+      EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA0008.cut", "00FA000C.clo",
+                                                           "00FA000C.cut", "00FA0014.cut"}));
+    } else {
+      std::vector<ItemStatus> statuses;
+      for (const BatchItem& item : outcome.items) statuses.push_back(item.outcome.status);
+      EXPECT_EQ(statuses, (std::vector<ItemStatus>{ItemStatus::kDone, ItemStatus::kBusy,
+                                                   ItemStatus::kBusy, ItemStatus::kDone}));
+      EXPECT_EQ(outcome.busyNodes, (std::vector<NetAddress>{{2, 250, 12, 0}}));
+      EXPECT_EQ(Get("00fa000c.bsy"), stale);
+      EXPECT_TRUE(Has("00FA000C.out"));
+      EXPECT_TRUE(Has("00FA000C.flo"));
+    }
+  }
+}
+
+// Re-addressed many at once to a node whose only flag is stale: asked once,
+// before the batch holds a flag (its own locks never ask); and the second
+// packet, which meets the first's new file, is offered the merge once all
+// nodes are done, with no flag held.
+TEST_F(StaleFlagTest, ABatchReAddressOffersTheNewNodesStaleFlagFirstAndItsMergesLast) {
+  Put("00FA0008.out", test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "one", "a")));
+  Put("00FA000C.out", test::PacketBytes(250, 12, test::PackedMessageBytes(250, 12, "two", "b")));
+  for (bool merge : {false, true}) {
+    SCOPED_TRACE(merge);
+    Flag("00fa0014.bsy", "", 2 * 86400);  // 250/20's, two days old
+    Scan();
+    const ReAddressRequest request{{Ref("00FA0008.out"), Ref("00FA000C.out")}, {2, 250, 20, 0}};
+    Watching yes = Yes();
+    std::vector<size_t> offered;
+    std::vector<std::string> flagsWhenOffered;
+    const BatchOutcome outcome =
+        ReAddressMany(Asking(&yes), request, [&](const std::vector<size_t>& places) {
+          offered = places;
+          flagsWhenOffered = FlagsNow();
+          return merge;
+        });
+    ASSERT_EQ(yes.abouts.size(), 1u);
+    EXPECT_EQ(yes.abouts[0], Out() + "/00fa0014.bsy (stale: 2 d)");
+    EXPECT_EQ(yes.flagsWhileAsked, std::vector<std::vector<std::string>>{{"00fa0014.bsy"}});
+    EXPECT_EQ(offered, std::vector<size_t>{1});
+    EXPECT_TRUE(flagsWhenOffered.empty());
+    EXPECT_TRUE(outcome.busyNodes.empty());
+    EXPECT_TRUE(outcome.notices.empty());
+    EXPECT_EQ(outcome.items[0].outcome.status, ItemStatus::kDone);
+    EXPECT_EQ(outcome.items[1].outcome.status, merge ? ItemStatus::kDone : ItemStatus::kSkipped);
+    std::vector<test::PackedMessage> messages;
+    ASSERT_TRUE(test::WalkPacket(Get("00FA0014.out"), &messages));
+    std::vector<std::string> subjects;
+    for (const test::PackedMessage& m : messages) subjects.push_back(m.subject);
+    if (merge) {
+      EXPECT_EQ(subjects, (std::vector<std::string>{"one", "two"}));
+      EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0014.out"});
+    } else {
+      EXPECT_EQ(subjects, std::vector<std::string>{"one"});
+      EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"00FA000C.out", "00FA0014.out"}));
+      // The next round starts as this one did.
+      std::remove(dir.Path("out/00FA0014.out").c_str());
+      Put("00FA0008.out", test::PacketBytes(250, 8, test::PackedMessageBytes(250, 8, "one", "a")));
+    }
+  }
 }
 
 TEST_F(StaleFlagTest, TheCleanUpRemovesTheStaleFlagsOfTheScanThatAreStaleStill) {

@@ -70,7 +70,7 @@ const Opening kOpenings[] = {
     {1400, 1, {}, {1401, 1, 2, 9999}, {}},
     {1500, 0, {{1505, 1506, 1507, 1508, 1509, 2701}},
      {1501, 1512, 1502, 1503, 1513, 1510, 1504, 1505, 1, 2, 9999}, {}},
-    {1700, 1, {{1704, 1705, 1706, 1708, 1707, 2702}}, {1702, 1704, 1, 2, 9999}, {}},
+    {1700, 1, {{1704, 1705, 1706, 1708, 1707, 2702}}, {1702, 2910, 2911, 1704, 1, 2, 9999}, {}},
     {1800, 1, {}, {1805, 1806, 1807, 1803, 1802, 1808, 1, 2, 9999}, {}},
     {1810, 1, {{1812, 1813, 1814, 1816, 1815, 2703}}, {1812, 1, 2, 9999}, {}},
     {1900, 1, {{1901, 1902, 1903}}, {1901, 1, 2, 9999}, {}},
@@ -80,6 +80,7 @@ const Opening kOpenings[] = {
     {2200, 1, {}, {2204, 1, 2, 9999}, {}},
     {2300, 1, {}, {2301, 2302, 2303, 2304, 2305, 1, 2, 9999}, {}},
     {2400, 1, {}, {2401, 1, 2, 9999}, {}},
+    {2900, 1, {}, {2901, 1, 2, 9999}, {}},
 };
 
 TEST(DialogState, EveryDialogOpensWithItsDefaultButtonGroupsFocusOrderAndChecks) {
@@ -100,17 +101,17 @@ TEST(DialogState, EveryDialogOpensWithItsDefaultButtonGroupsFocusOrderAndChecks)
 TEST(DialogState, TabWalksTheStopsRoundAndOneRadioGroupIsOneStop) {
   DialogState s(Get(1700));
   std::vector<int> forward;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 7; ++i) {
     forward.push_back(s.NextTabStop(1));
     s.OperatorFocus(forward.back());
   }
-  EXPECT_EQ(forward, (std::vector<int>{1704, 1, 2, 9999, 1702}));
+  EXPECT_EQ(forward, (std::vector<int>{2910, 2911, 1704, 1, 2, 9999, 1702}));
   EXPECT_EQ(s.NextTabStop(-1), 9999);
   // The group's stop follows its checked button, and the focus within it.
   s.Click(1706);
-  EXPECT_EQ(s.TabStops(), (std::vector<int>{1702, 1706, 1, 2, 9999}));
+  EXPECT_EQ(s.TabStops(), (std::vector<int>{1702, 2910, 2911, 1706, 1, 2, 9999}));
   s.OperatorFocus(1708);
-  EXPECT_EQ(s.TabStops(), (std::vector<int>{1702, 1708, 1, 2, 9999}));
+  EXPECT_EQ(s.TabStops(), (std::vector<int>{1702, 2910, 2911, 1708, 1, 2, 9999}));
   EXPECT_EQ(s.NextTabStop(1), 1);
 }
 

@@ -90,6 +90,8 @@ const std::map<int, std::vector<Expected>> kExpected = {
     {1700,
      {{1701, K::kStatic, "Node"},
       {1702, K::kEntry, "", 20},
+      {2910, K::kPushButton, "Accept"},
+      {2911, K::kListBox, nullptr, 0, CTL_MULTISEL},
       {1703, K::kGroupBox, "Flavor"},
       {1704, K::kRadioButton, "Normal"},
       {1705, K::kRadioButton, "Crash"},
@@ -171,6 +173,10 @@ const std::map<int, std::vector<Expected>> kExpected = {
      {{9998, K::kStatic, "Find rows whose name, path or address holds"},
       {2401, K::kEntry, "", 60},
       kOk, kCancel, kHelp}},
+    {2900,
+     {{9998, K::kStatic, "Rows whose names match (* and ?)"},
+      {2901, K::kEntry, "", 60},
+      kOk, kCancel, kHelp}},
 };
 
 const std::map<int, std::string> kTitles = {
@@ -187,6 +193,7 @@ const std::map<int, std::string> kTitles = {
     {2200, "Enter Nodelist Search Argument"},
     {2300, "VNK Compile Nodelist"},
     {2400, "VNK Search"},
+    {2900, "VNK Mark Rows"},
 };
 
 const ControlTemplate* Find(const DialogTemplate& d, int id, const char* text = nullptr) {
@@ -341,7 +348,7 @@ TEST(DialogTemplates, FirstFocusIsWhereTheOperatorBegins) {
       {1100, 1},    {1200, 1201}, {1300, 1301}, {1400, 1401}, {1500, 1501}, {1700, 1702},
       {1800, 1805}, {1810, 1812}, {1900, 1901}, {2000, 2001}, {2200, 2204},
       {2300, 2301},
-      {2400, 2401},
+      {2400, 2401}, {2900, 2901},
   };
   for (const auto& [id, focus] : expected) {
     const DialogTemplate& d = Get(id);

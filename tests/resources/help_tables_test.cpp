@@ -17,6 +17,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
       {2000, 11000, 11010}, {2200, 11001, 11070}, {2400, 12100, 12110},
       {1100, 0, 0},  // the About box: known, without help
       {2300, 12000, 12010},  // the nodelist compiler
+      {2900, 12651, 12652},  // marking rows by a wildcard
   };
   EXPECT_EQ(HelpTable().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -70,6 +71,11 @@ TEST(HelpSubtables, MapItemsToPanels) {
       {12000, 2305, 12060},
       // The list search.
       {12100, 2401, 12120},
+      // Many rows: the sort pop-up's items, the wildcard, the poll's list.
+      {2000, 2121, 12670}, {2000, 2122, 12670}, {2000, 2123, 12670}, {2000, 2124, 12670},
+      {2000, 2125, 12670}, {2000, 2126, 12670},
+      {12651, 2901, 12653},
+      {7000, 2910, 12700}, {7000, 2911, 12701},
   };
   size_t count = 0;
   for (const Item& i : items) {

@@ -56,8 +56,8 @@ TEST(CommandTable, TheKeyHintsAreTheFixedKeysThenTheRowsWithAHint) {
   std::vector<std::string> keys;
   for (const KeyHint& h : MainKeyHints()) keys.push_back(h.key + "=" + h.label);
   EXPECT_EQ(keys, (std::vector<std::string>{"F1=Help", "F10=Menu", "Enter=Actions", "/=Search",
-                                            "Alt+F=Filter", "Alt+Z=Zone", "Alt+L=Rescan",
-                                            "Alt+X=Exit"}));
+                                            "Space=Mark", "F3=Queue", "Alt+F=Filter",
+                                            "Alt+Z=Zone", "Alt+L=Rescan", "Alt+X=Exit"}));
 }
 
 }  // namespace

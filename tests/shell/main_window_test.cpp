@@ -216,6 +216,32 @@ TEST_F(MainWindowTest, APopUpActionWorksOnTheEntryOfItsRow) {
   EXPECT_EQ(ui.boxes.at(0).title, "Flavor Change Error");
 }
 
+TEST_F(MainWindowTest, CtrlClickMarksATitleSortsAndEnterInTheSummaryGoesBackToItsNode) {
+  StoreConfig();
+  std::vector<std::string> summary;
+  ui.QueueMain({test::ControlClickRow(1), test::ColumnClick(COLUMN_SIZE),
+                test::ColumnClick(COLUMN_SIZE), Command(IDM_QUEUE_SUMMARY),
+                MainCall([&] {
+                  for (size_t i = 0; i < ui.list.Count(); ++i) summary.push_back(ui.list.RowText(i));
+                }),
+                ListHelp(), EnterRow(1), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(summary, (std::vector<std::string>{"250/7|1|6|0s||Normal 6  busy", "250/8|0|0|||"}));
+  EXPECT_EQ(ui.helpShown.back().second, HP_QUEUE_SUMMARY);
+  // Back in the list, sorted by size the other way round, at 250/8's row.
+  EXPECT_EQ(NameAt(0), "00FA0007.out");
+  EXPECT_EQ(SelectedName(), "00FA0008.clo");
+  EXPECT_TRUE(ui.list.At(0)->marked);
+  EXPECT_EQ(ui.statusLine,
+            "3 of 3 rows  |  1 marked, 6 bytes  |  Filter: none  |  Sort: size, reversed");
+  // The next start shows the list in that order.
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(NameAt(0), "00FA0007.out");
+  EXPECT_EQ(ui.statusLine,
+            "3 of 3 rows  |  0 marked, 0 bytes  |  Filter: none  |  Sort: size, reversed");
+}
+
 TEST_F(MainWindowTest, CompileNodelistRunsItsDialogAndLeavesTheListAsItIs) {
   StoreConfig();
   dir.Write("weekly.txt", ";A Tiny list without a CRC\r\nZone,2,Z,Brussels,Anna_Zed,1-1,300\r\n"
@@ -279,10 +305,12 @@ TEST_F(MainWindowTest, TheWindowHasItsKeyHintsAndTheListsOwnKeys) {
   ui.QueueMain({Command(IDM_EXIT)});
   EXPECT_EQ(Run(), 0);
   const std::vector<KeyHint>& main = ui.keyHints[KeyHintLine::kMainWindow];
+  EXPECT_EQ(FitKeyHints(main, 118),
+            "F1 Help  F10 Menu  Enter Actions  / Search  Space Mark  F3 Queue  Alt+F Filter  "
+            "Alt+Z Zone  Alt+L Rescan  Alt+X Exit");
   EXPECT_EQ(FitKeyHints(main, 98),
-            "F1 Help  F10 Menu  Enter Actions  / Search  Alt+F Filter  Alt+Z Zone  Alt+L Rescan  "
+            "F1 Help F10 Menu Enter Act / Find Spc Mark F3 Que Alt+F Filt Alt+Z Zone Alt+L Scan "
             "Alt+X Exit");
-  EXPECT_EQ(FitKeyHints(main, 78), "F1 Help F10 Menu Enter Act / Find Alt+F Filt Alt+Z Zone Alt+L Scan Alt+X Exit");
   EXPECT_EQ(FitKeyHints(ui.keyHints[KeyHintLine::kHelpViewer], 80),
             "Tab next link  Enter follow  Backspace back  Esc close");
   EXPECT_EQ(FitKeyHints(ui.keyHints[KeyHintLine::kHelpViewer], 38), "Tab link Enter go Bksp back Esc close");
@@ -290,8 +318,18 @@ TEST_F(MainWindowTest, TheWindowHasItsKeyHintsAndTheListsOwnKeys) {
   std::vector<std::pair<char, int>> keys;
   for (size_t i = 0; i < ui.accelerators[0]->count; ++i)
     keys.emplace_back(ui.accelerators[0]->keys[i].key, ui.accelerators[0]->keys[i].command);
-  EXPECT_EQ(keys, (std::vector<std::pair<char, int>>{{'/', IDM_SEARCH}, {7, IDM_SEARCH}, {'n', IDM_SEARCH_NEXT}}));
+  EXPECT_EQ(keys, (std::vector<std::pair<char, int>>{{'/', IDM_SEARCH},
+                                                      {7, IDM_SEARCH},
+                                                      {'n', IDM_SEARCH_NEXT},
+                                                      {' ', IDM_MARK},
+                                                      {0, IDM_MARK},
+                                                      {'+', IDM_MARK_MATCHING},
+                                                      {'-', IDM_UNMARK_MATCHING},
+                                                      {'*', IDM_INVERT_MARKS},
+                                                      {3, IDM_QUEUE_SUMMARY},
+                                                      {6, IDM_SORT_MENU}}));
   EXPECT_EQ(ui.accelerators[0]->keys[1].kind, AcceleratorKind::kFunction);
+  EXPECT_EQ(ui.accelerators[0]->keys[4].kind, AcceleratorKind::kInsert);
   EXPECT_EQ(ui.directoryWatch, nullptr);  // no watch given: the outbound is not followed
 }
 

@@ -25,6 +25,8 @@ Step Call(std::function<void(Dialog&)> call) { return Step{Step::Kind::kCall, 0,
 MainEvent Command(int id) { return MainEvent{MainEvent::Kind::kCommand, id, {}}; }
 MainEvent EnterRow(int row) { return MainEvent{MainEvent::Kind::kEnterRow, row, {}}; }
 MainEvent EnterEmpty() { return MainEvent{MainEvent::Kind::kEnterEmpty, 0, {}}; }
+MainEvent ControlClickRow(int row) { return MainEvent{MainEvent::Kind::kControlClickRow, row, {}}; }
+MainEvent ColumnClick(int column) { return MainEvent{MainEvent::Kind::kColumnClick, column, {}}; }
 MainEvent ListHelp() { return MainEvent{MainEvent::Kind::kListHelp, 0, {}}; }
 MainEvent MenuHelp(int item) { return MainEvent{MainEvent::Kind::kMenuHelp, item, {}}; }
 MainEvent CloseWindow() { return MainEvent{MainEvent::Kind::kClose, 0, {}}; }
@@ -474,6 +476,17 @@ void ScriptedUi::RunMessageLoop() {
         break;
       case MainEvent::Kind::kEnterEmpty:
         handler_->OnControl(CN_ENTER, nullptr);
+        break;
+      case MainEvent::Kind::kControlClickRow:
+        if (e.value < 0 || size_t(e.value) >= list.Count()) {
+          ADD_FAILURE() << "no row " << e.value << " in the list";
+          break;
+        }
+        list.Pick(list.At(size_t(e.value)));
+        handler_->OnControl(CN_TOGGLE_MARK, list.At(size_t(e.value)));
+        break;
+      case MainEvent::Kind::kColumnClick:
+        handler_->OnColumnClick(e.value);
         break;
       case MainEvent::Kind::kListHelp:
         handler_->OnControl(CN_HELP, nullptr);

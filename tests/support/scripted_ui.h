@@ -142,7 +142,7 @@ class ScriptedListView : public ListView {
 struct MainEvent {
   enum class Kind {
     kCommand, kEnterRow, kEnterEmpty, kListHelp, kMenuHelp, kClose, kCall, kDirectoryChanged,
-    kTimers,
+    kTimers, kControlClickRow, kColumnClick,
   };
   Kind kind;
   int value = 0;
@@ -151,6 +151,10 @@ struct MainEvent {
 MainEvent Command(int id);
 MainEvent EnterRow(int row);  // CN_ENTER on the row at this index of the view
 MainEvent EnterEmpty();       // CN_ENTER on empty space
+// Ctrl and a click on the row at this index: the view selects it, then
+// CN_TOGGLE_MARK.
+MainEvent ControlClickRow(int row);
+MainEvent ColumnClick(int column);  // a click on a column's title
 MainEvent ListHelp();         // F1 in the list: CN_HELP
 MainEvent MenuHelp(int item); // F1 on a highlighted menu item (0: none highlighted)
 MainEvent CloseWindow();
@@ -218,6 +222,7 @@ class ScriptedUi : public Ui {
   void DestroyMainWindow() override { mainWindow = false; }
   void AddAccelerators(const AcceleratorTable& accelerators) override;
   void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) override;
+  void SetStatusLine(const std::string& text) override { statusLine = text; }
   void SetDirectoryWatch(DirectoryWatch* watch) override { directoryWatch = watch; }
   void StartTimer(int id, int milliseconds) override;
   void StopTimer(int id) override;
@@ -250,6 +255,7 @@ class ScriptedUi : public Ui {
   bool mainWindow = false;
   std::vector<const AcceleratorTable*> accelerators;  // AddAccelerators, in order
   std::map<KeyHintLine, std::vector<KeyHint>> keyHints;
+  std::string statusLine;  // the last one set
   DirectoryWatch* directoryWatch = nullptr;
   std::vector<std::pair<int, int>> timersStarted;  // id, milliseconds, every start
   std::vector<int> timers;                         // the timers running, in start order

@@ -229,6 +229,38 @@ void RecordList::Invalidate() {
   Repaint();
 }
 
+void RecordList::Refresh() { Repaint(); }
+
+void RecordList::Reorder(std::vector<ListRecord*> records) {
+  Compact();
+  if (records.size() != records_.size()) {
+    ListView::Reorder(std::move(records));
+    return;
+  }
+  records_ = std::move(records);
+  for (size_t i = 0; i < records_.size(); ++i) records_[i]->viewSlot = int32_t(i);
+  selected_ = selectedRecord_ != nullptr ? selectedRecord_->viewSlot : -1;
+  KeepSelectionVisible();
+  Repaint();
+}
+
+PreparedRows RecordList::TakeRows() {
+  Compact();
+  PreparedRows rows;
+  rows.records = std::move(records_);
+  for (ListRecord* r : rows.records) r->viewSlot = -1;
+  rows.measured = true;
+  for (int c = 0; c < kListColumnCount - 1; ++c) rows.widest[size_t(c)] = measured_[size_t(c)];
+  RemoveAll();
+  return rows;
+}
+
+void RecordList::MoveSelection(long rows) {
+  Compact();
+  MoveTo(selected_ < 0 ? 0 : selected_ + rows);
+  Repaint();
+}
+
 void RecordList::Focus() {
   if (shown_) {
     setFocus();
@@ -313,6 +345,17 @@ void RecordList::Repaint() {
   if (shown_ && isShown()) redraw();
 }
 
+int RecordList::ColumnAt(int x) const {
+  const auto widths = Widths();
+  int start = 1;
+  for (int c = 0; c < kListColumnCount - 1; ++c) {
+    const int end = start + widths[size_t(c)] + 3;  // " text " and the separator
+    if (x < end) return c;
+    start = end;
+  }
+  return kListColumnCount - 1;
+}
+
 long RecordList::RowAt(int y) const {
   int row = y - kHeaderRows - 1;
   if (row < 0 || row >= VisibleRows()) return -1;
@@ -372,11 +415,13 @@ void RecordList::draw() {
     long index = top_ + r;
     FString text;
     bool isSelected = index == selected_;
+    bool isMarked = false;
     if (index < long(records_.size())) {
       const ListRecord* rec = records_[size_t(index)];
+      isMarked = rec->marked;
       for (int c = 0; c < kListColumnCount; ++c) {
         std::string_view cell = rec->Cell(c, room);
-        text += L' ';
+        text += c == kListColumnCount - 1 && isMarked ? L'*' : L' ';
         text += Aligned(ShownCell(cell, c, widths[size_t(c)]), widths[size_t(c)],
                         columns_[size_t(c)].align);
         if (c < kListColumnCount - 1) {
@@ -392,9 +437,16 @@ void RecordList::draw() {
         text += kVertical;
       }
     }
-    if (isSelected) {
+    if (isSelected && isMarked) {
+      if (hasFocus())
+        setColor(wc->selected_current_element_focus_fg, wc->selected_current_element_focus_bg);
+      else
+        setColor(wc->selected_current_element_fg, wc->selected_current_element_bg);
+    } else if (isSelected) {
       if (hasFocus()) setColor(wc->current_element_focus_fg, wc->current_element_focus_bg);
       else setColor(wc->current_element_fg, wc->current_element_bg);
+    } else if (isMarked) {
+      setColor(wc->selected_list_fg, wc->selected_list_bg);
     } else {
       setColor(wc->list_fg, wc->list_bg);
     }
@@ -402,8 +454,11 @@ void RecordList::draw() {
     // terminal without that by a ">" in its first column (always blank).
     const bool reverse = isSelected && Monochrome();
     if (reverse && !HasReverseVideo() && !text.isEmpty()) text[0] = L'>';
+    const bool bold = isMarked && Monochrome();
     if (reverse) setReverse(true);
+    if (bold) setBold(true);
     line(kHeaderRows + 1 + r, text);
+    if (bold) setBold(false);
     if (reverse) setReverse(false);
   }
 }
@@ -452,11 +507,20 @@ void RecordList::onKeyPress(finalcut::FKeyEvent* ev) {
 }
 
 void RecordList::onMouseDown(finalcut::FMouseEvent* ev) {
-  if (ev->getButton() != finalcut::MouseButton::Left) return;
+  using finalcut::MouseButton;
+  // The button comes with the keys held: Ctrl marks.
+  const MouseButton button = ev->getButton();
+  if ((button & MouseButton::Left) != MouseButton::Left) return;
+  const bool control = (button & MouseButton::Control) == MouseButton::Control;
   setFocus();
+  if (ev->getY() == kHeaderRows - 1) {  // the column titles
+    if (headingClicked) headingClicked(ColumnAt(ev->getX()));
+    return;
+  }
   long index = RowAt(ev->getY());
   if (index >= 0) MoveTo(index);
   Repaint();
+  if (index >= 0 && control && notify) notify(CN_TOGGLE_MARK, records_[size_t(index)]);
 }
 
 void RecordList::onMouseDoubleClick(finalcut::FMouseEvent* ev) {

@@ -3,7 +3,10 @@
 // a selection bar, and scrolling.  The records stay in a vector and only the
 // visible rows are drawn, so a large outbound inserts and removes fast: a
 // record's index is kept in its viewSlot, a removal leaves a hole, and the
-// holes are closed in one pass before the rows are next looked at.
+// holes are closed in one pass before the rows are next looked at.  A
+// marked row is drawn in the colours the toolkit gives the items a list box
+// has selected, with "*" in the blank before its name (bold, without
+// colours), so that it shows as marked on every terminal.
 #ifndef VNK_PLATFORM_TERMINAL_LIST_VIEW_H_
 #define VNK_PLATFORM_TERMINAL_LIST_VIEW_H_
 
@@ -22,8 +25,10 @@ class RecordList final : public finalcut::FWidget, public ListView {
  public:
   explicit RecordList(finalcut::FWidget* parent);
 
-  // CN_ENTER (record or null) and CN_HELP go here.
+  // CN_ENTER (record or null), CN_HELP and CN_TOGGLE_MARK go here.
   std::function<void(int notify, ListRecord* record)> notify;
+  // A click on a column's title.
+  std::function<void(int column)> headingClicked;
 
   // ListView
   void SetColumns(const ListColumn* columns, int count) override;
@@ -38,6 +43,11 @@ class RecordList final : public finalcut::FWidget, public ListView {
   void Remove(ListRecord* record) override;
   void RemoveAll() override;
   void Invalidate() override;
+  void Refresh() override;
+  void Reorder(std::vector<ListRecord*> records) override;
+  // The records with the widths measured of them, for InsertPrepared.
+  PreparedRows TakeRows() override;
+  void MoveSelection(long rows) override;
   void Focus() override;
   void Show() override;
   bool IsVisible() const override { return shown_; }
@@ -80,6 +90,8 @@ class RecordList final : public finalcut::FWidget, public ListView {
   void Repaint();
   // The record index under a widget row (1-based y), or -1.
   long RowAt(int y) const;
+  // The column whose title lies under widget column x (1-based), or -1.
+  int ColumnAt(int x) const;
 
   std::vector<ListColumn> columns_;
   std::array<std::string, kListColumnCount> titles_;

@@ -68,6 +68,8 @@ FKey KeyOf(const Accelerator& a) {
       if (a.key == 11) return FKey::F11;
       if (a.key == 12) return FKey::F12;
       return FKey::None;
+    case AcceleratorKind::kInsert:
+      return FKey::Insert;
   }
   return FKey::None;
 }
@@ -181,6 +183,7 @@ class TerminalUi::Impl {
   class App;
   class Frame;
   class HintBar;
+  class StatusBar;
   class Menu;
 
   Impl();
@@ -208,6 +211,7 @@ class TerminalUi::Impl {
   Frame* frame_ = nullptr;
   terminal::RecordList* list_ = nullptr;
   HintBar* hints_ = nullptr;
+  StatusBar* status_ = nullptr;  // shown once the program has set a status line
   finalcut::FMenuBar* menuBar_ = nullptr;
   std::vector<finalcut::FWidget*> topItems_;
   finalcut::FWidget::FAcceleratorList stashedAccels_;
@@ -234,6 +238,7 @@ class TerminalUi::Impl {
   bool dispatching_ = false;
   bool closeSent_ = false;
   bool inLayout_ = false;
+  bool statusSet_ = false;  // the program has set a status line
   // Taken before the toolkit installs its own handlers.
   bool hangupIgnored_ = HangupIgnoredAtStart();
 };
@@ -315,6 +320,39 @@ class TerminalUi::Impl::HintBar final : public finalcut::FWidget {
   std::vector<KeyHint> hints_;
 };
 
+// The row above the key hints: the status line the program sets, cut to
+// the width.
+class TerminalUi::Impl::StatusBar final : public finalcut::FWidget {
+ public:
+  explicit StatusBar(finalcut::FWidget* parent) : finalcut::FWidget(parent) {
+    unsetFocusable();
+    hide();
+  }
+
+  void SetText(const std::string& text) {
+    text_ = text;
+    if (isShown()) redraw();
+  }
+
+ protected:
+  void draw() override {
+    const auto& wc = getColorTheme();
+    const std::size_t width = getWidth();
+    std::string text(1, ' ');
+    text += text_;
+    FString line = terminal::ToShown(text);
+    if (finalcut::getColumnWidth(line) > width)
+      line = finalcut::getColumnSubString(line, 1, width);
+    const std::size_t used = finalcut::getColumnWidth(line);
+    if (used < width) line += FString(width - used, L' ');
+    setColor(wc->dialog_fg, wc->dialog_bg);
+    print() << FPoint{1, 1} << line;
+  }
+
+ private:
+  std::string text_;
+};
+
 // A drop-down or pop-up menu: F1 on a highlighted item asks for its help.
 class TerminalUi::Impl::Menu final : public finalcut::FMenu {
  public:
@@ -353,9 +391,15 @@ TerminalUi::Impl::Impl() {
   finalcut::FWidget::setMainWidget(frame_);
   list_ = new terminal::RecordList(frame_);
   hints_ = new HintBar(frame_);
+  status_ = new StatusBar(frame_);
   list_->notify = [this](int notify, ListRecord* record) {
     Queue([this, notify, record] {
       if (handler_) handler_->OnControl(notify, record);
+    });
+  };
+  list_->headingClicked = [this](int column) {
+    Queue([this, column] {
+      if (handler_) handler_->OnColumnClick(column);
     });
   };
 
@@ -427,6 +471,7 @@ void TerminalUi::Impl::EnsureScreen() {
   frame_->setText(terminal::ToF(frameTitle_));
   Layout();
   frame_->show();
+  if (statusSet_) status_->show();
   // The toolkit has read the terminal's description and chosen its colour
   // theme on the first show.
   AcceptHomeEndForms();
@@ -450,11 +495,19 @@ void TerminalUi::Impl::Layout() {
   FSize size{app_->getClientWidth(), app_->getClientHeight()};
   if (size.getWidth() == 0 || size.getHeight() == 0) size = TerminalSize();
   frame_->setGeometry(FPoint{1, 1}, size, false);
-  // The frame title takes the frame's first row, the key hints its last.
+  // The frame title takes the frame's first row, the key hints its last,
+  // the status line (once there is one) the row above them.
   const std::size_t height = size.getHeight();
-  list_->setGeometry(FPoint{1, 1}, FSize{size.getWidth(), height > 2 ? height - 2 : 1}, false);
+  const bool status = status_ != nullptr && statusSet_ && height > 3;
+  const std::size_t below = status ? 3 : 2;
+  list_->setGeometry(FPoint{1, 1}, FSize{size.getWidth(), height > below ? height - below : 1},
+                     false);
   if (hints_ != nullptr)
     hints_->setGeometry(FPoint{1, int(height > 2 ? height - 1 : 2)}, FSize{size.getWidth(), 1}, false);
+  if (status) {
+    status_->setGeometry(FPoint{1, int(height - 2)}, FSize{size.getWidth(), 1}, false);
+    if (!status_->isShown() && frame_->isShown()) status_->show();
+  }
   inLayout_ = false;
 }
 
@@ -971,6 +1024,15 @@ void TerminalUi::AddAccelerators(const AcceleratorTable& accelerators) {
   for (size_t i = 0; i < accelerators.count; ++i) {
     FKey key = KeyOf(accelerators.keys[i]);
     if (key != FKey::None) impl_->accelerators_[key] = accelerators.keys[i].command;
+  }
+}
+
+void TerminalUi::SetStatusLine(const std::string& text) {
+  Impl& m = *impl_;
+  m.status_->SetText(text);
+  if (!m.statusSet_) {
+    m.statusSet_ = true;
+    m.Layout();
   }
 }
 

@@ -73,6 +73,7 @@ class TerminalUi final : public Ui {
   void ShowPopupMenu(const MenuTemplate& menu, int selectItem) override;
   void AddAccelerators(const AcceleratorTable& accelerators) override;
   void SetKeyHints(KeyHintLine line, const std::vector<KeyHint>& hints) override;
+  void SetStatusLine(const std::string& text) override;
   void SetDirectoryWatch(DirectoryWatch* watch) override;
   void StartTimer(int id, int milliseconds) override;
   void StopTimer(int id) override;
