@@ -20,4 +20,21 @@ Context::Context(const PlatformServices& services)
       clock(Given(services.clock)),
       watch(services.watch) {}
 
+Network Context::CurrentNetwork() const {
+  std::vector<Network> all = Networks();
+  return networks.current < all.size() ? all[networks.current] : all[0];
+}
+
+std::string Context::OutboundDir() const {
+  if (networks.current == 0 || networks.current >= networks.networks.size())
+    return ConfigText(config.outboundDir);
+  return networks.networks[networks.current].Shown();
+}
+
+std::string Context::NodelistDir() const {
+  if (networks.current == 0 || networks.current >= networks.networks.size())
+    return ConfigText(config.nodelistDir);
+  return networks.networks[networks.current].nodelistDir;
+}
+
 }  // namespace vnk
