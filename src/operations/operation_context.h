@@ -1,8 +1,11 @@
 // Where an operation works and what it needs of the program: the file
 // system, the clock (polls are dated), the outbound directory shown (the
-// outbound of one zone; the others lie beside it) and the own address.
-// A plain value: the program makes one from its context for each
-// operation, a script from its configuration.
+// outbound of one zone of a network; the others lie beside it), the
+// network's own address (the origin of polls, the base of ArcMail names)
+// and the zone of its main outbound.  A plain value: the program makes one
+// from its context for each operation, a script from its configuration
+// (NetworkOperationContext, operations/network_context.h, for a network
+// chosen by name).
 #ifndef VNK_OPERATIONS_OPERATION_CONTEXT_H_
 #define VNK_OPERATIONS_OPERATION_CONTEXT_H_
 
@@ -20,6 +23,11 @@ struct OperationContext {
   Clock& clock;
   std::string outboundDir;
   NetAddress own;
+  // The zone the main outbound serves (the network's default zone); 0: the
+  // own address's.
+  uint16_t baseZone = 0;
+
+  uint16_t BaseZone() const { return baseZone != 0 ? baseZone : own.zone; }
 };
 
 }  // namespace vnk

@@ -17,7 +17,7 @@ struct OutboundEntry;
 struct Program;
 
 // The operations' view of the program: its disk, clock, outbound shown and
-// own address.
+// the own address of the network shown (program/networks.h: OperationsFor).
 OperationContext OperationsOf(Program& program);
 
 // Applies to the program's outbound list what `outcome` says of the

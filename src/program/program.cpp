@@ -28,7 +28,7 @@ bool SetCurrentZone(Program& program, std::string_view outboundDir) {
   uint16_t zone = 0;
   switch (ZoneOfOutbound(outboundDir, &zone)) {
     case OutboundZone::kOwnZone:
-      program.currentZone = program.config.ownAddress.zone;
+      program.currentZone = program.CurrentNetwork().defaultZone;
       return true;
     case OutboundZone::kZone:
       program.currentZone = zone;

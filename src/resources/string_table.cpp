@@ -131,8 +131,8 @@ constexpr StringEntry kStrings[] = {
     // The conversions of each text are fixed (compile_text.h fills them).
     {IDS_COMPILE_TITLE, "VNK Compile Nodelist"},
     {IDS_COMPILE_USAGE,
-     "usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST] [--out DIR]\n"
-     "                               [--ignore-crc] NODELIST\n"
+     "usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST]\n"
+     "                               [--out DIR | --network NAME] [--ignore-crc] NODELIST\n"
      "Compiles the text nodelist NODELIST (or a ZIP archive holding it), after applying\n"
      "each NODEDIFF in order, into NODEX.DAT, NODEX.NDX and SYSOP.NDX in DIR (by default\n"
      "the nodelist directory set in VNK.INI).  Down nodes are left out.\n"
@@ -140,6 +140,7 @@ constexpr StringEntry kStrings[] = {
      "                       the new list is written next to the old one\n"
      "  --points POINTLIST   add the points of this pointlist (Boss format)\n"
      "  --out DIR            write the nodelist files into DIR\n"
+     "  --network NAME       write them into the nodelist directory of network NAME\n"
      "  --ignore-crc         compile even when the list's CRC does not match\n"
      "  --help               show this text\n"
      "Exit status: 0 compiled, 1 the compile failed (the old nodelist is kept),\n"
@@ -195,12 +196,15 @@ constexpr StringEntry kStrings[] = {
     {IDS_HELP_HINT_FOLLOW, "Enter\tfollow\tEnter\tgo"},
     {IDS_HELP_HINT_BACK, "Backspace\tback\tBksp\tback"},
     {IDS_HELP_HINT_CLOSE, "Esc\tclose\tEsc\tclose"},
-    {IDS_USAGE, "Usage: vornak [--no-watch] [--help] [--version]"},
+    {IDS_USAGE, "Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]"},
     {IDS_HELP_TEXT,
      "Shows and edits the outbound of a FidoNet mailer in the terminal.\n"
      "Settings are kept in VNK.INI in the directory it is started in.\n"
      "\n"
      "  --no-watch   do not follow changes of the outbound directory\n"
+     "  --import-binkd FILE\n"
+     "               read the networks (domains and addresses) of binkd's\n"
+     "               configuration FILE into VNK.INI and exit\n"
      "  --help       print this text and exit\n"
      "  --version    print the version and exit\n"
      "\n"

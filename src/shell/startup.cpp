@@ -11,13 +11,16 @@
 #include <thread>
 
 #include "core/config_record.h"
+#include "core/network.h"
 #include "operations/change_journal.h"
+#include "operations/network_context.h"
 #include "program/outcome_applied.h"
 #include "ui/help.h"
 #include "ui/outcome_shown.h"
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "program/reaction.h"
 #include "program/scan_shown.h"
@@ -60,13 +63,19 @@ class FirstScan {
   FirstScan(Program& program, bool start) : program_(program) {
     ConfigRecord config;
     if (!start || !LoadConfig(program.profile, &config)) return;
-    dir_ = ConfigText(config.outboundDir);
-    own_ = config.ownAddress;
+    // The outbound shown, of the network shown.
+    const NetworkSet networks = LoadNetworks(program.profile);
+    const std::vector<Network> every = NetworksOf(config, networks);
+    const Network& shown = every[networks.current < every.size() ? networks.current : 0];
+    dir_ = networks.current == 0 ? ConfigText(config.outboundDir) : shown.Shown();
+    own_ = NetworkScanPlace(program.fs, shown, dir_).ownAddress;
     filter_ = config.fileFilter;
     // A merge or re-address a killed run left unfinished is finished or
     // undone before anything reads the outbound; what was done is told
     // once the list is shown.
-    (void)RecoverUnfinished(OperationContext{program.fs, program.clock, dir_, own_}, &recovered_);
+    OperationContext context = NetworkOperationContext(program.fs, program.clock, shown);
+    context.outboundDir = dir_;
+    (void)RecoverUnfinished(context, &recovered_);
     hold_ = program.ui.HoldsProgress();
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
@@ -224,7 +233,7 @@ int RunProgram(Program& program, const StartOptions& options) {
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_CREATE_WINDOW_FAILED, MB_OK | MB_ERROR);
     return 1;
   }
-  program.ui.SetFrameTitle(title);
+  program.ui.SetFrameTitle(FrameTitle(program));
   InitHelp(program);
   firstScan.Show();
   program.ui.RunMessageLoop();

@@ -1,10 +1,12 @@
 #include "ui/zone_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/address.h"
 #include "core/config_record.h"
 #include "operations/change_journal.h"
+#include "operations/network_context.h"
 #include "program/outcome_applied.h"
 #include "ui/dialog_commands.h"
 #include "ui/outcome_shown.h"
@@ -12,61 +14,43 @@
 #include "ui/run_dialog.h"
 #include "platform/file_system.h"
 #include "platform/hex.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
 
-namespace {
-
-// Orders the base outbound first, then the zones by number.
-bool ZoneOrder(const std::string& a, const std::string& b) {
-  size_t da = a.find('.'), db = b.find('.');
-  if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
-  if (da == std::string::npos) return a < b;
-  uint32_t za = LeadingHex16(std::string_view(a).substr(da + 1));
-  uint32_t zb = LeadingHex16(std::string_view(b).substr(db + 1));
-  if (za != zb) return za < zb;
-  return a < b;
+std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir) {
+  std::vector<ZoneOutbound> list;
+  for (ZoneDir& z : ZoneOutboundsOnDisk(fs, outboundDir, 0))
+    list.push_back({-1, std::move(z.path), 0, z.zone});
+  if (list.size() < 2) list.clear();
+  return list;
 }
 
-}  // namespace
-
-std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir) {
-  std::string base = BaseOutbound(outboundDir);
-  size_t slash = base.find_last_of('/');
-  // A relative outbound keeps relative paths: the parent is then the
-  // working directory.
-  std::string parent = slash == std::string::npos ? std::string() : base.substr(0, slash);
-  std::string baseName = slash == std::string::npos ? base : base.substr(slash + 1);
-  if (slash == 0) parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
-
-  std::vector<std::string> names;
-  if (auto search = fs.Search(parent, baseName + "*", SearchKind::kDirectories)) {
-    FileInfo info;
-    while (search->Next(&info)) {
-      const std::string& name = info.name;
-      if (EqualsNoCase(name, baseName)) {
-        names.push_back(name);
-      } else if (name.size() > baseName.size() + 1 && name[baseName.size()] == '.' &&
-                 EqualsNoCase(name.substr(0, baseName.size()), baseName) &&
-                 IsHexText(name.substr(baseName.size() + 1)) &&
-                 name.find('.', baseName.size() + 1) == std::string::npos) {
-        names.push_back(name);
-      }
-    }
-  }
+std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs, const std::vector<Network>& all) {
   std::vector<ZoneOutbound> list;
-  if (names.size() < 2) return list;
-  std::sort(names.begin(), names.end(), ZoneOrder);
-  for (const std::string& name : names) list.push_back({-1, JoinPath(parent, name)});
+  for (NetworkOutbound& z : NetworkOutbounds(fs, all))
+    list.push_back({-1, std::move(z.dir), z.network, z.zone});
+  if (list.size() < 2) list.clear();
   return list;
 }
 
 void DialogZoneNumber::FindZoneOutbounds(Dialog& dialog) {
-  outbounds_ = FindZoneOutboundDirs(program_.fs, program_.OutboundDir());
-  for (ZoneOutbound& z : outbounds_) z.listIndex = dialog.ListInsert(IDC_ZONE_LIST, z.path);
+  const std::vector<Network> all = program_.Networks();
+  outbounds_ = FindNetworkZoneOutbounds(program_.fs, all);
+  const bool named = all.size() > 1 || !all[0].name.empty();
+  for (ZoneOutbound& z : outbounds_) {
+    std::string line = z.path;
+    if (named) {
+      char text[600];
+      snprintf(text, sizeof text, StringResource(IDS_ZONE_ROW),
+               NetworkZoneText(all[z.network], z.zone).c_str(), z.path.c_str());
+      line = text;
+    }
+    z.listIndex = dialog.ListInsert(IDC_ZONE_LIST, line);
+  }
 }
 
 void DialogZoneNumber::Ok(Dialog& dialog) {
@@ -77,9 +61,7 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
     return;
   }
   dialog.Dismiss(DID_OK);
-  SetConfigText(program_.config.outboundDir, chosen->path);
-  (void)SaveSettings(program_);
-  SetCurrentZone(program_, program_.OutboundDir());
+  ShowZoneOutbound(program_, chosen->network, chosen->path);
   // A merge or re-address a killed run left unfinished in that outbound is
   // finished or undone before it is read.
   Outcome recovered;

@@ -962,7 +962,7 @@ TEST_F(VornakTest, TheSelectionShowsOnATerminalWithoutReverseVideo) {
 TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
   Result help = RunWithoutTerminal("--help");
   EXPECT_EQ(help.code, 0) << help.err;
-  EXPECT_EQ(help.out.rfind("Usage: vornak [--no-watch] [--help] [--version]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--no-watch"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
   Result version = RunWithoutTerminal("--version");
@@ -972,7 +972,7 @@ TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
   EXPECT_EQ(unknown.code, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err,
-            "vornak: unrecognised option '--bogus'. Usage: vornak [--no-watch] [--help] [--version]\n");
+            "vornak: unrecognised option '--bogus'. Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]\n");
   Result plain = RunWithoutTerminal("");
   EXPECT_EQ(plain.code, 1);
   EXPECT_EQ(plain.out, "");
