@@ -214,6 +214,9 @@ TEST_F(BinkdTest, ARealMailerSendsTheQueuedFilesAndFetchesTheRequestedOne) {
   dir.Write("ours.cfg", Config("ours", "2:250/7", ourPort, Out(), dir.Path("ours/in"), "2:250/8",
                                peerPort,
                                "try 5\n"
+                               // One call at a time: the peer's two AKAs called at once
+                               // find each other busy, and neither session sends.
+                               "maxclients 1\n"
                                "node 1:102/401@fidonet 127.0.0.1:" + std::to_string(peerPort) +
                                    " " + password_ + "\n"));
   dir.Write("peer.cfg", Config("peer", "2:250/8@fidonet 1:102/401", peerPort, dir.Path("peer/out"),
