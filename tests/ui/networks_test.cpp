@@ -152,6 +152,8 @@ TEST_F(NetworksTest, PollsGoIntoTheNetworkOfTheAddressFromItsOwnAddress) {
   Scan();
   // fsxnet's zone, listed in fsxnet's nodelist: no question.
   Poll("21:1/200");
+  // A point of fsxnet's: its poll in its point directory in fsxnet's outbound.
+  Poll("21:1/200.5");
   // Not in fsxnet's nodelist (fidonet's lists 2:250/12, which says nothing).
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
   Poll("21:1/300");
@@ -182,6 +184,7 @@ TEST_F(NetworksTest, PollsGoIntoTheNetworkOfTheAddressFromItsOwnAddress) {
   // Each poll in its network's outbound, from that network's own address.
   EXPECT_EQ(Header(dir.Read("fsxnet/000100C8.cut")), "21:1/7 -> 21:1/200");
   EXPECT_EQ(Header(dir.Read("fsxnet/0001012C.cut")), "21:1/7 -> 21:1/300");
+  EXPECT_EQ(Header(dir.Read("fsxnet/000100c8.pnt/00000005.cut")), "21:1/7 -> 21:1/200");
   EXPECT_EQ(Header(dir.Read("out.001/00660191.cut")), "2:250/7 -> 1:102/401");
   EXPECT_EQ(Header(dir.Read("testnet/00FA000C.cut")), "2:9/9 -> 2:250/12");
   EXPECT_EQ(Header(dir.Read("testnet/00FA0008.cut")), "2:9/9 -> 2:250/8");
