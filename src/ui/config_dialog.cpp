@@ -136,9 +136,13 @@ void DialogConfig::Ok(Dialog& dialog) {
   edit_.ownAddress = address;
   uint16_t zone = program_.currentZone;
   switch (ZoneOfOutbound(outboundDir, &zone)) {
-    case OutboundZone::kOwnZone:
-      zone = address.zone;
+    case OutboundZone::kOwnZone: {
+      // The first network's default zone when it has one of its own.
+      const uint16_t given = networksChanged_ ? networks_[0].defaultZone
+                                              : program_.networks.networks[0].defaultZone;
+      zone = given != 0 ? given : address.zone;
       break;
+    }
     case OutboundZone::kZone:
     case OutboundZone::kKeep:
       break;
