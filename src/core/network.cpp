@@ -90,13 +90,22 @@ std::string EncodeNetworks(const NetworkSet& set) {
   if (set.current != 0 && set.current < set.networks.size())
     out += "current " + set.networks[set.current].name + "\n";
   for (const Network& n : set.networks) {
+    // The first network's directories are the record's: one the record
+    // holds in a form this layout does not take (relative) is left to it.
+    const bool first = &n == &set.networks.front();
+    auto directory = [&](const char* key, const std::string& dir) {
+      if (dir.empty() || (first && !IsDirectoryValue(dir))) return;
+      out += key;
+      out += dir;
+      out += '\n';
+    };
     out += n.name.empty() ? std::string("network\n") : "network " + n.name + "\n";
     for (const std::string& a : n.aliases) out += "alias " + a + "\n";
     for (const NetAddress& a : n.addresses) out += "address " + FormatAddressWithPoint(a) + "\n";
-    if (!n.outboundDir.empty()) out += "outbound " + n.outboundDir + "\n";
+    directory("outbound ", n.outboundDir);
     if (n.defaultZone != 0) out += "zone " + std::to_string(n.defaultZone) + "\n";
-    if (!n.nodelistDir.empty()) out += "nodelist " + n.nodelistDir + "\n";
-    if (!n.shownDir.empty()) out += "shown " + n.shownDir + "\n";
+    directory("nodelist ", n.nodelistDir);
+    directory("shown ", n.shownDir);
   }
   return out;
 }

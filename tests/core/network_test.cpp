@@ -97,6 +97,16 @@ TEST_F(NetworkTest, NetworksRoundTripThroughTheProfileBesideTheRecord) {
   EXPECT_EQ(first.shownDir, "");
   EXPECT_EQ(first.nodelistDir, dir.Path("nl/other"));
   EXPECT_EQ(first.defaultZone, 2);
+
+  // A relative outbound an older reader put into the record is the
+  // record's alone: the entry saved beside it still reads.
+  SetConfigText(older.outboundDir, "outb");
+  NetworkSet again = LoadNetworks(profile);
+  again.networks = NetworksOf(older, again);
+  ASSERT_TRUE(SaveNetworks(profile, again));
+  const NetworkSet reread = LoadNetworks(profile);
+  EXPECT_FALSE(reread.broken) << reread.problem;
+  EXPECT_EQ(NetworksOf(older, reread)[0].outboundDir, "outb");
 }
 
 TEST_F(NetworkTest, WithoutAnEntryTheFirstNetworkIsTheRecordAlone) {

@@ -645,5 +645,29 @@ TEST_F(MainWindowTest, ABrokenNetworksEntryIsToldAtStartAndLeftAsItIs) {
   EXPECT_EQ(ini.substr(ini.find("VNK_NETWORKS")), networks);
 }
 
+
+// Networks written before there was a record (vornak --import-binkd on a
+// new system): the first run's configuration starts from the first of them.
+TEST_F(MainWindowTest, AFirstRunStartsFromTheFirstNetworkOfTheEntry) {
+  NetworkSet set;
+  set.networks[0].name = "fidonet";
+  set.networks[0].addresses = {{2, 250, 7, 0}, {2, 250, 7, 1}};
+  set.networks[0].outboundDir = dir.Path("out");
+  set.networks[0].defaultZone = 2;
+  ASSERT_TRUE(SaveNetworks(profile, set));
+  ui.QueueDialog(DLG_CONFIG, {Call([&](Dialog& d) {
+                                EXPECT_EQ(d.GetText(IDC_CFG_ADDRESS, 20), "2:250/7");
+                                EXPECT_EQ(d.GetText(IDC_CFG_OUTBOUND_DIR, 256), dir.Path("out"));
+                                EXPECT_EQ(d.GetText(IDC_CFG_NODELIST_DIR, 256), "");
+                              }),
+                              Type(IDC_CFG_NODELIST_DIR, dir.Path("nodelist")), Click(DID_OK)});
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ui.list.title,
+            "Local Address: 2:250/7@fidonet\nOutbound Zone: fidonet 2  Dir: " + dir.Path("out"));
+  EXPECT_EQ(ui.list.Count(), 3u);
+  EXPECT_EQ(StoredRecord().ownAddress, (NetAddress{2, 250, 7, 0}));
+}
+
 }  // namespace
 }  // namespace vnk
