@@ -38,7 +38,8 @@ bool SplitWords(std::string_view line, const EnvironmentLookup& environment,
         const char e = line[i++];
         if (e == 'x' || e == 'X') {
           int v = 0;
-          while (i < line.size() && HexDigitValue(line[i]) >= 0) v = v * 16 + HexDigitValue(line[i++]);
+          while (i < line.size() && HexDigitValue(line[i]) >= 0)
+            v = v * 16 + HexDigitValue(line[i++]);
           word += char(v);
         } else if (e >= '0' && e <= '9') {
           int v = e - '0';
@@ -46,14 +47,30 @@ bool SplitWords(std::string_view line, const EnvironmentLookup& environment,
           word += char(v);
         } else {
           switch (e) {
-            case 'a': word += '\a'; break;
-            case 'b': word += '\b'; break;
-            case 'f': word += '\f'; break;
-            case 'n': word += '\n'; break;
-            case 'r': word += '\r'; break;
-            case 't': word += '\t'; break;
-            case 'E': word += '\033'; break;
-            default: word += e; break;
+            case 'a':
+              word += '\a';
+              break;
+            case 'b':
+              word += '\b';
+              break;
+            case 'f':
+              word += '\f';
+              break;
+            case 'n':
+              word += '\n';
+              break;
+            case 'r':
+              word += '\r';
+              break;
+            case 't':
+              word += '\t';
+              break;
+            case 'E':
+              word += '\033';
+              break;
+            default:
+              word += e;
+              break;
           }
         }
       } else if (c == '%') {
@@ -145,7 +162,8 @@ class Reader {
       n.outboundDir = d.outbound;
       n.defaultZone = d.zone;
       for (const Domain& a : domains_)
-        if (!a.target.empty() && SameWord(RealDomain(a.name)->name, d.name)) n.aliases.push_back(a.name);
+        if (!a.target.empty() && SameWord(RealDomain(a.name)->name, d.name))
+          n.aliases.push_back(a.name);
       out_->networks.push_back(std::move(n));
       out_->domainLines.push_back(d.where);
     }
@@ -278,8 +296,9 @@ class Reader {
             d = &candidate;
             break;
           }
-        if (d == nullptr) d = firstAddressDomain_.empty() ? RealDomain(domains_[0].name)
-                                                          : RealDomain(firstAddressDomain_);
+        if (d == nullptr)
+          d = firstAddressDomain_.empty() ? RealDomain(domains_[0].name)
+                                          : RealDomain(firstAddressDomain_);
       }
       if (d == nullptr) continue;
       if (firstAddressDomain_.empty()) firstAddressDomain_ = d->name;
@@ -310,7 +329,8 @@ class Reader {
       }
     }
     std::string why;
-    if (!ReadFile(w[1], &why)) NotTaken(file, number, line, NetworkText(IDS_BINKD_WHY_UNREADABLE, {why}));
+    if (!ReadFile(w[1], &why))
+      NotTaken(file, number, line, NetworkText(IDS_BINKD_WHY_UNREADABLE, {why}));
   }
 
   FileSystem& fs_;
@@ -341,7 +361,8 @@ BinkdConfig ReadBinkdConfig(FileSystem& fs, const std::string& path, const std::
 }
 
 std::string FormatBinkdLine(const BinkdLine& line) {
-  return NetworkText(IDS_NOT_TAKEN_LINE, {line.file, std::to_string(line.line), line.reason, line.text});
+  return NetworkText(IDS_NOT_TAKEN_LINE,
+                     {line.file, std::to_string(line.line), line.reason, line.text});
 }
 
 std::vector<std::string> BinkdFoundLines(const BinkdConfig& found, bool withNotTaken) {
@@ -387,7 +408,8 @@ NetworkSet ImportedNetworks(const std::vector<Network>& configured, size_t curre
       same = 0;
     if (same >= configured.size()) continue;
     n.nodelistDir = configured[same].nodelistDir;
-    if (BaseOutbound(configured[same].shownDir) == n.outboundDir) n.shownDir = configured[same].shownDir;
+    if (BaseOutbound(configured[same].shownDir) == n.outboundDir)
+      n.shownDir = configured[same].shownDir;
     if (same == current) set.current = i;
   }
   if (set.networks.empty()) set.networks.emplace_back();

@@ -187,7 +187,8 @@ bool DecodeNetworks(std::string_view text, NetworkSet* set, std::string* problem
   for (size_t i = 0; i < read.networks.size(); ++i) {
     std::vector<Network> probe = read.networks;
     if (i == 0 && probe[0].addresses.empty()) probe[0].addresses.push_back(NetAddress{1, 1, 1, 0});
-    if (i == 0 && probe[0].outboundDir.empty()) probe[0].outboundDir = BaseOutbound(probe[0].shownDir);
+    if (i == 0 && probe[0].outboundDir.empty())
+      probe[0].outboundDir = BaseOutbound(probe[0].shownDir);
     if (i == 0 && probe[0].outboundDir.empty()) probe[0].outboundDir = "/";
     const std::string wrong = NetworkProblem(probe, i);
     if (!wrong.empty()) {
@@ -335,8 +336,9 @@ bool NetworkHoldsZone(FileSystem& fs, const Network& network, uint16_t zone) {
   return fs.DirectoryExists(ZoneOutboundName(network.outboundDir, zone, network.defaultZone));
 }
 
-NetworkMatch MatchNetwork(FileSystem& fs, const std::vector<Network>& all, const NetAddress& address,
-                          std::string_view domain, size_t current, size_t preferred) {
+NetworkMatch MatchNetwork(FileSystem& fs, const std::vector<Network>& all,
+                          const NetAddress& address, std::string_view domain, size_t current,
+                          size_t preferred) {
   NetworkMatch match;
   if (!domain.empty()) {
     match.network = FindNetwork(all, domain);
@@ -364,7 +366,8 @@ std::vector<ZoneDir> ZoneOutboundsOnDisk(FileSystem& fs, const std::string& main
   // working directory.
   std::string parent = slash == std::string::npos ? std::string() : base.substr(0, slash);
   const std::string baseName = slash == std::string::npos ? base : base.substr(slash + 1);
-  if (slash == 0) parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
+  if (slash == 0)
+    parent = std::string("/");  // = "/" gives GCC 12 a false -Wrestrict (GCC bug 105651)
 
   std::vector<ZoneDir> found;
   bool mainFound = false;

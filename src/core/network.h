@@ -57,13 +57,13 @@ inline constexpr size_t NETWORK_NAME_MAX = 32;
 inline constexpr size_t NETWORK_ADDRESS_TEXT_MAX = 24 + NETWORK_NAME_MAX;
 
 struct Network {
-  std::string name;                  // the mailer's domain; empty only for a first network alone
-  std::vector<std::string> aliases;  // other names of the domain
+  std::string name;                   // the mailer's domain; empty only for a first network alone
+  std::vector<std::string> aliases;   // other names of the domain
   std::vector<NetAddress> addresses;  // own addresses, the first the main one
-  std::string outboundDir;           // the main outbound: its default zone's
+  std::string outboundDir;            // the main outbound: its default zone's
   uint16_t defaultZone = 0;
-  std::string nodelistDir;           // empty: no nodelist
-  std::string shownDir;              // the zone outbound shown last; empty: the main one
+  std::string nodelistDir;  // empty: no nodelist
+  std::string shownDir;     // the zone outbound shown last; empty: the main one
 
   const NetAddress& Main() const;
   // Answers to the name or one of the aliases (letter case aside).
@@ -158,8 +158,9 @@ struct NetworkMatch {
 // (NetworkHoldsZone), else `current` (also for zone 0).  When `preferred`
 // is a network index and that network holds the zone, it is the one, with
 // no question.
-NetworkMatch MatchNetwork(FileSystem& fs, const std::vector<Network>& all, const NetAddress& address,
-                          std::string_view domain, size_t current, size_t preferred = SIZE_MAX);
+NetworkMatch MatchNetwork(FileSystem& fs, const std::vector<Network>& all,
+                          const NetAddress& address, std::string_view domain, size_t current,
+                          size_t preferred = SIZE_MAX);
 
 // The zone outbounds of a network as they are on disk: its main outbound
 // first (when it exists) with its default zone, then every directory

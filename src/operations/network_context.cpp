@@ -42,7 +42,8 @@ Outcome JoinOutcomes(std::vector<Outcome> outcomes) {
         gotNothing->detail += ", " + n.detail;
       }
     }
-    if (o.followUp.kind != FollowUp::Kind::kNone) joined.followUp.And(o.followUp.kind, o.followUp.node);
+    if (o.followUp.kind != FollowUp::Kind::kNone)
+      joined.followUp.And(o.followUp.kind, o.followUp.node);
   }
   if (gotNothing) joined.notices.push_back(std::move(*gotNothing));
   return joined;

@@ -52,8 +52,9 @@ void LoadNetworkSettings(Program& program) {
   program.networks = LoadNetworks(program.profile);
   program.zoneChoices.clear();
   if (!program.networks.broken) return;
-  ShowMessageWith(program, HWND_DESKTOP, StringResource(IDS_NETWORKS_TITLE), MSG_NETWORKS_UNREADABLE,
-                  MB_OK | MB_WARNING, {program.profile.Location(), program.networks.problem});
+  ShowMessageWith(program, HWND_DESKTOP, StringResource(IDS_NETWORKS_TITLE),
+                  MSG_NETWORKS_UNREADABLE, MB_OK | MB_WARNING,
+                  {program.profile.Location(), program.networks.problem});
 }
 
 void ShowZoneOutbound(Program& program, size_t network, const std::string& dir) {

@@ -129,7 +129,8 @@ int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& 
       if (a == "--diff") {
         request.nodediffs.push_back(v);
       } else if (a == "--network") {
-        if (!network.empty()) return Fail(err, CompileText(IDS_COMPILE_GIVEN_TWICE, a), COMPILE_EXIT_USAGE);
+        if (!network.empty())
+          return Fail(err, CompileText(IDS_COMPILE_GIVEN_TWICE, a), COMPILE_EXIT_USAGE);
         network = v;
       } else if (a == "--points") {
         if (!request.pointlist.empty())

@@ -33,7 +33,8 @@ int RunImportBinkdCommand(const std::string& file, FileSystem& fs, ProfileStore&
 
   const NetworkSet configured = LoadNetworks(profile);
   if (configured.broken)
-    return Fail(err, NetworkText(IDS_NETWORKS_UNREADABLE, {profile.Location(), configured.problem}));
+    return Fail(err,
+                NetworkText(IDS_NETWORKS_UNREADABLE, {profile.Location(), configured.problem}));
   ConfigRecord record;
   const bool haveRecord = LoadConfig(profile, &record);
   NetworkSet set = ImportedNetworks(NetworksOf(record, configured), configured.current, found);

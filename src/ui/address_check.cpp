@@ -38,8 +38,8 @@ bool AcceptAddressIn(NodelistSession& session, Ui& ui, const ConfigRecord& confi
 
 bool AcceptOperatorAddress(NodelistSession& session, Ui& ui, const ConfigRecord& config,
                            std::string_view text, NetAddress* address) {
-  return AcceptAddressIn(session, ui, config, ConfigText(config.nodelistDir), config.ownAddress.zone,
-                       text, address);
+  return AcceptAddressIn(session, ui, config, ConfigText(config.nodelistDir),
+                         config.ownAddress.zone, text, address);
 }
 
 bool FindAddressNetwork(Program& program, std::string_view text, TypedAddress* typed,
@@ -98,7 +98,8 @@ bool CheckInNetwork(Program& program, std::string_view text, TypedAddress* typed
 
 bool AcceptNetworkAddress(Program& program, std::string_view text, TypedAddress* typed,
                           size_t preferred) {
-  return FindAddressNetwork(program, text, typed, preferred) && CheckInNetwork(program, text, typed);
+  return FindAddressNetwork(program, text, typed, preferred) &&
+         CheckInNetwork(program, text, typed);
 }
 
 bool DialogNetworkChoice::Handle(Dialog& dialog, const DialogEvent& event) {

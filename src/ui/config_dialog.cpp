@@ -72,7 +72,8 @@ void DialogConfig::Init(Dialog& dialog) {
   dialog.SetTextLimit(IDC_CFG_OUTBOUND_DIR, kDirLength);
 
   networks_ = program_.Networks();
-  shownName_ = networks_[program_.networks.current < networks_.size() ? program_.networks.current : 0].name;
+  const size_t shown = program_.networks.current;
+  shownName_ = networks_[shown < networks_.size() ? shown : 0].name;
   networksChanged_ = false;
   FillNetworks(dialog);
 
@@ -197,7 +198,8 @@ void DialogConfig::FillNetworks(Dialog& dialog) {
 void DialogConfig::FirstFromFields(Dialog& dialog) {
   Network& first = networks_[0];
   NetAddress address;
-  if (ParseAddress(dialog.GetText(IDC_CFG_ADDRESS, kAddressLength), &address) && address.zone != 0) {
+  if (ParseAddress(dialog.GetText(IDC_CFG_ADDRESS, kAddressLength), &address) &&
+      address.zone != 0) {
     if (first.addresses.empty()) first.addresses.push_back(address);
     else first.addresses[0] = address;
   }

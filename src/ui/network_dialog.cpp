@@ -56,7 +56,8 @@ std::string TypedDirectory(std::string dir) {
 
 std::string NetworkRowText(const Network& network) {
   char text[600];
-  const std::string name = network.name.empty() ? StringResource(IDS_NETWORK_UNNAMED) : network.name;
+  const std::string name =
+      network.name.empty() ? StringResource(IDS_NETWORK_UNNAMED) : network.name;
   snprintf(text, sizeof text, StringResource(IDS_NETWORK_ROW), name.c_str(),
            FormatAddressWithPoint(network.Main()).c_str(), network.outboundDir.c_str());
   return text;
@@ -137,7 +138,10 @@ void DialogNetwork::Ok(Dialog& dialog) {
 
   std::vector<Network> all = *networks_;
   const size_t at = adding ? all.size() : index_;
-  if (adding) all.push_back(n); else all[at] = n;
+  if (adding)
+    all.push_back(n);
+  else
+    all[at] = n;
   // The network itself first, then every other beside it: a second
   // network needs the first to have a name too.
   for (size_t k = 0; k <= all.size(); ++k) {
@@ -146,7 +150,7 @@ void DialogNetwork::Ok(Dialog& dialog) {
     const std::string wrong = NetworkProblem(all, i);
     if (wrong.empty()) continue;
     Refuse(dialog, MSG_NETWORK_REFUSED,
-           i == at ? wrong
+           i == at               ? wrong
            : all[i].name.empty() ? NetworkText(IDS_WHY_OF_FIRST, {wrong})
                                  : NetworkText(IDS_WHY_OF_NETWORK, {all[i].name, wrong}),
            IDC_NET_NAME);

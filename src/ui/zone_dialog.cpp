@@ -29,7 +29,8 @@ std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string
   return list;
 }
 
-std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs, const std::vector<Network>& all) {
+std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs,
+                                                   const std::vector<Network>& all) {
   std::vector<ZoneOutbound> list;
   for (NetworkOutbound& z : NetworkOutbounds(fs, all))
     list.push_back({-1, std::move(z.dir), z.network, z.zone});

@@ -36,7 +36,8 @@ struct ZoneOutbound {
 std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir);
 // The same for every network, network by network; empty when all of them
 // have fewer than two together.
-std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs, const std::vector<Network>& all);
+std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs,
+                                                   const std::vector<Network>& all);
 
 class DialogZoneNumber : public DialogProcedure {
  public:

@@ -32,15 +32,18 @@ class DebianFileSystem : public PosixFileSystem {
 
  private:
   static std::string Mapped(const std::string& path) {
-    if (path == "/etc/binkd/binkd.cfg") return std::string(VNK_TEST_DATA) + "/binkd/debian-binkd.cfg";
-    if (path == "/etc/binkd/binkd.inc") return std::string(VNK_TEST_DATA) + "/binkd/debian-binkd.inc";
+    if (path == "/etc/binkd/binkd.cfg")
+      return std::string(VNK_TEST_DATA) + "/binkd/debian-binkd.cfg";
+    if (path == "/etc/binkd/binkd.inc")
+      return std::string(VNK_TEST_DATA) + "/binkd/debian-binkd.inc";
     return path;
   }
 };
 
 std::string Addresses(const Network& n) {
   std::string text;
-  for (const NetAddress& a : n.addresses) text += (text.empty() ? "" : " ") + FormatAddressWithPoint(a);
+  for (const NetAddress& a : n.addresses)
+    text += (text.empty() ? "" : " ") + FormatAddressWithPoint(a);
   return text;
 }
 
@@ -105,7 +108,8 @@ void ExpectBinkdAgrees(const BinkdConfig& found, const BinkdDump& dump) {
     const std::string line = n.name + " " + n.outboundDir + " " + std::to_string(n.defaultZone);
     EXPECT_NE(std::find(dump.domains.begin(), dump.domains.end(), line), dump.domains.end())
         << line << " is not binkd's";
-    for (const NetAddress& a : n.addresses) addresses.push_back(FormatAddressWithPoint(a) + "@" + n.name);
+    for (const NetAddress& a : n.addresses)
+      addresses.push_back(FormatAddressWithPoint(a) + "@" + n.name);
   }
   // Every address binkd has of a domain we took is ours too, in its order.
   std::vector<std::string> binkdsOfOurs;
@@ -125,7 +129,8 @@ TEST(BinkdConfigTest, DebiansConfigGivesItsDomainsAliasesAndAddresses) {
   DebianFileSystem fs;
   const BinkdConfig found = ReadBinkdConfig(fs, "/etc/binkd/binkd.cfg", "/");
   ASSERT_TRUE(found.read) << found.failure;
-  EXPECT_EQ(found.files, (std::vector<std::string>{"/etc/binkd/binkd.cfg", "/etc/binkd/binkd.inc"}));
+  EXPECT_EQ(found.files,
+            (std::vector<std::string>{"/etc/binkd/binkd.cfg", "/etc/binkd/binkd.inc"}));
   ASSERT_EQ(found.networks.size(), 1u);
   const Network& fido = found.networks[0];
   EXPECT_EQ(fido.name, "fidonet");
@@ -169,14 +174,18 @@ TEST(BinkdConfigTest, AHandMadeConfigWithIncludesAliasesAnd5DAddresses) {
   dir.Write("etc/binkd.cfg",
             "# our mailer\r\n"
             "sysname \"x\"\r\nsysop y\r\nlocation z\r\nnodeinfo w\r\n"
-            "Domain fidonet " + dir.Path("spool/outb/") + " 2\r\n"
-            "domain fido alias-for FidoNet\r\n"
-            "domain f2 alias-for fido   # an alias of an alias\r\n"
-            "DOMAIN fsxnet \"" + dir.Path("spool/fsx net") + "\" 21 binkp.net\r\n"
-            "domain testnet %VNKTESTDIR%/spool/testnet 2\r\n"
-            "include inc/addresses.cfg\r\n"
-            "node 21:1/100@fsxnet 127.0.0.1 - c\r\n"
-            "exec \"/bin/true\" *.req\r\n");
+            "Domain fidonet " +
+                dir.Path("spool/outb/") +
+                " 2\r\n"
+                "domain fido alias-for FidoNet\r\n"
+                "domain f2 alias-for fido   # an alias of an alias\r\n"
+                "DOMAIN fsxnet \"" +
+                dir.Path("spool/fsx net") +
+                "\" 21 binkp.net\r\n"
+                "domain testnet %VNKTESTDIR%/spool/testnet 2\r\n"
+                "include inc/addresses.cfg\r\n"
+                "node 21:1/100@fsxnet 127.0.0.1 - c\r\n"
+                "exec \"/bin/true\" *.req\r\n");
   // Relative includes are read from the working directory, as binkd reads
   // them, not from the including file's.
   dir.Write("run/inc/addresses.cfg",
@@ -190,7 +199,8 @@ TEST(BinkdConfigTest, AHandMadeConfigWithIncludesAliasesAnd5DAddresses) {
     return std::string(name) == "VNKTESTDIR" ? env.c_str() : nullptr;
   };
   PosixFileSystem fs;
-  const BinkdConfig found = ReadBinkdConfig(fs, dir.Path("etc/binkd.cfg"), dir.Path("run"), environment);
+  const BinkdConfig found =
+      ReadBinkdConfig(fs, dir.Path("etc/binkd.cfg"), dir.Path("run"), environment);
   ASSERT_TRUE(found.read) << found.failure;
   EXPECT_EQ(found.files, (std::vector<std::string>{dir.Path("etc/binkd.cfg"), "inc/addresses.cfg",
                                                    "inc/more.cfg"}));
@@ -241,7 +251,8 @@ TEST(BinkdConfigTest, WhatIsNotUnderstoodIsNamedNotGuessed) {
     std::string reason;
   } cases[] = {
       {"domain fidonet /o", "a domain line has a name, a main outbound and a default zone"},
-      {"domain fidonet /o 2 binkp.net extra", "a domain line has a name, a main outbound and a default zone"},
+      {"domain fidonet /o 2 binkp.net extra",
+       "a domain line has a name, a main outbound and a default zone"},
       {"domain fido/net /o 2", "not a domain name of letters, digits and \"._-\""},
       {"domain first /other 3", "the domain is defined twice"},
       {"domain FIRST alias-for first", "the domain is defined twice"},
@@ -278,9 +289,10 @@ TEST(BinkdConfigTest, WhatIsNotUnderstoodIsNamedNotGuessed) {
   ASSERT_EQ(found.notTaken.size(), 2u);
   EXPECT_EQ(FormatBinkdLine(found.notTaken[0]),
             dir.Path("binkd.cfg") + ":1: an address before any domain line: 2:5020/1");
-  EXPECT_EQ(FormatBinkdLine(found.notTaken[1]),
-            dir.Path("binkd.cfg") +
-                ":2: no address of this domain: the network is left out: domain first /spool/first 1");
+  EXPECT_EQ(
+      FormatBinkdLine(found.notTaken[1]),
+      dir.Path("binkd.cfg") +
+          ":2: no address of this domain: the network is left out: domain first /spool/first 1");
 
   // Includes that loop back are refused, each where it loops; the files
   // read are read once.
@@ -340,10 +352,10 @@ TEST(BinkdConfigTest, AnImportKeepsTheNodelistAndTheShownOutboundOfItsNetworks) 
   const NetworkSet set = ImportedNetworks({old0, oldFsx}, 1, found);
   ASSERT_EQ(set.networks.size(), 3u);
   EXPECT_EQ(set.networks[0].name, "fidonet");
-  EXPECT_EQ(set.networks[0].nodelistDir, "/nl/fido");         // the unnamed first one's
-  EXPECT_EQ(set.networks[0].shownDir, "/spool/outb.001");     // still one of its zones
-  EXPECT_EQ(set.networks[1].nodelistDir, "/nl/fsx");          // by name, letter case aside
-  EXPECT_EQ(set.networks[1].shownDir, "");                    // its outbound moved
+  EXPECT_EQ(set.networks[0].nodelistDir, "/nl/fido");      // the unnamed first one's
+  EXPECT_EQ(set.networks[0].shownDir, "/spool/outb.001");  // still one of its zones
+  EXPECT_EQ(set.networks[1].nodelistDir, "/nl/fsx");       // by name, letter case aside
+  EXPECT_EQ(set.networks[1].shownDir, "");                 // its outbound moved
   EXPECT_EQ(set.networks[1].outboundDir, "/spool/fsxnet");
   EXPECT_EQ(set.networks[2].nodelistDir, "");
   EXPECT_EQ(set.current, 1u);  // fsxnet was shown, and is still shown

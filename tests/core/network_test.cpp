@@ -130,19 +130,23 @@ TEST_F(NetworkTest, AnEntryThatBreaksARuleIsNamedAndNeverWrittenOver) {
     std::string text;
     std::string problem;
   } cases[] = {
-      {"vornak networks 2\nnetwork\n", "line 1: not a list of networks of this version: \"vornak networks 2\""},
+      {"vornak networks 2\nnetwork\n",
+       "line 1: not a list of networks of this version: \"vornak networks 2\""},
       {head + "network\naddres 2:5020/1\n", "line 3: not understood: \"addres 2:5020/1\""},
       {head + "zone 2\n", "line 2: belongs to no network: \"zone 2\""},
-      {head + "network x\naddress 2:5020/1\naddress 2:5020/1\n", "line 4: an address given twice: \"2:5020/1\""},
+      {head + "network x\naddress 2:5020/1\naddress 2:5020/1\n",
+       "line 4: an address given twice: \"2:5020/1\""},
       {head + "network\naddress 5020/1\n", "line 3: not understood: \"address 5020/1\""},
       {head + "network\nzone 0\n", "line 3: not understood: \"zone 0\""},
-      {head + "network\noutbound relative/out\n", "line 3: not understood: \"outbound relative/out\""},
+      {head + "network\noutbound relative/out\n",
+       "line 3: not understood: \"outbound relative/out\""},
       {head + "network fido net\n", "line 2: not understood: \"network fido net\""},
       {head + "current nope\nnetwork a\n" + fsxBlock, "line 2: names no network: \"nope\""},
       {head + "network\n" + fsxBlock, "the first network: it has no name"},
       {head + "network a\n" + "network fsxnet\naddress 21:1/100\nzone 21\n",
        "network fsxnet: its main outbound is not an absolute path"},
-      {head + "network a\nalias fsxnet\n" + fsxBlock, "network a: the name fsxnet is another network's"},
+      {head + "network a\nalias fsxnet\n" + fsxBlock,
+       "network a: the name fsxnet is another network's"},
       {head + "network a\n" + "network b\naddress 2:1/1\noutbound /o.x\nzone 2\n",
        "network b: its main outbound's name holds a \".\": the zone outbounds are named from it"},
       {head, "it holds no network"},
@@ -184,16 +188,16 @@ TEST_F(NetworkTest, AnAddressBelongsToTheNetworkOfItsDomainElseOfItsZone) {
     std::vector<size_t> candidates;  // kAmbiguous
     size_t preferred = SIZE_MAX;
   } cases[] = {
-      {"21:1/200", NetworkMatch::Kind::kFound, 1, {}},                  // fsxnet's default zone
-      {"1:2/3", NetworkMatch::Kind::kFound, 0, {}},                     // fidonet's zone 1 outbound
-      {"3:1/1", NetworkMatch::Kind::kFound, 1, {}},                     // no network's: the one shown
-      {"1/1", NetworkMatch::Kind::kFound, 1, {}},                       // no zone: the one shown
-      {"2:5020/1", NetworkMatch::Kind::kAmbiguous, 0, {0, 2}},          // two networks in zone 2
-      {"2:5020/1", NetworkMatch::Kind::kFound, 2, {}, 2},               // ... but the entry's network holds it
-      {"21:1/1", NetworkMatch::Kind::kFound, 1, {}, 0},                 // fsxnet's even from fidonet
+      {"21:1/200", NetworkMatch::Kind::kFound, 1, {}},          // fsxnet's default zone
+      {"1:2/3", NetworkMatch::Kind::kFound, 0, {}},             // fidonet's zone 1 outbound
+      {"3:1/1", NetworkMatch::Kind::kFound, 1, {}},             // no network's: the one shown
+      {"1/1", NetworkMatch::Kind::kFound, 1, {}},               // no zone: the one shown
+      {"2:5020/1", NetworkMatch::Kind::kAmbiguous, 0, {0, 2}},  // two networks in zone 2
+      {"2:5020/1", NetworkMatch::Kind::kFound, 2, {}, 2},  // ... but the entry's network holds it
+      {"21:1/1", NetworkMatch::Kind::kFound, 1, {}, 0},    // fsxnet's even from fidonet
       {"2:5020/1@testnet", NetworkMatch::Kind::kFound, 2, {}},
-      {"2:5020/1.5@FIDO", NetworkMatch::Kind::kFound, 0, {}},           // an alias, in capitals
-      {"21:1/1@fidonet.org", NetworkMatch::Kind::kFound, 0, {}},        // the domain wins over the zone
+      {"2:5020/1.5@FIDO", NetworkMatch::Kind::kFound, 0, {}},     // an alias, in capitals
+      {"21:1/1@fidonet.org", NetworkMatch::Kind::kFound, 0, {}},  // the domain wins over the zone
       {"2:5020/1@nowhere", NetworkMatch::Kind::kUnknownDomain, 0, {}},
   };
   for (const Case& c : cases) {
@@ -211,7 +215,8 @@ TEST_F(NetworkTest, AnAddressBelongsToTheNetworkOfItsDomainElseOfItsZone) {
   }
   NetAddress a;
   std::string domain;
-  for (const char* bad : {"2:5020/1@", "2:5020/1@fido net", "2:5020/1@a@b", "x@fidonet", "2:5020@fidonet"})
+  for (const char* bad :
+       {"2:5020/1@", "2:5020/1@fido net", "2:5020/1@a@b", "x@fidonet", "2:5020@fidonet"})
     EXPECT_FALSE(ParseNetworkAddress(bad, &a, &domain)) << bad;
   ASSERT_TRUE(ParseNetworkAddress("2:5020/1.5@fido", &a, &domain));
   EXPECT_EQ(a, (NetAddress{2, 5020, 1, 5}));
@@ -221,7 +226,7 @@ TEST_F(NetworkTest, AnAddressBelongsToTheNetworkOfItsDomainElseOfItsZone) {
 TEST_F(NetworkTest, ZoneOutboundsOnDiskComeMainFirstThenByZone) {
   dir.MakeDir("outb.015");
   dir.MakeDir("outb.003");
-  dir.MakeDir("outb.old");  // no zone
+  dir.MakeDir("outb.old");    // no zone
   dir.Write("outb.004", "");  // a file, not an outbound
   const std::vector<ZoneDir> zones = ZoneOutboundsOnDisk(fs, dir.Path("outb"), 2);
   ASSERT_EQ(zones.size(), 4u);

@@ -352,7 +352,8 @@ TEST_F(BinkdTest, EachNetworksQueueGoesToItsOwnPeer) {
   } while (fsx == ours || fsx == fido);
   std::random_device random;
   password_ = "t" + std::to_string(random()) + std::to_string(random());
-  for (const char* d : {"ours/in", "fido/out", "fido/in", "fsx/out", "fsx/in", "fsxnet"}) dir.MakeDir(d);
+  for (const char* d : {"ours/in", "fido/out", "fido/in", "fsx/out", "fsx/in", "fsxnet"})
+    dir.MakeDir(d);
   dir.Write("send/for-fido.txt", "fidonet's file");
   dir.Write("send/for-fsx.txt", "fsxnet's file");
   auto config = [&](const std::string& name, int port, const std::string& domains,
@@ -432,7 +433,8 @@ TEST_F(BinkdTest, EachNetworksQueueGoesToItsOwnPeer) {
   const auto sessions = [&](const std::string& peer) {
     size_t n = 0;
     const std::string log = Log(peer);
-    for (size_t at = log.find("done (from "); at != std::string::npos; at = log.find("done (from ", at + 1))
+    for (size_t at = log.find("done (from "); at != std::string::npos;
+         at = log.find("done (from ", at + 1))
       ++n;
     return n;
   };

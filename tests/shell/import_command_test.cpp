@@ -28,10 +28,12 @@ std::string Contents(FILE* f) {
 class ImportCommandTest : public test::PlatformTest {
  protected:
   ImportCommandTest() {
-    dir.Write("binkd.cfg",
-              "domain fidonet " + dir.Path("outb") + " 2\n"
-              "domain fsxnet " + dir.Path("fsxnet") + " 21\n"
-              "include more.cfg\n");
+    dir.Write("binkd.cfg", "domain fidonet " + dir.Path("outb") +
+                               " 2\n"
+                               "domain fsxnet " +
+                               dir.Path("fsxnet") +
+                               " 21\n"
+                               "include more.cfg\n");
     dir.Write("more.cfg", "address 2:5020/999 21:1/7 2:5020/999.1\naddress 9:9/9@nowhere\n");
   }
   int Run(const std::string& file, Printed* p) {
@@ -49,11 +51,17 @@ TEST_F(ImportCommandTest, TheNetworksOfBinkdCfgAreShownThenWrittenIntoVnkIni) {
   // the configuration, starting from the first of them.
   Printed p;
   ASSERT_EQ(Run("binkd.cfg", &p), IMPORT_EXIT_OK) << p.err;
-  EXPECT_EQ(p.out, "Read binkd.cfg\n"
-                   "Read more.cfg\n"
-                   "fidonet: 2:5020/999 2:5020/999.1; outbound " + dir.Path("outb") + ", zone 2\n"
-                   "fsxnet: 21:1/7; outbound " + dir.Path("fsxnet") + ", zone 21\n"
-                   "Wrote 2 networks into " + profile.Location() + "\n");
+  EXPECT_EQ(p.out,
+            "Read binkd.cfg\n"
+            "Read more.cfg\n"
+            "fidonet: 2:5020/999 2:5020/999.1; outbound " +
+                dir.Path("outb") +
+                ", zone 2\n"
+                "fsxnet: 21:1/7; outbound " +
+                dir.Path("fsxnet") +
+                ", zone 21\n"
+                "Wrote 2 networks into " +
+                profile.Location() + "\n");
   EXPECT_EQ(p.err, "more.cfg:2: an address of a domain not defined: 9:9/9@nowhere\n");
   ConfigRecord record;
   EXPECT_FALSE(LoadConfig(profile, &record));
@@ -90,16 +98,20 @@ TEST_F(ImportCommandTest, NothingIsWrittenWhenNothingCanBeTaken) {
     std::string file;
     std::string err;
   } cases[] = {
-      {"missing.cfg", "vornak --import-binkd: cannot read missing.cfg: No such file or directory\n"},
+      {"missing.cfg",
+       "vornak --import-binkd: cannot read missing.cfg: No such file or directory\n"},
       {"empty.cfg",
        "empty.cfg:1: no address of this domain: the network is left out: domain fidonet " +
-           dir.Path("outb") + " 2\n"
+           dir.Path("outb") +
+           " 2\n"
            "vornak --import-binkd: empty.cfg names no network with an address\n"},
       // The networks VNK.INI holds but cannot read are not written over.
-      {"binkd.cfg", "more.cfg:2: an address of a domain not defined: 9:9/9@nowhere\n"
-                    "vornak --import-binkd: the networks in " + profile.Location() +
-                        " cannot be read (line 1: not a list of networks of this version: "
-                        "\"vornak networks 9\"); mend their line VNK_NETWORKS or remove it\n"},
+      {"binkd.cfg",
+       "more.cfg:2: an address of a domain not defined: 9:9/9@nowhere\n"
+       "vornak --import-binkd: the networks in " +
+           profile.Location() +
+           " cannot be read (line 1: not a list of networks of this version: "
+           "\"vornak networks 9\"); mend their line VNK_NETWORKS or remove it\n"},
   };
   for (const Case& c : cases) {
     Printed p;

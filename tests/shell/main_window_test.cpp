@@ -627,7 +627,8 @@ TEST_F(MainWindowTest, TheNetworkShownLastIsShownAtTheNextStart) {
 // file and why; the first network is shown, and nothing writes over them.
 TEST_F(MainWindowTest, ABrokenNetworksEntryIsToldAtStartAndLeftAsItIs) {
   StoreConfig();
-  ASSERT_TRUE(profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\ncurrent fsxnet\nnetwork x\n"));
+  ASSERT_TRUE(
+      profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\ncurrent fsxnet\nnetwork x\n"));
   dir.MakeDir("out.003");
   const std::string networks = dir.Read("VNK.INI").substr(dir.Read("VNK.INI").find("VNK_NETWORKS"));
   ui.framePosition = {0x8F, 24, 80, 0, 0};  // moved: the exit saves the record

@@ -65,7 +65,8 @@ class NetworkSettingsTest : public test::PlatformTest {
       EXPECT_EQ(got, rows);
     });
   }
-  static std::string Row(const std::string& name, const std::string& address, const std::string& out) {
+  static std::string Row(const std::string& name, const std::string& address,
+                         const std::string& out) {
     char text[400];
     snprintf(text, sizeof text, "%-12s %-24s %s", name.c_str(), address.c_str(), out.c_str());
     return text;
@@ -75,9 +76,9 @@ class NetworkSettingsTest : public test::PlatformTest {
   static std::vector<Step> Fields(const std::string& name, const std::string& aliases,
                                   const std::string& addresses, const std::string& outbound,
                                   const std::string& zone, const std::string& nodelist) {
-    return {Type(IDC_NET_NAME, name),         Type(IDC_NET_ALIASES, aliases),
+    return {Type(IDC_NET_NAME, name),           Type(IDC_NET_ALIASES, aliases),
             Type(IDC_NET_ADDRESSES, addresses), Type(IDC_NET_OUTBOUND, outbound),
-            Type(IDC_NET_ZONE, zone),         Type(IDC_NET_NODELIST, nodelist)};
+            Type(IDC_NET_ZONE, zone),           Type(IDC_NET_NODELIST, nodelist)};
   }
   std::string NetworksLine() {
     const std::string ini = dir.Read("VNK.INI");
@@ -94,8 +95,8 @@ class NetworkSettingsTest : public test::PlatformTest {
 TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRecord) {
   const std::string record = RecordLine();
   // A second network needs the first to have a name.
-  std::vector<Step> addFsx = Fields("fsxnet", "", "21:1/7 21:1/7.2", dir.Path("fsxnet/"), "",
-                                    dir.Path("nlfsx"));
+  std::vector<Step> addFsx =
+      Fields("fsxnet", "", "21:1/7 21:1/7.2", dir.Path("fsxnet/"), "", dir.Path("nlfsx"));
   addFsx.push_back(Click(DID_OK));
   std::vector<Step> unnamed = addFsx;
   unnamed.push_back(Click(DID_CANCEL));
@@ -141,7 +142,8 @@ TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRe
       {Fields("fido", "", "3:1/1", dir.Path("fsxnet"), "", ""), MSG_NETWORK_REFUSED,
        "The network cannot be taken: the name fido is another network's"},
       {Fields("third", "", "1/1", dir.Path("fsxnet"), "", ""), MSG_NETWORK_REFUSED,
-       "The network cannot be taken: 1/1 is not an own address with its zone (zone:net/node.point)"},
+       "The network cannot be taken: 1/1 is not an own address with its zone "
+       "(zone:net/node.point)"},
       {Fields("third", "", "3:1/1@fsxnet", dir.Path("fsxnet"), "", ""), MSG_NETWORK_REFUSED,
        "The network cannot be taken: 3:1/1@fsxnet is not an own address with its zone "
        "(zone:net/node.point)"},
@@ -157,7 +159,8 @@ TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRe
       {Fields("third", "", "3:1/1", dir.Path("third"), "", ""), MSG_NO_NETWORK_OUTBOUND,
        "Unable to find the network's outbound " + dir.Path("third")},
       {Fields("third", "", "3:1/1", dir.Path("fsx2"), "", dir.Path("nlnone")),
-       MSG_NO_NETWORK_NODELIST_DIR, "Unable to find the network's nodelist directory " + dir.Path("nlnone")},
+       MSG_NO_NETWORK_NODELIST_DIR,
+       "Unable to find the network's nodelist directory " + dir.Path("nlnone")},
   };
   for (Refusal& r : refusals) {
     ui.boxes.clear();
@@ -179,9 +182,9 @@ TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRe
   ui.boxes.clear();
   ui.ExpectBox(MSG_FIRST_NETWORK_STAYS);
   ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
-  Config({Select(IDC_CFG_NETWORKS, {0}), Click(IDC_CFG_NETWORK_REMOVE), Select(IDC_CFG_NETWORKS, {1}),
-          Click(IDC_CFG_NETWORK_REMOVE), ExpectRows({Row("fidonet", "2:250/7", dir.Path("out"))}),
-          Click(DID_CANCEL)});
+  Config({Select(IDC_CFG_NETWORKS, {0}), Click(IDC_CFG_NETWORK_REMOVE),
+          Select(IDC_CFG_NETWORKS, {1}), Click(IDC_CFG_NETWORK_REMOVE),
+          ExpectRows({Row("fidonet", "2:250/7", dir.Path("out"))}), Click(DID_CANCEL)});
   EXPECT_EQ(ui.boxes[1].title, "Remove Network");
   EXPECT_EQ(dir.Read("VNK.INI"), saved);
   EXPECT_EQ(program.Networks().size(), 2u);
@@ -191,32 +194,33 @@ TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRe
 }
 
 TEST_F(NetworkSettingsTest, ReadFromBinkdCfgShowsWhatItFoundThenTakesIt) {
-  dir.Write("binkd.cfg",
-            "domain fidonet " + dir.Path("out") + " 2\n"
-            "domain fido alias-for fidonet\n"
-            "domain fsxnet " + dir.Path("fsxnet") + " 21\n"
-            "address 2:250/17 2:250/7.1 21:1/7\n"
-            "address 21:1/7.2@fido.net\n");
-  ui.QueueDialog(DLG_BINKD_IMPORT,
-                 {Call([&](Dialog& d) {
-                    EXPECT_EQ(d.GetText(IDC_BINKD_FILE, 256), "/etc/binkd/binkd.cfg");
-                  }),
-                  Type(IDC_BINKD_FILE, dir.Path("binkd.cfg")), Click(IDC_BINKD_READ),
-                  Call([&](Dialog& d) {
-                    std::vector<std::string> lines;
-                    for (int i = 0; i < d.ListCount(IDC_BINKD_FOUND); ++i)
-                      lines.push_back(d.ListItemText(IDC_BINKD_FOUND, i));
-                    EXPECT_EQ(lines, (std::vector<std::string>{
-                                         "Read " + dir.Path("binkd.cfg"),
-                                         "fidonet: 2:250/17 2:250/7.1; outbound " + dir.Path("out") + ", zone 2",
-                                         "  also named fido",
-                                         "fsxnet: 21:1/7; outbound " + dir.Path("fsxnet") + ", zone 21",
-                                         "Not taken:",
-                                         dir.Path("binkd.cfg") +
-                                             ":5: an address of a domain not defined: 21:1/7.2@fido.net",
-                                     }));
-                  }),
-                  Click(DID_OK)});
+  dir.Write("binkd.cfg", "domain fidonet " + dir.Path("out") +
+                             " 2\n"
+                             "domain fido alias-for fidonet\n"
+                             "domain fsxnet " +
+                             dir.Path("fsxnet") +
+                             " 21\n"
+                             "address 2:250/17 2:250/7.1 21:1/7\n"
+                             "address 21:1/7.2@fido.net\n");
+  ui.QueueDialog(
+      DLG_BINKD_IMPORT,
+      {Call([&](Dialog& d) { EXPECT_EQ(d.GetText(IDC_BINKD_FILE, 256), "/etc/binkd/binkd.cfg"); }),
+       Type(IDC_BINKD_FILE, dir.Path("binkd.cfg")), Click(IDC_BINKD_READ), Call([&](Dialog& d) {
+         std::vector<std::string> lines;
+         for (int i = 0; i < d.ListCount(IDC_BINKD_FOUND); ++i)
+           lines.push_back(d.ListItemText(IDC_BINKD_FOUND, i));
+         EXPECT_EQ(lines,
+                   (std::vector<std::string>{
+                       "Read " + dir.Path("binkd.cfg"),
+                       "fidonet: 2:250/17 2:250/7.1; outbound " + dir.Path("out") + ", zone 2",
+                       "  also named fido",
+                       "fsxnet: 21:1/7; outbound " + dir.Path("fsxnet") + ", zone 21",
+                       "Not taken:",
+                       dir.Path("binkd.cfg") +
+                           ":5: an address of a domain not defined: 21:1/7.2@fido.net",
+                   }));
+       }),
+       Click(DID_OK)});
   ui.ExpectBox(MSG_NODE_NOT_FOUND_KEEP, MBID_YES);
   EXPECT_EQ(Config({Click(IDC_CFG_BINKD),
                     Call([&](Dialog& d) { EXPECT_EQ(d.GetText(IDC_CFG_ADDRESS, 20), "2:250/17"); }),
@@ -240,17 +244,19 @@ TEST_F(NetworkSettingsTest, ReadFromBinkdCfgShowsWhatItFoundThenTakesIt) {
 }
 
 TEST_F(NetworkSettingsTest, ABrokenEntryIsReportedAndNeverWrittenOver) {
-  ASSERT_TRUE(profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\nnetwork fidonet\nfoo bar\n"));
+  ASSERT_TRUE(
+      profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\nnetwork fidonet\nfoo bar\n"));
   const std::string networks = NetworksLine();
   ui.ExpectBox(MSG_NETWORKS_UNREADABLE);
   LoadNetworkSettings(program);
   ASSERT_EQ(ui.boxes.size(), 1u);
   EXPECT_EQ(ui.boxes[0].title, "VNK Networks");
   EXPECT_EQ(ui.boxes[0].style, MB_OK | MB_WARNING);
-  EXPECT_EQ(ui.boxes[0].text, "The networks in " + profile.Location() +
-                                  " cannot be read (line 3: not understood: \"foo bar\"). Only the "
-                                  "first network is used, and they are not saved over: mend or remove "
-                                  "their line VNK_NETWORKS");
+  EXPECT_EQ(ui.boxes[0].text,
+            "The networks in " + profile.Location() +
+                " cannot be read (line 3: not understood: \"foo bar\"). Only the "
+                "first network is used, and they are not saved over: mend or remove "
+                "their line VNK_NETWORKS");
   EXPECT_EQ(program.Networks().size(), 1u);
 
   // Their buttons say so; the record is saved as ever, the entry left.

@@ -75,10 +75,12 @@ class NetworksTest : public test::ActionTest {
   static std::string Header(const std::string& packet) {
     const uint8_t* h = reinterpret_cast<const uint8_t*>(packet.data());
     if (packet.size() < 58) return "short";
-    return std::to_string(GetU16(h + PKT_ORIG_ZONE)) + ":" + std::to_string(GetU16(h + PKT_ORIG_NET)) +
-           "/" + std::to_string(GetU16(h + PKT_ORIG_NODE)) + " -> " +
-           std::to_string(GetU16(h + PKT_DEST_ZONE)) + ":" + std::to_string(GetU16(h + PKT_DEST_NET)) +
-           "/" + std::to_string(GetU16(h + PKT_DEST_NODE));
+    return std::to_string(GetU16(h + PKT_ORIG_ZONE)) + ":" +
+           std::to_string(GetU16(h + PKT_ORIG_NET)) + "/" +
+           std::to_string(GetU16(h + PKT_ORIG_NODE)) + " -> " +
+           std::to_string(GetU16(h + PKT_DEST_ZONE)) + ":" +
+           std::to_string(GetU16(h + PKT_DEST_NET)) + "/" +
+           std::to_string(GetU16(h + PKT_DEST_NODE));
   }
   void Poll(const std::string& node, std::vector<test::Step> before = {}) {
     std::vector<test::Step> steps = {Type(IDC_POLL_NODE, node), Click(IDC_POLL_CRASH)};
@@ -141,8 +143,8 @@ TEST_F(NetworksTest, EveryFileShowsInItsNetworkAndZone) {
   Show(0, dir.Path("out.001"));
   EXPECT_EQ(program.currentZone, 1);
   EXPECT_EQ(Shown(), std::vector<std::string>{"102/401.1|Poll Norm|00000001.out"});
-  EXPECT_EQ(ui.list.title,
-            "Local Address: 2:250/7@fidonet\nOutbound Zone: fidonet 1  Dir: " + dir.Path("out.001"));
+  EXPECT_EQ(ui.list.title, "Local Address: 2:250/7@fidonet\nOutbound Zone: fidonet 1  Dir: " +
+                               dir.Path("out.001"));
   ASSERT_TRUE(LoadConfig(profile, &stored));
   EXPECT_EQ(ConfigText(stored.outboundDir), dir.Path("out.001"));
   EXPECT_EQ(LoadNetworks(profile).current, 0u);
@@ -162,19 +164,20 @@ TEST_F(NetworksTest, PollsGoIntoTheNetworkOfTheAddressFromItsOwnAddress) {
   Poll("1:102/401");
   // Zone 2 is fidonet's and testnet's: asked once, then remembered; testnet
   // has no nodelist, so nothing is looked up.
-  ui.QueueDialog(DLG_NETWORK_CHOICE,
-                 {Call([&](Dialog& d) {
-                    EXPECT_EQ(d.ListItemText(IDC_CHOICE_LIST, 0), "fidonet (" + dir.Path("out") + ")");
-                    EXPECT_EQ(d.ListItemText(IDC_CHOICE_LIST, 1),
-                              "testnet (" + dir.Path("testnet") + ")");
-                  }),
-                  Select(IDC_CHOICE_LIST, {1}), Click(DID_OK)});
+  ui.QueueDialog(DLG_NETWORK_CHOICE, {Call([&](Dialog& d) {
+                                        EXPECT_EQ(d.ListItemText(IDC_CHOICE_LIST, 0),
+                                                  "fidonet (" + dir.Path("out") + ")");
+                                        EXPECT_EQ(d.ListItemText(IDC_CHOICE_LIST, 1),
+                                                  "testnet (" + dir.Path("testnet") + ")");
+                                      }),
+                                      Select(IDC_CHOICE_LIST, {1}), Click(DID_OK)});
   Poll("2:250/12");
   Poll("2:250/8");
   // The domain decides without a question.
   Poll("2:250/8@fido");
   ui.ExpectBox(MSG_UNKNOWN_NETWORK);
-  ui.QueueDialog(DLG_POLL, {Type(IDC_POLL_NODE, "2:250/8@nowhere"), Click(DID_OK), Click(DID_CANCEL)});
+  ui.QueueDialog(DLG_POLL,
+                 {Type(IDC_POLL_NODE, "2:250/8@nowhere"), Click(DID_OK), Click(DID_CANCEL)});
   CarryOut(program, RunPollDialog(program, kClientWindow));
 
   EXPECT_EQ(ui.BoxIds(), (std::vector<int>{MSG_NODE_NOT_FOUND_KEEP, MSG_NODE_NOT_FOUND_KEEP,
@@ -199,20 +202,20 @@ TEST_F(NetworksTest, SendsAndRequestsWriteEachNodesListInItsNetworkUnderItsFlag)
   // of that name in fidonet's outbound is another node's.
   dir.Write("fsxnet/00010064.bsy", "");
   dir.Write("out/000100C8.bsy", "");
-  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "21:1/200"), Click(IDC_FILES_ACCEPT_NODE),
-                             Type(IDC_FILES_NODE, "21:1/100"), Click(IDC_FILES_ACCEPT_NODE),
-                             Type(IDC_FILES_NODE, "2:250/8@fidonet"), Click(IDC_FILES_ACCEPT_NODE),
-                             Type(IDC_FILES_NODE, "2:250/8@testnet"), Click(IDC_FILES_ACCEPT_NODE),
-                             Type(IDC_FILES_FILE, "send/a.txt"), Click(IDC_FILES_ACCEPT_FILE),
-                             Call([&](Dialog& d) {
-                               std::vector<std::string> nodes;
-                               for (int i = 0; i < d.ListCount(IDC_FILES_NODE_LIST); ++i)
-                                 nodes.push_back(d.ListItemText(IDC_FILES_NODE_LIST, i));
-                               EXPECT_EQ(nodes, (std::vector<std::string>{
-                                                    "21:1/200@fsxnet", "21:1/100@fsxnet",
+  ui.QueueDialog(
+      DLG_FILES,
+      {Type(IDC_FILES_NODE, "21:1/200"), Click(IDC_FILES_ACCEPT_NODE),
+       Type(IDC_FILES_NODE, "21:1/100"), Click(IDC_FILES_ACCEPT_NODE),
+       Type(IDC_FILES_NODE, "2:250/8@fidonet"), Click(IDC_FILES_ACCEPT_NODE),
+       Type(IDC_FILES_NODE, "2:250/8@testnet"), Click(IDC_FILES_ACCEPT_NODE),
+       Type(IDC_FILES_FILE, "send/a.txt"), Click(IDC_FILES_ACCEPT_FILE), Call([&](Dialog& d) {
+         std::vector<std::string> nodes;
+         for (int i = 0; i < d.ListCount(IDC_FILES_NODE_LIST); ++i)
+           nodes.push_back(d.ListItemText(IDC_FILES_NODE_LIST, i));
+         EXPECT_EQ(nodes, (std::vector<std::string>{"21:1/200@fsxnet", "21:1/100@fsxnet",
                                                     "2:250/8@fidonet", "2:250/8@testnet"}));
-                             }),
-                             Click(DID_OK)});
+       }),
+       Click(DID_OK)});
   ui.ExpectBox(MSG_NODE_BUSY);
   ui.ExpectBox(MSG_NODES_GOT_NOTHING);
   CarryOut(program, SendFiles(program, kContainerWindow));
@@ -230,16 +233,16 @@ TEST_F(NetworksTest, SendsAndRequestsWriteEachNodesListInItsNetworkUnderItsFlag)
 
   // A request of fsxnet's gets its poll there, from fsxnet's address.
   ui.boxes.clear();
-  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "21:1/200"), Click(IDC_FILES_ACCEPT_NODE),
-                             Type(IDC_FILES_FILE, "files.lst"), Click(IDC_FILES_ACCEPT_FILE),
-                             Click(DID_OK)});
+  ui.QueueDialog(DLG_FILES,
+                 {Type(IDC_FILES_NODE, "21:1/200"), Click(IDC_FILES_ACCEPT_NODE),
+                  Type(IDC_FILES_FILE, "files.lst"), Click(IDC_FILES_ACCEPT_FILE), Click(DID_OK)});
   CarryOut(program, RequestFiles(program, kContainerWindow, false));
   EXPECT_TRUE(ui.boxes.empty());
   EXPECT_EQ(dir.Read("fsxnet/000100C8.REQ").rfind("FILES.LST", 0), 0u);
   EXPECT_EQ(Header(dir.Read("fsxnet/000100C8.out")), "21:1/7 -> 21:1/200");
   // The list shown (fidonet's) shows its own node's new list.
-  const std::vector<std::string> rows = {"1/200|NodeBusy|000100C8.bsy",
-                                         "250/8|FiAt Norm|00FA0008.flo", "||" + dir.Path("send/a.txt")};
+  const std::vector<std::string> rows = {
+      "1/200|NodeBusy|000100C8.bsy", "250/8|FiAt Norm|00FA0008.flo", "||" + dir.Path("send/a.txt")};
   EXPECT_EQ(Shown(), rows);
 }
 
