@@ -288,6 +288,34 @@ TEST_F(NetworksTest, AFileIsReAddressedWithinItsNetworkOnly) {
   EXPECT_TRUE(dir.Exists("fsxnet/00010064.out"));
 }
 
+// The actions on the rows of another network's outbound: a flavor change
+// there, an ArcMail bundle named from that network's own address
+// un-orphaned for its node, an erase; each under that network's flags.
+TEST_F(NetworksTest, EveryActionOnARowWorksInItsNetwork) {
+  dir.Write("fsxnet/000100C8.out", test::PacketBytes(1, 200, "x"));
+  // 21:1/7 less 21:1/200: net 0, node 7 - 200 = 0xFF3F.  (From fidonet's
+  // 2:250/7 the same name would be 250/200.)
+  dir.Write("fsxnet/0000FF3F.mo0", "bundle");
+  dir.Write("fsxnet/000100C8.hut", test::PacketBytes(1, 200));
+  Show(1, dir.Path("fsxnet"));
+  EXPECT_EQ(Entry("0000FF3F.mo0")->address, (NetAddress{21, 1, 200, 0}));
+
+  Run(IDM_CRASH, Entry("000100C8.out"));
+  EXPECT_FALSE(dir.Exists("fsxnet/000100C8.out"));
+  EXPECT_TRUE(dir.Exists("fsxnet/000100C8.cut"));
+
+  ui.QueueDialog(DLG_FLAVOR, {Click(IDC_FLAVOR_CRASH), Click(DID_OK)});
+  Run(IDM_UNORPHAN, Entry("0000FF3F.mo0"));
+  EXPECT_EQ(dir.Read("fsxnet/000100C8.clo"), "#" + dir.Path("fsxnet/0000FF3F.mo0") + "\r\n");
+
+  ui.ExpectBox(MSG_ARE_YOU_SURE, MBID_YES);
+  Run(IDM_ERASE, Entry("000100C8.hut"));
+  EXPECT_FALSE(dir.Exists("fsxnet/000100C8.hut"));
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
+  EXPECT_EQ(dir.List("fsxnet"),
+            (std::vector<std::string>{"0000FF3F.mo0", "000100C8.clo", "000100C8.cut"}));
+}
+
 TEST_F(NetworksTest, TheNodelistEditorAndCompilerWorkOnTheNetworkShown) {
   Show(1, dir.Path("fsxnet"));
   ui.QueueDialog(DLG_NODELIST, {Click(IDC_NL_QUIT)});
