@@ -305,6 +305,32 @@ size_t FindNetwork(const std::vector<Network>& all, std::string_view domain) {
   return all.size();
 }
 
+bool LoadAllNetworks(ProfileStore& profile, std::vector<Network>* all, size_t* current,
+                     std::string* problem) {
+  const NetworkSet set = LoadNetworks(profile);
+  ConfigRecord record;
+  (void)LoadConfig(profile, &record);  // none yet: the entry's first network stands
+  *all = NetworksOf(record, set);
+  if (current != nullptr) *current = set.current;
+  if (!set.broken) return true;
+  *problem = NetworkText(IDS_NETWORKS_UNREADABLE, {profile.Location(), set.problem});
+  return false;
+}
+
+size_t SelectNetwork(const std::vector<Network>& all, std::string_view name,
+                     std::string* problem) {
+  const size_t n = FindNetwork(all, name);
+  if (n < all.size()) return n;
+  std::string names;
+  for (const Network& each : all) {
+    if (each.name.empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += each.name;
+  }
+  *problem = NetworkText(IDS_NO_NETWORK_NAMED, {name, names});
+  return n;
+}
+
 std::string FormatNetworkAddress(const NetAddress& address, const Network& network) {
   std::string text = FormatAddressWithPoint(address);
   if (!network.name.empty()) {

@@ -127,6 +127,19 @@ std::string NetworkProblem(const std::vector<Network>& all, size_t index);
 // aside), or all.size().
 size_t FindNetwork(const std::vector<Network>& all, std::string_view domain);
 
+// For a command line, which shows nothing: every network of `profile`
+// complete (its record and the entry beside it, NetworksOf) into *all,
+// the network shown last into *current (may be null).  False when the
+// entry cannot be read, with why in *problem (IDS_NETWORKS_UNREADABLE:
+// VNK.INI and the line); *all is then the first network alone.
+[[nodiscard]] bool LoadAllNetworks(ProfileStore& profile, std::vector<Network>* all,
+                                   size_t* current, std::string* problem);
+// The index of network `name` of `all` (--network NAME: a name or an
+// alias, letter case aside), or all.size() with why in *problem ("no
+// network is named NAME (the networks: fidonet, fsxnet)").
+size_t SelectNetwork(const std::vector<Network>& all, std::string_view name,
+                     std::string* problem);
+
 // "zone:net/node.point" (point when not 0) and "@name" behind it when the
 // network has a name.
 std::string FormatNetworkAddress(const NetAddress& address, const Network& network);

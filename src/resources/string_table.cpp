@@ -246,7 +246,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_NETWORKS_UNREADABLE,
      "the networks in %s cannot be read (%s); mend their line VNK_NETWORKS or remove it"},
     {IDS_EDITOR_TITLE_NETWORK, "Vornak Nodelist Editor - %s"},
-    {IDS_COMPILE_NO_NETWORK, "no network is named %s (the networks: %s)"},
+    {IDS_NO_NETWORK_NAMED, "no network is named %s (the networks: %s)"},
     {IDS_COMPILE_NETWORK_NO_NODELIST, "network %s has no nodelist directory"},
     {IDS_CHOICE_TEXT, "Zone %u of %s is in more than one network:"},
     {IDS_NETWORK_CHOICE_TITLE, "VNK Which Network"},

@@ -574,7 +574,7 @@
 #define IDS_IMPORT_NOTHING 3917        // "%s names no network with an address"
 #define IDS_NETWORKS_UNREADABLE 3918   // "the networks in %s cannot be read (%s); ..."
 #define IDS_EDITOR_TITLE_NETWORK 3919  // "Vornak Nodelist Editor - %s"
-#define IDS_COMPILE_NO_NETWORK 3920    // "no network is named %s (the networks: %s)"
+#define IDS_NO_NETWORK_NAMED 3920      // "no network is named %s (the networks: %s)"
 #define IDS_COMPILE_NETWORK_NO_NODELIST 3921  // "network %s has no nodelist directory"
 #define IDS_CHOICE_TEXT 3922           // "Zone %u of %s is in more than one network:"
 #define IDS_NETWORK_CHOICE_TITLE 3923  // "VNK Which Network"

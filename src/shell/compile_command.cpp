@@ -79,27 +79,14 @@ bool ConfiguredNodelistDir(ProfileStore& profile, std::string* dir) {
 // none (*why, *exitCode).
 bool NetworkNodelistDir(ProfileStore& profile, const std::string& name, std::string* dir,
                         std::string* why, int* exitCode) {
-  const NetworkSet set = LoadNetworks(profile);
-  if (set.broken) {
-    *why = NetworkText(IDS_NETWORKS_UNREADABLE, {profile.Location(), set.problem});
+  std::vector<Network> all;
+  if (!LoadAllNetworks(profile, &all, nullptr, why)) {
     *exitCode = COMPILE_EXIT_FAILED;
     return false;
   }
-  ConfigRecord record;
-  (void)LoadConfig(profile, &record);
-  const std::vector<Network> all = NetworksOf(record, set);
-  const size_t n = FindNetwork(all, name);
   *exitCode = COMPILE_EXIT_USAGE;
-  if (n >= all.size()) {
-    std::string names;
-    for (const Network& each : all) {
-      if (each.name.empty()) continue;
-      if (!names.empty()) names += ", ";
-      names += each.name;
-    }
-    *why = NetworkText(IDS_COMPILE_NO_NETWORK, {name, names});
-    return false;
-  }
+  const size_t n = SelectNetwork(all, name, why);
+  if (n >= all.size()) return false;
   if (all[n].nodelistDir.empty()) {
     *why = NetworkText(IDS_COMPILE_NETWORK_NO_NODELIST, {all[n].name});
     return false;

@@ -179,6 +179,34 @@ TEST_F(NetworkTest, AnEntryThatBreaksARuleIsNamedAndNeverWrittenOver) {
   EXPECT_EQ(loaded.problem, "its value is not hex bytes");
 }
 
+// What a command line's --network NAME finds: every network of VNK.INI
+// complete, one chosen by a name or an alias; a name of none, or an entry
+// that cannot be read, said in one line.
+TEST_F(NetworkTest, ACommandLineSelectsANetworkOfTheProfileByName) {
+  ASSERT_TRUE(SaveConfig(profile, RecordOf(fido)));
+  ASSERT_TRUE(SaveNetworks(profile, set));
+  std::vector<Network> all;
+  size_t current = 0;
+  std::string problem;
+  ASSERT_TRUE(LoadAllNetworks(profile, &all, &current, &problem)) << problem;
+  ASSERT_EQ(all.size(), 3u);
+  ExpectSame(all[0], fido);
+  EXPECT_EQ(current, 1u);
+  EXPECT_EQ(SelectNetwork(all, "FIDONET.ORG", &problem), 0u);
+  EXPECT_EQ(SelectNetwork(all, "testnet", &problem), 2u);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(SelectNetwork(all, "fsx", &problem), 3u);
+  EXPECT_EQ(problem, "no network is named fsx (the networks: fidonet, fsxnet, testnet)");
+
+  ASSERT_TRUE(profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\nzone 2\n"));
+  EXPECT_FALSE(LoadAllNetworks(profile, &all, nullptr, &problem));
+  EXPECT_EQ(problem, "the networks in " + profile.Location() +
+                         " cannot be read (line 2: belongs to no network: \"zone 2\"); mend "
+                         "their line VNK_NETWORKS or remove it");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].outboundDir, dir.Path("outb"));
+}
+
 TEST_F(NetworkTest, AnAddressBelongsToTheNetworkOfItsDomainElseOfItsZone) {
   const std::vector<Network> all = set.networks;
   struct Case {
