@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "program/scan_shown.h"
 #include "resources/string_table.h"
@@ -164,7 +165,10 @@ void RepaintOutbound(Program& program) {
 }
 
 void CarryOut(Program& program, const Reaction& reaction) {
-  if (reaction.retitle) SetListTitle(program.ui.List(), program);
+  if (reaction.retitle) {
+    SetListTitle(program.ui.List(), program);
+    program.ui.SetFrameTitle(FrameTitle(program));
+  }
   switch (reaction.kind) {
     case Reaction::Kind::kNone:
       break;

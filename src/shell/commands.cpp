@@ -5,6 +5,7 @@
 
 #include "core/entry_types.h"
 #include "operations/cleanup.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -62,7 +63,7 @@ Reaction Compile(Program& p, OutboundEntry*, uint32_t) {
   return Reaction::None();
 }
 Reaction Nodelist(Program& p, OutboundEntry*, uint32_t) {
-  RunNodeListDialog(p, p.nodelist, kClientWindow);
+  RunNodeListDialog(p, NodelistOf(p, p.networks.current), kClientWindow);
   return Reaction::None();
 }
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/network.h"
 #include "operations/poll.h"
+#include "program/networks.h"
 #include "program/outcome_applied.h"
 #include "program/program.h"
 #include "resources/vnk_rc.h"
@@ -23,25 +25,29 @@ constexpr FlavorButton kPollFlavors[] = {
     {IDC_POLL_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_POLL_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
-constexpr int kNodeFieldLimit = 20;
+constexpr int kNodeFieldLimit = int(NETWORK_ADDRESS_TEXT_MAX);
 
 }  // namespace
 
 void DialogPoll::Ok(Dialog& dialog) {
   std::string text = dialog.GetText(IDC_POLL_NODE, kNodeFieldLimit);
   if (text.empty()) return;
-  NetAddress address;
-  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+  TypedAddress typed;
+  if (!AcceptNetworkAddress(program_, text, &typed)) {
     dialog.SetFocus(IDC_POLL_NODE);
     return;
   }
+  // The poll goes into the outbound of the address's network; the list
+  // shown knows only the network shown.
+  const bool shown = typed.network == program_.networks.current;
   PollRequest request;
   request.flavor = FlavorOf(flavorWord_);
-  request.nodes.push_back(PollTargetOf(program_.outboundList, address, request.flavor));
-  const Outcome outcome = Poll(OperationsOf(program_), request);
+  request.nodes.push_back(shown ? PollTargetOf(program_.outboundList, typed.address, request.flavor)
+                                : PollTarget{typed.address, false});
+  const Outcome outcome = Poll(OperationsFor(program_, typed.network), request);
   ShowOutcome(program_, outcome);
   if (outcome.nodes.at(0).status == ItemStatus::kDone) {
-    reaction_ = ReactionOf(outcome.followUp);
+    reaction_ = shown ? ReactionOf(outcome.followUp) : Reaction::None();
     dialog.Dismiss(DID_OK);
     return;
   }

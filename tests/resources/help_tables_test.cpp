@@ -17,6 +17,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
       {2000, 11000, 11010}, {2200, 11001, 11070}, {2400, 12100, 12110},
       {1100, 0, 0},  // the About box: known, without help
       {2300, 12000, 12010},  // the nodelist compiler
+      {2450, 12750, 12760}, {2460, 12770, 12780}, {2470, 12790, 12800},  // networks
   };
   EXPECT_EQ(HelpTable().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -70,6 +71,14 @@ TEST(HelpSubtables, MapItemsToPanels) {
       {12000, 2305, 12060},
       // The list search.
       {12100, 2401, 12120},
+      // Networks: the configuration's list and buttons, the network dialog,
+      // the import, the choice of a network.
+      {3000, 2481, 12810}, {3000, 2482, 12810}, {3000, 2483, 12810}, {3000, 2484, 12810},
+      {3000, 2485, 12811},
+      {12750, 2451, 12761}, {12750, 2452, 12762}, {12750, 2453, 12763}, {12750, 2454, 12764},
+      {12750, 2455, 12765}, {12750, 2456, 12766},
+      {12770, 2461, 12781}, {12770, 2462, 12781}, {12770, 2463, 12782},
+      {12790, 2472, 12800},
   };
   size_t count = 0;
   for (const Item& i : items) {
