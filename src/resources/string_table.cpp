@@ -386,9 +386,9 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_NOTE_TRIES, "(%d Tries)"},
     {IDS_CLI_NOTE_CONNECTS, "(%u good, %u bad)"},
     {IDS_CLI_NOTE_HELD, "(held until %s)"},
-    {IDS_CLI_TSV_ROWS, "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote"},
+    {IDS_CLI_TSV_ROWS, "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote\tnetwork"},
     {IDS_CLI_TSV_SUMMARY,
-     "zone\taddress\tfiles\tbytes\toldest\tage\tflavors\tbusy\ttries\tconnects"},
+     "zone\taddress\tfiles\tbytes\toldest\tage\tflavors\tbusy\ttries\tconnects\tnetwork"},
     {IDS_CLI_SUMMARY_FILES, "files %s"},
     {IDS_CLI_SUMMARY_BYTES, "bytes %s"},
     {IDS_CLI_SUMMARY_OLDEST, "oldest %s"},
@@ -398,12 +398,17 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_RECORD_HUB, "hub %s"},
     {IDS_CLI_INDEX_SOUND, "%s: sound: %s entries, %s leaves, %s index blocks, %s levels"},
     {IDS_CLI_INDEX_BUSY, "another program holds it locked while it changes it"},
+    {IDS_CLI_AMBIGUOUS_ZONE,
+     "%s: zone %s is in more than one network (%s): give the address with @NETWORK or "
+     "--network NAME"},
+    {IDS_CLI_NOT_OF_NETWORK, "%s is not an address of network %s (--network)"},
     {IDS_CLI_USAGE_LIST,
      "usage: vornak list [--zone Z] [--filter KINDS] [--node ADDR] [--json | --tsv] [--summary]\n"
-     "Lists the outbound of every zone (or of zone Z): one line per file and per line of\n"
-     "an attach list or file request, with its address, type, flavor, time, size, state\n"
-     "and file, as the screen lists them; --summary gives one line per node instead:\n"
-     "the files waiting for it, their bytes by flavor, the oldest one's age, its tries.\n"
+     "Lists the outbound of every zone of every network (or of zone Z): one line per file\n"
+     "and per line of an attach list or file request, with its address, type, flavor,\n"
+     "time, size, state and file, as the screen lists them; --summary gives one line per\n"
+     "node instead: the files waiting for it, their bytes by flavor, the oldest one's age,\n"
+     "its tries.\n"
      "  --zone Z             only the outbound of zone Z\n"
      "  --filter KINDS       only these kinds, separated by commas: busy, call-busy, held,\n"
      "                       attach-list, attached-file, bundle, tick, packet, request,\n"
@@ -412,6 +417,8 @@ constexpr StringEntry kStrings[] = {
      "  --json               one JSON object per line (the fields: man vornak)\n"
      "  --tsv                tab-separated values under a line of field names\n"
      "  --summary            one line per node and point\n"
+     "  --network NAME       only network NAME's outbounds (a name or an alias; without\n"
+     "                       it every network's, each row naming its network)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 listed, 1 no configuration or no outbound, 2 a wrong command line.\n"},
@@ -421,6 +428,8 @@ constexpr StringEntry kStrings[] = {
      "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -437,6 +446,8 @@ constexpr StringEntry kStrings[] = {
      "  --yes                queue a file killed or truncated once sent for several nodes\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -451,6 +462,8 @@ constexpr StringEntry kStrings[] = {
      "                       leave, immediate\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -463,6 +476,7 @@ constexpr StringEntry kStrings[] = {
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --yes                merge into a file of the new flavor that exists\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -477,6 +491,7 @@ constexpr StringEntry kStrings[] = {
      "  --yes                merge into a file of the new name that exists; re-address a\n"
      "                       bundle although its attach list names the old name\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -489,6 +504,7 @@ constexpr StringEntry kStrings[] = {
      "                       path it names); may be given more than once\n"
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -500,13 +516,15 @@ constexpr StringEntry kStrings[] = {
      "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
      "3 some nodes were busy (nothing changed for them; try again later).\n"},
     {IDS_CLI_USAGE_CLEAN,
      "usage: vornak clean CLASS... [--older-than DURATION] [--zone Z] [--dry-run]\n"
-     "Removes debris from the outbound of every zone (or of zone Z).  Classes:\n"
+     "Removes debris from the outbound of every zone of every network (or of zone Z).\n"
+     "Classes:\n"
      "  counters             no-connect counters\n"
      "  bundles              ArcMail bundles of 0 bytes\n"
      "  other                files that are no mail\n"
@@ -517,6 +535,7 @@ constexpr StringEntry kStrings[] = {
      "                       a line is as old as its list)\n"
      "  --zone Z             only the outbound of zone Z\n"
      "  --dry-run            change nothing: say what would be removed\n"
+     "  --network NAME       only network NAME's outbounds (without it every network's)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -529,6 +548,8 @@ constexpr StringEntry kStrings[] = {
      "  net Z:N              every record of a net\n"
      "  check                check the structure of NODEX.NDX and SYSOP.NDX\n"
      "  --json               one JSON object per line (the fields: man vornak)\n"
+     "  --network NAME       the nodelist of network NAME (without it an address's own\n"
+     "                       network's, and every network's for sysop and check)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 found (check: both sound), 1 not found, damaged or unreadable,\n"

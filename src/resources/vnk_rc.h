@@ -779,6 +779,8 @@
 #define IDS_CLI_INDEX_SOUND 3741        // nodelist check: an index that passed
 #define IDS_CLI_INDEX_BUSY 3742         // ... that another program holds locked
 #define IDS_CLI_SUMMARY_OLDEST 3743
+#define IDS_CLI_AMBIGUOUS_ZONE 3760     // an address whose zone several networks hold
+#define IDS_CLI_NOT_OF_NETWORK 3761     // an address of a network other than --network's
 #define IDS_CLI_USAGE_LIST 3750         // each subcommand's --help
 #define IDS_CLI_USAGE_POLL 3751
 #define IDS_CLI_USAGE_SEND 3752
