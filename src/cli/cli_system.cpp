@@ -176,7 +176,7 @@ NodelistSession& CliNodelists::For(const std::string& dir) {
 }
 
 bool ScanZones(CliRun& run, FileSystem& fs, const std::vector<const CliNetwork*>& networks,
-               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones) {
+               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones, bool judgeFlags) {
   std::vector<const CliNetwork*> of;
   for (const CliNetwork* n : networks) {
     for (ZoneDir& d : ZoneOutboundsOnDisk(fs, n->outbound, n->baseZone)) {
@@ -202,7 +202,12 @@ bool ScanZones(CliRun& run, FileSystem& fs, const std::vector<const CliNetwork*>
   }
   for (size_t i = 0; i < zones->size(); ++i) {
     ZoneScan& z = (*zones)[i];
-    z.status = ScanOutbound(NetworkScanPlace(fs, of[i]->network, z.dir), z.list.get());
+    ScanPlace place = NetworkScanPlace(fs, of[i]->network, z.dir);
+    if (judgeFlags) {
+      place.now = int64_t(run.clock.Now());
+      place.flags = of[i]->flags;
+    }
+    z.status = ScanOutbound(place, z.list.get());
   }
   return true;
 }

@@ -113,10 +113,12 @@ struct ZoneScan {
 
 // The outbounds of the zones of `networks` as they are on disk (network by
 // network, each its main outbound first), or only zone `zone`'s; each
-// scanned.  A zone asked for that has no outbound, or no outbound at all,
-// is told of: false.  Read through `fs` (the run's disk, or a dry run's).
+// scanned (with its busy flags judged when `judgeFlags`).  A zone asked
+// for that has no outbound, or no outbound at all, is told of: false.
+// Read through `fs` (the run's disk, or a dry run's).
 bool ScanZones(CliRun& run, FileSystem& fs, const std::vector<const CliNetwork*>& networks,
-               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones);
+               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones,
+               bool judgeFlags = false);
 
 // "<zone outbound>/<point directory>/<name>" of an entry's file (of a
 // listed entry: its list's), as the command line names it.

@@ -574,7 +574,9 @@ int RunUnOrphan(CliRun& run) {
 namespace {
 
 // The classes of the clean-ups, as the command line names them.  A class
-// is a row here ("all" is every class of the rows above it).
+// is a row here ("all" is every class of the rows above it: the screen's
+// five and the stale busy flags, which only flags stale by the
+// configuration's rules qualify for).
 struct CleanClass {
   const char* name;
   unsigned classes;
@@ -585,7 +587,8 @@ constexpr CleanClass kCleanClasses[] = {
     {"other", CLEAN_OTHER},
     {"missing", CLEAN_MISSING},
     {"empty-lists", CLEAN_EMPTY_FIAT},
-    {"all", CLEAN_ALL},
+    {"stale-flags", CLEAN_STALE_FLAGS},
+    {"all", CLEAN_ALL | CLEAN_STALE_FLAGS},
 };
 
 std::string CleanClassNames() {
@@ -623,8 +626,11 @@ int RunClean(CliRun& run) {
   Change change(run);
   OutcomeReport& report = change.report;
   FinishEarlierChanges(run, change.fs(), system.Scope(), &report);
+  // Busy flags are judged by the configuration's rules: only a stale one
+  // is a candidate, and it is judged again before it goes.
   std::vector<ZoneScan> zones;
-  if (!ScanZones(run, change.fs(), system.Scope(), zone, &zones))
+  if (!ScanZones(run, change.fs(), system.Scope(), zone, &zones,
+                 (classes & CLEAN_STALE_FLAGS) != 0))
     return Finish(run, CLI_EXIT_FAILED);
   // A file older than the limit; a line as old as its list.
   const int64_t before = int64_t(run.clock.Now()) - olderThan;

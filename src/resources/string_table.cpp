@@ -530,6 +530,8 @@ constexpr StringEntry kStrings[] = {
      "  other                files that are no mail\n"
      "  missing              attach-list lines whose file is gone\n"
      "  empty-lists          attach lists that name no file\n"
+     "  stale-flags          busy flags that are stale: their process is gone, or they\n"
+     "                       are older than the configuration allows; no other flag\n"
      "  all                  all of these\n"
      "  --older-than DURATION  only files older than this (90m, 12h, 1d, 2w, 1d12h;\n"
      "                       a line is as old as its list)\n"

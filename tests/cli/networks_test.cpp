@@ -4,7 +4,8 @@
 // 21:1/7) has its outbound "fsxnet" and a nodelist of its own, and testnet
 // (2:9/9, no nodelist) shares zone 2 with fidonet.  --network NAME, an
 // address's @domain or its zone choose where each command works; a zone
-// two networks share is never guessed.
+// two networks share is never guessed.  And the clean-up of stale busy
+// flags, which removes only flags stale by the configuration's rules.
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -282,6 +283,46 @@ TEST_F(CliNetworksTest, ABrokenNetworksEntryLeavesTheFirstNetworkAlone) {
   EXPECT_EQ(ran.out, "done 2:250/20\n");
   EXPECT_EQ(Lines(ran.err).size(), 1u) << ran.err;
   EXPECT_TRUE(dir().Exists("outbound/00FA0014.cut"));
+}
+
+TEST_F(CliNetworksTest, CleanStaleFlagsRemovesOnlyFlagsStaleByTheConfigurationsRules) {
+  // outbound/00FA0008.bsy is the test's own, live and new.
+  const long gone = GoneProcess();
+  Flag("outbound/00fa000c.bsy", gone, 60);             // its process gone
+  Flag("outbound/00fa0014.csy", getpid(), 3 * 3600);  // live, but old
+  Flag("fsxnet/00010064.bsy", gone, 10);              // another network's
+  // outbound.001/00010002.bsy names no process and has the demo's old date.
+  ASSERT_TRUE(SaveStaleFlagMinutes(profile_, 0));       // never stale by its age
+  const Tree before = Snapshot(root());
+
+  Ran ran = Run({"clean", "stale-flags", "--network", "fidonet", "--dry-run"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "would outbound/00fa000c.bsy\n");
+  EXPECT_EQ(TreeDiff(before, Snapshot(root())), "");
+  // Old enough for --older-than it must be as well.
+  ran = Run({"clean", "stale-flags", "--older-than", "1h"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(TreeDiff(before, Snapshot(root())), "");
+  ran = Run({"clean", "stale-flags"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "done outbound/00fa000c.bsy\ndone fsxnet/00010064.bsy\n");
+  EXPECT_EQ(ran.err, "");
+  Tree expected = before;
+  expected.erase("outbound/00fa000c.bsy");
+  expected.erase("fsxnet/00010064.bsy");
+  EXPECT_EQ(TreeDiff(expected, Snapshot(root())), "");
+
+  // By the default rules, an hour: the old flags go too, the new live one
+  // stays; "all" takes them as well.
+  ASSERT_TRUE(SaveStaleFlagMinutes(profile_, DEFAULT_STALE_FLAG_MINUTES));
+  ran = Run({"clean", "stale-flags", "all", "--zone", "1"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_NE(ran.out.find("done outbound.001/00010002.bsy\n"), std::string::npos) << ran.out;
+  ran = Run({"clean", "stale-flags"});
+  EXPECT_EQ(ran.out, "done outbound/00fa0014.csy\n") << ran.err;
+  EXPECT_TRUE(dir().Exists("outbound/00FA0008.bsy"));
+  EXPECT_EQ(Run({"clean", "stale-flags"}).out, "");
 }
 
 }  // namespace
