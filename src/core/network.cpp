@@ -189,7 +189,8 @@ bool DecodeNetworks(std::string_view text, NetworkSet* set, std::string* problem
     if (i == 0 && probe[0].addresses.empty()) probe[0].addresses.push_back(NetAddress{1, 1, 1, 0});
     if (i == 0 && probe[0].outboundDir.empty())
       probe[0].outboundDir = BaseOutbound(probe[0].shownDir);
-    if (i == 0 && probe[0].outboundDir.empty()) probe[0].outboundDir = "/";
+    if (i == 0 && probe[0].outboundDir.empty())
+      probe[0].outboundDir = std::string("/");  // = "/": GCC 12's false -Wrestrict (bug 105651)
     const std::string wrong = NetworkProblem(probe, i);
     if (!wrong.empty()) {
       *problem = read.networks[i].name.empty()
