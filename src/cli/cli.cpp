@@ -13,39 +13,46 @@ namespace vnk {
 
 namespace {
 
-// The options of each subcommand: --config first, which every one takes
-// (--help and -h are looked for before the options are read).
+// The options of each subcommand: --config and --network first, which
+// every one takes (--help and -h are looked for before the options are
+// read).
 constexpr OptionSpec kListOptions[] = {
-    {"--config", true}, {"--zone", true}, {"--filter", true}, {"--node", true},
-    {"--json"},     {"--tsv"},        {"--summary"},
+    {"--config", true}, {"--network", true}, {"--zone", true}, {"--filter", true},
+    {"--node", true},   {"--json"},          {"--tsv"},        {"--summary"},
 };
 constexpr OptionSpec kPollOptions[] = {
-    {"--config", true}, {"--flavor", true}, {"--unlisted"}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--flavor", true}, {"--unlisted"}, {"--dry-run"},
 };
 constexpr OptionSpec kSendOptions[] = {
-    {"--config", true}, {"--file", false, true}, {"--flavor", true}, {"--kill"}, {"--truncate"},
-    {"--unlisted"}, {"--yes"},               {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--file", false, true}, {"--flavor", true},
+    {"--kill"},         {"--truncate"},      {"--unlisted"},          {"--yes"},
+    {"--dry-run"},
 };
 constexpr OptionSpec kRequestOptions[] = {
-    {"--config", true}, {"--update"}, {"--flavor", true}, {"--unlisted"}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--update"},
+    {"--flavor", true}, {"--unlisted"},      {"--dry-run"},
 };
 constexpr OptionSpec kFlavorOptions[] = {
-    {"--config", true}, {"--to", true}, {"--zone", true}, {"--yes"}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--to", true},
+    {"--zone", true},   {"--yes"},           {"--dry-run"},
 };
 constexpr OptionSpec kReAddressOptions[] = {
-    {"--config", true}, {"--to", true}, {"--zone", true}, {"--unlisted"}, {"--yes"}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--to", true}, {"--zone", true},
+    {"--unlisted"},     {"--yes"},           {"--dry-run"},
 };
 constexpr OptionSpec kEraseOptions[] = {
-    {"--config", true}, {"--line", true, false, true}, {"--zone", true}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--line", true, false, true},
+    {"--zone", true},   {"--dry-run"},
 };
 constexpr OptionSpec kUnOrphanOptions[] = {
-    {"--config", true}, {"--flavor", true}, {"--zone", true}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--flavor", true}, {"--zone", true}, {"--dry-run"},
 };
 constexpr OptionSpec kCleanOptions[] = {
-    {"--config", true}, {"--older-than", true}, {"--zone", true}, {"--dry-run"},
+    {"--config", true}, {"--network", true}, {"--older-than", true},
+    {"--zone", true},   {"--dry-run"},
 };
 constexpr OptionSpec kNodelistOptions[] = {
-    {"--config", true}, {"--json"},
+    {"--config", true}, {"--network", true}, {"--json"},
 };
 
 struct Subcommand {

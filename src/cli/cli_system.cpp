@@ -8,7 +8,9 @@
 #include "core/entry_types.h"
 #include "nodelist/lookup.h"
 #include "nodelist/nodelist_problem.h"
+#include "operations/network_context.h"
 #include "operations/notice_text.h"
+#include "platform/clock.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
@@ -73,54 +75,140 @@ Match EntryMatch(const std::vector<std::string>& parts, const OutboundEntry& e) 
 
 }  // namespace
 
-bool OpenNetwork(CliRun& run, CliNetwork* network) {
+std::vector<const CliNetwork*> CliSystem::Scope() const {
+  std::vector<const CliNetwork*> scope;
+  for (const CliNetwork& n : networks)
+    if (!Selected() || n.index == selected) scope.push_back(&n);
+  return scope;
+}
+
+std::string CliSystem::Shown(const NetAddress& address, size_t network) const {
+  if (networks.size() < 2 || network >= all.size()) return FormatAddressWithPoint(address);
+  return FormatNetworkAddress(address, all[network]);
+}
+
+int OpenSystem(CliRun& run, CliSystem* system) {
   const std::string path =
       run.args.Has("--config") ? run.args.Value("--config") : std::string(kProfileFileName);
   IniProfileStore profile(run.fs, path);
   std::string reason;
   if (profile.Unusable(&reason)) {
     run.Tell(Message(MSG_CLI_CONFIG_UNUSABLE, {DisplayText(profile.Location()), reason}));
-    return false;
+    return CLI_EXIT_FAILED;
   }
   ConfigRecord config;
   if (!LoadConfig(profile, &config)) {
     run.Tell(Message(MSG_CLI_NO_CONFIG, {DisplayText(profile.Location())}));
-    return false;
+    return CLI_EXIT_FAILED;
   }
-  network->own = config.ownAddress;
-  network->outbound = BaseOutbound(ConfigText(config.outboundDir));
-  network->nodelistDir = ConfigText(config.nodelistDir);
-  return true;
+  // A networks entry that cannot be read leaves the first network, the
+  // record's: a command that names none works there, after saying so.
+  std::string why;
+  if (!LoadAllNetworks(profile, &system->all, nullptr, &why)) {
+    if (run.args.Has("--network")) return run.Failed(DisplayText(why));
+    run.Tell(DisplayText(why));
+  }
+  uint32_t minutes = DEFAULT_STALE_FLAG_MINUTES;
+  (void)LoadStaleFlagMinutes(profile, &minutes);
+  StaleFlagRules flags;
+  flags.limitSeconds = int64_t(minutes) * 60;
+  flags.ownProcess = CurrentProcessId();
+  flags.runStart = int64_t(run.clock.Now());
+  system->networks.clear();
+  for (size_t i = 0; i < system->all.size(); ++i) {
+    const Network& n = system->all[i];
+    system->networks.push_back(
+        CliNetwork{i, n.name, n.Main(), n.outboundDir, n.defaultZone, n.nodelistDir, n, flags});
+  }
+  if (run.args.Has("--network")) {
+    system->selected = SelectNetwork(system->all, run.args.Value("--network"), &why);
+    if (!system->Selected()) return run.Usage(DisplayText(why));
+  }
+  return CLI_EXIT_OK;
 }
 
 OperationContext ContextOf(FileSystem& fs, Clock& clock, const CliNetwork& network,
                            const std::string& zoneDir) {
-  return OperationContext{fs, clock, zoneDir, network.own};
+  OperationContext context =
+      NetworkOperationContext(fs, clock, network.network, network.flags, nullptr);
+  context.outboundDir = zoneDir;
+  return context;
 }
 
-bool ScanZones(CliRun& run, FileSystem& fs, const CliNetwork& network,
-               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones) {
-  for (const std::string& dir : ZoneOutbounds(fs, network.outbound)) {
-    uint16_t number = network.own.zone;
-    const OutboundZone kind = ZoneOfOutbound(dir, &number);
-    if (kind == OutboundZone::kOwnZone) number = network.own.zone;
-    if (kind == OutboundZone::kBadExtension || kind == OutboundZone::kKeep) continue;
-    if (zone && number != *zone) continue;
-    ZoneScan z;
-    z.zone = number;
-    z.dir = dir;
-    z.name = LastPart(dir);
-    zones->push_back(std::move(z));
+int AddressNetwork(CliRun& run, const CliSystem& system, std::string_view text, CliNode* node,
+                   size_t preferred) {
+  NetAddress address;
+  std::string domain, why;
+  if (!ParseNetworkAddress(text, &address, &domain))
+    return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS), {DisplayText(text)}));
+  size_t network = 0;
+  if (!domain.empty()) {
+    network = SelectNetwork(system.all, domain, &why);
+    if (network >= system.all.size()) return run.Usage(DisplayText(why));
+    if (system.Selected() && network != system.selected)
+      return run.Usage(FillText(StringResource(IDS_CLI_NOT_OF_NETWORK),
+                                {DisplayText(text), system.all[system.selected].name}));
+  } else if (system.Selected()) {
+    network = system.selected;
+  } else {
+    const size_t current = preferred < system.all.size() ? preferred : 0;
+    const NetworkMatch match =
+        MatchNetwork(run.fs, system.all, address, domain, current, preferred);
+    if (match.kind == NetworkMatch::Kind::kAmbiguous) {
+      std::vector<std::string> names;
+      for (size_t n : match.candidates) names.push_back(system.all[n].name);
+      return run.Usage(FillText(StringResource(IDS_CLI_AMBIGUOUS_ZONE),
+                                {DisplayText(text), std::to_string(address.zone),
+                                 FirstNames(names)}));
+    }
+    network = match.network < system.all.size() ? match.network : 0;
+  }
+  if (address.zone == 0) address.zone = system.all[network].Main().zone;
+  node->network = network;
+  node->address = address;
+  return CLI_EXIT_OK;
+}
+
+NodelistSession& CliNodelists::For(const std::string& dir) {
+  std::unique_ptr<NodelistSession>& session = sessions_[dir];
+  if (!session) session = std::make_unique<NodelistSession>(fs_);
+  return *session;
+}
+
+bool ScanZones(CliRun& run, FileSystem& fs, const std::vector<const CliNetwork*>& networks,
+               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones, bool judgeFlags) {
+  std::vector<const CliNetwork*> of;
+  for (const CliNetwork* n : networks) {
+    for (ZoneDir& d : ZoneOutboundsOnDisk(fs, n->outbound, n->baseZone)) {
+      if (zone && d.zone != *zone) continue;
+      ZoneScan z;
+      z.network = n->index;
+      z.zone = d.zone;
+      z.name = LastPart(d.path);
+      z.dir = std::move(d.path);
+      zones->push_back(std::move(z));
+      of.push_back(n);
+    }
   }
   if (zones->empty()) {
+    std::vector<std::string> outbounds;
+    for (const CliNetwork* n : networks) outbounds.push_back(DisplayText(n->outbound));
+    const std::string where = FirstNames(outbounds);
     if (zone)
-      run.Tell(Message(MSG_CLI_NO_ZONE, {std::to_string(*zone), DisplayText(network.outbound)}));
+      run.Tell(Message(MSG_CLI_NO_ZONE, {std::to_string(*zone), where}));
     else
-      run.Tell(Message(MSG_CLI_NO_OUTBOUND, {DisplayText(network.outbound)}));
+      run.Tell(Message(MSG_CLI_NO_OUTBOUND, {where}));
     return false;
   }
-  for (ZoneScan& z : *zones)
-    z.status = ScanOutbound(ScanPlace{fs, z.dir, network.own}, z.list.get());
+  for (size_t i = 0; i < zones->size(); ++i) {
+    ZoneScan& z = (*zones)[i];
+    ScanPlace place = NetworkScanPlace(fs, of[i]->network, z.dir);
+    if (judgeFlags) {
+      place.now = int64_t(run.clock.Now());
+      place.flags = of[i]->flags;
+    }
+    z.status = ScanOutbound(place, z.list.get());
+  }
   return true;
 }
 
@@ -230,28 +318,36 @@ bool ZoneOption(CliRun& run, std::optional<uint16_t>* zone) {
   return true;
 }
 
-int TakeAddresses(CliRun& run, const CliNetwork& network, NodelistSession& session,
+int TakeAddresses(CliRun& run, const CliSystem& system, CliNodelists& nodelists,
                   const std::vector<std::string>& texts, bool unlisted,
-                  std::vector<NetAddress>* addresses) {
+                  std::vector<CliNode>* nodes, size_t preferred) {
   int code = CLI_EXIT_OK;
   for (const std::string& text : texts) {
-    const AddressCheck check =
-        CheckOperatorAddress(session, network.nodelistDir, network.own.zone, text);
-    if (check.found == AddressFound::kRefused)
-      return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS), {DisplayText(text)}));
-    const std::string shown = FormatAddressWithPoint(check.address);
-    if (!unlisted && check.found == AddressFound::kNotListed) {
-      run.Tell(Message(MSG_CLI_NOT_LISTED, {shown}));
-      code = CLI_EXIT_FAILED;
-      continue;
+    CliNode node;
+    if (int refused = AddressNetwork(run, system, text, &node, preferred); refused != CLI_EXIT_OK)
+      return refused;
+    const CliNetwork& network = system.networks[node.network];
+    // No nodelist to ask: the address is taken as typed, as the dialogs take it.
+    if (!network.nodelistDir.empty()) {
+      const AddressCheck check =
+          CheckOperatorAddress(nodelists.For(network.nodelistDir), network.nodelistDir,
+                               network.own.zone, std::string_view(text).substr(0, text.find('@')));
+      if (check.found == AddressFound::kRefused)
+        return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS), {DisplayText(text)}));
+      node.address = check.address;
+      const std::string shown = system.Shown(check.address, node.network);
+      if (!unlisted && check.found == AddressFound::kNotListed) {
+        run.Tell(Message(MSG_CLI_NOT_LISTED, {shown}));
+        code = CLI_EXIT_FAILED;
+        continue;
+      }
+      if (!unlisted && check.found == AddressFound::kProblem) {
+        run.Tell(Message(MSG_CLI_NODELIST_PROBLEM, {shown, NodelistProblemText(check.lookup)}));
+        code = CLI_EXIT_FAILED;
+        continue;
+      }
     }
-    if (!unlisted && check.found == AddressFound::kProblem) {
-      run.Tell(Message(MSG_CLI_NODELIST_PROBLEM, {shown, NodelistProblemText(check.lookup)}));
-      code = CLI_EXIT_FAILED;
-      continue;
-    }
-    if (std::find(addresses->begin(), addresses->end(), check.address) == addresses->end())
-      addresses->push_back(check.address);
+    if (std::find(nodes->begin(), nodes->end(), node) == nodes->end()) nodes->push_back(node);
   }
   return code;
 }

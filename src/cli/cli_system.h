@@ -1,12 +1,14 @@
-// What a subcommand works on, and how it names it: the network of the
-// configuration (its own address, its outbound and the outbounds of the
-// other zones beside it, its nodelist), the scans of those outbounds, the
-// entries a command line names, and the addresses and flavors it types.
-// Internal to the command line.
+// What a subcommand works on, and how it names it: the networks of the
+// configuration (each with its own address, its outbound and the outbounds
+// of its other zones beside it, its nodelist), the one --network chooses,
+// the scans of those outbounds, the entries a command line names, and the
+// addresses and flavors it types.  Internal to the command line.
 #ifndef VNK_CLI_CLI_SYSTEM_H_
 #define VNK_CLI_CLI_SYSTEM_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,34 +17,93 @@
 
 #include "cli/cli_run.h"
 #include "core/net_address.h"
+#include "core/network.h"
 #include "nodelist/session.h"
 #include "operations/operation_context.h"
+#include "outbound/busy_flag.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 
 namespace vnk {
 
-// The place a subcommand works in: one network's own address, its base
-// outbound (the own zone's; the other zones' lie beside it) and its
-// nodelist directory.  Every subcommand gets its place from OpenNetwork
-// alone: choosing another network is choosing another place here.
+// One network a subcommand works in: its own address, its main outbound
+// (its default zone's; the other zones' lie beside it) and its nodelist
+// directory, as the configuration describes it (core/network.h).
 struct CliNetwork {
-  NetAddress own;
-  std::string outbound;
-  std::string nodelistDir;
+  size_t index = 0;       // its place among the configuration's networks
+  std::string name;       // empty: a first network without a name
+  NetAddress own;         // its main address
+  std::string outbound;   // its main outbound
+  uint16_t baseZone = 0;  // the zone of its main outbound
+  std::string nodelistDir;  // empty: none, its addresses are taken unchecked
+  Network network;
+  StaleFlagRules flags;   // the configuration's: what makes a busy flag stale
 };
 
-// The network of the configuration in --config FILE, or in VNK.INI in the
-// working directory.  Tells why there is none (no file, unreadable, no
-// record in it) and gives false: the run fails.
-bool OpenNetwork(CliRun& run, CliNetwork* network);
+// Every network of the configuration, and the one --network NAME names.
+struct CliSystem {
+  std::vector<Network> all;
+  std::vector<CliNetwork> networks;  // one for each of `all`
+  size_t selected = SIZE_MAX;        // --network's; SIZE_MAX: not given
 
-// The operations' view of one zone's outbound of the network.
+  bool Selected() const { return selected < networks.size(); }
+  // The networks a command works in: --network's, else every one.
+  std::vector<const CliNetwork*> Scope() const;
+  // The network of a command that works in one: --network's, else the first.
+  const CliNetwork& Main() const { return networks[Selected() ? selected : 0]; }
+  // An address as the output lines show it: "2:250/8", with "@<name>"
+  // behind it in a system of several networks.
+  std::string Shown(const NetAddress& address, size_t network) const;
+};
+
+// The networks of the configuration in --config FILE, or in VNK.INI in the
+// working directory, and --network's.  Tells why there are none (no file,
+// unreadable, no record in it: CLI_EXIT_FAILED), a --network NAME no
+// network has (CLI_EXIT_USAGE), or a networks entry that cannot be read
+// (CLI_EXIT_FAILED with --network; without it the first network alone is
+// used, after a line that says so).  CLI_EXIT_OK when the run may go on.
+int OpenSystem(CliRun& run, CliSystem* system);
+
+// The operations' view of one zone's outbound of a network: its own
+// address, its default zone, the configuration's rules for stale flags;
+// nobody to ask about them (a node whose only flags are stale is busy,
+// and its notice names them).
 OperationContext ContextOf(FileSystem& fs, Clock& clock, const CliNetwork& network,
                            const std::string& zoneDir);
 
+// An address typed, with its network.
+struct CliNode {
+  size_t network = 0;
+  NetAddress address;
+
+  bool operator==(const CliNode&) const = default;
+};
+
+// The network of an address typed as zone:net/node.point[@domain]: the
+// network of the domain; without one --network's, else the network whose
+// zones hold it (MatchNetwork), else the first.  Its zone, when none was
+// typed, is that of the network's main address.  Refused with a usage
+// error told (CLI_EXIT_USAGE): no address, a domain no network has, a
+// domain other than --network's, a zone two networks share.  With
+// `preferred` a network's index, an address without a domain whose zone
+// that network holds (or that has no zone) is that network's.
+int AddressNetwork(CliRun& run, const CliSystem& system, std::string_view text, CliNode* node,
+                   size_t preferred = SIZE_MAX);
+
+// One session for each nodelist directory a run reads.
+class CliNodelists {
+ public:
+  explicit CliNodelists(FileSystem& fs) : fs_(fs) {}
+  NodelistSession& For(const std::string& dir);
+
+ private:
+  FileSystem& fs_;
+  std::map<std::string, std::unique_ptr<NodelistSession>> sessions_;
+};
+
 // One zone's outbound and what its scan found.
 struct ZoneScan {
+  size_t network = 0;  // its network's index
   uint16_t zone = 0;
   std::string dir;   // as the configuration names it, with its zone extension
   std::string name;  // its last part ("outbound.001"): what the command line names it by
@@ -50,12 +111,14 @@ struct ZoneScan {
   ScanStatus status = ScanStatus::kEmpty;
 };
 
-// The outbounds of the network's zones as they are on disk (the own
-// zone's first), or only zone `zone`'s; each scanned.  A zone asked for
-// that has no outbound, or no outbound at all, is told of: false.
+// The outbounds of the zones of `networks` as they are on disk (network by
+// network, each its main outbound first), or only zone `zone`'s; each
+// scanned (with its busy flags judged when `judgeFlags`).  A zone asked
+// for that has no outbound, or no outbound at all, is told of: false.
 // Read through `fs` (the run's disk, or a dry run's).
-bool ScanZones(CliRun& run, FileSystem& fs, const CliNetwork& network,
-               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones);
+bool ScanZones(CliRun& run, FileSystem& fs, const std::vector<const CliNetwork*>& networks,
+               std::optional<uint16_t> zone, std::vector<ZoneScan>* zones,
+               bool judgeFlags = false);
 
 // "<zone outbound>/<point directory>/<name>" of an entry's file (of a
 // listed entry: its list's), as the command line names it.
@@ -83,13 +146,15 @@ bool FindEntries(CliRun& run, std::vector<ZoneScan>& zones, const std::vector<st
 // --zone Z when given: false (a usage error told) when it is no zone.
 bool ZoneOption(CliRun& run, std::optional<uint16_t>* zone);
 
-// The addresses typed, each completed with the own zone and checked against
-// the nodelist as the dialogs check them: an address the nodelist does not
-// list, or cannot tell of, is refused unless `unlisted`.  An address given
-// twice counts once.  Returns CLI_EXIT_OK, or the code of the refusal told.
-int TakeAddresses(CliRun& run, const CliNetwork& network, NodelistSession& session,
+// The addresses typed, each in its network (AddressNetwork) and checked
+// against that network's nodelist as the dialogs check them: an address
+// the nodelist does not list, or cannot tell of, is refused unless
+// `unlisted`; a network without a nodelist takes it as typed.  An address
+// given twice counts once.  Returns CLI_EXIT_OK, or the code of the
+// refusal told.
+int TakeAddresses(CliRun& run, const CliSystem& system, CliNodelists& nodelists,
                   const std::vector<std::string>& texts, bool unlisted,
-                  std::vector<NetAddress>* addresses);
+                  std::vector<CliNode>* nodes, size_t preferred = SIZE_MAX);
 
 // A flavor's name (normal, crash, direct, hold, leave, immediate; any
 // letter case): false when it is none.

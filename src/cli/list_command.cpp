@@ -279,10 +279,39 @@ std::string CounterNote(const OutboundEntry& e) {
   }
 }
 
+// How a listing names the networks: each network's name (empty: a first
+// network without one), and whether there are several, in which case an
+// address in text form carries "@<name>" in a column that holds it.
+struct NetworkNames {
+  std::vector<std::string> names;
+  bool several = false;
+  size_t addressWidth = 15;
+
+  explicit NetworkNames(const CliSystem& system) : several(system.networks.size() > 1) {
+    for (const CliNetwork& n : system.networks) {
+      names.push_back(n.name);
+      if (several) addressWidth = std::max(addressWidth, 15 + 1 + CharacterCount(n.name));
+    }
+  }
+  // The text form's address of network `network`.
+  void Address(std::string& o, const NetAddress& a, size_t network) const;
+  // The JSON field ',"network":"<name>"' (null for a network without one).
+  void Json(std::string& o, size_t network) const {
+    const std::string& name = names.at(network);
+    if (name.empty()) {
+      o.append(",\"network\":null");
+      return;
+    }
+    o.append(",\"network\":");
+    JsonShown(o, name);
+  }
+};
+
 // Writes rows in one form; one writer per thread.
 class RowWriter {
  public:
-  explicit RowWriter(Form form) : form_(form), na_(StringResource(IDS_NOT_APPLICABLE)) {}
+  RowWriter(Form form, const NetworkNames& networks)
+      : form_(form), na_(StringResource(IDS_NOT_APPLICABLE)), networks_(networks) {}
 
   void Row(std::string& o, const ZoneScan& zone, const OutboundEntry& e) {
     switch (form_) {
@@ -344,6 +373,8 @@ class RowWriter {
     zoneDir_.clear();
     JsonBody(zoneDir_, zone.dir, false);
     if (zoneDir_.empty() || zoneDir_.back() != '/') zoneDir_.push_back('/');
+    network_.clear();
+    networks_.Json(network_, zone.network);
   }
 
   void Json(std::string& o, const ZoneScan& zone, const OutboundEntry& e) {
@@ -402,6 +433,7 @@ class RowWriter {
       FullPath(o, zone, e);
       Counters(o, e);
     }
+    o.append(network_);
     o.append("}\n"sv);
   }
 
@@ -465,7 +497,8 @@ class RowWriter {
     o.push_back('\t');
     if (IsListedEntry(e)) Shown(o, ShownListedLine(e));
     o.push_back('\t');
-    Field(o, IsListedEntry(e) ? std::string() : CounterNote(e), true);
+    Field(o, IsListedEntry(e) ? std::string() : CounterNote(e));
+    Field(o, networks_.names.at(zone.network), true);
   }
 
   void Text(std::string& o, const ZoneScan& zone, const OutboundEntry& e) {
@@ -475,9 +508,9 @@ class RowWriter {
       if (BelongsToNoNode(e))
         scratch_ = na_;
       else
-        Address(scratch_, e.address);
+        networks_.Address(scratch_, e.address, zone.network);
     }
-    Padded(o, scratch_, 15);
+    Padded(o, scratch_, networks_.addressWidth);
     o.push_back(' ');
     const char* type = TypeName(e.typeWord);
     Padded(o, type != nullptr ? type : "", 9);
@@ -510,10 +543,20 @@ class RowWriter {
 
   Form form_;
   const char* na_;
+  const NetworkNames& networks_;
   std::string scratch_;
   const ZoneScan* prefixesOf_ = nullptr;
-  std::string zoneName_, zoneDir_;
+  std::string zoneName_, zoneDir_, network_;
 };
+
+void NetworkNames::Address(std::string& o, const NetAddress& a, size_t network) const {
+  vnk::Address(o, a);
+  const std::string& name = names.at(network);
+  if (several && !name.empty()) {
+    o.push_back('@');
+    o.append(name);
+  }
+}
 
 // ---- The summaries --------------------------------------------------------------------
 
@@ -533,7 +576,8 @@ std::string AgeText(int64_t seconds) {
   return text;
 }
 
-void Summary(Output& out, Form form, const NodeSummary& s, int64_t now) {
+void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
+             const NetworkNames& networks, size_t network) {
   std::string& o = out.text();
   const bool waits = !s.oldest.IsZero();
   const int64_t age = waits ? now - LocalSeconds(s.oldest) : 0;
@@ -589,6 +633,7 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now) {
       } else {
         o.append("null");
       }
+      networks.Json(o, network);
       o.append("}\n");
       break;
     }
@@ -596,7 +641,10 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now) {
     case Form::kText: {
       const bool tsv = form == Form::kTsv;
       std::string address, time, flavors;
-      Address(address, s.node);
+      if (tsv)
+        Address(address, s.node);
+      else
+        networks.Address(address, s.node, network);
       if (waits) IsoTime(time, s.oldest);
       for (size_t f = 0; f < SUMMARY_FLAVORS; ++f) {
         if (s.flavorFiles[f] == 0) continue;
@@ -615,10 +663,12 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now) {
         o += std::to_string(s.node.zone) + '\t' + address + '\t' + std::to_string(s.files) +
              '\t' + std::to_string(s.bytes) + '\t' + time + '\t' +
              (waits ? std::to_string(age < 0 ? 0 : age) : std::string()) + '\t' + flavors +
-             '\t' + (s.busy ? "busy" : "") + '\t' + tries + '\t' + connects + '\n';
+             '\t' + (s.busy ? "busy" : "") + '\t' + tries + '\t' + connects + '\t';
+        Shown(o, networks.names.at(network));
+        o.push_back('\n');
         break;
       }
-      Padded(o, address, 15);
+      Padded(o, address, networks.addressWidth);
       o.append(FillText(StringResource(IDS_CLI_SUMMARY_FILES), {std::to_string(s.files)}));
       o.append("  ");
       o.append(FillText(StringResource(IDS_CLI_SUMMARY_BYTES), {std::to_string(s.bytes)}));
@@ -672,20 +722,23 @@ int RunList(CliRun& run) {
   }
   std::optional<uint16_t> zone;
   if (!ZoneOption(run, &zone)) return CLI_EXIT_USAGE;
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
+  // Every network's zones, or --network's; --node's network alone.
+  std::vector<const CliNetwork*> scope = system.Scope();
   std::optional<NetAddress> node;
   if (run.args.Has("--node")) {
-    NetAddress a;
-    if (!ParseAddress(run.args.Value("--node"), &a))
-      return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS),
-                                {DisplayText(run.args.Value("--node"))}));
-    if (a.zone == 0) a.zone = network.own.zone;
-    node = a;
-    if (!zone) zone = a.zone;
+    CliNode typed;
+    if (int code = AddressNetwork(run, system, run.args.Value("--node"), &typed);
+        code != CLI_EXIT_OK)
+      return code;
+    node = typed.address;
+    if (!zone) zone = typed.address.zone;
+    scope = {&system.networks[typed.network]};
   }
   std::vector<ZoneScan> zones;
-  if (!ScanZones(run, run.fs, network, zone, &zones)) return CLI_EXIT_FAILED;
+  if (!ScanZones(run, run.fs, scope, zone, &zones)) return CLI_EXIT_FAILED;
+  const NetworkNames networks(system);
 
   if (run.args.Has("--summary")) {
     const int64_t now = int64_t(run.clock.Now());
@@ -693,7 +746,7 @@ int RunList(CliRun& run) {
     for (const ZoneScan& z : zones) {
       for (const NodeSummary& s : SummarizeNodes(*z.list)) {
         if (node && s.node != *node) continue;
-        Summary(run.out, form, s, now);
+        Summary(run.out, form, s, now, networks, z.network);
       }
     }
     return CLI_EXIT_OK;
@@ -724,7 +777,7 @@ int RunList(CliRun& run) {
     for (std::string& t : texts) t.clear();  // their room stays for the next window
     WorkCounter blocks(count, 1);
     RunOnThreads(threads, [&](unsigned) {
-      RowWriter writer(form);
+      RowWriter writer(form, networks);
       size_t first = 0, last = 0;
       while (blocks.Next(&first, &last)) {
         for (size_t b = first; b < last; ++b) {

@@ -1,7 +1,10 @@
 // vornak nodelist: the nodelist editor's searches (an address, a sysop,
-// a net) and the structure check of both indexes, on the nodelist of the
-// configuration, as text or as JSON.  The records are the editor's fields;
-// a record's password is not printed, only whether it has one.
+// a net) and the structure check of both indexes, as text or as JSON.  An
+// address or a net is looked up in its network's nodelist; a sysop and the
+// check go through the nodelist of every network (or --network's), each
+// directory once.  The records are the editor's fields; a record's
+// password is not printed, only whether it has one.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -101,22 +104,29 @@ int Found(CliRun& run, const NodelistResult& result, const std::vector<FoundNode
   return CLI_EXIT_FAILED;
 }
 
-// "Z:N", or "N" in the own zone.
-bool ParseNet(std::string_view text, uint16_t ownZone, uint16_t* zone, uint16_t* net) {
-  NetAddress a;
-  const size_t colon = text.find(':');
-  const std::string withNode = std::string(text) + "/0";
-  if (!ParseAddress(withNode, &a) || text.find('/') != std::string_view::npos) return false;
-  if (colon == std::string_view::npos) a.zone = ownZone;
-  *zone = a.zone;
-  *net = a.net;
-  return *zone != 0;
+// The nodelist directories of the networks a command works in, each once.
+std::vector<std::string> NodelistDirs(const CliSystem& system) {
+  std::vector<std::string> dirs;
+  for (const CliNetwork* n : system.Scope())
+    if (!n->nodelistDir.empty() &&
+        std::find(dirs.begin(), dirs.end(), n->nodelistDir) == dirs.end())
+      dirs.push_back(n->nodelistDir);
+  return dirs;
 }
 
-int Check(CliRun& run, const CliNetwork& network, NodelistSession& session) {
+// The nodelist of network `network`, or why it has none: false.
+bool NodelistOf(CliRun& run, const CliSystem& system, size_t network, std::string* dir) {
+  *dir = system.networks[network].nodelistDir;
+  if (!dir->empty()) return true;
+  run.Tell(FillText(StringResource(IDS_COMPILE_NETWORK_NO_NODELIST),
+                    {DisplayText(system.networks[network].name)}));
+  return false;
+}
+
+int Check(CliRun& run, const std::string& nodelistDir, NodelistSession& session) {
   const bool json = run.args.Has("--json");
   bool sound = true;
-  for (const IndexCheckResult& r : CheckNodelistIndexes(session, run.fs, network.nodelistDir)) {
+  for (const IndexCheckResult& r : CheckNodelistIndexes(session, run.fs, nodelistDir)) {
     sound = sound && r.sound();
     if (json) {
       std::string o = std::string("{\"index\":\"") + r.name + "\",\"path\":";
@@ -180,37 +190,71 @@ int RunNodelist(CliRun& run) {
     return run.Usage(StringResource(what == "sysop" ? IDS_CLI_NO_NAME : IDS_CLI_NO_ADDRESS));
   if (what == "net" && words.size() > 1)
     return run.Usage(FillText(StringResource(IDS_CLI_EXTRA_WORD), {DisplayText(words[1])}));
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
-  NodelistSession session(run.fs);
-  if (what == "check") return Check(run, network, session);
-  std::vector<FoundNode> found;
-  if (what == "sysop") {
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
+  CliNodelists nodelists(run.fs);
+  if (what == "check" || what == "sysop") {
+    const std::vector<std::string> dirs = NodelistDirs(system);
+    if (dirs.empty()) {
+      std::string none;
+      return NodelistOf(run, system, system.Main().index, &none) ? CLI_EXIT_OK : CLI_EXIT_FAILED;
+    }
+    if (what == "check") {
+      int code = CLI_EXIT_OK;
+      for (const std::string& dir : dirs)
+        if (Check(run, dir, nodelists.For(dir)) != CLI_EXIT_OK) code = CLI_EXIT_FAILED;
+      return code;
+    }
     std::string name;
     for (const std::string& w : words) name += (name.empty() ? "" : " ") + w;
-    const NodelistResult result = FindSysop(session, network.nodelistDir, name, &found);
+    // Found in any of them is found; a nodelist that cannot tell is told of.
+    std::vector<FoundNode> found;
+    NodelistResult result;
+    for (const std::string& dir : dirs) {
+      const NodelistResult each = FindSysop(nodelists.For(dir), dir, name, &found);
+      if (each.problem() || dirs.size() == 1) result = each;
+    }
     return Found(run, result, found, DisplayText(name));
   }
+  // An address, or a net as "Z:N" or "N" (the zone of its network's main
+  // address), "@NETWORK" behind either: in its network's nodelist.
+  std::vector<FoundNode> found;
   if (what == "net") {
-    uint16_t zone = 0, net = 0;
-    if (!ParseNet(words[0], network.own.zone, &zone, &net))
-      return run.Usage(FillText(StringResource(IDS_CLI_BAD_NET), {DisplayText(words[0])}));
-    const NodelistResult result = FindNet(session, network.nodelistDir, zone, net, &found);
-    return Found(run, result, found, std::to_string(zone) + ":" + std::to_string(net));
+    const std::string& text = words[0];
+    const size_t at = text.find('@');
+    const std::string net = text.substr(0, at);
+    CliNode typed;
+    NetAddress parsed;
+    if (net.find('/') != std::string::npos || !ParseAddress(net + "/0", &parsed))
+      return run.Usage(FillText(StringResource(IDS_CLI_BAD_NET), {DisplayText(text)}));
+    const std::string asNode = net + "/0" + (at == std::string::npos ? "" : text.substr(at));
+    if (int code = AddressNetwork(run, system, asNode, &typed); code != CLI_EXIT_OK) return code;
+    std::string dir;
+    if (!NodelistOf(run, system, typed.network, &dir)) return CLI_EXIT_FAILED;
+    const NodelistResult result =
+        FindNet(nodelists.For(dir), dir, typed.address.zone, typed.address.net, &found);
+    return Found(run, result, found,
+                 std::to_string(typed.address.zone) + ":" + std::to_string(typed.address.net));
   }
-  std::vector<NetAddress> addresses;
+  std::vector<CliNode> nodes;
   for (const std::string& w : words) {
-    NetAddress a;
-    if (!ParseAddress(w, &a))
-      return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS), {DisplayText(w)}));
-    if (a.zone == 0) a.zone = network.own.zone;
-    addresses.push_back(a);
+    CliNode typed;
+    if (int code = AddressNetwork(run, system, w, &typed); code != CLI_EXIT_OK) return code;
+    nodes.push_back(typed);
   }
   int code = CLI_EXIT_OK;
-  for (const NetAddress& a : addresses) {
+  for (const CliNode& node : nodes) {
+    std::string dir;
+    if (!NodelistOf(run, system, node.network, &dir)) {
+      code = CLI_EXIT_FAILED;
+      continue;
+    }
     found.clear();
-    const NodelistResult result = FindNodes(session, network.nodelistDir, a, &found);
-    if (Found(run, result, found, FormatAddress(a)) != CLI_EXIT_OK) code = CLI_EXIT_FAILED;
+    const NodelistResult result = FindNodes(nodelists.For(dir), dir, node.address, &found);
+    std::string shown = FormatAddress(node.address);
+    if (system.networks.size() > 1 && !system.networks[node.network].name.empty())
+      shown += "@" + system.networks[node.network].name;
+    if (Found(run, result, found, shown) != CLI_EXIT_OK) code = CLI_EXIT_FAILED;
   }
   return code;
 }

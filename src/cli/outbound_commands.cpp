@@ -5,6 +5,7 @@
 // (platform/termination.h), so that no busy flag is left behind.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,13 +67,16 @@ struct Change {
 };
 
 // A merge or re-address an earlier run left unfinished in any zone's
-// outbound is finished or undone first, as at the screen's start.
-void FinishEarlierChanges(CliRun& run, FileSystem& fs, const CliNetwork& network,
-                          OutcomeReport* report) {
-  for (const std::string& dir : ZoneOutbounds(fs, network.outbound)) {
-    Outcome recovered;
-    (void)RecoverUnfinished(ContextOf(fs, run.clock, network, dir), &recovered);
-    report->Notices(recovered, std::string_view());
+// outbound of `networks` is finished or undone first, as at the screen's
+// start.
+void FinishEarlierChanges(CliRun& run, FileSystem& fs,
+                          const std::vector<const CliNetwork*>& networks, OutcomeReport* report) {
+  for (const CliNetwork* network : networks) {
+    for (const std::string& dir : ZoneOutbounds(fs, network->outbound)) {
+      Outcome recovered;
+      (void)RecoverUnfinished(ContextOf(fs, run.clock, *network, dir), &recovered);
+      report->Notices(recovered, std::string_view());
+    }
   }
 }
 
@@ -83,36 +87,49 @@ int Finish(CliRun& run, int code) {
   return code;
 }
 
-ZoneScan* ZoneOf(std::vector<ZoneScan>& zones, uint16_t zone) {
+ZoneScan* ZoneOf(std::vector<ZoneScan>& zones, size_t network, uint16_t zone) {
   for (ZoneScan& z : zones)
-    if (z.zone == zone) return &z;
+    if (z.network == network && z.zone == zone) return &z;
   return nullptr;
 }
 
 // ---- Nodes: poll, send, request ---------------------------------------------------
 
-// The addresses of a node command: the words given, checked.
-int NodeAddresses(CliRun& run, const CliNetwork& network, const std::vector<std::string>& texts,
-                  std::vector<NetAddress>* nodes) {
+// The addresses of a node command: the words given, each in its network,
+// checked.
+int NodeAddresses(CliRun& run, const CliSystem& system, const std::vector<std::string>& texts,
+                  std::vector<CliNode>* nodes) {
   if (texts.empty()) return run.Usage(StringResource(IDS_CLI_NO_ADDRESS));
-  NodelistSession session(run.fs);
-  return TakeAddresses(run, network, session, texts, run.args.Has("--unlisted"), nodes);
+  CliNodelists nodelists(run.fs);
+  return TakeAddresses(run, system, nodelists, texts, run.args.Has("--unlisted"), nodes);
 }
 
-// Runs `operate` for each node in turn, on the run's disk (a dry run's:
-// `prepare` gets it first), while termination waits, and prints what came
-// of each; the exit code.
-int EachNode(CliRun& run, const CliNetwork& network, const std::vector<NetAddress>& nodes,
+// The networks of `nodes`, in the configuration's order.
+std::vector<const CliNetwork*> NetworksOf(const CliSystem& system,
+                                          const std::vector<CliNode>& nodes) {
+  std::vector<const CliNetwork*> of;
+  for (const CliNetwork& n : system.networks)
+    if (std::any_of(nodes.begin(), nodes.end(),
+                    [&](const CliNode& node) { return node.network == n.index; }))
+      of.push_back(&n);
+  return of;
+}
+
+// Runs `operate` for each node in turn, in its network's outbound, on the
+// run's disk (a dry run's: `prepare` gets it first), while termination
+// waits, and prints what came of each; the exit code.
+int EachNode(CliRun& run, const CliSystem& system, const std::vector<CliNode>& nodes,
              const std::function<void(FileSystem& fs)>& prepare,
-             const std::function<Outcome(const OperationContext&, const NetAddress&)>& operate) {
+             const std::function<Outcome(const OperationContext&, const CliNode&)>& operate) {
   Change change(run);
   OutcomeReport& report = change.report;
-  FinishEarlierChanges(run, change.fs(), network, &report);
+  FinishEarlierChanges(run, change.fs(), NetworksOf(system, nodes), &report);
   if (prepare) prepare(change.fs());
-  const OperationContext context = ContextOf(change.fs(), run.clock, network, network.outbound);
-  for (const NetAddress& node : nodes) {
-    const Outcome outcome = operate(context, node);
-    const std::string shown = FormatAddressWithPoint(node);
+  for (const CliNode& node : nodes) {
+    const CliNetwork& network = system.networks[node.network];
+    const Outcome outcome =
+        operate(ContextOf(change.fs(), run.clock, network, network.outbound), node);
+    const std::string shown = system.Shown(node.address, node.network);
     report.Notices(outcome, shown);
     // No node's outcome: the request was refused whole (a wildcard that
     // matches nothing any more).
@@ -127,26 +144,29 @@ int RunPoll(CliRun& run) {
   uint32_t flavor = FLAVOR_NORMAL;
   if (!FlavorOption(run, "--flavor", FLAVOR_NORMAL, &flavor)) return CLI_EXIT_USAGE;
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ADDRESS));
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
-  std::vector<NetAddress> nodes;
-  if (int code = NodeAddresses(run, network, run.args.words, &nodes); code != CLI_EXIT_OK)
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
+  std::vector<CliNode> nodes;
+  if (int code = NodeAddresses(run, system, run.args.words, &nodes); code != CLI_EXIT_OK)
     return code;
   // What the last scan lists of each node's zone: a poll listed there is
   // one that exists.
   std::vector<ZoneScan> zones;
   OutboundList none;
   return EachNode(
-      run, network, nodes,
+      run, system, nodes,
       [&](FileSystem& fs) {
-        if (!ZoneOutbounds(fs, network.outbound).empty())
-          (void)ScanZones(run, fs, network, std::nullopt, &zones);
+        std::vector<const CliNetwork*> scanned;
+        for (const CliNetwork* n : NetworksOf(system, nodes))
+          if (!ZoneOutbounds(fs, n->outbound).empty()) scanned.push_back(n);
+        if (!scanned.empty()) (void)ScanZones(run, fs, scanned, std::nullopt, &zones);
       },
-      [&](const OperationContext& context, const NetAddress& node) {
-        const ZoneScan* zone = ZoneOf(zones, node.zone);
+      [&](const OperationContext& context, const CliNode& node) {
+        const ZoneScan* zone = ZoneOf(zones, node.network, node.address.zone);
         PollRequest request;
         request.flavor = flavor;
-        request.nodes.push_back(PollTargetOf(zone != nullptr ? *zone->list : none, node, flavor));
+        request.nodes.push_back(
+            PollTargetOf(zone != nullptr ? *zone->list : none, node.address, flavor));
         return Poll(context, request);
       });
 }
@@ -207,12 +227,12 @@ int RunSend(CliRun& run) {
   uint32_t flavor = FLAVOR_NORMAL;
   if (!FlavorOption(run, "--flavor", FLAVOR_NORMAL, &flavor)) return CLI_EXIT_USAGE;
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ADDRESS));
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
   std::vector<SentFile> files;
   if (int code = SentFiles(run, run.fs, &files); code != CLI_EXIT_OK) return code;
-  std::vector<NetAddress> nodes;
-  if (int code = NodeAddresses(run, network, run.args.words, &nodes); code != CLI_EXIT_OK)
+  std::vector<CliNode> nodes;
+  if (int code = NodeAddresses(run, system, run.args.words, &nodes); code != CLI_EXIT_OK)
     return code;
   // A file killed or truncated once the first node has it may reach no
   // other: the dialog asks, the command line wants --yes.
@@ -225,11 +245,11 @@ int RunSend(CliRun& run) {
       return CLI_EXIT_FAILED;
     }
   }
-  return EachNode(run, network, nodes, nullptr,
-                  [&](const OperationContext& context, const NetAddress& node) {
+  return EachNode(run, system, nodes, nullptr,
+                  [&](const OperationContext& context, const CliNode& node) {
                     SendRequest request;
                     request.flavor = flavor;
-                    request.nodes.push_back(node);
+                    request.nodes.push_back(node.address);
                     request.files = files;
                     return WriteAttachLists(context, request);
                   });
@@ -243,15 +263,16 @@ int RunRequest(CliRun& run) {
   std::vector<std::string> addresses, names;
   for (const std::string& word : run.args.words) {
     NetAddress a;
-    if (names.empty() && ParseAddress(word, &a))
+    std::string domain;
+    if (names.empty() && ParseNetworkAddress(word, &a, &domain))
       addresses.push_back(word);
     else
       names.push_back(word);
   }
   if (addresses.empty()) return run.Usage(StringResource(IDS_CLI_NO_ADDRESS));
   if (names.empty()) return run.Usage(StringResource(IDS_CLI_NO_FILE));
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
   std::vector<RequestedFile> files;
   int refused = CLI_EXIT_OK;
   for (std::string word : names) {
@@ -285,14 +306,14 @@ int RunRequest(CliRun& run) {
     if (!twice) files.push_back(std::move(f));
   }
   if (refused != CLI_EXIT_OK) return refused;
-  std::vector<NetAddress> nodes;
-  if (int code = NodeAddresses(run, network, addresses, &nodes); code != CLI_EXIT_OK) return code;
-  return EachNode(run, network, nodes, nullptr,
-                  [&](const OperationContext& context, const NetAddress& node) {
+  std::vector<CliNode> nodes;
+  if (int code = NodeAddresses(run, system, addresses, &nodes); code != CLI_EXIT_OK) return code;
+  return EachNode(run, system, nodes, nullptr,
+                  [&](const OperationContext& context, const CliNode& node) {
                     FileRequest request;
                     request.flavor = flavor;
                     request.update = update;
-                    request.nodes.push_back(node);
+                    request.nodes.push_back(node.address);
                     request.files = files;
                     return WriteRequests(context, request);
                   });
@@ -302,16 +323,17 @@ int RunRequest(CliRun& run) {
 
 namespace {
 
-// What an entry command works on: the network, its zones scanned, and the
-// entries its words name.
+// What an entry command works on: the networks, their zones scanned (or
+// --network's), and the entries its words name.
 struct EntryWork {
-  CliNetwork network;
+  CliSystem system;
   std::vector<ZoneScan> zones;
   std::vector<NamedEntry> entries;
 
   ZoneScan& ZoneOf(const NamedEntry& e) { return zones[e.zone]; }
+  size_t NetworkOf(const NamedEntry& e) const { return zones[e.zone].network; }
   OperationContext Context(CliRun& run, FileSystem& fs, const NamedEntry& e) {
-    return ContextOf(fs, run.clock, network, zones[e.zone].dir);
+    return ContextOf(fs, run.clock, system.networks[NetworkOf(e)], zones[e.zone].dir);
   }
   std::string Name(const NamedEntry& e) { return EntryFileText(zones[e.zone], *e.entry); }
 };
@@ -321,8 +343,8 @@ struct EntryWork {
 int FindWork(CliRun& run, FileSystem& fs, OutcomeReport* report, EntryWork* work) {
   std::optional<uint16_t> zone;
   if (!ZoneOption(run, &zone)) return CLI_EXIT_USAGE;
-  FinishEarlierChanges(run, fs, work->network, report);
-  if (!ScanZones(run, fs, work->network, zone, &work->zones)) return CLI_EXIT_FAILED;
+  FinishEarlierChanges(run, fs, work->system.Scope(), report);
+  if (!ScanZones(run, fs, work->system.Scope(), zone, &work->zones)) return CLI_EXIT_FAILED;
   if (!FindEntries(run, work->zones, run.args.words, &work->entries)) return CLI_EXIT_FAILED;
   return CLI_EXIT_OK;
 }
@@ -335,7 +357,7 @@ int RunFlavor(CliRun& run) {
   if (!FlavorOption(run, "--to", FLAVOR_NORMAL, &flavor)) return CLI_EXIT_USAGE;
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
-  if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
+  if (int code = OpenSystem(run, &work.system); code != CLI_EXIT_OK) return code;
   Change change(run);
   OutcomeReport& report = change.report;
   if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
@@ -371,15 +393,41 @@ int RunReAddress(CliRun& run) {
   if (!run.args.Has("--to")) return run.Usage(StringResource(IDS_CLI_NO_ADDRESS));
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
-  if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
-  std::vector<NetAddress> to;
-  if (int code = NodeAddresses(run, work.network, {run.args.Value("--to")}, &to);
-      code != CLI_EXIT_OK)
-    return code;
+  if (int code = OpenSystem(run, &work.system); code != CLI_EXIT_OK) return code;
+  const std::string toText = run.args.Value("--to");
+  NetAddress parsed;
+  std::string domain;
+  if (!ParseNetworkAddress(toText, &parsed, &domain))
+    return run.Usage(FillText(StringResource(IDS_CLI_BAD_ADDRESS), {DisplayText(toText)}));
   Change change(run);
   OutcomeReport& report = change.report;
   if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
     return Finish(run, code);
+  // The address each entry goes to, in the entry's own network (a zone
+  // that network holds is its, an address without a zone too): a packet's
+  // passwords and routing belong to its network, so nothing goes into
+  // another.  Checked once per network.
+  std::map<size_t, CliNode> to;
+  CliNodelists nodelists(run.fs);
+  for (const NamedEntry& e : work.entries) {
+    const size_t network = work.NetworkOf(e);
+    if (to.count(network) != 0) continue;
+    CliNode typed;
+    if (int code = AddressNetwork(run, work.system, toText, &typed, network); code != CLI_EXIT_OK)
+      return Finish(run, code);
+    if (typed.network != network) {
+      const Network& other = work.system.all[typed.network];
+      run.Tell(FillText(LoadMessageText(MSG_OTHER_NETWORK),
+                        {FormatNetworkAddress(typed.address, other), other.name}));
+      return Finish(run, CLI_EXIT_FAILED);
+    }
+    std::vector<CliNode> taken;
+    if (int code = TakeAddresses(run, work.system, nodelists, {toText},
+                                 run.args.Has("--unlisted"), &taken, network);
+        code != CLI_EXIT_OK)
+      return Finish(run, code);
+    to[network] = taken.at(0);
+  }
   // What no re-address takes is refused before anything changes.
   for (const NamedEntry& e : work.entries) {
     if (std::optional<Notice> refused = ReAddressRefusal(RefOf(*e.entry))) {
@@ -390,12 +438,13 @@ int RunReAddress(CliRun& run) {
   }
   if (report.ExitCode() != CLI_EXIT_OK) return Finish(run, CLI_EXIT_FAILED);
   CliAnswers answers(run, report, run.args.Has("--yes"));
-  const std::string toShown = FormatAddressWithPoint(to.at(0));
   for (const NamedEntry& e : work.entries) {
     const std::string name = DisplayText(work.Name(e));
+    const CliNode& target = to.at(work.NetworkOf(e));
+    const std::string toShown = work.system.Shown(target.address, target.network);
     ReAddressRequest request;
     request.entries.push_back(RefOf(*e.entry));
-    request.to = to[0];
+    request.to = target.address;
     // A bundle's attach list keeps naming its old name: the dialog warns.
     if (ReAddressUnsynchs(request.entries[0]) && !run.args.Has("--yes")) {
       run.Tell(NotWithoutYes(MSG_READDRESS_UNSYNCH, name));
@@ -434,7 +483,7 @@ std::vector<OutboundEntry*> LinesNamed(OutboundEntry* list, const std::string& t
 int RunErase(CliRun& run) {
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
-  if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
+  if (int code = OpenSystem(run, &work.system); code != CLI_EXIT_OK) return code;
   Change change(run);
   OutcomeReport& report = change.report;
   if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
@@ -490,7 +539,7 @@ int RunUnOrphan(CliRun& run) {
   if (!FlavorOption(run, "--flavor", FLAVOR_NORMAL, &flavor)) return CLI_EXIT_USAGE;
   if (run.args.words.empty()) return run.Usage(StringResource(IDS_CLI_NO_ENTRY));
   EntryWork work;
-  if (!OpenNetwork(run, &work.network)) return CLI_EXIT_FAILED;
+  if (int code = OpenSystem(run, &work.system); code != CLI_EXIT_OK) return code;
   Change change(run);
   OutcomeReport& report = change.report;
   if (int code = FindWork(run, change.fs(), &report, &work); code != CLI_EXIT_OK)
@@ -525,7 +574,9 @@ int RunUnOrphan(CliRun& run) {
 namespace {
 
 // The classes of the clean-ups, as the command line names them.  A class
-// is a row here ("all" is every class of the rows above it).
+// is a row here ("all" is every class of the rows above it: the screen's
+// five and the stale busy flags, which only flags stale by the
+// configuration's rules qualify for).
 struct CleanClass {
   const char* name;
   unsigned classes;
@@ -536,7 +587,8 @@ constexpr CleanClass kCleanClasses[] = {
     {"other", CLEAN_OTHER},
     {"missing", CLEAN_MISSING},
     {"empty-lists", CLEAN_EMPTY_FIAT},
-    {"all", CLEAN_ALL},
+    {"stale-flags", CLEAN_STALE_FLAGS},
+    {"all", CLEAN_ALL | CLEAN_STALE_FLAGS},
 };
 
 std::string CleanClassNames() {
@@ -569,13 +621,17 @@ int RunClean(CliRun& run) {
         FillText(StringResource(IDS_CLI_BAD_DURATION), {DisplayText(run.args.Value("--older-than"))}));
   std::optional<uint16_t> zone;
   if (!ZoneOption(run, &zone)) return CLI_EXIT_USAGE;
-  CliNetwork network;
-  if (!OpenNetwork(run, &network)) return CLI_EXIT_FAILED;
+  CliSystem system;
+  if (int code = OpenSystem(run, &system); code != CLI_EXIT_OK) return code;
   Change change(run);
   OutcomeReport& report = change.report;
-  FinishEarlierChanges(run, change.fs(), network, &report);
+  FinishEarlierChanges(run, change.fs(), system.Scope(), &report);
+  // Busy flags are judged by the configuration's rules: only a stale one
+  // is a candidate, and it is judged again before it goes.
   std::vector<ZoneScan> zones;
-  if (!ScanZones(run, change.fs(), network, zone, &zones)) return Finish(run, CLI_EXIT_FAILED);
+  if (!ScanZones(run, change.fs(), system.Scope(), zone, &zones,
+                 (classes & CLEAN_STALE_FLAGS) != 0))
+    return Finish(run, CLI_EXIT_FAILED);
   // A file older than the limit; a line as old as its list.
   const int64_t before = int64_t(run.clock.Now()) - olderThan;
   auto oldEnough = [&](const OutboundEntry& e) {
@@ -585,7 +641,8 @@ int RunClean(CliRun& run) {
     std::vector<OutboundEntry*> entries;
     const CleanupRequest request = MakeCleanupRequest(*z.list, classes, &entries, oldEnough);
     if (PlanCleanup(request).empty()) continue;
-    const Outcome outcome = Cleanup(ContextOf(change.fs(), run.clock, network, z.dir), request);
+    const Outcome outcome =
+        Cleanup(ContextOf(change.fs(), run.clock, system.networks[z.network], z.dir), request);
     report.Notices(outcome, std::string_view());
     for (const EntryOutcome& o : outcome.entries) {
       const OutboundEntry& e = *entries.at(o.entry);

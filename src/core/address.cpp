@@ -136,9 +136,10 @@ bool ZoneOutboundDir(FileSystem& fs, std::string* dir, uint16_t zone, uint16_t o
 
 namespace {
 
-// Orders the base outbound first, then the zones by number.
+// Orders the base outbound first, then the zones by number (the
+// extension of the last part of the path: a parent may hold a dot too).
 bool ZoneOrder(const std::string& a, const std::string& b) {
-  size_t da = a.find('.'), db = b.find('.');
+  size_t da = ExtensionDot(a), db = ExtensionDot(b);
   if ((da == std::string::npos) != (db == std::string::npos)) return da == std::string::npos;
   if (da == std::string::npos) return a < b;
   uint32_t za = LeadingHex16(std::string_view(a).substr(da + 1));

@@ -1,7 +1,8 @@
 // The program context as the core layer knows it: the platform services the
 // program's work needs (the disk, the profile, the clock, the watch on the
-// outbound), its configuration record with the state of its storage and the
-// zone of the outbound shown.  It holds nothing of the screen: the program
+// outbound), its configuration record with the state of its storage, its
+// networks (core/network.h: the first is the record's) with the one shown,
+// and the zone of the outbound shown.  It holds nothing of the screen: the program
 // context (program/program.h) extends it with the user interface, the help
 // state, the outbound list and the nodelist session.  Exactly one exists
 // for the run; start-up owns it.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/config_record.h"
+#include "core/network.h"
 #include "platform/platform.h"
 
 namespace vnk {
@@ -53,8 +55,17 @@ struct Context {
   // id written since is ours.
   const int64_t runStart;
 
-  std::string OutboundDir() const { return ConfigText(config.outboundDir); }
-  std::string NodelistDir() const { return ConfigText(config.nodelistDir); }
+  // The networks beside the first and what the first has beyond the
+  // record, with the network shown (networks.current).
+  NetworkSet networks;
+
+  // Every network, complete (NetworksOf); the one shown.
+  std::vector<Network> Networks() const { return NetworksOf(config, networks); }
+  Network CurrentNetwork() const;
+  // The outbound shown (of the network shown) and that network's nodelist
+  // directory.
+  std::string OutboundDir() const;
+  std::string NodelistDir() const;
 };
 
 }  // namespace vnk

@@ -30,6 +30,7 @@
 #include "resources/vnk_rc.h"
 #include "shell/command_line.h"
 #include "shell/compile_command.h"
+#include "shell/import_command.h"
 #include "shell/startup.h"
 
 namespace {
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
     case vnk::CommandLine::Action::kUsageError:
       fputs(vnk::UsageErrorText(line).c_str(), stderr);
       return vnk::EXIT_USAGE;
+    case vnk::CommandLine::Action::kImportBinkd: {
+      // No terminal: the networks of the mailer's configuration into the
+      // VNK.INI here.
+      vnk::PosixFileSystem fs;
+      vnk::IniProfileStore profile(fs, vnk::kProfileFileName);
+      return vnk::RunImportBinkdCommand(line.importFile, fs, profile, stdout, stderr);
+    }
     case vnk::CommandLine::Action::kRun:
       break;
   }

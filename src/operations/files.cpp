@@ -78,7 +78,7 @@ bool WriteForNode(const OperationContext& context, const ListWrite& write,
   // (outbound/point_dirs.h), named by the point.
   std::string zoneDir;
   if (FsStatus st = MakeZoneOutbound(context.fs, context.outboundDir, address.zone,
-                                     context.own.zone, &zoneDir);
+                                     context.BaseZone(), &zoneDir);
       !st)
     return failed(MessageFor(MSG_NO_OUTBOUND, st), Failure(FileOp::kMakeDirectory, zoneDir, st));
   std::string dir;

@@ -76,7 +76,7 @@ Outcome Poll(const OperationContext& context, const PollRequest& request) {
     // The zone's outbound is made when missing, as mailers make it.
     std::string zoneDir;
     if (FsStatus st = MakeZoneOutbound(context.fs, context.outboundDir, address.zone,
-                                       context.own.zone, &zoneDir);
+                                       context.BaseZone(), &zoneDir);
         !st) {
       node.status = ItemStatus::kFailed;
       node.failure = Failure(FileOp::kMakeDirectory, zoneDir, st);

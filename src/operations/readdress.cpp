@@ -152,7 +152,8 @@ Outcome ReAddress(const OperationContext& context, const ReAddressRequest& reque
     std::string zoneDir = context.outboundDir;
     if (m.address.zone != entry.address.zone) {
       if (FsStatus st =
-              MakeZoneOutbound(fs, context.outboundDir, m.address.zone, context.own.zone, &zoneDir);
+              MakeZoneOutbound(fs, context.outboundDir, m.address.zone, context.BaseZone(),
+                               &zoneDir);
           !st) {
         Failed(&outcome, i, MSG_NO_OUTBOUND, Failure(FileOp::kMakeDirectory, zoneDir, st));
         continue;

@@ -87,20 +87,39 @@ bool IniProfileStore::Unusable(std::string* reason) {
   return true;
 }
 
-bool IniProfileStore::Query(std::string_view app, std::string_view key,
-                            std::string* value) {
-  std::string text;
-  if (!fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE)) return false;
+namespace {
+
+// The value text of app/key in the file's `text`: false when there is none.
+bool FindValue(std::string_view text, std::string_view app, std::string_view key,
+               std::string_view* value) {
   bool inApp = false;
   for (std::string_view line : SplitLines(text)) {
     std::string_view name, k, v;
     if (SectionName(line, &name)) {
       inApp = name == app;
     } else if (inApp && KeyLine(line, &k, &v) && k == key) {
-      return HexDecode(v, value);
+      *value = v;
+      return true;
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool IniProfileStore::Query(std::string_view app, std::string_view key,
+                            std::string* value) {
+  std::string text;
+  if (!fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE)) return false;
+  std::string_view v;
+  return FindValue(text, app, key, &v) && HexDecode(v, value);
+}
+
+bool IniProfileStore::Holds(std::string_view app, std::string_view key) {
+  std::string text;
+  if (!fs_.ReadAll(path_, &text, PROFILE_MAX_SIZE)) return false;
+  std::string_view v;
+  return FindValue(text, app, key, &v);
 }
 
 FsStatus IniProfileStore::Write(std::string_view app, std::string_view key,

@@ -26,6 +26,12 @@ class ProfileStore {
   // file, no section, no key, or a line that does not hold hex bytes).
   virtual bool Query(std::string_view app, std::string_view key,
                      std::string* value) = 0;
+  // True when the store has a line for app/key, whether or not its value
+  // can be read (Query may still say false).
+  virtual bool Holds(std::string_view app, std::string_view key) {
+    std::string value;
+    return Query(app, key, &value);
+  }
   // Stores `value` under app/key, replacing what was there and keeping every
   // other value of the file.  Fails when the file could not be read or
   // written (a profile that cannot be read is never overwritten), with the
@@ -49,6 +55,7 @@ class IniProfileStore : public ProfileStore {
 
   bool Query(std::string_view app, std::string_view key,
              std::string* value) override;
+  bool Holds(std::string_view app, std::string_view key) override;
   FsStatus Write(std::string_view app, std::string_view key,
                  std::string_view value) override;
   // The path, made absolute from the working directory when it is relative.

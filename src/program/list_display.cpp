@@ -242,11 +242,18 @@ void InitListColumns(ListView& view) {
 }
 
 void SetListTitle(ListView& view, const Context& context) {
-  const ConfigRecord& config = context.config;
-  std::string dir = ConfigText(config.outboundDir);
-  char title[400];
-  snprintf(title, sizeof title, StringResource(IDS_LIST_TITLE), config.ownAddress.zone,
-           config.ownAddress.net, config.ownAddress.node, context.currentZone, dir.c_str());
+  const Network network = context.CurrentNetwork();
+  const std::string dir = context.OutboundDir();
+  char title[600];
+  if (network.name.empty()) {
+    const NetAddress& own = network.Main();
+    snprintf(title, sizeof title, StringResource(IDS_LIST_TITLE), own.zone, own.net, own.node,
+             context.currentZone, dir.c_str());
+  } else {
+    const std::string own = FormatNetworkAddress(network.Main(), network);
+    snprintf(title, sizeof title, StringResource(IDS_LIST_TITLE_NETWORK), own.c_str(),
+             network.name.c_str(), context.currentZone, dir.c_str());
+  }
   view.SetTitle(title);
 }
 

@@ -153,9 +153,10 @@ std::vector<ListRecord*> SetRowOrder(OutboundRows& rows, std::vector<EntryRow*>&
 void InitListColumns(ListView& view);
 // Sets the list's title, "Local Address: %d:%d/%d\nOutbound Zone: %d  Dir: %s",
 // from the own address, the current zone and the outbound directory of the
-// context, on `view`.  Called when the main window is created and whenever the
-// outbound directory or the own address changes, before the rescan that
-// follows.
+// network shown, on `view`; for a named network "Local Address:
+// 2:5020/999@fidonet\nOutbound Zone: fidonet 2  Dir: %s".  Called when the
+// main window is created and whenever the outbound directory or the own
+// address changes, before the rescan that follows.
 void SetListTitle(ListView& view, const Context& context);
 
 // The filter rule: entries whose type is not one of FILTERABLE_TYPES are

@@ -3,13 +3,13 @@
 #include "outbound/outbound_entry.h"
 #include "outbound/outbound_list.h"
 #include "program/list_display.h"
+#include "program/networks.h"
 #include "program/program.h"
 
 namespace vnk {
 
 OperationContext OperationsOf(Program& program) {
-  return OperationContext{program.fs,          program.clock,       program.OutboundDir(),
-                          program.config.ownAddress, program.FlagRules(), program.questions};
+  return OperationsFor(program, program.networks.current);
 }
 
 Reaction ReactionOf(const FollowUp& followUp) {

@@ -17,7 +17,8 @@ struct OutboundEntry;
 struct Program;
 
 // The operations' view of the program: its disk, clock, outbound shown and
-// own address, its rules for stale flags and who answers questions.
+// the own address of the network shown, its rules for stale flags and who
+// answers questions (program/networks.h: OperationsFor).
 OperationContext OperationsOf(Program& program);
 
 // Applies to the program's outbound list what `outcome` says of the

@@ -30,7 +30,7 @@ bool SetCurrentZone(Program& program, std::string_view outboundDir) {
   uint16_t zone = 0;
   switch (ZoneOfOutbound(outboundDir, &zone)) {
     case OutboundZone::kOwnZone:
-      program.currentZone = program.config.ownAddress.zone;
+      program.currentZone = program.CurrentNetwork().defaultZone;
       return true;
     case OutboundZone::kZone:
       program.currentZone = zone;
@@ -53,7 +53,7 @@ StaleFlagRules Program::FlagRules() const {
 }
 
 ScanPlace Program::OutboundPlace() {
-  ScanPlace place{fs, OutboundDir(), config.ownAddress};
+  ScanPlace place = NetworkScanPlace(fs, CurrentNetwork(), OutboundDir());
   place.now = int64_t(clock.Now());
   place.flags = FlagRules();
   return place;

@@ -11,6 +11,9 @@
 #ifndef VNK_PROGRAM_PROGRAM_H_
 #define VNK_PROGRAM_PROGRAM_H_
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,7 @@
 #include "core/questions.h"
 #include "core/list_order.h"
 #include "nodelist/session.h"
+#include "operations/network_context.h"
 #include "outbound/outbound_list.h"
 #include "outbound/scan.h"
 #include "program/list_display.h"
@@ -48,9 +52,15 @@ struct Program : Context {
   ListOrder listOrder;
   // The queue summary, while it is shown in place of the rows.
   QueueView queue;
-  // The nodelist, for the program's life: every address the operator types
-  // is checked through it, and the editor works on it.
+  // The first network's nodelist, for the program's life: every address
+  // of that network the operator types is checked through it, and the
+  // editor works on it.  The other networks' are in otherNodelists, by
+  // directory (program/networks.h: NodelistOf).
   NodelistSession nodelist;
+  std::map<std::string, std::unique_ptr<NodelistSession>> otherNodelists;
+  // The network the operator chose for a zone that more than one network
+  // holds, by zone: asked once in a run.
+  std::map<uint16_t, size_t> zoneChoices;
   // True once the list view has its columns: it does not yet while a first
   // run asks for the configuration.
   bool listCreated = false;
@@ -64,12 +74,14 @@ struct Program : Context {
 
   // What makes a busy flag stale in this run (outbound/busy_flag.h).
   StaleFlagRules FlagRules() const;
-  // Where the outbound shown is read; its flags are judged now.
+  // Where the outbound shown is read: in the network shown; its flags are
+  // judged now.
   ScanPlace OutboundPlace();
 };
 
-// Derives the program's currentZone from an outbound directory: the own
-// zone for the base outbound, the hex extension otherwise
+// Derives the program's currentZone from an outbound directory: the
+// default zone of the network shown for its main outbound, the hex
+// extension otherwise
 // (ZoneOfOutbound).  An extension that is not hex shows 4023 "Outbound dir
 // has invalid extension" and fails, keeping currentZone; an empty extension
 // keeps it without a message.

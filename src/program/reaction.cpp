@@ -12,6 +12,7 @@
 #include "program/list_display.h"
 #include "program/messages.h"
 #include "program/list_sort.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "program/queue_view.h"
 #include "program/row_marks.h"
@@ -196,7 +197,10 @@ void RepaintOutbound(Program& program) {
 }
 
 void CarryOut(Program& program, const Reaction& reaction) {
-  if (reaction.retitle) SetListTitle(program.ui.List(), program);
+  if (reaction.retitle) {
+    SetListTitle(program.ui.List(), program);
+    program.ui.SetFrameTitle(FrameTitle(program));
+  }
   switch (reaction.kind) {
     case Reaction::Kind::kNone:
       break;

@@ -75,10 +75,58 @@ const ControlTemplate kConfig[] = {
     Text("Stale Busy Flag", 2, 11, 16),
     Entry(IDC_CFG_STALE_MINUTES, 6, 19, 11, 8),
     Text("minutes old (0 = by age never)", 28, 11, 32),
-    Check(IDC_CFG_NO_CONFIRM, "Suppress \"Are You Sure\"  Messages", 19, 13, 37),
-    Button(DID_OK, "OK", 19, 15, 8, CTL_DEFAULT),
-    Button(DID_CANCEL, "Cancel", 29, 15, 10),
-    HelpButton(41, 15),
+    Check(IDC_CFG_NO_CONFIRM, "Suppress \"Are You Sure\"  Messages", 19, 12, 37),
+    Label(IDC_CFG_NETWORKS_LABEL, "Networks", 2, 13, 16),
+    List(IDC_CFG_NETWORKS, 2, 14, 66, 3),
+    Button(IDC_CFG_NETWORK_ADD, "Add", 2, 17, 8),
+    Button(IDC_CFG_NETWORK_CHANGE, "Change", 11, 17, 10),
+    Button(IDC_CFG_NETWORK_REMOVE, "Remove", 22, 17, 10),
+    Button(IDC_CFG_BINKD, "Read from binkd.cfg", 33, 17, 23),
+    Button(DID_OK, "OK", 19, 19, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 29, 19, 10),
+    HelpButton(41, 19),
+};
+
+// ---- 2450 DialogNetwork (its title by procedure: add or change) ----------------
+
+const ControlTemplate kNetwork[] = {
+    Text("Name", 2, 1, 14),
+    Entry(IDC_NET_NAME, 32, 17, 1, 33),
+    Text("Also Named", 2, 3, 14),
+    Entry(IDC_NET_ALIASES, 200, 17, 3, 51),
+    Text("Addresses", 2, 5, 14),
+    Entry(IDC_NET_ADDRESSES, 256, 17, 5, 51),
+    Text("Main Outbound", 2, 7, 14),
+    Entry(IDC_NET_OUTBOUND, 256, 17, 7, 51),
+    Text("Default Zone", 2, 9, 14),
+    Entry(IDC_NET_ZONE, 6, 17, 9, 7),
+    Text("Node List Dir", 2, 11, 14),
+    Entry(IDC_NET_NODELIST, 256, 17, 11, 51),
+    Button(DID_OK, "OK", 19, 13, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 29, 13, 10),
+    HelpButton(41, 13),
+};
+
+// ---- 2460 DialogBinkdImport ------------------------------------------------------
+
+const ControlTemplate kBinkdImport[] = {
+    Text("binkd.cfg", 2, 1, 10),
+    Entry(IDC_BINKD_FILE, 256, 13, 1, 48),
+    Button(IDC_BINKD_READ, "Read", 63, 1, 10),
+    List(IDC_BINKD_FOUND, 2, 3, 72, 12, CTL_HSCROLL),
+    Button(DID_OK, "OK", 24, 16, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 34, 16, 10),
+    HelpButton(46, 16),
+};
+
+// ---- 2470 DialogNetworkChoice -----------------------------------------------------
+
+const ControlTemplate kNetworkChoice[] = {
+    Label(IDC_CHOICE_TEXT, "", 2, 1, 52),
+    List(IDC_CHOICE_LIST, 2, 3, 52, 6),
+    Button(DID_OK, "OK", 12, 10, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 22, 10, 10),
+    HelpButton(34, 10),
 };
 
 // ---- 1300 DialogNetAddr ----------------------------------------------------------
@@ -344,7 +392,7 @@ constexpr DialogTemplate MakeDialog(int id, const char* title, int width, int he
 
 const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_ABOUT, "", 36, 9, kAbout),
-    MakeDialog(DLG_CONFIG, "VNK Configuration", 70, 17, kConfig),
+    MakeDialog(DLG_CONFIG, "VNK Configuration", 70, 21, kConfig),
     MakeDialog(DLG_NETADDR, "VNK sez..., I need an Address", 35, 5, kNetAddr),
     MakeDialog(DLG_ZONE, "VNK Change Zone", 60, 16, kZone),
     MakeDialog(DLG_FILES, "VNK Send Files", 78, 21, kFiles),
@@ -357,6 +405,9 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_COMPILE_NODELIST, "VNK Compile Nodelist", 70, 13, kCompileNodelist),
     MakeDialog(DLG_SEARCH, "VNK Search", 48, 7, kSearch),
     MakeDialog(DLG_MARK, "VNK Mark Rows", 48, 7, kMark),
+    MakeDialog(DLG_NETWORK, "VNK Network", 70, 15, kNetwork),
+    MakeDialog(DLG_BINKD_IMPORT, "VNK Read from binkd.cfg", 76, 18, kBinkdImport),
+    MakeDialog(DLG_NETWORK_CHOICE, "VNK Which Network", 56, 12, kNetworkChoice),
 };
 
 }  // namespace

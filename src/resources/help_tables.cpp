@@ -32,6 +32,10 @@ const HelpTableEntry kHelpTable[] = {
     {DLG_SEARCH, HELP_SUBTABLE_SEARCH, HP_SEARCH},
     // Marking rows by a wildcard.
     {DLG_MARK, HELP_SUBTABLE_MARK, HP_MARK_DIALOG},
+    // Networks.
+    {DLG_NETWORK, HELP_SUBTABLE_NETWORK, HP_NETWORK},
+    {DLG_BINKD_IMPORT, HELP_SUBTABLE_BINKD_IMPORT, HP_BINKD_IMPORT},
+    {DLG_NETWORK_CHOICE, HELP_SUBTABLE_NETWORK_CHOICE, HP_NETWORK_CHOICE},
 };
 
 // Menu items of the main window.  2107 (Help Contents) and 2113
@@ -88,6 +92,9 @@ const HelpSubtableItem kConfigItems[] = {
     {IDC_CFG_SYSOP_NAME, 3040},  {IDC_CFG_NODELIST_DIR, 3050},
     {IDC_CFG_OUTBOUND_DIR, 3060}, {IDC_CFG_NO_CONFIRM, 3070},
     {IDC_CFG_STALE_MINUTES, HP_CFG_STALE_MINUTES},
+    {IDC_CFG_NETWORKS, HP_CFG_NETWORKS},       {IDC_CFG_NETWORK_ADD, HP_CFG_NETWORKS},
+    {IDC_CFG_NETWORK_CHANGE, HP_CFG_NETWORKS}, {IDC_CFG_NETWORK_REMOVE, HP_CFG_NETWORKS},
+    {IDC_CFG_BINKD, HP_CFG_BINKD},
 };
 
 const HelpSubtableItem kNetAddrItems[] = {
@@ -171,6 +178,24 @@ const HelpSubtableItem kMarkItems[] = {
     {IDC_MARK_PATTERN, HP_MARK_PATTERN},
 };
 
+// The network dialog: a panel per field.
+const HelpSubtableItem kNetworkItems[] = {
+    {IDC_NET_NAME, HP_NETWORK_NAME},         {IDC_NET_ALIASES, HP_NETWORK_ALIASES},
+    {IDC_NET_ADDRESSES, HP_NETWORK_ADDRESSES}, {IDC_NET_OUTBOUND, HP_NETWORK_OUTBOUND},
+    {IDC_NET_ZONE, HP_NETWORK_ZONE},         {IDC_NET_NODELIST, HP_NETWORK_NODELIST},
+};
+
+// The import: the file and what was found.
+const HelpSubtableItem kBinkdImportItems[] = {
+    {IDC_BINKD_FILE, HP_BINKD_FILE}, {IDC_BINKD_READ, HP_BINKD_FILE},
+    {IDC_BINKD_FOUND, HP_BINKD_FOUND},
+};
+
+// The choice of a network: its list.
+const HelpSubtableItem kNetworkChoiceItems[] = {
+    {IDC_CHOICE_LIST, HP_NETWORK_CHOICE},
+};
+
 const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_MAIN, kMainItems, std::size(kMainItems)},
     {HELP_SUBTABLE_CONFIG, kConfigItems, std::size(kConfigItems)},
@@ -185,6 +210,9 @@ const HelpSubtable kSubtables[] = {
     {HELP_SUBTABLE_COMPILE, kCompileItems, std::size(kCompileItems)},
     {HELP_SUBTABLE_SEARCH, kSearchItems, std::size(kSearchItems)},
     {HELP_SUBTABLE_MARK, kMarkItems, std::size(kMarkItems)},
+    {HELP_SUBTABLE_NETWORK, kNetworkItems, std::size(kNetworkItems)},
+    {HELP_SUBTABLE_BINKD_IMPORT, kBinkdImportItems, std::size(kBinkdImportItems)},
+    {HELP_SUBTABLE_NETWORK_CHOICE, kNetworkChoiceItems, std::size(kNetworkChoiceItems)},
 };
 
 }  // namespace

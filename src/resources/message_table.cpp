@@ -188,6 +188,29 @@ const CompileMessage kRowsMessages[] = {
      "No leaves them as they are"},
 };
 
+// The networks (4300..4329), as the compiler's.
+const CompileMessage kNetworkMessages[] = {
+    {MSG_NETWORKS_UNREADABLE,
+     "The networks in %s cannot be read (%s). Only the first network is used, and they are "
+     "not saved over: mend or remove their line VNK_NETWORKS"},
+    {MSG_NETWORKS_LOCKED,
+     "The networks in VNK.INI cannot be read, so they are not changed: mend or remove their "
+     "line VNK_NETWORKS first"},
+    {MSG_UNKNOWN_NETWORK, "No network is named %s"},
+    {MSG_OTHER_NETWORK,
+     "%s is in network %s: a packet's passwords and routing belong to its own network, so "
+     "nothing is re-addressed into another"},
+    {MSG_NETWORK_REFUSED, "The network cannot be taken: %s"},
+    {MSG_FIRST_NETWORK_STAYS,
+     "The first network is the one the fields above describe: it cannot be removed"},
+    {MSG_BINKD_UNREADABLE, "Unable to read %s: %s"},
+    {MSG_BINKD_NOTHING, "%s names no network with an address: nothing is taken"},
+    {MSG_NO_NETWORK_NODELIST, "Network %s has no nodelist directory"},
+    {MSG_NO_NETWORK_OUTBOUND, "Unable to find the network's outbound %s"},
+    {MSG_NO_NETWORK_NODELIST_DIR, "Unable to find the network's nodelist directory %s"},
+    {MSG_BINKD_NOT_READ, "Read the file first: nothing has been found yet"},
+};
+
 }  // namespace
 
 const char* LoadMessageText(int id) {
@@ -208,6 +231,11 @@ const char* LoadMessageText(int id) {
   }
   if (id >= MSG_ROWS_FIRST && id <= MSG_ROWS_LAST) {
     for (const CompileMessage& m : kRowsMessages)
+      if (m.id == id) return m.text;
+    return nullptr;
+  }
+  if (id >= MSG_NETWORKS_FIRST && id <= MSG_NETWORKS_LAST) {
+    for (const CompileMessage& m : kNetworkMessages)
       if (m.id == id) return m.text;
     return nullptr;
   }

@@ -141,8 +141,8 @@ constexpr StringEntry kStrings[] = {
     // The conversions of each text are fixed (compile_text.h fills them).
     {IDS_COMPILE_TITLE, "VNK Compile Nodelist"},
     {IDS_COMPILE_USAGE,
-     "usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST] [--out DIR]\n"
-     "                               [--ignore-crc] NODELIST\n"
+     "usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST]\n"
+     "                               [--out DIR | --network NAME] [--ignore-crc] NODELIST\n"
      "Compiles the text nodelist NODELIST (or a ZIP archive holding it), after applying\n"
      "each NODEDIFF in order, into NODEX.DAT, NODEX.NDX and SYSOP.NDX in DIR (by default\n"
      "the nodelist directory set in VNK.INI).  Down nodes are left out.\n"
@@ -150,6 +150,7 @@ constexpr StringEntry kStrings[] = {
      "                       the new list is written next to the old one\n"
      "  --points POINTLIST   add the points of this pointlist (Boss format)\n"
      "  --out DIR            write the nodelist files into DIR\n"
+     "  --network NAME       write them into the nodelist directory of network NAME\n"
      "  --ignore-crc         compile even when the list's CRC does not match\n"
      "  --help               show this text\n"
      "Exit status: 0 compiled, 1 the compile failed (the old nodelist is kept),\n"
@@ -205,12 +206,15 @@ constexpr StringEntry kStrings[] = {
     {IDS_HELP_HINT_FOLLOW, "Enter\tfollow\tEnter\tgo"},
     {IDS_HELP_HINT_BACK, "Backspace\tback\tBksp\tback"},
     {IDS_HELP_HINT_CLOSE, "Esc\tclose\tEsc\tclose"},
-    {IDS_USAGE, "Usage: vornak [--no-watch] [--help] [--version]"},
+    {IDS_USAGE, "Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]"},
     {IDS_HELP_TEXT,
      "Shows and edits the outbound of a FidoNet mailer in the terminal.\n"
      "Settings are kept in VNK.INI in the directory it is started in.\n"
      "\n"
      "  --no-watch   do not follow changes of the outbound directory\n"
+     "  --import-binkd FILE\n"
+     "               read the networks (domains and addresses) of binkd's\n"
+     "               configuration FILE into VNK.INI and exit\n"
      "  --help       print this text and exit\n"
      "  --version    print the version and exit\n"
      "\n"
@@ -242,6 +246,79 @@ constexpr StringEntry kStrings[] = {
 
     // Re-addressing and the changes made whole after a crash (3500..3549).
     {IDS_UNFINISHED_TITLE, "Unfinished Change"},
+
+    // Networks (3900..3999).
+    {IDS_LIST_TITLE_NETWORK, "Local Address: %s\nOutbound Zone: %s %u  Dir: %s"},
+    {IDS_WINDOW_TITLE_NETWORK, "%s - %s %u"},
+    {IDS_NETWORK_ADD_TITLE, "VNK Add Network"},
+    {IDS_NETWORK_CHANGE_TITLE, "VNK Change Network"},
+    {IDS_NETWORK_REMOVE_TITLE, "Remove Network"},
+    {IDS_NETWORKS_TITLE, "VNK Networks"},
+    {IDS_NETWORK_ROW, "%-12s %-24s %s"},
+    {IDS_NETWORK_UNNAMED, "(no name)"},
+    {IDS_ZONE_ROW, "%-18s %s"},
+    {IDS_BINKD_NETWORK, "%s: %s; outbound %s, zone %u"},
+    {IDS_BINKD_ALIASES, "  also named %s"},
+    {IDS_BINKD_NONE_TAKEN, "Not taken:"},
+    {IDS_BINKD_TITLE, "Read from binkd.cfg"},
+    {IDS_BINKD_DEFAULT_FILE, "/etc/binkd/binkd.cfg"},
+    {IDS_IMPORT_FAILED, "vornak --import-binkd: %s"},
+    {IDS_IMPORT_WROTE, "Wrote %zu networks into %s"},
+    {IDS_IMPORT_NEEDS_FILE, "--import-binkd needs the configuration file binkd reads"},
+    {IDS_IMPORT_NOTHING, "%s names no network with an address"},
+    {IDS_NETWORKS_UNREADABLE,
+     "the networks in %s cannot be read (%s); mend their line VNK_NETWORKS or remove it"},
+    {IDS_EDITOR_TITLE_NETWORK, "Vornak Nodelist Editor - %s"},
+    {IDS_NO_NETWORK_NAMED, "no network is named %s (the networks: %s)"},
+    {IDS_COMPILE_NETWORK_NO_NODELIST, "network %s has no nodelist directory"},
+    {IDS_CHOICE_TEXT, "Zone %u of %s is in more than one network:"},
+    {IDS_NETWORK_CHOICE_TITLE, "VNK Which Network"},
+    {IDS_NOT_TAKEN_LINE, "%s:%s: %s: %s"},
+    {IDS_READ_LINE, "Read %s"},
+    {IDS_CHOICE_ROW, "%s (%s)"},
+    {IDS_IMPORT_CANNOT_READ, "cannot read %s: %s"},
+    {IDS_COMPILE_OUT_OR_NETWORK, "give --out DIR or --network NAME, not both (see --help)"},
+    {IDS_WHY_NO_NAME, "it has no name"},
+    {IDS_WHY_BAD_NAME, "\"%s\" is no network name (letters, digits and \"._-\")"},
+    {IDS_WHY_NO_ADDRESS, "it has no own address"},
+    {IDS_WHY_ADDRESS_ZONE, "an own address needs its zone"},
+    {IDS_WHY_OUTBOUND_PATH, "its main outbound is not an absolute path"},
+    {IDS_WHY_OUTBOUND_DOT,
+     "its main outbound's name holds a \".\": the zone outbounds are named from it"},
+    {IDS_WHY_NODELIST_PATH, "its nodelist directory is not an absolute path"},
+    {IDS_WHY_SHOWN, "the outbound shown is none of its zones"},
+    {IDS_WHY_NAME_TWICE, "the name %s twice"},
+    {IDS_WHY_NAME_TAKEN, "the name %s is another network's"},
+    {IDS_WHY_OUTBOUND_TAKEN, "its main outbound is another network's"},
+    {IDS_WHY_NOT_OWN_ADDRESS, "%s is not an own address with its zone (zone:net/node.point)"},
+    {IDS_WHY_ZONE, "the default zone is not a number of 1 to 65535"},
+    {IDS_WHY_LAYOUT, "not a list of networks of this version"},
+    {IDS_WHY_NOT_UNDERSTOOD, "not understood"},
+    {IDS_WHY_NO_NETWORK_LINE, "belongs to no network"},
+    {IDS_WHY_ADDRESS_TWICE, "an address given twice"},
+    {IDS_WHY_CURRENT, "names no network"},
+    {IDS_WHY_EMPTY, "it holds no network"},
+    {IDS_WHY_NOT_HEX, "its value is not hex bytes"},
+    {IDS_WHY_LINE, "line %s: %s: \"%s\""},
+    {IDS_WHY_OF_NETWORK, "network %s: %s"},
+    {IDS_WHY_OF_FIRST, "the first network: %s"},
+    {IDS_BINKD_WHY_DOMAIN_ARGS, "a domain line has a name, a main outbound and a default zone"},
+    {IDS_BINKD_WHY_NAME, "not a domain name of letters, digits and \"._-\""},
+    {IDS_BINKD_WHY_TWICE, "the domain is defined twice"},
+    {IDS_BINKD_WHY_ALIAS_ARGS, "an alias names one domain"},
+    {IDS_BINKD_WHY_ALIAS_UNDEFINED, "an alias of a domain not defined before it"},
+    {IDS_BINKD_WHY_DOS_PATH, "the main outbound is no path of this system"},
+    {IDS_BINKD_WHY_EXTENSION, "the main outbound's name has an extension"},
+    {IDS_BINKD_WHY_ZONE, "the default zone is not a number of 1 to 65535"},
+    {IDS_BINKD_WHY_BEFORE_DOMAIN, "an address before any domain line"},
+    {IDS_BINKD_WHY_ADDRESS, "not an address with its zone"},
+    {IDS_BINKD_WHY_UNDEFINED, "an address of a domain not defined"},
+    {IDS_BINKD_WHY_NO_FILE, "an include names no file"},
+    {IDS_BINKD_WHY_DEPTH, "includes nested deeper than binkd reads them"},
+    {IDS_BINKD_WHY_LOOP, "the include loops back to a file it is read from"},
+    {IDS_BINKD_WHY_UNREADABLE, "the file cannot be read: %s"},
+    {IDS_BINKD_WHY_NO_ADDRESS, "no address of this domain: the network is left out"},
+    {IDS_BINKD_WHY_PERCENT, "a %NAME% not closed"},
 
     // A file operation that failed, after the message that tells of it.
     {IDS_FILE_FAILURE, "%s: %s"},
@@ -309,9 +386,9 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_NOTE_TRIES, "(%d Tries)"},
     {IDS_CLI_NOTE_CONNECTS, "(%u good, %u bad)"},
     {IDS_CLI_NOTE_HELD, "(held until %s)"},
-    {IDS_CLI_TSV_ROWS, "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote"},
+    {IDS_CLI_TSV_ROWS, "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote\tnetwork"},
     {IDS_CLI_TSV_SUMMARY,
-     "zone\taddress\tfiles\tbytes\toldest\tage\tflavors\tbusy\ttries\tconnects"},
+     "zone\taddress\tfiles\tbytes\toldest\tage\tflavors\tbusy\ttries\tconnects\tnetwork"},
     {IDS_CLI_SUMMARY_FILES, "files %s"},
     {IDS_CLI_SUMMARY_BYTES, "bytes %s"},
     {IDS_CLI_SUMMARY_OLDEST, "oldest %s"},
@@ -321,12 +398,17 @@ constexpr StringEntry kStrings[] = {
     {IDS_CLI_RECORD_HUB, "hub %s"},
     {IDS_CLI_INDEX_SOUND, "%s: sound: %s entries, %s leaves, %s index blocks, %s levels"},
     {IDS_CLI_INDEX_BUSY, "another program holds it locked while it changes it"},
+    {IDS_CLI_AMBIGUOUS_ZONE,
+     "%s: zone %s is in more than one network (%s): give the address with @NETWORK or "
+     "--network NAME"},
+    {IDS_CLI_NOT_OF_NETWORK, "%s is not an address of network %s (--network)"},
     {IDS_CLI_USAGE_LIST,
      "usage: vornak list [--zone Z] [--filter KINDS] [--node ADDR] [--json | --tsv] [--summary]\n"
-     "Lists the outbound of every zone (or of zone Z): one line per file and per line of\n"
-     "an attach list or file request, with its address, type, flavor, time, size, state\n"
-     "and file, as the screen lists them; --summary gives one line per node instead:\n"
-     "the files waiting for it, their bytes by flavor, the oldest one's age, its tries.\n"
+     "Lists the outbound of every zone of every network (or of zone Z): one line per file\n"
+     "and per line of an attach list or file request, with its address, type, flavor,\n"
+     "time, size, state and file, as the screen lists them; --summary gives one line per\n"
+     "node instead: the files waiting for it, their bytes by flavor, the oldest one's age,\n"
+     "its tries.\n"
      "  --zone Z             only the outbound of zone Z\n"
      "  --filter KINDS       only these kinds, separated by commas: busy, call-busy, held,\n"
      "                       attach-list, attached-file, bundle, tick, packet, request,\n"
@@ -335,6 +417,8 @@ constexpr StringEntry kStrings[] = {
      "  --json               one JSON object per line (the fields: man vornak)\n"
      "  --tsv                tab-separated values under a line of field names\n"
      "  --summary            one line per node and point\n"
+     "  --network NAME       only network NAME's outbounds (a name or an alias; without\n"
+     "                       it every network's, each row naming its network)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 listed, 1 no configuration or no outbound, 2 a wrong command line.\n"},
@@ -344,6 +428,8 @@ constexpr StringEntry kStrings[] = {
      "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -360,6 +446,8 @@ constexpr StringEntry kStrings[] = {
      "  --yes                queue a file killed or truncated once sent for several nodes\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -374,6 +462,8 @@ constexpr StringEntry kStrings[] = {
      "                       leave, immediate\n"
      "  --unlisted           take an address the nodelist does not list\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       every address in network NAME (a name or an alias); without\n"
+     "                       it an address's @NETWORK, else its zone, picks its network\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -386,6 +476,7 @@ constexpr StringEntry kStrings[] = {
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --yes                merge into a file of the new flavor that exists\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -400,6 +491,7 @@ constexpr StringEntry kStrings[] = {
      "  --yes                merge into a file of the new name that exists; re-address a\n"
      "                       bundle although its attach list names the old name\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -412,6 +504,7 @@ constexpr StringEntry kStrings[] = {
      "                       path it names); may be given more than once\n"
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -423,23 +516,28 @@ constexpr StringEntry kStrings[] = {
      "  --flavor F           normal (the default), crash, direct, hold, leave, immediate\n"
      "  --zone Z             look for the entries in zone Z's outbound only\n"
      "  --dry-run            change nothing: say what would be done\n"
+     "  --network NAME       look for the entries in network NAME's outbounds only\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
      "3 some nodes were busy (nothing changed for them; try again later).\n"},
     {IDS_CLI_USAGE_CLEAN,
      "usage: vornak clean CLASS... [--older-than DURATION] [--zone Z] [--dry-run]\n"
-     "Removes debris from the outbound of every zone (or of zone Z).  Classes:\n"
+     "Removes debris from the outbound of every zone of every network (or of zone Z).\n"
+     "Classes:\n"
      "  counters             no-connect counters\n"
      "  bundles              ArcMail bundles of 0 bytes\n"
      "  other                files that are no mail\n"
      "  missing              attach-list lines whose file is gone\n"
      "  empty-lists          attach lists that name no file\n"
+     "  stale-flags          busy flags that are stale: their process is gone, or they\n"
+     "                       are older than the configuration allows; no other flag\n"
      "  all                  all of these\n"
      "  --older-than DURATION  only files older than this (90m, 12h, 1d, 2w, 1d12h;\n"
      "                       a line is as old as its list)\n"
      "  --zone Z             only the outbound of zone Z\n"
      "  --dry-run            change nothing: say what would be removed\n"
+     "  --network NAME       only network NAME's outbounds (without it every network's)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 done, 1 something failed or was refused, 2 a wrong command line,\n"
@@ -452,6 +550,8 @@ constexpr StringEntry kStrings[] = {
      "  net Z:N              every record of a net\n"
      "  check                check the structure of NODEX.NDX and SYSOP.NDX\n"
      "  --json               one JSON object per line (the fields: man vornak)\n"
+     "  --network NAME       the nodelist of network NAME (without it an address's own\n"
+     "                       network's, and every network's for sysop and check)\n"
      "  --config FILE        the configuration (default VNK.INI in the working directory)\n"
      "  --help               show this text\n"
      "Exit status: 0 found (check: both sound), 1 not found, damaged or unreadable,\n"

@@ -531,6 +531,135 @@
 #define MSG_CHANGE_PENDING 4196               // another change of the outbound is not finished
 #define MSG_CHANGE_LEFT 4197                  // a failed change could not be undone now
 #define MSG_READDRESS_LAST 4209
+// ---- Networks: several at once, each with its addresses, outbound and
+// ---- nodelist (dialogs and controls 2450..2499, strings 3900..3999,
+// ---- messages 4300..4329, help 12750..12849) ---------------------------------
+#define DLG_NETWORK 2450             // DialogNetwork: add or change one network
+#define IDC_NET_NAME 2451            // the name (the mailer's domain)
+#define IDC_NET_ALIASES 2452         // other names of it, apart by blanks
+#define IDC_NET_ADDRESSES 2453       // the own addresses, the first the main one
+#define IDC_NET_OUTBOUND 2454        // the main outbound
+#define IDC_NET_ZONE 2455            // its default zone
+#define IDC_NET_NODELIST 2456        // the nodelist directory; may stay empty
+#define DLG_BINKD_IMPORT 2460        // DialogBinkdImport: "Read from binkd.cfg"
+#define IDC_BINKD_FILE 2461          // the configuration file
+#define IDC_BINKD_READ 2462          // "Read": reads it and shows what it found
+#define IDC_BINKD_FOUND 2463         // what was found, and what was not taken
+#define DLG_NETWORK_CHOICE 2470      // DialogNetworkChoice: the network of a shared zone
+#define IDC_CHOICE_TEXT 2471         // names the address
+#define IDC_CHOICE_LIST 2472         // the networks holding its zone
+#define IDC_CFG_NETWORKS_LABEL 2480  // 1200's "Networks"
+#define IDC_CFG_NETWORKS 2481        // 1200's list of the networks
+#define IDC_CFG_NETWORK_ADD 2482     // "Add"
+#define IDC_CFG_NETWORK_CHANGE 2483  // "Change"
+#define IDC_CFG_NETWORK_REMOVE 2484  // "Remove"
+#define IDC_CFG_BINKD 2485           // "Read from binkd.cfg"
+
+#define IDS_LIST_TITLE_NETWORK 3900    // "Local Address: %s\nOutbound Zone: %s %u  Dir: %s"
+#define IDS_WINDOW_TITLE_NETWORK 3901  // "%s - %s %u": the program, the network and zone shown
+#define IDS_NETWORK_ADD_TITLE 3902     // "VNK Add Network"
+#define IDS_NETWORK_CHANGE_TITLE 3903  // "VNK Change Network"
+#define IDS_NETWORK_REMOVE_TITLE 3904  // "Remove Network"
+#define IDS_NETWORKS_TITLE 3905        // "VNK Networks": the title of their boxes
+#define IDS_NETWORK_ROW 3906           // "%-12s %-24s %s": name, main address, main outbound
+#define IDS_NETWORK_UNNAMED 3907       // "(no name)"
+#define IDS_ZONE_ROW 3908              // "%-18s %s": "fidonet 2", the directory
+#define IDS_BINKD_NETWORK 3909         // "%s: %s; outbound %s, zone %u"
+#define IDS_BINKD_ALIASES 3910         // "  also named %s"
+#define IDS_BINKD_NONE_TAKEN 3911      // "Not taken:"
+#define IDS_BINKD_TITLE 3912           // "Read from binkd.cfg": the title of its boxes
+#define IDS_BINKD_DEFAULT_FILE 3913    // "/etc/binkd/binkd.cfg"
+#define IDS_IMPORT_FAILED 3914         // "vornak --import-binkd: %s"
+#define IDS_IMPORT_WROTE 3915          // "Wrote %zu networks into %s"
+#define IDS_IMPORT_NEEDS_FILE 3916     // "--import-binkd needs the file binkd reads"
+#define IDS_IMPORT_NOTHING 3917        // "%s names no network with an address"
+#define IDS_NETWORKS_UNREADABLE 3918   // "the networks in %s cannot be read (%s); ..."
+#define IDS_EDITOR_TITLE_NETWORK 3919  // "Vornak Nodelist Editor - %s"
+#define IDS_NO_NETWORK_NAMED 3920      // "no network is named %s (the networks: %s)"
+#define IDS_COMPILE_NETWORK_NO_NODELIST 3921  // "network %s has no nodelist directory"
+#define IDS_CHOICE_TEXT 3922           // "Zone %u of %s is in more than one network:"
+#define IDS_NETWORK_CHOICE_TITLE 3923  // "VNK Which Network"
+#define IDS_NOT_TAKEN_LINE 3924        // "%s:%s: %s: %s": file, line, why, the text
+#define IDS_READ_LINE 3925             // "Read %s"
+#define IDS_CHOICE_ROW 3926            // "%s (%s)": a network and its main outbound
+#define IDS_IMPORT_CANNOT_READ 3927    // "cannot read %s: %s"
+#define IDS_COMPILE_OUT_OR_NETWORK 3928  // "give --out DIR or --network NAME, not both"
+
+// Why a network or a line of binkd.cfg is not taken ("%s" in turn: NetworkText).
+#define IDS_WHY_NO_NAME 3930  // "it has no name"
+#define IDS_WHY_BAD_NAME 3931  // ""%s" is no network name (letters, digits and "._-")"
+#define IDS_WHY_NO_ADDRESS 3932  // "it has no own address"
+#define IDS_WHY_ADDRESS_ZONE 3933  // "an own address needs its zone"
+#define IDS_WHY_OUTBOUND_PATH 3934  // "its main outbound is not an absolute path"
+#define IDS_WHY_OUTBOUND_DOT 3935  // "its main outbound's name holds a ".": ..."
+#define IDS_WHY_NODELIST_PATH 3936  // "its nodelist directory is not an absolute path"
+#define IDS_WHY_SHOWN 3937  // "the outbound shown is none of its zones"
+#define IDS_WHY_NAME_TWICE 3938  // "the name %s twice"
+#define IDS_WHY_NAME_TAKEN 3939  // "the name %s is another network's"
+#define IDS_WHY_OUTBOUND_TAKEN 3940  // "its main outbound is another network's"
+#define IDS_WHY_NOT_OWN_ADDRESS 3941  // "%s is not an own address with its zone (...)"
+#define IDS_WHY_ZONE 3942  // "the default zone is not a number of 1 to 65535"
+#define IDS_WHY_LAYOUT 3943  // "not a list of networks of this version"
+#define IDS_WHY_NOT_UNDERSTOOD 3944  // "not understood"
+#define IDS_WHY_NO_NETWORK_LINE 3945  // "belongs to no network"
+#define IDS_WHY_ADDRESS_TWICE 3946  // "an address given twice"
+#define IDS_WHY_CURRENT 3947  // "names no network"
+#define IDS_WHY_EMPTY 3948  // "it holds no network"
+#define IDS_WHY_NOT_HEX 3949  // "its value is not hex bytes"
+#define IDS_WHY_LINE 3950  // "line %s: %s: "%s""
+#define IDS_WHY_OF_NETWORK 3951  // "network %s: %s"
+#define IDS_WHY_OF_FIRST 3952  // "the first network: %s"
+#define IDS_BINKD_WHY_DOMAIN_ARGS 3955  // "a domain line has a name, a main outbound and ..."
+#define IDS_BINKD_WHY_NAME 3956  // "not a domain name of letters, digits and "._-""
+#define IDS_BINKD_WHY_TWICE 3957  // "the domain is defined twice"
+#define IDS_BINKD_WHY_ALIAS_ARGS 3958  // "an alias names one domain"
+#define IDS_BINKD_WHY_ALIAS_UNDEFINED 3959  // "an alias of a domain not defined before it"
+#define IDS_BINKD_WHY_DOS_PATH 3960  // "the main outbound is no path of this system"
+#define IDS_BINKD_WHY_EXTENSION 3961  // "the main outbound's name has an extension"
+#define IDS_BINKD_WHY_ZONE 3962  // "the default zone is not a number of 1 to 65535"
+#define IDS_BINKD_WHY_BEFORE_DOMAIN 3963  // "an address before any domain line"
+#define IDS_BINKD_WHY_ADDRESS 3964  // "not an address with its zone"
+#define IDS_BINKD_WHY_UNDEFINED 3965  // "an address of a domain not defined"
+#define IDS_BINKD_WHY_NO_FILE 3966  // "an include names no file"
+#define IDS_BINKD_WHY_DEPTH 3967  // "includes nested deeper than binkd reads them"
+#define IDS_BINKD_WHY_LOOP 3968  // "the include loops back to a file it is read from"
+#define IDS_BINKD_WHY_UNREADABLE 3969  // "the file cannot be read: %s"
+#define IDS_BINKD_WHY_NO_ADDRESS 3970  // "no address of this domain: the network is left out"
+#define IDS_BINKD_WHY_PERCENT 3971  // "a %NAME% not closed"
+
+#define MSG_NETWORKS_FIRST 4300
+#define MSG_NETWORKS_UNREADABLE 4300   // the networks entry of VNK.INI cannot be read
+#define MSG_NETWORKS_LOCKED 4301       // ... so the networks are not changed
+#define MSG_UNKNOWN_NETWORK 4302       // an address typed with a domain no network has
+#define MSG_OTHER_NETWORK 4303         // a re-address into another network is refused
+#define MSG_NETWORK_REFUSED 4304       // a network's values break a rule, named
+#define MSG_FIRST_NETWORK_STAYS 4305   // the first network cannot be removed
+#define MSG_BINKD_UNREADABLE 4306      // binkd.cfg cannot be read
+#define MSG_BINKD_NOTHING 4307         // binkd.cfg names no network with an address
+#define MSG_NO_NETWORK_NODELIST 4308   // the network shown has no nodelist directory
+#define MSG_NO_NETWORK_OUTBOUND 4309   // a network's main outbound does not exist
+#define MSG_NO_NETWORK_NODELIST_DIR 4310  // a network's nodelist directory does not exist
+#define MSG_BINKD_NOT_READ 4311        // the import's OK before anything was read
+#define MSG_NETWORKS_LAST 4329
+
+#define HELP_SUBTABLE_NETWORK 12750     // dialog 2450's controls
+#define HP_NETWORK 12760                // the network dialog
+#define HP_NETWORK_NAME 12761
+#define HP_NETWORK_ALIASES 12762
+#define HP_NETWORK_ADDRESSES 12763
+#define HP_NETWORK_OUTBOUND 12764
+#define HP_NETWORK_ZONE 12765
+#define HP_NETWORK_NODELIST 12766
+#define HELP_SUBTABLE_BINKD_IMPORT 12770  // dialog 2460's controls
+#define HP_BINKD_IMPORT 12780           // the import dialog
+#define HP_BINKD_FILE 12781
+#define HP_BINKD_FOUND 12782
+#define HELP_SUBTABLE_NETWORK_CHOICE 12790  // dialog 2470's controls
+#define HP_NETWORK_CHOICE 12800         // the choice of a network
+#define HP_CFG_NETWORKS 12810           // 1200's networks list and its buttons
+#define HP_CFG_BINKD 12811              // 1200's "Read from binkd.cfg"
+#define HP_NETWORKS 12820               // networks: how addresses find theirs (no table names it)
+
 // ---- What an operation tells of a file operation that failed -----------------
 // Strings 3300..3349.
 #define IDS_FILE_FAILURE 3300    // "%s: %s": the file and the system's reason
@@ -650,6 +779,8 @@
 #define IDS_CLI_INDEX_SOUND 3741        // nodelist check: an index that passed
 #define IDS_CLI_INDEX_BUSY 3742         // ... that another program holds locked
 #define IDS_CLI_SUMMARY_OLDEST 3743
+#define IDS_CLI_AMBIGUOUS_ZONE 3760     // an address whose zone several networks hold
+#define IDS_CLI_NOT_OF_NETWORK 3761     // an address of a network other than --network's
 #define IDS_CLI_USAGE_LIST 3750         // each subcommand's --help
 #define IDS_CLI_USAGE_POLL 3751
 #define IDS_CLI_USAGE_SEND 3752

@@ -1,6 +1,9 @@
 // The command line of the terminal program.
 //
 //   vornak [--no-watch]     run in the terminal
+//   vornak --import-binkd FILE
+//                           read the networks of binkd's configuration
+//                           into VNK.INI, no terminal (shell/import_command.h)
 //   vornak --help           print the usage and the options, exit 0
 //   vornak --version        print the version, exit 0
 //
@@ -22,12 +25,15 @@ inline constexpr int EXIT_START_FAILED = 1;  // no terminal, a first run cancell
 inline constexpr int EXIT_USAGE = 2;        // an option the program does not know
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  enum class Action { kRun, kHelp, kVersion, kImportBinkd, kUsageError };
   Action action = Action::kRun;
   // --no-watch: the list does not follow the outbound.
   bool watch = true;
-  // kUsageError: the argument refused.
+  // kImportBinkd: the file.
+  std::string importFile;
+  // kUsageError: the argument refused (or the option whose value is missing).
   std::string refused;
+  bool valueMissing = false;
 };
 
 // Parses the arguments after the program's name.

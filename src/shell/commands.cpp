@@ -7,6 +7,7 @@
 #include "core/entry_types.h"
 #include "operations/cleanup.h"
 #include "program/list_sort.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "program/queue_view.h"
 #include "program/row_marks.h"
@@ -133,7 +134,7 @@ Reaction Compile(Program& p, OutboundEntry*, uint32_t) {
   return Reaction::None();
 }
 Reaction Nodelist(Program& p, OutboundEntry*, uint32_t) {
-  RunNodeListDialog(p, p.nodelist, kClientWindow);
+  RunNodeListDialog(p, NodelistOf(p, p.networks.current), kClientWindow);
   return Reaction::None();
 }
 

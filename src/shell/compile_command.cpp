@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/config_record.h"
+#include "core/network.h"
 #include "nodelist/compile/compile_text.h"
 #include "nodelist/compile/nodelist_compiler.h"
 #include "platform/clock.h"
@@ -75,6 +76,26 @@ bool ConfiguredNodelistDir(ProfileStore& profile, std::string* dir) {
   return !dir->empty();
 }
 
+// The nodelist directory of network `name` of the profile, or why there is
+// none (*why, *exitCode).
+bool NetworkNodelistDir(ProfileStore& profile, const std::string& name, std::string* dir,
+                        std::string* why, int* exitCode) {
+  std::vector<Network> all;
+  if (!LoadAllNetworks(profile, &all, nullptr, why)) {
+    *exitCode = COMPILE_EXIT_FAILED;
+    return false;
+  }
+  *exitCode = COMPILE_EXIT_USAGE;
+  const size_t n = SelectNetwork(all, name, why);
+  if (n >= all.size()) return false;
+  if (all[n].nodelistDir.empty()) {
+    *why = NetworkText(IDS_COMPILE_NETWORK_NO_NODELIST, {all[n].name});
+    return false;
+  }
+  *dir = all[n].nodelistDir;
+  return true;
+}
+
 }  // namespace
 
 int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& fs,
@@ -83,19 +104,24 @@ int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& 
   SystemClock wallClock;
   request.now = int64_t(wallClock.Now());
   bool haveOut = false;
+  std::string network;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       fputs(StringResource(IDS_COMPILE_USAGE), out);
       return COMPILE_EXIT_OK;
     }
-    const bool takesValue = a == "--diff" || a == "--points" || a == "--out";
+    const bool takesValue = a == "--diff" || a == "--points" || a == "--out" || a == "--network";
     if (takesValue) {
       if (i + 1 >= args.size() || args[i + 1].empty())
         return Fail(err, CompileText(IDS_COMPILE_NEEDS_VALUE, a), COMPILE_EXIT_USAGE);
       const std::string& v = args[++i];
       if (a == "--diff") {
         request.nodediffs.push_back(v);
+      } else if (a == "--network") {
+        if (!network.empty())
+          return Fail(err, CompileText(IDS_COMPILE_GIVEN_TWICE, a), COMPILE_EXIT_USAGE);
+        network = v;
       } else if (a == "--points") {
         if (!request.pointlist.empty())
           return Fail(err, CompileText(IDS_COMPILE_GIVEN_TWICE, a), COMPILE_EXIT_USAGE);
@@ -117,8 +143,16 @@ int RunCompileNodelistCommand(const std::vector<std::string>& args, FileSystem& 
   }
   if (request.nodelist.empty())
     return Fail(err, CompileText(IDS_COMPILE_NO_NODELIST), COMPILE_EXIT_USAGE);
-  if (!haveOut && !ConfiguredNodelistDir(profile, &request.outDir))
+  if (haveOut && !network.empty())
+    return Fail(err, CompileText(IDS_COMPILE_OUT_OR_NETWORK), COMPILE_EXIT_USAGE);
+  if (!network.empty()) {
+    std::string why;
+    int code = COMPILE_EXIT_USAGE;
+    if (!NetworkNodelistDir(profile, network, &request.outDir, &why, &code))
+      return Fail(err, why, code);
+  } else if (!haveOut && !ConfiguredNodelistDir(profile, &request.outDir)) {
     return Fail(err, CompileText(IDS_COMPILE_NO_DIRECTORY), COMPILE_EXIT_USAGE);
+  }
 
   const SteadyClock::time_point start = SteadyClock::now();
   CompileNodelistSummary summary;

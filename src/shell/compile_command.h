@@ -1,13 +1,15 @@
 // The command line of the nodelist compiler, for cron jobs and scripts:
 //
 //   vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST]
-//                           [--out DIR] [--ignore-crc] NODELIST
+//                           [--out DIR | --network NAME] [--ignore-crc] NODELIST
 //
 // Compiles NODELIST (a text nodelist or a ZIP archive holding one), after
 // applying each NODEDIFF in turn, with the points of POINTLIST, into the
-// Version 7 nodelist in DIR (by default the nodelist directory of the
-// configuration in VNK.INI).  --ignore-crc compiles a list whose CRC does
-// not match.  Needs no terminal.
+// Version 7 nodelist in DIR, or in the nodelist directory of network NAME
+// (core/network.h; a name or an alias), by default in the nodelist
+// directory of the configuration in VNK.INI (its first network's).
+// --ignore-crc compiles a list whose CRC does not match.  Needs no
+// terminal.
 //
 // Prints to `out` what the input held that was skipped or cut (one line
 // each, "file:line: text") and a summary; a progress bar on `err` only

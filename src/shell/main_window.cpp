@@ -11,6 +11,7 @@
 #include "platform/directory_watch.h"
 #include "platform/profile.h"
 #include "program/list_display.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "program/queue_view.h"
 #include "program/status_line.h"
@@ -63,9 +64,18 @@ bool MainWindow::OnCreate() {
   p.firstRun = !LoadConfig(p.profile, &p.config);
   p.staleFlagMinutesStored = LoadStaleFlagMinutes(p.profile, &p.staleFlagMinutes);
   p.listOrder = LoadListOrder(p.profile);
+  LoadNetworkSettings(p);
   if (p.firstRun) {
     WindowPos max = p.ui.MaxFramePosition();
     SetFirstRunDefaults(&p.config, max.cx, max.cy);
+    // Networks read from the mailer before there was a record: the first
+    // of them is what the dialog starts from.
+    const Network& first = p.networks.networks[0];
+    if (!first.addresses.empty()) {
+      p.config.ownAddress = first.Main();
+      SetConfigText(p.config.outboundDir, first.Shown());
+      SetConfigText(p.config.nodelistDir, first.nodelistDir);
+    }
     int result = DID_CANCEL;
     RunConfigDialog(p, kClientWindow, &result);
     if (result != DID_OK) {

@@ -11,12 +11,15 @@
 #include <thread>
 
 #include "core/config_record.h"
+#include "core/network.h"
 #include "operations/change_journal.h"
+#include "operations/network_context.h"
 #include "operations/temporaries.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "program/list_display.h"
 #include "program/messages.h"
+#include "program/networks.h"
 #include "program/outcome_applied.h"
 #include "program/program.h"
 #include "program/reaction.h"
@@ -62,18 +65,25 @@ class FirstScan {
   FirstScan(Program& program, bool start) : program_(program) {
     ConfigRecord config;
     if (!start || !LoadConfig(program.profile, &config)) return;
-    dir_ = ConfigText(config.outboundDir);
-    own_ = config.ownAddress;
+    // The outbound shown, of the network shown.
+    const NetworkSet networks = LoadNetworks(program.profile);
+    const std::vector<Network> every = NetworksOf(config, networks);
+    const Network& shown = every[networks.current < every.size() ? networks.current : 0];
+    dir_ = networks.current == 0 ? ConfigText(config.outboundDir) : shown.Shown();
+    own_ = NetworkScanPlace(program.fs, shown, dir_).ownAddress;
     filter_ = config.fileFilter;
     // A merge or re-address a killed run left unfinished is finished or
     // undone before anything reads the outbound; what was done is told
     // once the list is shown.
-    (void)RecoverUnfinished(OperationContext{program.fs, program.clock, dir_, own_}, &recovered_);
-    hold_ = program.ui.HoldsProgress();
     uint32_t minutes = DEFAULT_STALE_FLAG_MINUTES;
     (void)LoadStaleFlagMinutes(program.profile, &minutes);
     StaleFlagRules flags = program.FlagRules();
     flags.limitSeconds = int64_t(minutes) * 60;
+    OperationContext context =
+        NetworkOperationContext(program.fs, program.clock, shown, flags, nullptr);
+    context.outboundDir = dir_;
+    (void)RecoverUnfinished(context, &recovered_);
+    hold_ = program.ui.HoldsProgress();
     // The scan's thread takes no signal: a hangup or a termination reaches
     // the main thread, whose loop ends the program.
     sigset_t all, before;
@@ -247,7 +257,7 @@ int RunProgram(Program& program, const StartOptions& options) {
       ShowMessage(program, HWND_DESKTOP, nullptr, MSG_CREATE_WINDOW_FAILED, MB_OK | MB_ERROR);
     return 1;
   }
-  program.ui.SetFrameTitle(title);
+  program.ui.SetFrameTitle(FrameTitle(program));
   InitHelp(program);
   firstScan.Show();
   program.ui.RunMessageLoop();

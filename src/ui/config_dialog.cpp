@@ -1,12 +1,16 @@
 #include "ui/config_dialog.h"
 
 #include "core/address.h"
+#include "core/network.h"
 #include "ui/dialog_commands.h"
 #include "program/messages.h"
 #include "ui/run_dialog.h"
 #include "ui/address_check.h"
+#include "ui/network_dialog.h"
 #include "platform/file_system.h"
+#include "program/networks.h"
 #include "program/program.h"
+#include "resources/string_table.h"
 #include "resources/vnk_rc.h"
 
 namespace vnk {
@@ -54,6 +58,11 @@ bool DialogConfig::Handle(Dialog& dialog, const DialogEvent& event) {
       SelectTextOnFocus(dialog, event, IDC_CFG_ADDRESS, IDC_CFG_OUTBOUND_DIR);
       return true;
     case DialogMessage::WM_COMMAND:
+      if (event.id >= IDC_CFG_NETWORK_ADD && event.id <= IDC_CFG_BINKD) {
+        NetworkCommand(dialog, event.id);
+        return true;
+      }
+      [[fallthrough]];
     case DialogMessage::WM_HELP:
       // Cancel commits nothing: the program's record stays as it was.
       return HandleOkCancelHelp(program_, dialog, event, [&] { Ok(dialog); });
@@ -81,6 +90,12 @@ void DialogConfig::Init(Dialog& dialog) {
   dialog.SetTextLimit(IDC_CFG_OUTBOUND_DIR, kDirLength);
   dialog.SetText(IDC_CFG_STALE_MINUTES, std::to_string(program_.staleFlagMinutes));
   dialog.SetTextLimit(IDC_CFG_STALE_MINUTES, kMinutesLength);
+
+  networks_ = program_.Networks();
+  const size_t shown = program_.networks.current;
+  shownName_ = networks_[shown < networks_.size() ? shown : 0].name;
+  networksChanged_ = false;
+  FillNetworks(dialog);
 
   // The first empty field, else the first field.
   int focus = IDC_CFG_ADDRESS;
@@ -142,9 +157,13 @@ void DialogConfig::Ok(Dialog& dialog) {
   edit_.ownAddress = address;
   uint16_t zone = program_.currentZone;
   switch (ZoneOfOutbound(outboundDir, &zone)) {
-    case OutboundZone::kOwnZone:
-      zone = address.zone;
+    case OutboundZone::kOwnZone: {
+      // The first network's default zone when it has one of its own.
+      const uint16_t given = networksChanged_ ? networks_[0].defaultZone
+                                              : program_.networks.networks[0].defaultZone;
+      zone = given != 0 ? given : address.zone;
       break;
+    }
     case OutboundZone::kZone:
     case OutboundZone::kKeep:
       break;
@@ -183,14 +202,107 @@ void DialogConfig::Ok(Dialog& dialog) {
   }
 
   dialog.Dismiss(DID_OK);
+  const std::string shownBefore = program_.OutboundDir();
   program_.config = edit_;
   program_.currentZone = zone;
   // A save that fails is reported; the settings hold for this run.
   if (changed) (void)SaveSettings(program_);
+  if (networksChanged_) {
+    NetworkSet& set = program_.networks;
+    set.networks = networks_;
+    set.networks = NetworksOf(program_.config, set);
+    set.current = FindNetwork(set.networks, shownName_);
+    if (set.current >= set.networks.size() || shownName_.empty()) set.current = 0;
+    program_.zoneChoices.clear();
+    (void)SaveNetworkSettings(program_);
+    if (set.current != 0) SetCurrentZone(program_, program_.OutboundDir());
+  }
   if (program_.listCreated) {
     reaction_.Retitled();
-    if (outboundChanged) reaction_.And(Reaction::Rescan());
+    if (outboundChanged || program_.OutboundDir() != shownBefore) reaction_.And(Reaction::Rescan());
   }
+}
+
+void DialogConfig::FillNetworks(Dialog& dialog) {
+  dialog.ListDeleteAll(IDC_CFG_NETWORKS);
+  for (const Network& n : networks_) dialog.ListInsert(IDC_CFG_NETWORKS, NetworkRowText(n));
+}
+
+void DialogConfig::FirstFromFields(Dialog& dialog) {
+  Network& first = networks_[0];
+  NetAddress address;
+  if (ParseAddress(dialog.GetText(IDC_CFG_ADDRESS, kAddressLength), &address) &&
+      address.zone != 0) {
+    if (first.addresses.empty()) first.addresses.push_back(address);
+    else first.addresses[0] = address;
+  }
+  const std::string shown = WithoutTrailingSlash(dialog.GetText(IDC_CFG_OUTBOUND_DIR, kDirLength));
+  first.outboundDir = BaseOutbound(shown);
+  first.shownDir = shown == first.outboundDir ? std::string() : shown;
+  first.nodelistDir = WithoutTrailingSlash(dialog.GetText(IDC_CFG_NODELIST_DIR, kDirLength));
+}
+
+void DialogConfig::FieldsFromFirst(Dialog& dialog) {
+  const Network& first = networks_[0];
+  dialog.SetText(IDC_CFG_ADDRESS, FormatAddressWithPoint(first.Main()));
+  dialog.SetText(IDC_CFG_NODELIST_DIR, first.nodelistDir);
+  dialog.SetText(IDC_CFG_OUTBOUND_DIR, first.Shown());
+}
+
+void DialogConfig::NetworkCommand(Dialog& dialog, int id) {
+  // An entry that could not be read is never written over.
+  if (program_.networks.broken) {
+    ShowMessage(program_, dialog.window(), StringResource(IDS_NETWORKS_TITLE), MSG_NETWORKS_LOCKED,
+                MB_OK | MB_ERROR);
+    return;
+  }
+  const std::vector<int> selected = dialog.ListSelection(IDC_CFG_NETWORKS);
+  const size_t row = selected.empty() ? 0 : size_t(selected.front());
+  FirstFromFields(dialog);
+  bool changed = false;
+  switch (id) {
+    case IDC_CFG_NETWORK_ADD: {
+      DialogNetwork add(program_, &networks_, SIZE_MAX);
+      changed = RunDialog(program_, dialog.window(), DLG_NETWORK, add) == DID_OK;
+      break;
+    }
+    case IDC_CFG_NETWORK_CHANGE: {
+      if (row >= networks_.size()) return;
+      const std::string name = networks_[row].name;
+      DialogNetwork change(program_, &networks_, row);
+      changed = RunDialog(program_, dialog.window(), DLG_NETWORK, change) == DID_OK;
+      if (changed && name == shownName_) shownName_ = networks_[row].name;
+      break;
+    }
+    case IDC_CFG_NETWORK_REMOVE:
+      if (row >= networks_.size()) return;
+      if (row == 0) {
+        ShowMessage(program_, dialog.window(), StringResource(IDS_NETWORKS_TITLE),
+                    MSG_FIRST_NETWORK_STAYS, MB_OK | MB_ERROR);
+        return;
+      }
+      if (ShowMessage(program_, dialog.window(), StringResource(IDS_NETWORK_REMOVE_TITLE),
+                      MSG_ARE_YOU_SURE, MB_YESNO | MB_ICONQUESTION) != MBID_YES)
+        return;
+      networks_.erase(networks_.begin() + std::ptrdiff_t(row));
+      changed = true;
+      break;
+    case IDC_CFG_BINKD: {
+      const size_t shown = FindNetwork(networks_, shownName_);
+      DialogBinkdImport import(program_, networks_, shown < networks_.size() ? shown : 0);
+      if (RunDialog(program_, dialog.window(), DLG_BINKD_IMPORT, import) != DID_OK) return;
+      networks_ = import.result().networks;
+      shownName_ = networks_[import.result().current].name;
+      changed = true;
+      break;
+    }
+    default:
+      return;
+  }
+  if (!changed) return;
+  networksChanged_ = true;
+  FieldsFromFirst(dialog);
+  FillNetworks(dialog);
 }
 
 Reaction RunConfigDialog(Program& program, Window owner, int* result) {

@@ -1,15 +1,19 @@
 #include "ui/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "core/address.h"
 #include "core/entry_types.h"
+#include "core/network.h"
+#include "operations/network_context.h"
 #include "outbound/outbound_entry.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "program/messages.h"
+#include "program/networks.h"
 #include "program/outcome_applied.h"
 #include "program/program.h"
 #include "resources/string_table.h"
@@ -25,7 +29,7 @@ namespace vnk {
 
 namespace {
 
-constexpr int kNodeFieldLimit = 20;
+constexpr int kNodeFieldLimit = int(NETWORK_ADDRESS_TEXT_MAX);
 constexpr int kFileFieldLimit = 256;
 constexpr int kPasswordFieldLimit = 11;
 
@@ -74,15 +78,32 @@ std::vector<const FileSelection*> ListedFiles(const DialogFiles& dialog) {
   return listed;
 }
 
+// The request run network by network, each in its own outbound; only the
+// network shown is read again.
+Outcome RunInNetworks(Program& program, const DialogFiles& dialog) {
+  std::vector<size_t> networks;
+  for (const NodeSelection* n : ListedNodes(dialog))
+    if (std::find(networks.begin(), networks.end(), n->network) == networks.end())
+      networks.push_back(n->network);
+  // No node at all is the operation's to tell.
+  if (networks.empty()) networks.push_back(program.networks.current);
+  std::vector<Outcome> outcomes;
+  for (size_t network : networks) {
+    const OperationContext context = OperationsFor(program, network);
+    Outcome o = dialog.mode() == DLG_FILES
+                    ? WriteAttachLists(context, SendRequestOf(dialog, network))
+                    : WriteRequests(context, FileRequestOf(dialog, network));
+    if (network != program.networks.current) o.followUp = FollowUp();
+    outcomes.push_back(std::move(o));
+  }
+  return JoinOutcomes(std::move(outcomes));
+}
+
 Reaction RunFilesCommand(Program& program, Window owner, int mode) {
   DialogFiles dialog(program, mode);
   Reaction reaction;
-  if (RunDialog(program, owner, DLG_FILES, dialog) == DID_OK) {
-    const Outcome outcome =
-        mode == DLG_FILES ? WriteAttachLists(OperationsOf(program), SendRequestOf(dialog))
-                          : WriteRequests(OperationsOf(program), FileRequestOf(dialog));
-    reaction = Conclude(program, {}, outcome);
-  }
+  if (RunDialog(program, owner, DLG_FILES, dialog) == DID_OK)
+    reaction = Conclude(program, {}, RunInNetworks(program, dialog));
   dialog.FreeSelections();
   return reaction;
 }
@@ -123,13 +144,14 @@ void DialogFiles::Init(Dialog& dialog) {
 void DialogFiles::AcceptNode(Dialog& dialog) {
   std::string text = dialog.GetText(IDC_FILES_NODE, kNodeFieldLimit);
   if (text.empty()) return;
-  NetAddress address;
-  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+  TypedAddress typed;
+  if (!AcceptNetworkAddress(program_, text, &typed)) {
     dialog.SetFocus(IDC_FILES_NODE);
     return;
   }
+  const NetAddress& address = typed.address;
   for (const NodeSelection& n : nodes_) {
-    if (n.address == address) {  // a point is not its node
+    if (n.address == address && n.network == typed.network) {  // a point is not its node
       ShowMessage(program_, dialog.window(), title(), MSG_NODE_SELECTED, MB_OK | MB_ERROR);
       dialog.SetFocus(IDC_FILES_NODE);
       return;
@@ -138,7 +160,10 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   // A zone whose outbound does not exist yet is fine: the writers make it.
   NodeSelection n;
   n.address = address;
-  n.text = FormatAddressWithPoint(address);
+  n.network = typed.network;
+  const std::vector<Network> all = program_.Networks();
+  n.text = all.size() > 1 ? FormatNetworkAddress(address, all[typed.network])
+                          : FormatAddressWithPoint(address);
   n.listIndex = dialog.ListInsert(IDC_FILES_NODE_LIST, n.text);
   nodes_.push_back(std::move(n));
   dialog.SetText(IDC_FILES_NODE, "");
@@ -367,20 +392,22 @@ bool DialogFileHandling::Handle(Dialog& dialog, const DialogEvent& event) {
   return false;
 }
 
-SendRequest SendRequestOf(const DialogFiles& dialog) {
+SendRequest SendRequestOf(const DialogFiles& dialog, size_t network) {
   SendRequest request;
   request.flavor = FlavorOf(dialog.priority());
-  for (const NodeSelection* n : ListedNodes(dialog)) request.nodes.push_back(n->address);
+  for (const NodeSelection* n : ListedNodes(dialog))
+    if (network == SIZE_MAX || n->network == network) request.nodes.push_back(n->address);
   for (const FileSelection* f : ListedFiles(dialog))
     request.files.push_back(SentFile{f->name, f->prefix});
   return request;
 }
 
-FileRequest FileRequestOf(const DialogFiles& dialog) {
+FileRequest FileRequestOf(const DialogFiles& dialog, size_t network) {
   FileRequest request;
   request.flavor = FlavorOf(dialog.priority());
   request.update = dialog.mode() == DLG_FILES_UPDATE;
-  for (const NodeSelection* n : ListedNodes(dialog)) request.nodes.push_back(n->address);
+  for (const NodeSelection* n : ListedNodes(dialog))
+    if (network == SIZE_MAX || n->network == network) request.nodes.push_back(n->address);
   for (const FileSelection* f : ListedFiles(dialog))
     request.files.push_back(RequestedFile{f->name, f->password, f->localPath, f->prefix});
   return request;

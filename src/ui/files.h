@@ -12,10 +12,12 @@
 // picks a priority (1505..1509, 2701 Immediate).  Enter or a double click
 // on a list item removes the selected items after 4017.  On OK every
 // listed file is written for every listed node, in list order, each node
-// getting its own list in the outbound of its zone; in send mode a file
-// marked to be killed or truncated after sending is queued for several
-// nodes only after a warning.  In the request modes a name or password
-// with a blank is refused when it is accepted.
+// getting its own list in the outbound of its zone, in its own network (a
+// node of another network than the one shown, typed with its domain or in
+// a zone of that network, gets its lines in that network's outbound); in
+// send mode a file marked to be killed or truncated after sending is
+// queued for several nodes only after a warning.  In the request modes a
+// name or password with a blank is refused when it is accepted.
 //
 // What is written for each node, and how a busy node or a failure is
 // told, is the operation's (WriteAttachLists, WriteRequests:
@@ -23,6 +25,7 @@
 #ifndef VNK_UI_FILES_H_
 #define VNK_UI_FILES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +51,8 @@ struct NodeSelection {
   int listIndex = 0;  // its line in list box 1502
   char state = SELECTION_LISTED;
   NetAddress address;     // zone filled in; a point's files are its own
-  std::string text;       // "%d:%d/%d", ".%d" of a point behind it
+  size_t network = 0;     // the network it is in: its files go into that network's outbound
+  std::string text;       // "%d:%d/%d", ".%d" of a point behind it, "@<network>" of a named one
 };
 
 // One file of the file list box.
@@ -122,9 +126,10 @@ class DialogFileHandling : public DialogProcedure {
 Reaction SendFiles(Program& program, Window owner);
 Reaction RequestFiles(Program& program, Window owner, bool update);
 
-// What OK asks for: every listed file of `dialog` for every listed node.
-SendRequest SendRequestOf(const DialogFiles& dialog);
-FileRequest FileRequestOf(const DialogFiles& dialog);
+// What OK asks for: every listed file of `dialog` for every listed node
+// (of network `network` only, when it is given).
+SendRequest SendRequestOf(const DialogFiles& dialog, size_t network = SIZE_MAX);
+FileRequest FileRequestOf(const DialogFiles& dialog, size_t network = SIZE_MAX);
 
 }  // namespace vnk
 

@@ -230,7 +230,14 @@ void DialogNodeList::Init(Dialog& dialog) {
   dialog.Show(IDC_NL_NET_LIST, true);
   dialog.Show(IDC_NL_SEARCH_LIST, false);
   for (const FieldLimit& f : kLimits) dialog.SetTextLimit(f.id, f.limit);
-  const NetAddress& own = program_.config.ownAddress;
+  // The nodelist of the network shown: the title names a named one.
+  const Network network = program_.CurrentNetwork();
+  if (!network.name.empty()) {
+    char title[120];
+    snprintf(title, sizeof title, StringResource(IDS_EDITOR_TITLE_NETWORK), network.name.c_str());
+    dialog.SetTitle(title);
+  }
+  const NetAddress own = network.Main();
   SetNumber(dialog, IDC_NL_ZONE, own.zone);
   SetNumber(dialog, IDC_NL_NET, own.net);
   LoadNetList(own.zone, own.net);
@@ -421,7 +428,8 @@ void DialogNodeList::Upd(Dialog& dialog) {
     NodeRecord adding = edit_;
     OperatorQuestions questions(program_);
     if (!ReportNodelistUpdate(program_.ui, AddNode(session_, program_.NodelistDir(),
-                                                   program_.config.ownAddress, &adding, questions)))
+                                                   program_.CurrentNetwork().Main(), &adding,
+                                                   questions)))
       return;  // still adding
     dialog.Enable(IDC_NL_NODE, false);
     dialog.Enable(IDC_NL_NODE_LABEL, false);
@@ -476,6 +484,13 @@ void DialogNodeList::Del(Dialog& dialog) {
 }
 
 int RunNodeListDialog(Program& program, NodelistSession& session, Window owner) {
+  // A further network without a nodelist directory has nothing to edit
+  // (the first network's is the configuration's, which always has one).
+  if (program.networks.current != 0 && program.NodelistDir().empty()) {
+    ShowMessageWith(program, HWND_DESKTOP, nullptr, MSG_NO_NETWORK_NODELIST, MB_OK | MB_ERROR,
+                    {program.CurrentNetwork().name});
+    return DID_CANCEL;
+  }
   DialogNodeList procedure(program, session);
   return RunDialog(program, owner, DLG_NODELIST, procedure);
 }

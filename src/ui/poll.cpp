@@ -3,9 +3,11 @@
 #include <string>
 
 #include "core/address.h"
+#include "core/network.h"
 #include "operations/poll.h"
 #include "platform/display_text.h"
 #include "program/messages.h"
+#include "program/networks.h"
 #include "program/outcome_applied.h"
 #include "program/program.h"
 #include "program/row_marks.h"
@@ -29,7 +31,7 @@ constexpr FlavorButton kPollFlavors[] = {
     {IDC_POLL_LEAVE, FlavorWord(FLAVOR_LEAVE)}, {IDC_POLL_IMMEDIATE, FlavorWord(FLAVOR_IMMEDIATE)},
 };
 
-constexpr int kNodeFieldLimit = 20;
+constexpr int kNodeFieldLimit = int(NETWORK_ADDRESS_TEXT_MAX);
 
 // True when the entry belongs to a node (a file of no node says "N/A").
 bool OfANode(const OutboundEntry& e) {
@@ -52,24 +54,36 @@ PollStart PollStartOf(Program& program) {
   if (start.listed.empty() && program.rows.markedCount() == 0)
     if (const OutboundEntry* e = EntryOfRow(program.ui.List().Selected());
         e != nullptr && OfANode(*e))
-      start.field = FormatAddressWithPoint(e->address);
+      start.field = [&] {
+        const std::vector<Network> all = program.Networks();
+        const size_t current = program.networks.current;
+        return all.size() > 1 && current < all.size() ? FormatNetworkAddress(e->address, all[current])
+                                                      : FormatAddressWithPoint(e->address);
+      }();
   return start;
 }
 
-void DialogPoll::AddToList(Dialog& dialog, const NetAddress& node) {
-  dialog.ListInsert(IDC_POLL_NODE_LIST, FormatAddressWithPoint(node));
+std::string DialogPoll::NodeText(const TypedAddress& node) const {
+  const std::vector<Network> all = program_.Networks();
+  return all.size() > 1 && node.network < all.size()
+             ? FormatNetworkAddress(node.address, all[node.network])
+             : FormatAddressWithPoint(node.address);
+}
+
+void DialogPoll::AddToList(Dialog& dialog, const TypedAddress& node) {
+  dialog.ListInsert(IDC_POLL_NODE_LIST, NodeText(node));
   listed_.push_back(node);
 }
 
 bool DialogPoll::AcceptNode(Dialog& dialog) {
   const std::string text = dialog.GetText(IDC_POLL_NODE, kNodeFieldLimit);
-  NetAddress address;
-  if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+  TypedAddress address;
+  if (!AcceptNetworkAddress(program_, text, &address)) {
     dialog.SetFocus(IDC_POLL_NODE);
     return false;
   }
-  for (const NetAddress& n : listed_) {
-    if (n == address) {  // a point is not its node
+  for (const TypedAddress& n : listed_) {
+    if (n.address == address.address && n.network == address.network) {  // a point is not its node
       ShowMessage(program_, dialog.window(), nullptr, MSG_NODE_SELECTED, MB_OK | MB_ERROR);
       dialog.SetFocus(IDC_POLL_NODE);
       return false;
@@ -95,16 +109,22 @@ void DialogPoll::RemoveSelected(Dialog& dialog) {
   }
 }
 
-void DialogPoll::PollNodes(Dialog& dialog, const std::vector<NetAddress>& nodes) {
+void DialogPoll::PollNodes(Dialog& dialog, const std::vector<TypedAddress>& nodes) {
   PollRequest request;
   request.flavor = FlavorOf(flavorWord_);
-  const OperationContext context = OperationsOf(program_);
+  // A poll goes into the outbound of its address's network; the list shown
+  // knows only the network shown, and only it is read again.
+  const size_t current = program_.networks.current;
+  auto target = [&](const TypedAddress& node, uint32_t flavor) {
+    return node.network == current ? PollTargetOf(program_.outboundList, node.address, flavor)
+                                   : PollTarget{node.address, false};
+  };
   if (nodes.size() == 1) {
-    request.nodes.push_back(PollTargetOf(program_.outboundList, nodes[0], request.flavor));
-    const Outcome outcome = Poll(context, request);
+    request.nodes.push_back(target(nodes[0], request.flavor));
+    const Outcome outcome = Poll(OperationsFor(program_, nodes[0].network), request);
     ShowOutcome(program_, outcome);
     if (outcome.nodes.at(0).status == ItemStatus::kDone) {
-      reaction_ = ReactionOf(outcome.followUp);
+      reaction_ = nodes[0].network == current ? ReactionOf(outcome.followUp) : Reaction::None();
       dialog.Dismiss(DID_OK);
       return;
     }
@@ -116,20 +136,20 @@ void DialogPoll::PollNodes(Dialog& dialog, const std::vector<NetAddress>& nodes)
   std::string busy, notPolled;
   size_t busyCount = 0, notPolledCount = 0;
   FollowUp followUp;
-  for (const NetAddress& node : nodes) {
+  for (const TypedAddress& node : nodes) {
     PollRequest one;
     one.flavor = request.flavor;
-    one.nodes.push_back(PollTargetOf(program_.outboundList, node, one.flavor));
-    const Outcome outcome = Poll(context, one);
+    one.nodes.push_back(target(node, one.flavor));
+    const Outcome outcome = Poll(OperationsFor(program_, node.network), one);
     const NodeOutcome& result = outcome.nodes.at(0);
     if (result.status == ItemStatus::kDone) {
       ++done;
-      followUp.And(outcome.followUp.kind, outcome.followUp.node);
+      if (node.network == current) followUp.And(outcome.followUp.kind, outcome.followUp.node);
       continue;
     }
     if (result.status == ItemStatus::kBusy) {
       if (busyCount++ > 0) busy += ", ";
-      busy += FormatAddressWithPoint(node);
+      busy += NodeText(node);
       continue;
     }
     ++notPolledCount;
@@ -142,7 +162,7 @@ void DialogPoll::PollNodes(Dialog& dialog, const std::vector<NetAddress>& nodes)
     }
     notPolled += '\n';
     notPolled +=
-        FillText(StringResource(IDS_MARKED_ITEM), {FormatAddressWithPoint(node), DisplayText(why)});
+        FillText(StringResource(IDS_MARKED_ITEM), {NodeText(node), DisplayText(why)});
   }
   std::string text = FillText(LoadMessageText(MSG_POLL_SUMMARY),
                               {std::to_string(done), std::to_string(nodes.size())});
@@ -168,8 +188,8 @@ void DialogPoll::Ok(Dialog& dialog) {
     // The node of the field alone, as ever: it stays in the field when its
     // poll is refused.
     if (text.empty()) return;
-    NetAddress address;
-    if (!AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &address)) {
+    TypedAddress address;
+    if (!AcceptNetworkAddress(program_, text, &address)) {
       dialog.SetFocus(IDC_POLL_NODE);
       return;
     }
@@ -188,7 +208,8 @@ bool DialogPoll::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.SetCheck(IDC_POLL_NORMAL, true);
       flavorWord_ = FlavorWord(FLAVOR_NORMAL);
       listed_.clear();
-      for (const NetAddress& node : start_.listed) AddToList(dialog, node);
+      for (const NetAddress& node : start_.listed)
+        AddToList(dialog, TypedAddress{node, program_.networks.current});
       dialog.SetText(IDC_POLL_NODE, start_.field);
       dialog.SetFocus(IDC_POLL_NODE);
       return true;

@@ -2,8 +2,9 @@
 // nodes to poll and the flavor (radio buttons 1704 Normal, 1705 Crash, 1706
 // Direct, 1708 Hold, 1707 Leave).
 //
-// Nodes: one typed in the field 1702 (checked with AcceptOperatorAddress),
-// or a list of them (2911): Accept (2910) checks the typed node and puts it
+// Nodes: one typed in the field 1702 (checked with AcceptNetworkAddress:
+// an address of any network, polled in that network's outbound from its own
+// address), or a list of them (2911): Accept (2910) checks the typed node and puts it
 // into the list, as the files dialog does (4026 for a node listed already);
 // Enter on the list takes the selected nodes out after 4017.  The dialog
 // starts with the nodes of the marked rows in the list, or, when no row is
@@ -16,7 +17,7 @@
 //   - one node (the field's, the list empty, or the list's only one): as
 //     ever, the operation's notices (4030, 4031, the busy flag's, 4048)
 //     each in its box; an empty field and an empty list do nothing, an
-//     address AcceptOperatorAddress refuses shows its message;
+//     address AcceptNetworkAddress refuses shows its message;
 //   - several (a node typed in the field goes into the list first): one box
 //     4283 "Polls written for <n> of <m> nodes" with the nodes found busy and
 //     each node not polled with why.
@@ -32,6 +33,7 @@
 #include "core/net_address.h"
 #include "platform/ui.h"
 #include "program/reaction.h"
+#include "ui/address_check.h"
 
 namespace vnk {
 
@@ -40,7 +42,7 @@ struct Program;
 // What the dialog starts with.
 struct PollStart {
   std::string field;            // the node field's text
-  std::vector<NetAddress> listed;  // the nodes in the list, zone filled in
+  std::vector<NetAddress> listed;  // the nodes in the list (of the network shown), zone filled in
 };
 
 class DialogPoll : public DialogProcedure {
@@ -50,21 +52,24 @@ class DialogPoll : public DialogProcedure {
   bool Handle(Dialog& dialog, const DialogEvent& event) override;
   // What must follow: a rescan at the polled node after a poll, else nothing.
   const Reaction& reaction() const { return reaction_; }
-  const std::vector<NetAddress>& listed() const { return listed_; }
+  const std::vector<TypedAddress>& listed() const { return listed_; }
 
  private:
   void Ok(Dialog& dialog);
   // Puts the node typed into the list; false (the focus on the field) when
   // it is refused.
   bool AcceptNode(Dialog& dialog);
-  void AddToList(Dialog& dialog, const NetAddress& node);
+  void AddToList(Dialog& dialog, const TypedAddress& node);
   void RemoveSelected(Dialog& dialog);
-  void PollNodes(Dialog& dialog, const std::vector<NetAddress>& nodes);
+  void PollNodes(Dialog& dialog, const std::vector<TypedAddress>& nodes);
+  // The node as the list shows it: with its network's name when there are
+  // several.
+  std::string NodeText(const TypedAddress& node) const;
 
   Program& program_;
   PollStart start_;
   uint32_t flavorWord_ = 0;
-  std::vector<NetAddress> listed_;  // in the list box's order
+  std::vector<TypedAddress> listed_;  // in the list box's order
   Reaction reaction_;
 };
 

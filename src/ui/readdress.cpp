@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/network.h"
 #include "operations/readdress.h"
 #include "program/messages.h"
 #include "program/outcome_applied.h"
@@ -18,7 +19,7 @@ namespace vnk {
 
 namespace {
 
-constexpr int kAddressFieldLimit = 20;
+constexpr int kAddressFieldLimit = int(NETWORK_ADDRESS_TEXT_MAX);
 
 }  // namespace
 
@@ -32,13 +33,25 @@ bool DialogNetAddr::Handle(Dialog& dialog, const DialogEvent& event) {
     case DialogMessage::WM_COMMAND:
     case DialogMessage::WM_HELP:
       return HandleOkCancelHelp(program_, dialog, event, [&] {
-        NetAddress typed = *address_;
         std::string text = dialog.GetText(IDC_ADDR_FIELD, kAddressFieldLimit);
-        if (AcceptOperatorAddress(program_.nodelist, program_.ui, program_.config, text, &typed)) {
-          *address_ = typed;
-          dialog.Dismiss(DID_OK);
-        } else {
+        // A file stays in the network of the outbound shown: its passwords
+        // and routing are that network's.
+        const size_t shown = program_.networks.current;
+        TypedAddress typed;
+        if (!FindAddressNetwork(program_, text, &typed, shown)) {
           dialog.SetFocus(IDC_ADDR_FIELD);
+        } else if (typed.network != shown) {
+          const std::vector<Network> all = program_.Networks();
+          ShowMessageWith(program_, HWND_DESKTOP, StringResource(IDS_READDRESS_ERROR_TITLE),
+                          MSG_OTHER_NETWORK, MB_OK | MB_ERROR,
+                          {FormatNetworkAddress(typed.address, all[typed.network]),
+                           all[typed.network].name});
+          dialog.SetFocus(IDC_ADDR_FIELD);
+        } else if (!CheckInNetwork(program_, text, &typed)) {
+          dialog.SetFocus(IDC_ADDR_FIELD);
+        } else {
+          *address_ = typed.address;
+          dialog.Dismiss(DID_OK);
         }
       });
     case DialogMessage::WM_CONTROL:

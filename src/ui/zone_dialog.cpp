@@ -1,16 +1,20 @@
 #include "ui/zone_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/address.h"
 #include "core/config_record.h"
 #include "operations/change_journal.h"
+#include "operations/network_context.h"
 #include "program/outcome_applied.h"
 #include "ui/dialog_commands.h"
 #include "ui/outcome_shown.h"
 #include "program/messages.h"
 #include "ui/run_dialog.h"
 #include "platform/file_system.h"
+#include "platform/hex.h"
+#include "program/networks.h"
 #include "program/program.h"
 #include "resources/string_table.h"
 #include "resources/vnk_rc.h"
@@ -19,15 +23,35 @@ namespace vnk {
 
 std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir) {
   std::vector<ZoneOutbound> list;
-  const std::vector<std::string> dirs = ZoneOutbounds(fs, outboundDir);
-  if (dirs.size() < 2) return list;
-  for (const std::string& dir : dirs) list.push_back({-1, dir});
+  for (ZoneDir& z : ZoneOutboundsOnDisk(fs, outboundDir, 0))
+    list.push_back({-1, std::move(z.path), 0, z.zone});
+  if (list.size() < 2) list.clear();
+  return list;
+}
+
+std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs,
+                                                   const std::vector<Network>& all) {
+  std::vector<ZoneOutbound> list;
+  for (NetworkOutbound& z : NetworkOutbounds(fs, all))
+    list.push_back({-1, std::move(z.dir), z.network, z.zone});
+  if (list.size() < 2) list.clear();
   return list;
 }
 
 void DialogZoneNumber::FindZoneOutbounds(Dialog& dialog) {
-  outbounds_ = FindZoneOutboundDirs(program_.fs, program_.OutboundDir());
-  for (ZoneOutbound& z : outbounds_) z.listIndex = dialog.ListInsert(IDC_ZONE_LIST, z.path);
+  const std::vector<Network> all = program_.Networks();
+  outbounds_ = FindNetworkZoneOutbounds(program_.fs, all);
+  const bool named = all.size() > 1 || !all[0].name.empty();
+  for (ZoneOutbound& z : outbounds_) {
+    std::string line = z.path;
+    if (named) {
+      char text[600];
+      snprintf(text, sizeof text, StringResource(IDS_ZONE_ROW),
+               NetworkZoneText(all[z.network], z.zone).c_str(), z.path.c_str());
+      line = text;
+    }
+    z.listIndex = dialog.ListInsert(IDC_ZONE_LIST, line);
+  }
 }
 
 void DialogZoneNumber::Ok(Dialog& dialog) {
@@ -38,9 +62,7 @@ void DialogZoneNumber::Ok(Dialog& dialog) {
     return;
   }
   dialog.Dismiss(DID_OK);
-  SetConfigText(program_.config.outboundDir, chosen->path);
-  (void)SaveSettings(program_);
-  SetCurrentZone(program_, program_.OutboundDir());
+  ShowZoneOutbound(program_, chosen->network, chosen->path);
   // A merge or re-address a killed run left unfinished in that outbound is
   // finished or undone before it is read.
   Outcome recovered;

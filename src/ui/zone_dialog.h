@@ -1,13 +1,18 @@
 // The zone change dialog (1400, "VNK Change Zone"): lists the outbounds of
-// all zones (the base outbound and its siblings with a hex zone extension)
-// and makes the chosen one the outbound shown (saved, a new title and a
-// rescan follow).
+// all zones of every network (each network's main outbound and its
+// siblings with a hex zone extension, as they are on disk) and makes the
+// chosen one the outbound shown, in its network (saved, a new title and a
+// rescan follow).  With one network that has no name a line is the
+// directory; otherwise "fidonet 2" and the directory.
 #ifndef VNK_UI_ZONE_DIALOG_H_
 #define VNK_UI_ZONE_DIALOG_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/network.h"
 #include "platform/ui.h"
 #include "program/reaction.h"
 
@@ -21,12 +26,18 @@ namespace vnk {
 struct ZoneOutbound {
   int listIndex;     // the line in the list box
   std::string path;  // the directory
+  size_t network = 0;
+  uint16_t zone = 0;
 };
 
 // The zone outbounds beside the outbound `outboundDir`, sorted: the base
 // outbound itself first, then every sibling directory whose extension is a
 // hex number, by zone.  Empty when there are fewer than two.
 std::vector<ZoneOutbound> FindZoneOutboundDirs(FileSystem& fs, const std::string& outboundDir);
+// The same for every network, network by network; empty when all of them
+// have fewer than two together.
+std::vector<ZoneOutbound> FindNetworkZoneOutbounds(FileSystem& fs,
+                                                   const std::vector<Network>& all);
 
 class DialogZoneNumber : public DialogProcedure {
  public:

@@ -43,16 +43,16 @@ TEST_F(CliTest, ListPrintsEveryRowOfEveryZoneWithItsFieldsAndChangesNothing) {
   EXPECT_EQ(json.err, "");
   const std::vector<std::string> rows = Lines(json.out);
   const char* expected[] = {
-      R"({"zone":2,"address":"2:250/8","type":"attach-list","flavor":"crash","time":"2026-12-21T22:15:00","size":$CLO,"state":"found","file":"outbound/00FA0008.clo","path":"$ROOT/outbound/00FA0008.clo"})",
-      R"({"zone":2,"address":"2:250/8","type":"attached-file","flavor":"crash","time":"2026-12-01T09:30:00","size":18231,"state":"found","file":"outbound/00FA0008.clo","line":"^$ROOT/files/NEWS.ZIP","path":"$ROOT/files/NEWS.ZIP"})",
-      R"({"zone":2,"address":"2:250/8","type":"attached-file","flavor":"crash","time":null,"size":null,"state":"missing","file":"outbound/00FA0008.clo","line":"$ROOT/files/GONE.TXT","path":"$ROOT/files/GONE.TXT"})",
-      R"({"zone":2,"address":"2:250/8","type":"no-connect","flavor":null,"time":"2026-12-21T22:15:00","size":2,"state":"found","file":"outbound/00FA0008.$$1","path":"$ROOT/outbound/00FA0008.$$1","tries":2})",
-      R"({"zone":2,"address":"2:250/8.2","type":"packet","flavor":"normal","time":"2026-12-21T22:15:00","size":240,"state":"found","file":"outbound/00fa0008.pnt/00000002.out","path":"$ROOT/outbound/00fa0008.pnt/00000002.out"})",
-      R"({"zone":2,"address":"2:250/12","type":"requested-file","flavor":null,"time":null,"size":null,"state":"found","file":"outbound/00FA000C.REQ","line":"FILES !***"})",
-      R"({"zone":2,"address":"2:250/12","type":"requested-file","flavor":null,"time":null,"size":null,"state":"found","file":"outbound/00FA000C.REQ","line":"NODELIST.ZIP\\x20"})",
-      R"({"zone":2,"address":"2:250/12","type":"tries","flavor":null,"time":"2026-12-21T22:15:00","size":23,"state":"found","file":"outbound/00fa000c.try","path":"$ROOT/outbound/00fa000c.try","good":2,"bad":5,"comment":"connection refused"})",
-      R"({"zone":2,"address":null,"type":"other","flavor":null,"time":"2026-12-21T22:15:00","size":19,"state":"found","file":"outbound/README.txt","path":"$ROOT/outbound/README.txt"})",
-      R"({"zone":1,"address":"1:1/2","type":"attach-list","flavor":"hold","time":"2026-12-20T07:03:00","size":0,"state":"found","file":"outbound.001/00010002.hlo","path":"$ROOT/outbound.001/00010002.hlo"})",
+      R"({"zone":2,"address":"2:250/8","type":"attach-list","flavor":"crash","time":"2026-12-21T22:15:00","size":$CLO,"state":"found","file":"outbound/00FA0008.clo","path":"$ROOT/outbound/00FA0008.clo","network":null})",
+      R"({"zone":2,"address":"2:250/8","type":"attached-file","flavor":"crash","time":"2026-12-01T09:30:00","size":18231,"state":"found","file":"outbound/00FA0008.clo","line":"^$ROOT/files/NEWS.ZIP","path":"$ROOT/files/NEWS.ZIP","network":null})",
+      R"({"zone":2,"address":"2:250/8","type":"attached-file","flavor":"crash","time":null,"size":null,"state":"missing","file":"outbound/00FA0008.clo","line":"$ROOT/files/GONE.TXT","path":"$ROOT/files/GONE.TXT","network":null})",
+      R"({"zone":2,"address":"2:250/8","type":"no-connect","flavor":null,"time":"2026-12-21T22:15:00","size":2,"state":"found","file":"outbound/00FA0008.$$1","path":"$ROOT/outbound/00FA0008.$$1","tries":2,"network":null})",
+      R"({"zone":2,"address":"2:250/8.2","type":"packet","flavor":"normal","time":"2026-12-21T22:15:00","size":240,"state":"found","file":"outbound/00fa0008.pnt/00000002.out","path":"$ROOT/outbound/00fa0008.pnt/00000002.out","network":null})",
+      R"({"zone":2,"address":"2:250/12","type":"requested-file","flavor":null,"time":null,"size":null,"state":"found","file":"outbound/00FA000C.REQ","line":"FILES !***","network":null})",
+      R"({"zone":2,"address":"2:250/12","type":"requested-file","flavor":null,"time":null,"size":null,"state":"found","file":"outbound/00FA000C.REQ","line":"NODELIST.ZIP\\x20","network":null})",
+      R"({"zone":2,"address":"2:250/12","type":"tries","flavor":null,"time":"2026-12-21T22:15:00","size":23,"state":"found","file":"outbound/00fa000c.try","path":"$ROOT/outbound/00fa000c.try","good":2,"bad":5,"comment":"connection refused","network":null})",
+      R"({"zone":2,"address":null,"type":"other","flavor":null,"time":"2026-12-21T22:15:00","size":19,"state":"found","file":"outbound/README.txt","path":"$ROOT/outbound/README.txt","network":null})",
+      R"({"zone":1,"address":"1:1/2","type":"attach-list","flavor":"hold","time":"2026-12-20T07:03:00","size":0,"state":"found","file":"outbound.001/00010002.hlo","path":"$ROOT/outbound.001/00010002.hlo","network":null})",
   };
   for (std::string row : expected) {
     row = Rooted(row);
@@ -76,9 +76,9 @@ TEST_F(CliTest, ListPrintsEveryRowOfEveryZoneWithItsFieldsAndChangesNothing) {
   const Ran tsv = Run({"list", "--tsv"});
   EXPECT_EQ(Lines(text.out).size(), rows.size());
   ASSERT_EQ(Lines(tsv.out).size(), rows.size() + 1);
-  EXPECT_EQ(Lines(tsv.out)[0], "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote");
+  EXPECT_EQ(Lines(tsv.out)[0], "zone\taddress\ttype\tflavor\ttime\tsize\tstate\tfile\tline\tnote\tnetwork");
   EXPECT_TRUE(Holds(Lines(tsv.out), "2\t2:250/12\ttries\t\t2026-12-21T22:15:00\t23\tfound\t"
-                                    "outbound/00fa000c.try\t\t(2 good, 5 bad) connection refused"))
+                                    "outbound/00fa000c.try\t\t(2 good, 5 bad) connection refused\t"))
       << tsv.out;
   EXPECT_TRUE(Holds(Lines(text.out),
                     Rooted("                                                 Missing    "
@@ -131,7 +131,7 @@ TEST_F(CliTest, TheSummaryAddsUpWhatWaitsForEachNode) {
   const std::string head =
       R"({"zone":2,"address":"2:250/8","files":5,"bytes":23200,"oldest":"2026-12-21T22:15:00","age":)";
   const std::string tail =
-      R"(,"flavors":{"normal":{"files":2,"bytes":499},"crash":{"files":3,"bytes":22701}},"busy":true,"tries":2,"good":null,"bad":null,"heldUntil":null})"
+      R"(,"flavors":{"normal":{"files":2,"bytes":499},"crash":{"files":3,"bytes":22701}},"busy":true,"tries":2,"good":null,"bad":null,"heldUntil":null,"network":null})"
       "\n";
   ASSERT_EQ(ran.out.rfind(head, 0), 0u) << ran.out;
   ASSERT_GE(ran.out.size(), head.size() + tail.size());

@@ -298,10 +298,11 @@ TEST_F(CliTest, WhatIsRefusedChangesNothingAndSaysWhy) {
       {{"unorphan", "0000FFF3.su0"}, 1,
        "vornak unorphan: outbound/0000FFF3.su0: Selected file is not an orphan"},
       {{"clean"}, 2,
-       "vornak clean: no clean-up given (counters, bundles, other, missing, empty-lists, all)"},
+       "vornak clean: no clean-up given (counters, bundles, other, missing, empty-lists, "
+       "stale-flags, all)"},
       {{"clean", "stale"}, 2,
        "vornak clean: unknown clean-up stale (counters, bundles, other, missing, empty-lists, "
-       "all)"},
+       "stale-flags, all)"},
       {{"clean", "counters", "--older-than", "soon"}, 2,
        "vornak clean: not a duration: soon (seconds, or numbers with s, m, h, d or w: 90m, "
        "1d12h)"},

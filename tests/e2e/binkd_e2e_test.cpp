@@ -36,6 +36,10 @@
 #include "core/config_record.h"
 #include "ui/action_test.h"
 #include "ui/files.h"
+#include "ui/poll.h"
+#include "core/network.h"
+#include "program/networks.h"
+#include "shell/import_command.h"
 #include "outbound/outbound_list.h"
 #include "resources/vnk_rc.h"
 
@@ -475,6 +479,122 @@ TEST_F(BinkdTest, ALoopOfSendsBesideARunningSessionLosesNoLine) {
   const Ran listed = Vornak({"list", "--json"});
   EXPECT_EQ(listed.out, "") << "the queue is not empty";
   RecordProperty("sends_found_busy", busy);
+}
+
+// Two networks beside one mailer: our binkd has the domains fidonet and
+// fsxnet, as Vornak reads them from its configuration (vornak
+// --import-binkd), and a peer in each.  Vornak queues a file for each
+// peer, typed once without a domain (its zone decides) and once with one,
+// then one call of our binkd sends each network's queue to its own peer.
+// A poll alone for the fsxnet peer then makes our binkd call that peer,
+// from our fsxnet address, and no other.
+TEST_F(BinkdTest, EachNetworksQueueGoesToItsOwnPeer) {
+  const std::string binkd = FindBinkd();
+  if (binkd.empty()) GTEST_SKIP() << "binkd is not installed (Debian package binkd)";
+  int ours = 0, fido = 0, fsx = 0, spare = 0;
+  ASSERT_TRUE(FreePorts(&ours, &fido));
+  // A third port, none of the two.
+  do {
+    ASSERT_TRUE(FreePorts(&fsx, &spare));
+  } while (fsx == ours || fsx == fido);
+  std::random_device random;
+  password_ = "t" + std::to_string(random()) + std::to_string(random());
+  for (const char* d : {"ours/in", "fido/out", "fido/in", "fsx/out", "fsx/in", "fsxnet"})
+    dir.MakeDir(d);
+  dir.Write("send/for-fido.txt", "fidonet's file");
+  dir.Write("send/for-fsx.txt", "fsxnet's file");
+  auto config = [&](const std::string& name, int port, const std::string& domains,
+                    const std::string& address, const std::string& nodes) {
+    const std::string home = dir.Path(name);
+    return domains + "address " + address + "\n" + "sysname \"" + name +
+           "\"\nsysop \"test\"\nlocation \"loopback\"\nnodeinfo 115200,TCP,BINKP\n" +
+           "iport " + std::to_string(port) + "\nbindaddr 127.0.0.1\n" + "inbound " + home +
+           "/in\ninbound-nonsecure " + home + "/in\n" + "log " + home + "/binkd.log\n" +
+           "loglevel 4\nconlog 0\npid-file " + home + "/binkd.pid\nmaxclients 1\n" + nodes;
+  };
+  const std::string node = " 127.0.0.1:";
+  dir.Write("ours.cfg",
+            config("ours", ours,
+                   "domain fidonet " + Out() + " 2\ndomain fsxnet " + dir.Path("fsxnet") + " 21\n",
+                   "2:250/7@fidonet 21:1/7@fsxnet",
+                   "node 2:250/8@fidonet" + node + std::to_string(fido) + " " + password_ + "\n" +
+                       "node 21:1/100@fsxnet" + node + std::to_string(fsx) + " " + password_ + "\n"));
+  dir.Write("fido.cfg", config("fido", fido, "domain fidonet " + dir.Path("fido/out") + " 2\n",
+                               "2:250/8@fidonet",
+                               "node 2:250/7@fidonet" + node + std::to_string(ours) + " " +
+                                   password_ + "\n"));
+  dir.Write("fsx.cfg", config("fsx", fsx, "domain fsxnet " + dir.Path("fsx/out") + " 21\n",
+                              "21:1/100@fsxnet",
+                              "node 21:1/7@fsxnet" + node + std::to_string(ours) + " " +
+                                  password_ + "\n"));
+
+  // The networks from binkd's configuration, as "vornak --import-binkd"
+  // writes them, then the program as it starts on them.
+  ASSERT_TRUE(SaveSettings(program));
+  FILE* out = tmpfile();
+  FILE* err = tmpfile();
+  ASSERT_EQ(RunImportBinkdCommand(dir.Path("ours.cfg"), fs, profile, out, err), IMPORT_EXIT_OK);
+  fclose(out);
+  fclose(err);
+  ASSERT_TRUE(LoadConfig(profile, &program.config));
+  LoadNetworkSettings(program);
+  ASSERT_EQ(program.Networks().size(), 2u);
+  Scan();
+
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "250/8"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "send/for-fido.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(DID_OK)});
+  CarryOut(program, SendFiles(program, kContainerWindow));
+  ui.QueueDialog(DLG_FILES, {Type(IDC_FILES_NODE, "1/100@fsxnet"), Click(IDC_FILES_ACCEPT_NODE),
+                             Type(IDC_FILES_FILE, "send/for-fsx.txt"), Click(IDC_FILES_ACCEPT_FILE),
+                             Click(DID_OK)});
+  CarryOut(program, SendFiles(program, kContainerWindow));
+  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{"00FA0008.flo"});
+  EXPECT_EQ(dir.List("fsxnet"), std::vector<std::string>{"00010064.flo"});
+
+  Daemon fidoPeer, fsxPeer, us;
+  ASSERT_TRUE(fidoPeer.Start({binkd, "-s", dir.Path("fido.cfg")}, dir.Path("fido.out")));
+  ASSERT_TRUE(fsxPeer.Start({binkd, "-s", dir.Path("fsx.cfg")}, dir.Path("fsx.out")));
+  auto end = std::chrono::steady_clock::now() + kListenDeadline;
+  while ((!Listening(fido) || !Listening(fsx)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Listening(fido) && Listening(fsx)) << dir.Read("fido.out") << dir.Read("fsx.out");
+  ASSERT_TRUE(us.Start({binkd, "-p", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  EXPECT_EQ(us.Wait(kSessionDeadline), 0) << dir.Read("ours.out") << Log("ours");
+
+  // Each peer got its own network's file, and only that.
+  EXPECT_EQ(dir.Read("fido/in/for-fido.txt"), "fidonet's file") << Log("ours");
+  EXPECT_FALSE(dir.Exists("fido/in/for-fsx.txt"));
+  EXPECT_EQ(dir.Read("fsx/in/for-fsx.txt"), "fsxnet's file") << Log("ours");
+  EXPECT_FALSE(dir.Exists("fsx/in/for-fido.txt"));
+  EXPECT_EQ(dir.List("out"), std::vector<std::string>{});
+  EXPECT_EQ(dir.List("fsxnet"), std::vector<std::string>{});
+
+  // A poll of the fsxnet peer typed in zone 21, with the fidonet outbound
+  // shown: our binkd calls that peer once more, as our fsxnet address.
+  ui.QueueDialog(DLG_POLL, {Type(IDC_POLL_NODE, "21:1/100"), Click(IDC_POLL_CRASH), Click(DID_OK)});
+  CarryOut(program, RunPollDialog(program, kClientWindow));
+  EXPECT_TRUE(ui.boxes.empty());
+  ASSERT_EQ(dir.List("fsxnet"), std::vector<std::string>{"00010064.cut"});
+  const auto sessions = [&](const std::string& peer) {
+    size_t n = 0;
+    const std::string log = Log(peer);
+    for (size_t at = log.find("done (from "); at != std::string::npos;
+         at = log.find("done (from ", at + 1))
+      ++n;
+    return n;
+  };
+  const size_t fidoSessions = sessions("fido");
+  ASSERT_TRUE(us.Start({binkd, "-p", dir.Path("ours.cfg")}, dir.Path("ours.out")));
+  EXPECT_EQ(us.Wait(kSessionDeadline), 0) << dir.Read("ours.out") << Log("ours");
+  us.Stop();
+  fidoPeer.Stop();
+  fsxPeer.Stop();
+  EXPECT_NE(Log("fsx").find("done (from 21:1/7@fsxnet, OK"), std::string::npos) << Log("fsx");
+  EXPECT_EQ(sessions("fsx"), 2u) << Log("fsx");
+  EXPECT_EQ(sessions("fido"), fidoSessions) << Log("fido");
+  EXPECT_EQ(dir.List("fsxnet"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "core/network.h"
 #include "support/temp_dir.h"
 
 namespace vnk::e2e {
@@ -290,6 +291,58 @@ TEST_F(VornakTest, AltZSwitchesToAZoneOutbound) {
   s().Key("Enter");
   ASSERT_TRUE(s().WaitForText("Outbound Zone: 1  Dir: " + Path("outbound.001"))) << s().Screen();
   EXPECT_TRUE(s().WaitForText("00010001.flo")) << s().Screen();
+  ExitWith(0);
+}
+
+// A second network beside the demo's: Alt+Z lists every network's zones,
+// switches to fsxnet's, and a file sent there to a node of fsxnet shows in
+// its row.
+TEST_F(VornakTest, AltZSwitchesToAnotherNetworkWhereASentFileShows) {
+  Start(true, [&] {
+    dir_.Write("fsxnet/000100C8.hut", std::string(60, '\0'));
+    dir_.Write("send/fsx.txt", "for fsxnet");
+    NetworkSet set;
+    set.networks[0].name = "fidonet";
+    Network fsx;
+    fsx.name = "fsxnet";
+    fsx.addresses = {{21, 1, 7, 0}};
+    fsx.outboundDir = Path("fsxnet");
+    fsx.defaultZone = 21;
+    set.networks.push_back(fsx);
+    ASSERT_TRUE(SaveNetworks(profile_, set));
+  });
+  ASSERT_TRUE(s().WaitForText("Local Address: 2:250/7@fidonet")) << s().Screen() << s().Stderr();
+  EXPECT_TRUE(s().WaitForText("Outbound Zone: fidonet 2")) << s().Screen();
+  s().Key("M-z");
+  ASSERT_TRUE(s().WaitForText("fsxnet 21")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("fidonet 1")) << s().Screen();
+  s().Key("Down");
+  s().Key("Down");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("Outbound Zone: fsxnet 21  Dir: " + Path("fsxnet"))) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("Local Address: 21:1/7@fsxnet")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("000100C8.hut")) << s().Screen();
+  EXPECT_TRUE(s().WaitForText("fsxnet 21")) << s().Screen();  // the window's title
+
+  s().Key("M-s");
+  ASSERT_TRUE(s().WaitForText("VNK Send Files")) << s().Screen();
+  s().Type("1/100");
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText("21:1/100@fsxnet")) << s().Screen();
+  s().Key("Tab");  // Accept
+  s().Key("Tab");  // the node list
+  s().Key("Tab");  // the file field
+  s().Type(Path("send/fsx.txt"));
+  s().Key("Tab");
+  s().Key("Enter");
+  ASSERT_TRUE(s().WaitForText(Path("send/fsx.txt"))) << s().Screen();
+  ClickText(" OK ");
+  ASSERT_TRUE(s().WaitForTextGone("VNK Send Files")) << s().Screen();
+  ASSERT_TRUE(s().WaitForText("00010064.flo")) << s().Screen();
+  EXPECT_EQ(RowOf("1/100"), RowOf("00010064.flo")) << s().Screen();
+  EXPECT_EQ(dir_.Read("fsxnet/00010064.flo"), Path("send/fsx.txt") + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("outbound/00010064.flo")));
   ExitWith(0);
 }
 
@@ -1246,10 +1299,35 @@ TEST_F(ManyRowsTest, AMarkShowsOnATerminalWithoutColoursOrReverseVideo) {
 
 // ---- The command line -------------------------------------------------------------
 
+// --import-binkd needs no terminal: what it found on standard output, what
+// it did not take on standard error, the networks in the VNK.INI of the
+// working directory.
+TEST(VornakCommandLine, ImportBinkdWritesTheNetworksWithoutATerminal) {
+  test::TempDir tmp;
+  tmp.Write("binkd.cfg", "domain fidonet " + tmp.Path("outb") + " 2\n"
+                         "domain fsxnet " + tmp.Path("fsxnet") + " 21\n"
+                         "address 2:5020/999 21:1/7\nbogus line ignored\naddress 1:1/1@what\n");
+  const std::string cmd = "cd " + ShellQuote(tmp.path()) + " && " + ShellQuote(VNK_PROGRAM) +
+                          " --import-binkd binkd.cfg </dev/null >out 2>err";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << tmp.Read("err");
+  EXPECT_EQ(tmp.Read("out"), "Read binkd.cfg\n"
+                             "fidonet: 2:5020/999; outbound " + tmp.Path("outb") + ", zone 2\n"
+                             "fsxnet: 21:1/7; outbound " + tmp.Path("fsxnet") + ", zone 21\n"
+                             "Wrote 2 networks into " + tmp.Path("VNK.INI") + "\n");
+  EXPECT_EQ(tmp.Read("err"), "binkd.cfg:5: an address of a domain not defined: 1:1/1@what\n");
+  PosixFileSystem fs;
+  IniProfileStore profile(fs, tmp.Path("VNK.INI"));
+  const NetworkSet set = LoadNetworks(profile);
+  ASSERT_EQ(set.networks.size(), 2u);
+  EXPECT_EQ(set.networks[1].name, "fsxnet");
+}
+
 TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
   Result help = RunWithoutTerminal("--help");
   EXPECT_EQ(help.code, 0) << help.err;
-  EXPECT_EQ(help.out.rfind("Usage: vornak [--no-watch] [--help] [--version]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--no-watch"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
   Result version = RunWithoutTerminal("--version");
@@ -1259,7 +1337,7 @@ TEST(VornakCommandLine, HelpAndVersionNeedNoTerminal) {
   EXPECT_EQ(unknown.code, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err,
-            "vornak: unrecognised option '--bogus'. Usage: vornak [--no-watch] [--help] [--version]\n");
+            "vornak: unrecognised option '--bogus'. Usage: vornak [--no-watch] [--import-binkd FILE] [--help] [--version]\n");
   Result plain = RunWithoutTerminal("");
   EXPECT_EQ(plain.code, 1);
   EXPECT_EQ(plain.out, "");

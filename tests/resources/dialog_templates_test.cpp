@@ -53,6 +53,12 @@ const std::map<int, std::vector<Expected>> kExpected = {
       {2801, K::kEntry, "", 6},
       {9998, K::kStatic, "minutes old (0 = by age never)"},
       {1207, K::kCheckBox, "Suppress \"Are You Sure\"  Messages"},
+      {2480, K::kStatic, "Networks"},
+      {2481, K::kListBox, nullptr},
+      {2482, K::kPushButton, "Add"},
+      {2483, K::kPushButton, "Change"},
+      {2484, K::kPushButton, "Remove"},
+      {2485, K::kPushButton, "Read from binkd.cfg"},
       kOk, kCancel, kHelp}},
     {1300,
      {{9998, K::kStatic, "Address "}, {1301, K::kEntry, "", 20}, kOk, kCancel}},
@@ -177,6 +183,22 @@ const std::map<int, std::vector<Expected>> kExpected = {
      {{9998, K::kStatic, "Rows whose names match (* and ?)"},
       {2901, K::kEntry, "", 60},
       kOk, kCancel, kHelp}},
+    {2450,
+     {{9998, K::kStatic, "Name"},          {2451, K::kEntry, "", 32},
+      {9998, K::kStatic, "Also Named"},    {2452, K::kEntry, "", 200},
+      {9998, K::kStatic, "Addresses"},     {2453, K::kEntry, "", 256},
+      {9998, K::kStatic, "Main Outbound"}, {2454, K::kEntry, "", 256},
+      {9998, K::kStatic, "Default Zone"},  {2455, K::kEntry, "", 6},
+      {9998, K::kStatic, "Node List Dir"}, {2456, K::kEntry, "", 256},
+      kOk, kCancel, kHelp}},
+    {2460,
+     {{9998, K::kStatic, "binkd.cfg"},
+      {2461, K::kEntry, "", 256},
+      {2462, K::kPushButton, "Read"},
+      {2463, K::kListBox, nullptr, 0, CTL_HSCROLL},
+      kOk, kCancel, kHelp}},
+    {2470,
+     {{2471, K::kStatic, ""}, {2472, K::kListBox, nullptr}, kOk, kCancel, kHelp}},
 };
 
 const std::map<int, std::string> kTitles = {
@@ -194,6 +216,9 @@ const std::map<int, std::string> kTitles = {
     {2300, "VNK Compile Nodelist"},
     {2400, "VNK Search"},
     {2900, "VNK Mark Rows"},
+    {2450, "VNK Network"},
+    {2460, "VNK Read from binkd.cfg"},
+    {2470, "VNK Which Network"},
 };
 
 const ControlTemplate* Find(const DialogTemplate& d, int id, const char* text = nullptr) {

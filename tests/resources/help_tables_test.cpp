@@ -18,6 +18,7 @@ TEST(HelpTable, GivesEachWindowItsSubtableAndExtendedPanel) {
       {1100, 0, 0},  // the About box: known, without help
       {2300, 12000, 12010},  // the nodelist compiler
       {2900, 12651, 12652},  // marking rows by a wildcard
+      {2450, 12750, 12760}, {2460, 12770, 12780}, {2470, 12790, 12800},  // networks
   };
   EXPECT_EQ(HelpTable().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -76,6 +77,14 @@ TEST(HelpSubtables, MapItemsToPanels) {
       {2000, 2125, 12670}, {2000, 2126, 12670},
       {12651, 2901, 12653},
       {7000, 2910, 12700}, {7000, 2911, 12701},
+      // Networks: the configuration's list and buttons, the network dialog,
+      // the import, the choice of a network.
+      {3000, 2481, 12810}, {3000, 2482, 12810}, {3000, 2483, 12810}, {3000, 2484, 12810},
+      {3000, 2485, 12811},
+      {12750, 2451, 12761}, {12750, 2452, 12762}, {12750, 2453, 12763}, {12750, 2454, 12764},
+      {12750, 2455, 12765}, {12750, 2456, 12766},
+      {12770, 2461, 12781}, {12770, 2462, 12781}, {12770, 2463, 12782},
+      {12790, 2472, 12800},
   };
   size_t count = 0;
   for (const Item& i : items) {

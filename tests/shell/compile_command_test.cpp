@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config_record.h"
+#include "core/network.h"
 #include "platform/file_system.h"
 #include "support/test_platform.h"
 
@@ -58,8 +59,8 @@ class CompileCommandTest : public test::PlatformTest {
 TEST_F(CompileCommandTest, HelpPrintsTheUsage) {
   Printed p;
   EXPECT_EQ(Run({"--help"}, &p), COMPILE_EXIT_OK);
-  EXPECT_EQ(p.out.rfind("usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST] "
-                        "[--out DIR]",
+  EXPECT_EQ(p.out.rfind("usage: vornak compile-nodelist [--diff NODEDIFF]... [--points POINTLIST]\n"
+                        "                               [--out DIR | --network NAME]",
                         0),
             0u)
       << p.out;
@@ -112,6 +113,69 @@ TEST_F(CompileCommandTest, FailuresGiveOneLineAndANonZeroExit) {
     EXPECT_EQ(p.err, "vornak compile-nodelist: " + c.err + "\n");
   }
   EXPECT_TRUE(dir.List("nl").empty());
+}
+
+
+// --network NAME writes into that network's nodelist directory; a name or
+// an alias, letter case aside.
+TEST_F(CompileCommandTest, NetworkWritesIntoThatNetworksNodelistDirectory) {
+  dir.MakeDir("nlfsx");
+  ConfigureNodelistDir(dir.Path("nl"));
+  NetworkSet set;
+  set.networks[0].name = "fidonet";
+  set.networks[0].addresses = {{2, 250, 7, 0}};
+  set.networks[0].outboundDir = dir.Path("out");
+  Network fsx;
+  fsx.name = "fsxnet";
+  fsx.aliases = {"fsx"};
+  fsx.addresses = {{21, 1, 7, 0}};
+  fsx.outboundDir = dir.Path("fsxnet");
+  fsx.defaultZone = 21;
+  fsx.nodelistDir = dir.Path("nlfsx");
+  Network bare = fsx;
+  bare.name = "bare";
+  bare.aliases.clear();
+  bare.outboundDir = dir.Path("bare");
+  bare.nodelistDir.clear();
+  set.networks.push_back(fsx);
+  set.networks.push_back(bare);
+  ASSERT_TRUE(SaveNetworks(profile, set));
+
+  Printed p;
+  ASSERT_EQ(Run({"--network", "FSX", "NODELIST.003"}, &p), COMPILE_EXIT_OK) << p.err;
+  EXPECT_EQ(p.out.rfind("Compiled NODELIST.003 into " + dir.Path("nlfsx"), 0), 0u) << p.out;
+  EXPECT_TRUE(dir.Exists("nlfsx/NODEX.DAT"));
+  EXPECT_FALSE(dir.Exists("nl/NODEX.DAT"));
+
+  struct Refused {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } refused[] = {
+      {{"--network", "nowhere", "NODELIST.003"}, COMPILE_EXIT_USAGE,
+       "vornak compile-nodelist: no network is named nowhere (the networks: fidonet, fsxnet, bare)\n"},
+      {{"--network", "bare", "NODELIST.003"}, COMPILE_EXIT_USAGE,
+       "vornak compile-nodelist: network bare has no nodelist directory\n"},
+      {{"--network", "fsxnet", "--out", dir.Path("nl"), "NODELIST.003"}, COMPILE_EXIT_USAGE,
+       "vornak compile-nodelist: give --out DIR or --network NAME, not both (see --help)\n"},
+      {{"--network", "fsxnet", "--network", "fsxnet", "NODELIST.003"}, COMPILE_EXIT_USAGE,
+       "vornak compile-nodelist: --network given twice\n"},
+  };
+  for (const Refused& r : refused) {
+    Printed q;
+    EXPECT_EQ(Run(r.args, &q), r.code) << r.args[1];
+    EXPECT_EQ(q.err, r.err);
+    EXPECT_EQ(q.out, "");
+  }
+  // Networks VNK.INI cannot read name no directory.
+  ASSERT_TRUE(profile.Write("VNK", "VNK_NETWORKS", "garbled"));
+  Printed q;
+  EXPECT_EQ(Run({"--network", "fsxnet", "NODELIST.003"}, &q), COMPILE_EXIT_FAILED);
+  EXPECT_EQ(q.err.rfind("vornak compile-nodelist: the networks in " + profile.Location() +
+                            " cannot be read (line 1: not a list of networks of this version: ",
+                        0),
+            0u)
+      << q.err;
 }
 
 }  // namespace

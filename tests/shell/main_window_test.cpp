@@ -16,6 +16,7 @@
 #include "program/list_display.h"
 #include "resources/vnk_rc.h"
 #include "core/config_record.h"
+#include "core/network.h"
 #include "operations/change_journal.h"
 #include "ui/help.h"
 #include "ui/list_search.h"
@@ -32,6 +33,7 @@ using test::Click;
 using test::Command;
 using test::DirectoryChanged;
 using test::RunTimers;
+using test::Select;
 using test::EnterEmpty;
 using test::EnterRow;
 using test::ListHelp;
@@ -629,6 +631,115 @@ TEST_F(MainWindowTest, TheFirstScanReadsTheOutboundOnlyOnceTheWatchIsOn) {
   EXPECT_TRUE(written);
   EXPECT_TRUE(ui.boxes.empty());
   ui.list.RemoveAll();  // the rows go with this program
+}
+
+
+// ---- Networks --------------------------------------------------------------------
+
+// A VNK.INI of one network, as the program wrote it before it knew of
+// networks, is read and written byte for byte as before when nothing
+// changed: no networks entry appears beside the record.
+TEST_F(MainWindowTest, AnOldProfileLoadsAndSavesByteForByte) {
+  StoreConfig();
+  dir.Write("VNK.INI", "; kept by an older Vornak\n" + dir.Read("VNK.INI") + "[OTHER]\nX=00\n");
+  const std::string before = dir.Read("VNK.INI");
+  ui.framePosition = {0x8F, 40, 120, 0, 0};
+  ui.QueueDialog(DLG_CONFIG, {Click(DID_OK)});
+  ui.QueueDialog(DLG_ZONE, {});
+  ui.ExpectBox(MSG_ONLY_ONE_OUTBOUND);
+  ui.QueueMain({Command(IDM_CONFIG), Command(IDM_ZONE_CHANGE), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ui.list.title, "Local Address: 2:250/7\nOutbound Zone: 2  Dir: " + dir.Path("out"));
+  EXPECT_EQ(dir.Read("VNK.INI"), before);
+
+  // A zone chosen changes the record alone.
+  dir.MakeDir("out.003");
+  ui.QueueDialog(DLG_ZONE, {Select(IDC_ZONE_LIST, {1}), Click(DID_OK)});
+  ui.QueueMain({Command(IDM_ZONE_CHANGE), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ConfigText(StoredRecord().outboundDir), dir.Path("out.003"));
+  EXPECT_EQ(dir.Read("VNK.INI").find("VNK_NETWORKS"), std::string::npos);
+}
+
+// The network shown last is the one the next start shows, read early or
+// after the window is made.
+TEST_F(MainWindowTest, TheNetworkShownLastIsShownAtTheNextStart) {
+  StoreConfig();
+  dir.Write("fsx/00010064.cut", "");
+  NetworkSet set;
+  set.networks[0].name = "fidonet";
+  Network fsx;
+  fsx.name = "fsxnet";
+  fsx.addresses = {{21, 1, 7, 0}};
+  fsx.outboundDir = dir.Path("fsx");
+  fsx.defaultZone = 21;
+  set.networks.push_back(fsx);
+  set.current = 1;
+  ConfigRecord record = StoredRecord();
+  set.networks = NetworksOf(record, set);
+  ASSERT_TRUE(SaveNetworks(profile, set));
+  for (bool early : {false, true}) {
+    SCOPED_TRACE(early ? "read while the window is made" : "read after");
+    PosixFileSystem disk;
+    IniProfileStore diskProfile{disk, "VNK.INI"};
+    Program program(PlatformServices{&disk, &ui, &diskProfile, &clock});
+    ui.QueueMain({Command(IDM_EXIT)});
+    EXPECT_EQ(RunProgram(program, {.scanWhileStarting = early}), 0);
+    EXPECT_EQ(ui.frameTitle, "Vornak 1.0.0 - fsxnet 21");
+    EXPECT_EQ(ui.list.title, "Local Address: 21:1/7@fsxnet\nOutbound Zone: fsxnet 21  Dir: " +
+                                 dir.Path("fsx"));
+    ASSERT_EQ(ui.list.Count(), 1u);
+    EXPECT_EQ(ui.list.Rows()[0][COLUMN_ADDRESS], "1/100");
+    EXPECT_EQ(program.outboundList.front()->address, (NetAddress{21, 1, 100, 0}));
+    ui.list.RemoveAll();
+  }
+}
+
+// Networks VNK.INI holds but cannot be read are told of at start, with the
+// file and why; the first network is shown, and nothing writes over them.
+TEST_F(MainWindowTest, ABrokenNetworksEntryIsToldAtStartAndLeftAsItIs) {
+  StoreConfig();
+  ASSERT_TRUE(
+      profile.Write("VNK", "VNK_NETWORKS", "vornak networks 1\ncurrent fsxnet\nnetwork x\n"));
+  dir.MakeDir("out.003");
+  const std::string networks = dir.Read("VNK.INI").substr(dir.Read("VNK.INI").find("VNK_NETWORKS"));
+  ui.framePosition = {0x8F, 24, 80, 0, 0};  // moved: the exit saves the record
+  ui.ExpectBox(MSG_NETWORKS_UNREADABLE);
+  ui.QueueDialog(DLG_ZONE, {Select(IDC_ZONE_LIST, {1}), Click(DID_OK)});
+  ui.QueueMain({Command(IDM_ZONE_CHANGE), Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(ui.BoxIds(), std::vector<int>{MSG_NETWORKS_UNREADABLE});
+  EXPECT_NE(ui.boxes[0].text.find(dir.Path("VNK.INI")), std::string::npos) << ui.boxes[0].text;
+  EXPECT_NE(ui.boxes[0].text.find("line 2: names no network: \"fsxnet\""), std::string::npos)
+      << ui.boxes[0].text;
+  EXPECT_EQ(ConfigText(StoredRecord().outboundDir), dir.Path("out.003"));
+  EXPECT_EQ(StoredRecord().windowPos.cx, 80);
+  const std::string ini = dir.Read("VNK.INI");
+  EXPECT_EQ(ini.substr(ini.find("VNK_NETWORKS")), networks);
+}
+
+
+// Networks written before there was a record (vornak --import-binkd on a
+// new system): the first run's configuration starts from the first of them.
+TEST_F(MainWindowTest, AFirstRunStartsFromTheFirstNetworkOfTheEntry) {
+  NetworkSet set;
+  set.networks[0].name = "fidonet";
+  set.networks[0].addresses = {{2, 250, 7, 0}, {2, 250, 7, 1}};
+  set.networks[0].outboundDir = dir.Path("out");
+  set.networks[0].defaultZone = 2;
+  ASSERT_TRUE(SaveNetworks(profile, set));
+  ui.QueueDialog(DLG_CONFIG, {Call([&](Dialog& d) {
+                                EXPECT_EQ(d.GetText(IDC_CFG_ADDRESS, 20), "2:250/7");
+                                EXPECT_EQ(d.GetText(IDC_CFG_OUTBOUND_DIR, 256), dir.Path("out"));
+                                EXPECT_EQ(d.GetText(IDC_CFG_NODELIST_DIR, 256), "");
+                              }),
+                              Type(IDC_CFG_NODELIST_DIR, dir.Path("nodelist")), Click(DID_OK)});
+  ui.QueueMain({Command(IDM_EXIT)});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ui.list.title,
+            "Local Address: 2:250/7@fidonet\nOutbound Zone: fidonet 2  Dir: " + dir.Path("out"));
+  EXPECT_EQ(ui.list.Count(), 3u);
+  EXPECT_EQ(StoredRecord().ownAddress, (NetAddress{2, 250, 7, 0}));
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(PollTest, TheDialogWritesThePollOfTheChosenFlavorAndRescansAtTheNode) {
   Poll({Type(IDC_POLL_NODE, "250/8.2"), Click(DID_OK), Click(DID_CANCEL)});
   EXPECT_FALSE(Has("00fa0008.pnt/00000002.out"));
   EXPECT_EQ(ui.Runs(DLG_POLL)[0]->owner, kClientWindow);
-  EXPECT_EQ(ui.Runs(DLG_POLL)[0]->Control(IDC_POLL_NODE).limit, 20);
+  EXPECT_EQ(ui.Runs(DLG_POLL)[0]->Control(IDC_POLL_NODE).limit, int(NETWORK_ADDRESS_TEXT_MAX));
 }
 
 TEST_F(PollTest, EachRefusalKeepsTheDialogOpen) {

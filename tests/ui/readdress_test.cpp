@@ -55,7 +55,7 @@ TEST_F(ReAddressTest, APacketTakesTheNewNodesHexNameAndKeepsItsPlace) {
   EXPECT_TRUE(program.outboundList.CheckLinks());
   const test::DialogRun* run = ui.Runs(DLG_NETADDR)[0];
   EXPECT_EQ(run->owner, kContainerWindow);
-  EXPECT_EQ(run->Control(IDC_ADDR_FIELD).limit, 20);
+  EXPECT_EQ(run->Control(IDC_ADDR_FIELD).limit, int(NETWORK_ADDRESS_TEXT_MAX));
 }
 
 TEST_F(ReAddressTest, ABundleIsNamedByTheWrappedDifferenceAfterTheWarning) {
