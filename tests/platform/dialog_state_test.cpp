@@ -80,7 +80,7 @@ const Opening kOpenings[] = {
     {2200, 1, {}, {2204, 1, 2, 9999}, {}},
     {2300, 1, {}, {2301, 2302, 2303, 2304, 2305, 1, 2, 9999}, {}},
     {2400, 1, {}, {2401, 1, 2, 9999}, {}},
-    {2900, 1, {}, {2901, 1, 2, 9999}, {}},
+    {2900, 1, {}, {2901, 2902, 1, 2, 9999}, {}},
 };
 
 TEST(DialogState, EveryDialogOpensWithItsDefaultButtonGroupsFocusOrderAndChecks) {

@@ -176,6 +176,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
     {2900,
      {{9998, K::kStatic, "Rows whose names match (* and ?)"},
       {2901, K::kEntry, "", 60},
+      {2902, K::kCheckBox, "~Lines of matching lists too"},
       kOk, kCancel, kHelp}},
 };
 

@@ -324,5 +324,72 @@ TEST_F(MarkedActionsTest, PlusMarksByAWildcardMinusUnmarksAndSpaceMarksAndMovesD
   EXPECT_EQ(program.rows.markedCount(), program.rows.size() - 2);
 }
 
+// "=" takes a list's lines with it; on other rows it is Space.
+TEST_F(MarkedActionsTest, EqualsMarksAListWithItsLinesMovesPastThemAndUnmarksThemAgain) {
+  Put("00FA0008.flo", "/f/a\r\n/f/b\r\n");
+  Put("00FA0008.out", test::PacketBytes(250, 8));
+  Put("00FA000C.REQ", "NODELIST\r\nNEWS\r\n");
+  Scan();
+  auto press = [&](const char* on) {
+    ui.list.Pick(program.rows.RowOf(Entry(on)));
+    CarryOut(program, RunCommand(program, IDM_MARK_WITH_LINES));
+  };
+  auto selected = [&] { return EntryOfRow(ui.list.Selected()); };
+  ToggleMark(program.rows, program.rows.RowOf(Entry("/f/b")));  // a line marked on its own
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "/f/a", "/f/b"}));
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));  // past its lines
+  press("00FA0008.out");
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.flo", "/f/a", "/f/b", "00FA0008.out"}));
+  EXPECT_EQ(selected(), Entry("00FA000C.REQ"));
+  press("00FA000C.REQ");
+  EXPECT_EQ(program.rows.markedCount(), 7u);
+  // On a marked list: the list and every line unmarked.
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.out", "00FA000C.REQ", "NODELIST", "NEWS"}));
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));
+  // On a line: that row alone.
+  press("NEWS");
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.out", "00FA000C.REQ", "NODELIST"}));
+
+  // Lines the filter hides have no row: the list alone, then the next row.
+  program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE;
+  Scan();
+  ClearMarks(program.rows);
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(), std::vector<std::string>{"00FA0008.flo"});
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));
+}
+
+TEST_F(MarkedActionsTest, TheWildcardDialogsLinesBoxMarksAndUnmarksTheMatchingListsLines) {
+  Put("00FA0008.flo", "/f/a.zip\r\n/f/b.txt\r\n");
+  Put("00FA0008.clo", "/f/c.zip\r\n");
+  Put("00FA000C.flo", "/f/d.zip\r\n");
+  Scan();
+  auto boxOff = Call([](Dialog& d) { EXPECT_FALSE(d.GetCheck(IDC_MARK_LINES)); });
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "*.flo"), Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "00FA000C.flo"}));
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "*.flo"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "/f/a.zip", "/f/b.txt",
+                                                     "00FA000C.flo", "/f/d.zip"}));
+  // Unmarking 250/12's lists with their lines; the box is off again.
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "00FA000C.*"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_UNMARK_MATCHING));
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.flo", "/f/a.zip", "/f/b.txt"}));
+  // A wildcard that matches only lines marks them alone, box or not.
+  ClearMarks(program.rows);
+  ui.QueueDialog(DLG_MARK, {Type(IDC_MARK_PATTERN, "*.zip"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"/f/c.zip", "/f/a.zip", "/f/d.zip"}));
+}
+
 }  // namespace
 }  // namespace vnk
