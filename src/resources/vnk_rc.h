@@ -763,6 +763,7 @@
 #define IDS_POLL_TITLE 3880            // "VNK Generate Poll": the poll's summary box
 #define IDS_MARKED_NOT_MERGED 3881     // why a row left as it was: its merge was declined
 #define IDS_MARKED_READDRESS_TO 3882   // "%s to %s": the re-address and the new address
+#define IDS_MARKED_WITH_LIST 3883      // "with its list %s": a line that went as its list did
 
 #define MSG_ROWS_FIRST 4280
 #define MSG_MARKED_CONFIRM 4280        // "%s the %s marked rows: %s?"
