@@ -66,6 +66,52 @@ bool SameFlavor(const FlavorItem& item, const char* extension) {
   return dot != std::string::npos && EqualsNoCase(item.entry.name.substr(dot), extension);
 }
 
+// For each entry that is a line whose list is in the batch too: the
+// list's place.
+std::vector<std::optional<size_t>> ListsInBatch(std::span<const EntryRef> refs) {
+  std::vector<std::optional<size_t>> withList(refs.size());
+  std::unordered_map<std::string, size_t> lists;
+  for (size_t j = 0; j < refs.size(); ++j) {
+    if (refs[j].listed()) continue;
+    const uint32_t type = TypeBits(refs[j].typeWord);
+    if (type != TYPE_ATTACH_LIST && type != TYPE_REQUEST) continue;
+    lists.try_emplace(refs[j].pointDir + '/' + refs[j].name, j);
+  }
+  if (lists.empty()) return withList;
+  for (size_t i = 0; i < refs.size(); ++i) {
+    if (!refs[i].listed() || !refs[i].listKnown) continue;
+    auto it = lists.find(refs[i].pointDir + '/' + refs[i].listName);
+    if (it != lists.end()) withList[i] = it->second;
+  }
+  return withList;
+}
+
+// Gives each line that went with its list the list's status; `change` is
+// what a line of a list done came to.
+void SettleWithLists(BatchOutcome* batch, const std::vector<std::optional<size_t>>& withList,
+                     EntryOutcome::Change change) {
+  for (size_t i = 0; i < withList.size(); ++i) {
+    if (!withList[i]) continue;
+    BatchItem& item = batch->items[i];
+    const EntryOutcome& list = batch->items[*withList[i]].outcome;
+    item.outcome = EntryOutcome{};
+    item.outcome.entry = i;
+    item.outcome.status = list.status;
+    item.outcome.change = list.status == ItemStatus::kDone ? change : EntryOutcome::Change::kNone;
+    item.told.clear();
+    item.withList = withList[i];
+  }
+}
+
+// The step of an entry that goes with its list: nothing of its own.
+template <typename Step>
+BatchStep UnlessWithList(const std::vector<std::optional<size_t>>& withList, Step step) {
+  return [&withList, step](const OperationContext& c, size_t i) {
+    if (withList[i]) return Outcome{};
+    return step(c, i);
+  };
+}
+
 }  // namespace
 
 size_t BatchOutcome::Count(ItemStatus status) const {
@@ -130,35 +176,16 @@ BatchOutcome RunByNode(const OperationContext& context, std::span<const EntryRef
 
 BatchOutcome EraseMany(const OperationContext& context, const EraseRequest& request) {
   const std::vector<EntryRef>& refs = request.entries;
-  // The lines whose list is erased too: the list of each.
-  std::vector<std::optional<size_t>> withList(refs.size());
-  for (size_t i = 0; i < refs.size(); ++i) {
-    if (!refs[i].listed() || !refs[i].listKnown) continue;
-    for (size_t j = 0; j < refs.size(); ++j) {
-      if (!refs[j].listed() && refs[j].name == refs[i].listName &&
-          refs[j].pointDir == refs[i].pointDir) {
-        withList[i] = j;
-        break;
-      }
-    }
-  }
+  const std::vector<std::optional<size_t>> withList = ListsInBatch(refs);
   BatchOutcome batch = RunByNode(
       context, refs,
       [&](size_t i) { return !withList[i] && EraseTakesNodeFlag(refs[i]); },
-      [&](const OperationContext& c, size_t i) {
-        if (withList[i]) return Outcome{};  // settled with its list below
+      UnlessWithList(withList, [&](const OperationContext& c, size_t i) {
         EraseRequest one;
         one.entries.push_back(refs[i]);
         return EraseEntries(c, one);
-      });
-  for (size_t i = 0; i < refs.size(); ++i) {
-    if (!withList[i]) continue;
-    EntryOutcome& line = batch.items[i].outcome;
-    const EntryOutcome& list = batch.items[*withList[i]].outcome;
-    line.status = list.status == ItemStatus::kDone ? ItemStatus::kDone : list.status;
-    line.change = list.status == ItemStatus::kDone ? EntryOutcome::Change::kRemoved
-                                                   : EntryOutcome::Change::kNone;
-  }
+      }));
+  SettleWithLists(&batch, withList, EntryOutcome::Change::kRemoved);
   return batch;
 }
 
@@ -199,28 +226,37 @@ BatchOutcome ChangeFlavorMany(const OperationContext& context, const FlavorReque
                               bool mergeAll) {
   std::vector<EntryRef> refs;
   for (const FlavorItem& item : request.items) refs.push_back(item.entry);
+  const std::vector<std::optional<size_t>> withList = ListsInBatch(refs);
   FixedAnswers answers(mergeAll);
-  return RunByNode(
+  BatchOutcome batch = RunByNode(
       context, refs,
-      [&](size_t i) { return NewExtension(request.items[i], request.flavor) != nullptr; },
-      [&](const OperationContext& c, size_t i) {
+      [&](size_t i) {
+        return !withList[i] && NewExtension(request.items[i], request.flavor) != nullptr;
+      },
+      UnlessWithList(withList, [&](const OperationContext& c, size_t i) {
         FlavorRequest one;
         one.flavor = request.flavor;
         one.items.push_back(request.items[i]);
         return ChangeFlavor(c, one, answers);
-      });
+      }));
+  SettleWithLists(&batch, withList, EntryOutcome::Change::kNone);
+  return batch;
 }
 
 namespace {
 
 // One pass of a re-address over `entries`: the merges answered `merge`;
 // the places of the entries that met a file of their new name go to
-// *merges when given.
+// *merges when given.  Entries `withList` names (when it is not empty) go
+// with their lists.
 BatchOutcome ReAddressPass(const OperationContext& context, std::span<const EntryRef> entries,
-                           const NetAddress& to, bool merge, std::vector<size_t>* merges) {
+                           const NetAddress& to, bool merge, std::vector<size_t>* merges,
+                           const std::vector<std::optional<size_t>>& withList) {
+  auto alone = [&](size_t i) { return withList.empty() || !withList[i]; };
   return RunByNode(
-      context, entries, [&](size_t i) { return !ReAddressRefusal(entries[i]); },
+      context, entries, [&](size_t i) { return alone(i) && !ReAddressRefusal(entries[i]); },
       [&](const OperationContext& c, size_t i) {
+        if (!alone(i)) return Outcome{};
         ReAddressRequest one;
         one.to = to;
         one.entries.push_back(entries[i]);
@@ -276,12 +312,17 @@ BatchOutcome ReAddressMany(const OperationContext& context, const ReAddressReque
   std::vector<Notice> offered;
   OfferNewNodesFlags(context, request, &offered);
   std::vector<size_t> merges;
-  BatchOutcome batch = ReAddressPass(context, request.entries, request.to, false, &merges);
+  const std::vector<std::optional<size_t>> withList = ListsInBatch(request.entries);
+  BatchOutcome batch =
+      ReAddressPass(context, request.entries, request.to, false, &merges, withList);
   batch.notices.insert(batch.notices.begin(), offered.begin(), offered.end());
-  if (merges.empty() || !mergeThem || !mergeThem(merges)) return batch;
+  if (merges.empty() || !mergeThem || !mergeThem(merges)) {
+    SettleWithLists(&batch, withList, EntryOutcome::Change::kReAddressed);
+    return batch;
+  }
   std::vector<EntryRef> again;
   for (size_t i : merges) again.push_back(request.entries[i]);
-  BatchOutcome merged = ReAddressPass(context, again, request.to, true, nullptr);
+  BatchOutcome merged = ReAddressPass(context, again, request.to, true, nullptr, {});
   for (size_t k = 0; k < merges.size(); ++k) {
     BatchItem& item = batch.items[merges[k]];
     item = std::move(merged.items[k]);
@@ -290,20 +331,25 @@ BatchOutcome ReAddressMany(const OperationContext& context, const ReAddressReque
   for (const NetAddress& node : merged.busyNodes) NoteBusy(&batch, node);
   for (Notice& n : merged.notices) batch.notices.push_back(std::move(n));
   batch.followUp.And(merged.followUp.kind, merged.followUp.node);
+  SettleWithLists(&batch, withList, EntryOutcome::Change::kReAddressed);
   return batch;
 }
 
 BatchOutcome UnOrphanMany(const OperationContext& context, const UnOrphanRequest& request) {
   std::vector<EntryRef> refs;
   for (const UnOrphanItem& item : request.items) refs.push_back(item.entry);
-  return RunByNode(
-      context, refs, [&](size_t i) { return !UnOrphanRefusal(request.items[i]); },
-      [&](const OperationContext& c, size_t i) {
+  const std::vector<std::optional<size_t>> withList = ListsInBatch(refs);
+  BatchOutcome batch = RunByNode(
+      context, refs,
+      [&](size_t i) { return !withList[i] && !UnOrphanRefusal(request.items[i]); },
+      UnlessWithList(withList, [&](const OperationContext& c, size_t i) {
         UnOrphanRequest one;
         one.flavor = request.flavor;
         one.items.push_back(request.items[i]);
         return UnOrphan(c, one);
-      });
+      }));
+  SettleWithLists(&batch, withList, EntryOutcome::Change::kNone);
+  return batch;
 }
 
 }  // namespace vnk

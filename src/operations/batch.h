@@ -17,6 +17,12 @@
 // is a notice of the batch's own).  Entries the operation refuses by their
 // type, and files that belong to no node, are given to it without a flag.
 //
+// A line whose list is in the batch too goes as its list goes: the list's
+// action is done to the file that holds the line (erased, made crash or
+// re-addressed with it), so the line is not given to the operation on its
+// own; it takes its list's status (`withList` names the list), and is
+// counted once, as its own row.
+//
 // The questions an operation could ask are the caller's to answer before
 // the batch starts (FixedAnswers): nothing waits for the operator while a
 // flag is held.  The list of the outbound is to be read again once at the
@@ -26,6 +32,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +50,8 @@ namespace vnk {
 struct BatchItem {
   EntryOutcome outcome;      // `entry` is its place in the batch
   std::vector<Notice> told;  // the operation's notices of it, its busy notices left out
+  // A line that went as its list did: the list's place in the batch.
+  std::optional<size_t> withList;
 };
 
 struct BatchOutcome {
@@ -64,10 +73,8 @@ using BatchStep = std::function<Outcome(const OperationContext& context, size_t 
                                      const std::function<bool(size_t)>& takesFlag,
                                      const BatchStep& step);
 
-// The four actions of the pop-up on many entries.
-//
-// Erase: a line whose list is erased too goes with its list (done when the
-// list is), and is not erased on its own.
+// The four actions of the pop-up on many entries; in each a line whose list
+// is in the batch goes with its list (above).
 [[nodiscard]] BatchOutcome EraseMany(const OperationContext& context, const EraseRequest& request);
 // Flavor change: the merges it needs are joined when `mergeAll` is set and
 // left (kSkipped) otherwise.  REQUIRES: LinkMergeTargets ran on the request.

@@ -20,6 +20,11 @@ std::string_view MatchedName(const OutboundEntry& e) {
   return line;
 }
 
+bool HasLines(const OutboundEntry& e) {
+  const uint32_t type = TypeBits(e.typeWord);
+  return type == TYPE_ATTACH_LIST || type == TYPE_REQUEST;
+}
+
 }  // namespace
 
 std::string MarkKeyOf(const OutboundEntry& e) {
@@ -66,17 +71,43 @@ void ToggleMark(OutboundRows& rows, EntryRow* row) {
   if (row != nullptr && row->entry() != nullptr) rows.SetMarked(row, !row->marked);
 }
 
+std::vector<EntryRow*> LineRowsOf(OutboundRows& rows, const OutboundEntry& list) {
+  std::vector<EntryRow*> lines;
+  if (!HasLines(list)) return lines;
+  // A list's lines stand behind it in the outbound list, before the next
+  // entry that is not a line.
+  size_t found = 0;
+  for (const OutboundEntry* e = list.next;
+       e != nullptr && IsListedEntry(*e) && found < list.listedCount; e = e->next) {
+    if (e->parent != &list) continue;
+    ++found;
+    if (EntryRow* row = rows.RowOf(e)) lines.push_back(row);
+  }
+  return lines;
+}
+
+size_t MarkWithLines(OutboundRows& rows, EntryRow* row) {
+  if (row == nullptr || row->entry() == nullptr) return 0;
+  const bool mark = !row->marked;
+  const std::vector<EntryRow*> lines = LineRowsOf(rows, *row->entry());
+  rows.SetMarked(row, mark);
+  for (EntryRow* line : lines) rows.SetMarked(line, mark);
+  return 1 + lines.size();
+}
+
 void InvertMarks(OutboundRows& rows) {
   for (size_t i = 0; i < rows.size(); ++i) ToggleMark(rows, rows.At(i));
 }
 
-size_t MarkMatching(OutboundRows& rows, std::string_view pattern, bool mark) {
+size_t MarkMatching(OutboundRows& rows, std::string_view pattern, bool mark, bool withLines) {
   size_t matched = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     EntryRow* r = rows.At(i);
     if (r->entry() == nullptr || !WildcardMatch(pattern, MatchedName(*r->entry()))) continue;
     rows.SetMarked(r, mark);
     ++matched;
+    if (!withLines) continue;
+    for (EntryRow* line : LineRowsOf(rows, *r->entry())) rows.SetMarked(line, mark);
   }
   return matched;
 }

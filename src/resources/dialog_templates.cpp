@@ -377,9 +377,10 @@ const ControlTemplate kSearch[] = {
 const ControlTemplate kMark[] = {
     Text("Rows whose names match (* and ?)", 2, 1, 44),
     Entry(IDC_MARK_PATTERN, 60, 2, 3, 44),
-    Button(DID_OK, "OK", 7, 5, 8, CTL_DEFAULT),
-    Button(DID_CANCEL, "Cancel", 17, 5, 10),
-    HelpButton(29, 5),
+    Check(IDC_MARK_LINES, "~Lines of matching lists too", 2, 5, 32),
+    Button(DID_OK, "OK", 7, 7, 8, CTL_DEFAULT),
+    Button(DID_CANCEL, "Cancel", 17, 7, 10),
+    HelpButton(29, 7),
 };
 
 // ---- The templates ------------------------------------------------------------------
@@ -404,7 +405,7 @@ const DialogTemplate kDialogs[] = {
     MakeDialog(DLG_NODE_SEARCH, "Enter Nodelist Search Argument", 66, 6, kNodeSearch),
     MakeDialog(DLG_COMPILE_NODELIST, "VNK Compile Nodelist", 70, 13, kCompileNodelist),
     MakeDialog(DLG_SEARCH, "VNK Search", 48, 7, kSearch),
-    MakeDialog(DLG_MARK, "VNK Mark Rows", 48, 7, kMark),
+    MakeDialog(DLG_MARK, "VNK Mark Rows", 48, 9, kMark),
     MakeDialog(DLG_NETWORK, "VNK Network", 70, 15, kNetwork),
     MakeDialog(DLG_BINKD_IMPORT, "VNK Read from binkd.cfg", 76, 18, kBinkdImport),
     MakeDialog(DLG_NETWORK_CHOICE, "VNK Which Network", 56, 12, kNetworkChoice),

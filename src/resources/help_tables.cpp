@@ -173,9 +173,10 @@ const HelpSubtableItem kSearchItems[] = {
     {IDC_SEARCH_TEXT, HP_SEARCH_TEXT},
 };
 
-// Marking by a wildcard: its field.
+// Marking by a wildcard: its field and its check box.
 const HelpSubtableItem kMarkItems[] = {
     {IDC_MARK_PATTERN, HP_MARK_PATTERN},
+    {IDC_MARK_LINES, HP_MARK_LINES},
 };
 
 // The network dialog: a panel per field.

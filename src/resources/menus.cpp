@@ -82,7 +82,7 @@ const Accelerator kMainKeys[] = {
 };
 
 // The list's own keys, beside the Alt keys: search with "/" or F7, the
-// next match with "n"; marks with Space or Insert, "+", "-" and "*"; the
+// next match with "n"; marks with Space or Insert, "+", "-", "*" and "="; the
 // queue summary with F3; the order with F6.
 const Accelerator kListKeys[] = {
     {'/', IDM_SEARCH, AcceleratorKind::kPlain},
@@ -93,6 +93,7 @@ const Accelerator kListKeys[] = {
     {'+', IDM_MARK_MATCHING, AcceleratorKind::kPlain},
     {'-', IDM_UNMARK_MATCHING, AcceleratorKind::kPlain},
     {'*', IDM_INVERT_MARKS, AcceleratorKind::kPlain},
+    {'=', IDM_MARK_WITH_LINES, AcceleratorKind::kPlain},
     {3, IDM_QUEUE_SUMMARY, AcceleratorKind::kFunction},
     {6, IDM_SORT_MENU, AcceleratorKind::kFunction},
 };

@@ -619,6 +619,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_POLL_TITLE, "VNK Generate Poll"},
     {IDS_MARKED_NOT_MERGED, "a file of the new name exists; not merged"},
     {IDS_MARKED_READDRESS_TO, "%s to %s"},
+    {IDS_MARKED_WITH_LIST, "with its list %s"},
 };
 
 // Ids are handed out by several parts of the program: two texts under one

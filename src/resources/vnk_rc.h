@@ -826,9 +826,11 @@
 #define IDM_SORT_NAME 2126         // "~Name"
 #define IDM_MARK_CLICK 2127        // Ctrl and a click on a row: that row marked (or not)
 #define ID_SORT_MENU 2128          // the "Sort by" pop-up menu
+#define IDM_MARK_WITH_LINES 2129   // "=": a list's row marked (or not) with its lines' rows, then past them
 
 #define DLG_MARK 2900              // "VNK Mark Rows" / "VNK Unmark Rows": a wildcard
 #define IDC_MARK_PATTERN 2901      // the wildcard
+#define IDC_MARK_LINES 2902        // "Lines of matching lists too": their lines' rows as well
 #define IDC_POLL_ACCEPT 2910       // DialogPoll: "Accept" puts the node into the list
 #define IDC_POLL_NODE_LIST 2911    // DialogPoll: the nodes to poll
 
@@ -892,6 +894,7 @@
 #define IDS_POLL_TITLE 3880            // "VNK Generate Poll": the poll's summary box
 #define IDS_MARKED_NOT_MERGED 3881     // why a row left as it was: its merge was declined
 #define IDS_MARKED_READDRESS_TO 3882   // "%s to %s": the re-address and the new address
+#define IDS_MARKED_WITH_LIST 3883      // "with its list %s": a line that went as its list did
 
 #define MSG_ROWS_FIRST 4280
 #define MSG_MARKED_CONFIRM 4280        // "%s the %s marked rows: %s?"
@@ -912,5 +915,7 @@
 #define HP_STATUS_LINE 12690           // the status line
 #define HP_POLL_ACCEPT 12700           // DialogPoll's Accept
 #define HP_POLL_NODE_LIST 12701        // DialogPoll's node list
+#define HP_MARK_WITH_LINES 12720       // "=": a list marked with its lines
+#define HP_MARK_LINES 12721            // the wildcard dialog's "Lines of matching lists too"
 
 #endif  // VNK_RESOURCES_VNK_RC_H_

@@ -81,6 +81,16 @@ Reaction Mark(Program& p, OutboundEntry*, uint32_t) {
   r.moveSelection = 1;
   return r;
 }
+// "=": a list's row with its lines' rows, then down past them; any other
+// row as Space.
+Reaction MarkListWithLines(Program& p, OutboundEntry*, uint32_t) {
+  if (p.queue.shown()) return Reaction::None();
+  const size_t past = MarkWithLines(p.rows, p.rows.RowOf(EntryOfRow(p.ui.List().Selected())));
+  if (past == 0) return Reaction::None();
+  Reaction r = Reaction::Refresh();
+  r.moveSelection = long(past);
+  return r;
+}
 // Ctrl and a click: the row clicked (selected by the click) marked or not.
 Reaction MarkClicked(Program& p, OutboundEntry*, uint32_t) {
   if (p.queue.shown()) return Reaction::None();
@@ -160,6 +170,7 @@ constexpr CommandRow kCommands[] = {
     {IDM_MARK_MATCHING, ON_KEY, MarkMatching, 1},
     {IDM_UNMARK_MATCHING, ON_KEY, MarkMatching, 0},
     {IDM_INVERT_MARKS, ON_KEY, Invert},
+    {IDM_MARK_WITH_LINES, ON_KEY, MarkListWithLines},
     {IDM_QUEUE_SUMMARY, ON_KEY, Queue, 0, false, 0, IDS_HINT_QUEUE},
     {IDM_SORT_MENU, ON_KEY, SortMenu},
     {IDM_SORT_ADDRESS, 0, Sort, uint32_t(SortBy::kAddress)},

@@ -23,6 +23,7 @@ bool DialogMark::Handle(Dialog& dialog, const DialogEvent& event) {
       dialog.SetTitle(StringResource(mark_ ? IDS_MARK_TITLE : IDS_UNMARK_TITLE));
       dialog.SetTextLimit(IDC_MARK_PATTERN, kPatternLimit);
       dialog.SetText(IDC_MARK_PATTERN, *pattern_);
+      dialog.SetCheck(IDC_MARK_LINES, *withLines_);
       dialog.SetFocus(IDC_MARK_PATTERN);
       return true;
     case DialogMessage::WM_CONTROL:
@@ -33,6 +34,7 @@ bool DialogMark::Handle(Dialog& dialog, const DialogEvent& event) {
         const std::string typed = dialog.GetText(IDC_MARK_PATTERN, kPatternBuffer);
         if (typed.empty()) return;
         *pattern_ = typed;
+        *withLines_ = dialog.GetCheck(IDC_MARK_LINES);
         dialog.Dismiss(DID_OK);
       });
   }
@@ -43,10 +45,11 @@ Reaction MarkByPattern(Program& program, Window owner, bool mark) {
   if (program.queue.shown()) return Reaction::None();
   if (program.markPattern.empty()) program.markPattern = "*.*";
   std::string pattern = program.markPattern;
-  DialogMark procedure(program, mark, &pattern);
+  bool withLines = false;
+  DialogMark procedure(program, mark, &pattern, &withLines);
   if (RunDialog(program, owner, DLG_MARK, procedure) != DID_OK) return Reaction::None();
   program.markPattern = pattern;
-  if (MarkMatching(program.rows, pattern, mark) == 0) {
+  if (MarkMatching(program.rows, pattern, mark, withLines) == 0) {
     ShowMessageWith(program, HWND_DESKTOP, nullptr, MSG_MARK_NO_MATCH, MB_OK | MB_INFORMATION,
                     {pattern});
     return Reaction::None();

@@ -63,8 +63,11 @@ bool Confirmed(Program& program, const std::string& action,
                          {action, std::to_string(entries.size()), FirstNames(entries)}) == MBID_YES;
 }
 
-// Why a row was not done: what the operation told of it.
-std::string Reason(const BatchItem& item) {
+// Why a row was not done: what the operation told of it; of a line that
+// went as its list did, that list.
+std::string Reason(const BatchItem& item, std::span<OutboundEntry* const> entries) {
+  if (item.withList)
+    return FillText(StringResource(IDS_MARKED_WITH_LIST), {RowName(*entries[*item.withList])});
   for (const Notice& n : item.told) {
     const char* text = LoadMessageText(n.message);
     std::string reason = text != nullptr ? text : "";
@@ -86,9 +89,9 @@ void ListRows(std::string* text, std::span<OutboundEntry* const> entries,
     }
     ++listed;
     *text += '\n';
-    *text +=
-        FillText(StringResource(IDS_MARKED_ITEM),
-                 {DisplayText(RowName(*entries[item.outcome.entry])), DisplayText(Reason(item))});
+    *text += FillText(StringResource(IDS_MARKED_ITEM),
+                      {DisplayText(RowName(*entries[item.outcome.entry])),
+                       DisplayText(Reason(item, entries))});
   }
   if (more > 0) *text += '\n' + FillText(StringResource(IDS_MARKED_MORE), {std::to_string(more)});
 }

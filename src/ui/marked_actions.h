@@ -22,7 +22,9 @@
 // Then the action runs and one box, 4282 under the title "Marked Rows",
 // tells what came of it: how many were done, the nodes skipped as busy,
 // each row that failed with the reason (the file and the system's reason),
-// each row left as it was with why.  The rows done lose their mark; the
+// each row left as it was with why.  A line marked with its list goes as
+// its list goes (with it; or, when the list was not done, "with its list
+// <name>" is its reason).  The rows done lose their mark; the
 // others keep it, so that the action can be given again.  The outbound is
 // then read again once.
 #ifndef VNK_UI_MARKED_ACTIONS_H_

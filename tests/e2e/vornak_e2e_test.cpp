@@ -1255,6 +1255,34 @@ TEST_F(ManyRowsTest, PlusWithAFloWildcardMarksEveryAttachListAndTheSummaryAddsUp
   ExitWith(0);
 }
 
+TEST_F(ManyRowsTest, EqualsMarksAPointsAttachListWithItsLinesAndAgainUnmarksThem) {
+  StartTall();
+  // The point's two lines, each in its name cell, "*" or " " in front.
+  const std::string first = "~" + Path("files/nodediff.a22");
+  const std::string second = Path("files/NEWS.ZIP");
+  auto cell = [](const char* mark, const std::string& text) {
+    return std::string("\u2502") + mark + text;
+  };
+  Highlight("00000002.flo");
+  const int list = RowOf("00000002.flo");
+  ASSERT_EQ(RowOf(cell(" ", first)), list + 1) << s().Screen();
+  ASSERT_EQ(RowOf(cell(" ", second)), list + 2) << s().Screen();
+  s().Type("=");
+  ASSERT_TRUE(s().WaitForText("3 marked")) << s().Screen();
+  EXPECT_EQ(RowOf(cell("*", "00000002.flo")), list) << s().Screen();
+  EXPECT_EQ(RowOf(cell("*", first)), list + 1) << s().Screen();
+  EXPECT_EQ(RowOf(cell("*", second)), list + 2) << s().Screen();
+  // The highlight went past the lines, to the row after them.
+  const int at = list + 3 - RowOf(" Address ") - 1;
+  EXPECT_TRUE(s().WaitForText(" " + std::to_string(at) + "/")) << s().Screen();
+  Highlight("00000002.flo");
+  s().Type("=");
+  ASSERT_TRUE(s().WaitForText("0 marked")) << s().Screen();
+  EXPECT_EQ(RowOf(cell(" ", first)), list + 1) << s().Screen();
+  EXPECT_EQ(RowOf(cell(" ", second)), list + 2) << s().Screen();
+  ExitWith(0);
+}
+
 TEST_F(ManyRowsTest, SortBySizeThenTheOtherWayRoundAndBackToAddressOrder) {
   StartTall();
   const int first = RowOf(" Address ") + 2;

@@ -182,6 +182,7 @@ const std::map<int, std::vector<Expected>> kExpected = {
     {2900,
      {{9998, K::kStatic, "Rows whose names match (* and ?)"},
       {2901, K::kEntry, "", 60},
+      {2902, K::kCheckBox, "~Lines of matching lists too"},
       kOk, kCancel, kHelp}},
     {2450,
      {{9998, K::kStatic, "Name"},          {2451, K::kEntry, "", 32},

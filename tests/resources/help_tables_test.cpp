@@ -75,7 +75,7 @@ TEST(HelpSubtables, MapItemsToPanels) {
       // Many rows: the sort pop-up's items, the wildcard, the poll's list.
       {2000, 2121, 12670}, {2000, 2122, 12670}, {2000, 2123, 12670}, {2000, 2124, 12670},
       {2000, 2125, 12670}, {2000, 2126, 12670},
-      {12651, 2901, 12653},
+      {12651, 2901, 12653}, {12651, 2902, 12721},
       {7000, 2910, 12700}, {7000, 2911, 12701},
       // Networks: the configuration's list and buttons, the network dialog,
       // the import, the choice of a network.

@@ -328,6 +328,7 @@ TEST_F(MainWindowTest, TheWindowHasItsKeyHintsAndTheListsOwnKeys) {
                                                       {'+', IDM_MARK_MATCHING},
                                                       {'-', IDM_UNMARK_MATCHING},
                                                       {'*', IDM_INVERT_MARKS},
+                                                      {'=', IDM_MARK_WITH_LINES},
                                                       {3, IDM_QUEUE_SUMMARY},
                                                       {6, IDM_SORT_MENU}}));
   EXPECT_EQ(ui.accelerators[0]->keys[1].kind, AcceleratorKind::kFunction);

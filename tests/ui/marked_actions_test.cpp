@@ -19,6 +19,7 @@ namespace vnk {
 namespace {
 
 using test::Call;
+using test::FsOp;
 using test::Click;
 using test::Enter;
 using test::Type;
@@ -322,6 +323,135 @@ TEST_F(MarkedActionsTest, PlusMarksByAWildcardMinusUnmarksAndSpaceMarksAndMovesD
   EXPECT_EQ(EntryOfRow(ui.list.Selected()), program.rows.At(2)->entry());
   CarryOut(program, RunCommand(program, IDM_INVERT_MARKS));
   EXPECT_EQ(program.rows.markedCount(), program.rows.size() - 2);
+}
+
+// "=" takes a list's lines with it; on other rows it is Space.
+TEST_F(MarkedActionsTest, EqualsMarksAListWithItsLinesMovesPastThemAndUnmarksThemAgain) {
+  Put("00FA0008.flo", "/f/a\r\n/f/b\r\n");
+  Put("00FA0008.out", test::PacketBytes(250, 8));
+  Put("00FA000C.REQ", "NODELIST\r\nNEWS\r\n");
+  Scan();
+  auto press = [&](const char* on) {
+    ui.list.Pick(program.rows.RowOf(Entry(on)));
+    CarryOut(program, RunCommand(program, IDM_MARK_WITH_LINES));
+  };
+  auto selected = [&] { return EntryOfRow(ui.list.Selected()); };
+  ToggleMark(program.rows, program.rows.RowOf(Entry("/f/b")));  // a line marked on its own
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "/f/a", "/f/b"}));
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));  // past its lines
+  press("00FA0008.out");
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.flo", "/f/a", "/f/b", "00FA0008.out"}));
+  EXPECT_EQ(selected(), Entry("00FA000C.REQ"));
+  press("00FA000C.REQ");
+  EXPECT_EQ(program.rows.markedCount(), 7u);
+  // On a marked list: the list and every line unmarked.
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.out", "00FA000C.REQ", "NODELIST", "NEWS"}));
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));
+  // On a line: that row alone.
+  press("NEWS");
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.out", "00FA000C.REQ", "NODELIST"}));
+
+  // Lines the filter hides have no row: the list alone, then the next row.
+  program.config.fileFilter = FILTERABLE_TYPES & ~TYPE_ATTACHED_FILE;
+  Scan();
+  ClearMarks(program.rows);
+  press("00FA0008.flo");
+  EXPECT_EQ(MarkedNames(), std::vector<std::string>{"00FA0008.flo"});
+  EXPECT_EQ(selected(), Entry("00FA0008.out"));
+}
+
+TEST_F(MarkedActionsTest, TheWildcardDialogsLinesBoxMarksAndUnmarksTheMatchingListsLines) {
+  Put("00FA0008.flo", "/f/a.zip\r\n/f/b.txt\r\n");
+  Put("00FA0008.clo", "/f/c.zip\r\n");
+  Put("00FA000C.flo", "/f/d.zip\r\n");
+  Scan();
+  auto boxOff = Call([](Dialog& d) { EXPECT_FALSE(d.GetCheck(IDC_MARK_LINES)); });
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "*.flo"), Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "00FA000C.flo"}));
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "*.flo"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "/f/a.zip", "/f/b.txt",
+                                                     "00FA000C.flo", "/f/d.zip"}));
+  // Unmarking 250/12's lists with their lines; the box is off again.
+  ui.QueueDialog(DLG_MARK, {boxOff, Type(IDC_MARK_PATTERN, "00FA000C.*"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_UNMARK_MATCHING));
+  EXPECT_EQ(MarkedNames(),
+            (std::vector<std::string>{"00FA0008.flo", "/f/a.zip", "/f/b.txt"}));
+  // A wildcard that matches only lines marks them alone, box or not.
+  ClearMarks(program.rows);
+  ui.QueueDialog(DLG_MARK, {Type(IDC_MARK_PATTERN, "*.zip"), Click(IDC_MARK_LINES),
+                            Click(DID_OK)});
+  CarryOut(program, RunCommand(program, IDM_MARK_MATCHING));
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"/f/c.zip", "/f/a.zip", "/f/d.zip"}));
+}
+
+// A list marked with its lines: the list's action takes the lines, and
+// each row is counted once.
+TEST_F(MarkedActionsTest, AListMarkedWithItsLinesGoesWholeAndEachRowCountsOnce) {
+  struct Case {
+    int command;
+    std::vector<std::string> files;
+    const char* summary;
+  } cases[] = {
+      {IDM_CRASH, {"00FA0008.clo", "00FA000C.cut"}, "Crash: 4 of 4 marked rows done"},
+      {IDM_READDRESS, {"00FB0001.flo", "00FB0001.out"}, "Re-Address: 4 of 4 marked rows done"},
+      {IDM_ERASE, {}, "Erase: 4 of 4 marked rows done"},
+  };
+  const std::string list = "/f/a\r\n/f/b\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove_all(Out());
+    dir.MakeDir("out");
+    ui.boxes.clear();
+    Put("00FA0008.flo", list);
+    Put("00FA000C.out", test::PacketBytes(250, 12));
+    Scan();
+    ClearMarks(program.rows);
+    ui.list.Pick(program.rows.RowOf(Entry("00FA0008.flo")));
+    CarryOut(program, RunCommand(program, IDM_MARK_WITH_LINES));
+    Mark({"00FA000C.out"});
+    if (c.command == IDM_READDRESS)
+      ui.QueueDialog(DLG_NETADDR, {Type(IDC_ADDR_FIELD, "251/1"), Click(DID_OK)});
+    ui.ExpectBox(MSG_MARKED_CONFIRM, MBID_YES);
+    ui.ExpectBox(MSG_MARKED_SUMMARY);
+    Run(c.command, Entry("00FA0008.flo"));
+    EXPECT_EQ(LastBox().text, c.summary);
+    EXPECT_EQ(LastBox().style, MB_OK | MB_INFORMATION);
+    EXPECT_EQ(dir.List("out"), c.files);
+    if (!c.files.empty()) {
+      EXPECT_EQ(Get(c.files[0]), list);
+    }
+    EXPECT_TRUE(MarkedNames().empty());
+  }
+}
+
+// When the list cannot be changed its lines are not either, and say why:
+// with their list.
+TEST_F(MarkedActionsTest, ALineWhoseListFailedNamesItsListAsTheReason) {
+  program.config.options |= OPT_NO_CONFIRM;
+  Put("00FA0008.flo", "/f/a\r\n/f/b\r\n");
+  Scan();
+  ui.list.Pick(program.rows.RowOf(Entry("00FA0008.flo")));
+  CarryOut(program, RunCommand(program, IDM_MARK_WITH_LINES));
+  fs.Fail(FsOp::kRemove, "00FA0008.flo");
+  ui.ExpectBox(MSG_MARKED_SUMMARY);
+  Run(IDM_ERASE, Entry("/f/a"));
+  const std::string& text = LastBox().text;
+  EXPECT_EQ(text.rfind("Erase: 0 of 3 marked rows done\nFailed: 3\n  00FA0008.flo: ", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("\n  /f/a: with its list 00FA0008.flo\n  /f/b: with its list "
+                      "00FA0008.flo"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Get("00FA0008.flo"), "/f/a\r\n/f/b\r\n");
+  EXPECT_EQ(MarkedNames(), (std::vector<std::string>{"00FA0008.flo", "/f/a", "/f/b"}));
 }
 
 }  // namespace
