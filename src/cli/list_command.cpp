@@ -90,12 +90,6 @@ int StateWordId(ListedState state) {
   }
 }
 
-bool BelongsToNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
-}
-
 // True when the entry's time and size come from a file: every file of the
 // outbound, and a listed file that was found.
 bool HasFileTimes(const OutboundEntry& e) {

@@ -12,13 +12,6 @@ namespace vnk {
 
 namespace {
 
-// True when the entry belongs to no node.
-bool OfNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
-}
-
 bool Earlier(const FileDateTime& a, const FileDateTime& b) {
   auto key = [](const FileDateTime& t) {
     return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
@@ -50,7 +43,7 @@ std::vector<NodeSummary> SummarizeNodes(const OutboundList& list) {
   std::vector<NodeSummary> out;
   std::unordered_map<uint64_t, size_t> place;
   for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    if (OfNoNode(*e)) continue;
+    if (BelongsToNoNode(*e)) continue;
     const uint64_t key = AddressOrder(e->address);
     auto [it, fresh] = place.try_emplace(key, out.size());
     if (fresh) {

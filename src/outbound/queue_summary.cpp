@@ -11,13 +11,6 @@ namespace vnk {
 
 namespace {
 
-// True when the entry belongs to no node (its row says "N/A").
-bool OfNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return t == TYPE_TICK && e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
-}
-
 // A local time as one number that orders as the time does.
 uint64_t TimeOrder(const FileDateTime& t) {
   return (uint64_t(t.year) << 40) | (uint64_t(t.month) << 32) | (uint64_t(t.day) << 24) |
@@ -104,7 +97,7 @@ std::vector<NodeQueue> SummarizeQueue(const OutboundList& list) {
   uint64_t current = ~uint64_t(0);
   size_t at = 0;
   for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    if (OfNoNode(*e)) continue;
+    if (BelongsToNoNode(*e)) continue;
     const uint64_t key = AddressOrder(e->address);
     if (key != current || queues.empty()) {
       auto [it, added] = byAddress.try_emplace(key, queues.size());
