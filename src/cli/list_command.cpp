@@ -1,6 +1,6 @@
 // vornak list: the rows of the outbound of each zone (or one), as text, as
 // tab-separated values or as JSON, one per line; or one summary per node
-// (outbound/node_summary.h).  The fields and their forms are vornak(1)'s;
+// (outbound/queue_summary.h).  The fields and their forms are vornak(1)'s;
 // a script may rely on them.  A large outbound is listed at the pace of its
 // scan: the rows are written straight into the output's buffer.
 #include <algorithm>
@@ -17,8 +17,8 @@
 #include "operations/notice_text.h"
 #include "outbound/counter_head.h"
 #include "outbound/flow_line.h"
-#include "outbound/node_summary.h"
 #include "outbound/outbound_entry.h"
+#include "outbound/queue_summary.h"
 #include "platform/clock.h"
 #include "platform/display_text.h"
 #include "platform/local_time.h"
@@ -88,12 +88,6 @@ int StateWordId(ListedState state) {
     case ListedState::kUnreadable: return IDS_UNREADABLE;
     default: return 0;
   }
-}
-
-bool BelongsToNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
 }
 
 // True when the entry's time and size come from a file: every file of the
@@ -576,11 +570,21 @@ std::string AgeText(int64_t seconds) {
   return text;
 }
 
-void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
+// The flavors of a summary that has files of them, in the order of their
+// values (file requests have none).
+template <typename Each>
+void EachFlavor(const NodeQueue& s, Each each) {
+  for (size_t f = 0; f < QUEUE_REQUEST; ++f)
+    if (s.filesByFlavor[f] != 0)
+      each(FlavorName(QueueFlavorValue(QueueFlavor(f))), s.filesByFlavor[f], s.bytesByFlavor[f]);
+}
+
+void Summary(Output& out, Form form, const NodeQueue& s, int64_t now,
              const NetworkNames& networks, size_t network) {
   std::string& o = out.text();
   const bool waits = !s.oldest.IsZero();
-  const int64_t age = waits ? now - LocalSeconds(s.oldest) : 0;
+  const int64_t age = WaitingSeconds(s, now);
+  const bool busy = s.busy || s.calling;
   switch (form) {
     case Form::kJson: {
       o.append("{\"zone\":");
@@ -596,26 +600,25 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
         o.push_back('"');
         IsoTime(o, s.oldest);
         o.append("\",\"age\":");
-        Number(o, uint64_t(age < 0 ? 0 : age));
+        Number(o, uint64_t(age));
       } else {
         o.append("null,\"age\":null");
       }
       o.append(",\"flavors\":{");
       bool first = true;
-      for (size_t f = 0; f < SUMMARY_FLAVORS; ++f) {
-        if (s.flavorFiles[f] == 0) continue;
+      EachFlavor(s, [&](const char* name, uint32_t files, uint64_t bytes) {
         if (!first) o.push_back(',');
         first = false;
         o.push_back('"');
-        o.append(FlavorName(kSummaryFlavors[f]));
+        o.append(name);
         o.append("\":{\"files\":");
-        Number(o, s.flavorFiles[f]);
+        Number(o, files);
         o.append(",\"bytes\":");
-        Number(o, s.flavorBytes[f]);
+        Number(o, bytes);
         o.push_back('}');
-      }
+      });
       o.append("},\"busy\":");
-      o.append(s.busy ? "true" : "false");
+      o.append(busy ? "true" : "false");
       o.append(",\"tries\":");
       if (s.hasTries)
         o.append(std::to_string(s.tries));
@@ -626,7 +629,7 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
       o.append(",\"bad\":");
       o.append(s.hasConnects ? std::to_string(s.badConnects) : "null");
       o.append(",\"heldUntil\":");
-      if (s.held) {
+      if (s.hasHeldUntil) {
         o.push_back('"');
         IsoTime(o, LocalDateTime(s.heldUntil));
         o.push_back('"');
@@ -646,15 +649,14 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
       else
         networks.Address(address, s.node, network);
       if (waits) IsoTime(time, s.oldest);
-      for (size_t f = 0; f < SUMMARY_FLAVORS; ++f) {
-        if (s.flavorFiles[f] == 0) continue;
+      EachFlavor(s, [&](const char* name, uint32_t files, uint64_t bytes) {
         if (!flavors.empty()) flavors += ',';
-        flavors += FlavorName(kSummaryFlavors[f]);
+        flavors += name;
         flavors += ':';
-        flavors += std::to_string(s.flavorFiles[f]);
+        flavors += std::to_string(files);
         flavors += '/';
-        flavors += std::to_string(s.flavorBytes[f]);
-      }
+        flavors += std::to_string(bytes);
+      });
       const std::string tries = s.hasTries ? std::to_string(s.tries) : std::string();
       const std::string connects =
           s.hasConnects ? std::to_string(s.goodConnects) + "/" + std::to_string(s.badConnects)
@@ -662,8 +664,8 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
       if (tsv) {
         o += std::to_string(s.node.zone) + '\t' + address + '\t' + std::to_string(s.files) +
              '\t' + std::to_string(s.bytes) + '\t' + time + '\t' +
-             (waits ? std::to_string(age < 0 ? 0 : age) : std::string()) + '\t' + flavors +
-             '\t' + (s.busy ? "busy" : "") + '\t' + tries + '\t' + connects + '\t';
+             (waits ? std::to_string(age) : std::string()) + '\t' + flavors + '\t' +
+             (busy ? "busy" : "") + '\t' + tries + '\t' + connects + '\t';
         Shown(o, networks.names.at(network));
         o.push_back('\n');
         break;
@@ -676,12 +678,12 @@ void Summary(Output& out, Form form, const NodeSummary& s, int64_t now,
       o.append(FillText(StringResource(IDS_CLI_SUMMARY_OLDEST),
                         {waits ? time + " (" + AgeText(age) + ")" : std::string("-")}));
       if (!flavors.empty()) o.append("  " + flavors);
-      if (s.busy) o.append(std::string("  ") + StringResource(IDS_CLI_SUMMARY_BUSY));
+      if (busy) o.append(std::string("  ") + StringResource(IDS_CLI_SUMMARY_BUSY));
       if (s.hasTries)
         o.append("  " + FillText(StringResource(IDS_CLI_SUMMARY_TRIES), {tries}));
       if (s.hasConnects)
         o.append("  " + FillText(StringResource(IDS_CLI_SUMMARY_CONNECTS), {connects}));
-      if (s.held) {
+      if (s.hasHeldUntil) {
         std::string until;
         IsoTime(until, LocalDateTime(s.heldUntil));
         o.append("  " + FillText(StringResource(IDS_CLI_NOTE_HELD), {until}));
@@ -744,7 +746,7 @@ int RunList(CliRun& run) {
     const int64_t now = int64_t(run.clock.Now());
     if (form == Form::kTsv) run.out.Line(StringResource(IDS_CLI_TSV_SUMMARY));
     for (const ZoneScan& z : zones) {
-      for (const NodeSummary& s : SummarizeNodes(*z.list)) {
+      for (const NodeQueue& s : SummarizeQueue(*z.list)) {
         if (node && s.node != *node) continue;
         Summary(run.out, form, s, now, networks, z.network);
       }

@@ -173,6 +173,15 @@ inline bool IsListedEntry(const OutboundEntry& e) {
   return (TypeBits(e.typeWord) & (TYPE_ATTACHED_FILE | TYPE_REQUESTED_FILE)) != 0;
 }
 
+// True when the entry belongs to no node (its address reads "N/A"): an
+// Other file, a ".z" file, a tick no attach list names.  Every other entry
+// is its node's, 0:0/0 too (a file of an outbound of zone 0).
+inline bool BelongsToNoNode(const OutboundEntry& e) {
+  const uint32_t t = TypeBits(e.typeWord);
+  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
+  return t == TYPE_TICK && e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
+}
+
 }  // namespace vnk
 
 #endif  // VNK_OUTBOUND_OUTBOUND_ENTRY_H_

@@ -1,22 +1,22 @@
 #include "outbound/queue_summary.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "outbound/counter_head.h"
 #include "outbound/outbound_list.h"
-#include "outbound/scan.h"
-#include "platform/byte_order.h"
 #include "platform/local_time.h"
 
 namespace vnk {
 
 namespace {
 
-// True when the entry belongs to no node (its row says "N/A").
-bool OfNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return t == TYPE_TICK && e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
-}
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_NORMAL)) == FLAVOR_NORMAL);
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_DIRECT)) == FLAVOR_DIRECT);
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_HOLD)) == FLAVOR_HOLD);
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_CRASH)) == FLAVOR_CRASH);
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_LEAVE)) == FLAVOR_LEAVE);
+static_assert(QueueFlavorValue(QueueFlavorOf(FLAVOR_IMMEDIATE)) == FLAVOR_IMMEDIATE);
 
 // A local time as one number that orders as the time does.
 uint64_t TimeOrder(const FileDateTime& t) {
@@ -34,8 +34,7 @@ void Waits(NodeQueue* q, QueueFlavor flavor, uint64_t size, const FileDateTime& 
 }
 
 void Count(NodeQueue* q, const OutboundEntry& e) {
-  const uint32_t type = TypeBits(e.typeWord);
-  switch (type) {
+  switch (TypeBits(e.typeWord)) {
     case TYPE_PACKET:
       Waits(q, QueueFlavorOf(FlavorOf(e.typeWord)), e.size, e.lastWrite);
       break;
@@ -47,18 +46,23 @@ void Count(NodeQueue* q, const OutboundEntry& e) {
       if (e.parent != nullptr && e.state == ListedState::kRead)
         Waits(q, QueueFlavorOf(FlavorOf(e.parent->typeWord)), e.size, e.parent->lastWrite);
       break;
-    case TYPE_NO_CONNECT:
-      if (e.head.size() >= NOCONNECT_READ_SIZE) {
-        const int tries = GetI16(reinterpret_cast<const uint8_t*>(e.head.data()) + NOCONNECT_TRIES);
-        if (tries > 0 && uint32_t(tries) > q->tries) q->tries = uint32_t(tries);
+    case TYPE_NO_CONNECT: {
+      int tries = 0;
+      if (NoConnectTries(e.head, &tries) && (!q->hasTries || tries > q->tries)) {
+        q->hasTries = true;
+        q->tries = tries;
       }
       break;
-    case TYPE_TRIES:
-      if (e.head.size() >= TRIES_COMMENT) {
-        const uint32_t bad = GetU16(reinterpret_cast<const uint8_t*>(e.head.data()) + TRIES_BAD);
-        if (bad > q->tries) q->tries = bad;
+    }
+    case TYPE_TRIES: {
+      ConnectCounts counts;
+      if (ReadConnectCounts(e.head, &counts) && (!q->hasConnects || counts.bad > q->badConnects)) {
+        q->hasConnects = true;
+        q->goodConnects = counts.good;
+        q->badConnects = counts.bad;
       }
       break;
+    }
     case TYPE_BUSY:
       q->busy = true;
       break;
@@ -67,34 +71,17 @@ void Count(NodeQueue* q, const OutboundEntry& e) {
       break;
     case TYPE_HELD:
       q->held = true;
+      if (int64_t until = 0; HeldUntil(e.head, &until)) {
+        q->hasHeldUntil = true;
+        q->heldUntil = until;
+      }
       break;
     default:
       break;
   }
 }
 
-// Days from 1 January 1970 to the date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + int64_t(doe) - 719468;
-}
-
 }  // namespace
-
-QueueFlavor QueueFlavorOf(uint32_t flavor) {
-  switch (flavor) {
-    case FLAVOR_IMMEDIATE: return QUEUE_IMMEDIATE;
-    case FLAVOR_CRASH: return QUEUE_CRASH;
-    case FLAVOR_DIRECT: return QUEUE_DIRECT;
-    case FLAVOR_HOLD: return QUEUE_HOLD;
-    case FLAVOR_LEAVE: return QUEUE_LEAVE;
-    default: return QUEUE_NORMAL;
-  }
-}
 
 std::vector<NodeQueue> SummarizeQueue(const OutboundList& list) {
   std::vector<NodeQueue> queues;
@@ -104,7 +91,7 @@ std::vector<NodeQueue> SummarizeQueue(const OutboundList& list) {
   uint64_t current = ~uint64_t(0);
   size_t at = 0;
   for (const OutboundEntry* e = list.front(); e != nullptr; e = e->next) {
-    if (OfNoNode(*e)) continue;
+    if (BelongsToNoNode(*e)) continue;
     const uint64_t key = AddressOrder(e->address);
     if (key != current || queues.empty()) {
       auto [it, added] = byAddress.try_emplace(key, queues.size());
@@ -119,15 +106,26 @@ std::vector<NodeQueue> SummarizeQueue(const OutboundList& list) {
     }
     Count(&queues[at], *e);
   }
+  auto byNode = [](const NodeQueue& a, const NodeQueue& b) {
+    return AddressOrder(a.node) < AddressOrder(b.node);
+  };
+  if (!std::is_sorted(queues.begin(), queues.end(), byNode))
+    std::sort(queues.begin(), queues.end(), byNode);
+  LocalSecondsConverter seconds;
+  for (NodeQueue& q : queues)
+    if (!q.oldest.IsZero()) q.oldestSeconds = seconds.Convert(q.oldest);
   return queues;
 }
 
-int64_t LocalClockSeconds(const FileDateTime& when) {
-  if (when.IsZero()) return 0;
-  return DaysFromCivil(when.year, when.month, when.day) * 86400 + int64_t(when.hour) * 3600 +
-         int64_t(when.minute) * 60 + when.second;
+uint32_t MailerTries(const NodeQueue& q) {
+  const uint32_t tries = q.hasTries && q.tries > 0 ? uint32_t(q.tries) : 0;
+  const uint32_t bad = q.hasConnects ? q.badConnects : 0;
+  return std::max(tries, bad);
 }
 
-int64_t LocalClockNow(time_t now) { return LocalClockSeconds(LocalDateTime(now)); }
+int64_t WaitingSeconds(const NodeQueue& q, int64_t now) {
+  if (q.oldest.IsZero()) return 0;
+  return std::max<int64_t>(0, now - q.oldestSeconds);
+}
 
 }  // namespace vnk

@@ -33,6 +33,22 @@ void CivilFromDays(int64_t days, int64_t* year, unsigned* month, unsigned* day) 
   *year = int64_t(yoe) + era * 400 + (*month <= 2 ? 1 : 0);
 }
 
+// Days from 1970-01-01 to a civil date, proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = FloorDiv(y, 400);
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + int64_t(doe) - 719468;
+}
+
+// A local date and time as seconds on a clock without time zones.
+int64_t ClockSeconds(const FileDateTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * 86400 + int64_t(t.hour) * kHour +
+         int64_t(t.minute) * 60 + t.second;
+}
+
 }  // namespace
 
 FileDateTime LocalDateTime(int64_t seconds) {
@@ -59,6 +75,30 @@ int64_t LocalSeconds(const FileDateTime& when) {
   tm.tm_sec = when.second;
   tm.tm_isdst = -1;
   return int64_t(mktime(&tm));
+}
+
+int64_t LocalSecondsConverter::Convert(const FileDateTime& when) {
+  if (when.month < 1 || when.month > 12 || when.day < 1 || when.day > 31 || when.hour > 23 ||
+      when.minute > 59 || when.second > 59)
+    return LocalSeconds(when);
+  const int64_t clock = ClockSeconds(when);
+  const int64_t hour = FloorDiv(clock, kHour);
+  auto it = hours_.find(hour);
+  if (it == hours_.end()) {
+    if (hours_.size() >= kMostHours) hours_.clear();
+    FileDateTime start = when;
+    start.minute = 0;
+    start.second = 0;
+    FileDateTime end = start;
+    end.minute = 59;
+    end.second = 59;
+    const int64_t first = LocalSeconds(start), last = LocalSeconds(end);
+    it = hours_.emplace(hour, Hour{hour * kHour - first, first != -1 && last - first == kHour - 1})
+             .first;
+  }
+  const Hour& h = it->second;
+  if (!h.even) return LocalSeconds(when);
+  return clock - h.offset;
 }
 
 FileDateTime LocalTimeConverter::Convert(int64_t seconds) {

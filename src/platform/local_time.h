@@ -46,6 +46,29 @@ FileDateTime LocalDateTime(int64_t seconds);
 // the C library picks one of the two.
 int64_t LocalSeconds(const FileDateTime& when);
 
+// LocalSeconds for many times: the C library is asked once per local hour
+// of the times given (its first and last second), and the rest is
+// arithmetic when the two are 3599 seconds apart (the hour has one offset
+// from UTC); an hour a switch to or from summer time cuts is converted
+// second by second by the C library.  So the time between two local times
+// is the real time between, across those switches too.
+//
+// A converter is one thread's: give each thread its own.
+class LocalSecondsConverter {
+ public:
+  int64_t Convert(const FileDateTime& when);
+
+ private:
+  // The offset of a local hour (its seconds on a clock without time
+  // zones, / 3600) seen.
+  struct Hour {
+    int64_t offset = 0;  // seconds east of UTC
+    bool even = false;   // the same offset all through the hour
+  };
+  static constexpr size_t kMostHours = size_t(1) << 16;
+  std::unordered_map<int64_t, Hour> hours_;
+};
+
 }  // namespace vnk
 
 #endif  // VNK_PLATFORM_LOCAL_TIME_H_

@@ -23,13 +23,6 @@ namespace {
 // The most bytes of a File Name/Path cell that says more than a name.
 constexpr size_t kMaxNoteText = 255;
 
-// True when the entry belongs to no node: its Address cell says "N/A".
-bool BelongsToNoNode(const OutboundEntry& e) {
-  const uint32_t t = TypeBits(e.typeWord);
-  if (t == TYPE_OTHER || t == TYPE_BAD_ZONE) return true;
-  return t == TYPE_TICK && e.address.zone == 0 && e.address.net == 0 && e.address.node == 0;
-}
-
 // True when the entry's Date, Time and ObjSize come from a file: every file
 // of the outbound, and a listed file that was found.
 bool HasFileTimes(const OutboundEntry& e) {

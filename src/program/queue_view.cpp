@@ -16,10 +16,16 @@ namespace vnk {
 
 namespace {
 
-// The words of the flavors, in QueueFlavor's order.
-constexpr int kFlavorWords[QUEUE_FLAVOR_COUNT] = {
-    IDS_QUEUE_IMMEDIATE, IDS_QUEUE_CRASH, IDS_QUEUE_DIRECT,   IDS_QUEUE_NORMAL,
-    IDS_QUEUE_HOLD,      IDS_QUEUE_LEAVE, IDS_QUEUE_REQUESTS,
+// The slots the Waiting column shows, most urgent first, with their words.
+struct ShownFlavor {
+  QueueFlavor slot;
+  int word;
+};
+constexpr ShownFlavor kShownFlavors[QUEUE_FLAVOR_COUNT] = {
+    {QUEUE_IMMEDIATE, IDS_QUEUE_IMMEDIATE}, {QUEUE_CRASH, IDS_QUEUE_CRASH},
+    {QUEUE_DIRECT, IDS_QUEUE_DIRECT},       {QUEUE_NORMAL, IDS_QUEUE_NORMAL},
+    {QUEUE_HOLD, IDS_QUEUE_HOLD},           {QUEUE_LEAVE, IDS_QUEUE_LEAVE},
+    {QUEUE_REQUEST, IDS_QUEUE_REQUESTS},
 };
 
 std::string_view Number(uint64_t n, std::string* out) {
@@ -29,12 +35,12 @@ std::string_view Number(uint64_t n, std::string* out) {
 
 std::string_view WaitingText(const NodeQueue& q, std::string* out) {
   out->clear();
-  for (int f = 0; f < QUEUE_FLAVOR_COUNT; ++f) {
-    if (q.filesByFlavor[size_t(f)] == 0) continue;
+  for (const ShownFlavor& f : kShownFlavors) {
+    if (q.filesByFlavor[f.slot] == 0) continue;
     if (!out->empty()) *out += "  ";
-    *out += StringResource(kFlavorWords[f]);
+    *out += StringResource(f.word);
     *out += ' ';
-    *out += std::to_string(q.bytesByFlavor[size_t(f)]);
+    *out += std::to_string(q.bytesByFlavor[f.slot]);
   }
   for (auto [set, word] :
        {std::pair{q.busy, IDS_QUEUE_BUSY}, std::pair{q.calling, IDS_QUEUE_CALLING},
@@ -117,9 +123,11 @@ std::string_view QueueRow::Cell(int column, CellBuffer& room) const {
       return Number(q.bytes, &room.text);
     case QUEUE_COLUMN_OLDEST:
       if (q.oldest.IsZero()) return std::string_view();
-      return AgeText(view_->now_ - LocalClockSeconds(q.oldest), &room.text);
-    case QUEUE_COLUMN_TRIES:
-      return q.tries != 0 ? Number(q.tries, &room.text) : std::string_view();
+      return AgeText(WaitingSeconds(q, view_->now_), &room.text);
+    case QUEUE_COLUMN_TRIES: {
+      const uint32_t tries = MailerTries(q);
+      return tries != 0 ? Number(tries, &room.text) : std::string_view();
+    }
     case QUEUE_COLUMN_WAITING:
       return WaitingText(q, &room.text);
     default:
@@ -159,7 +167,7 @@ void ShowQueueSummary(Program& program) {
   queue.listSelected_ = selected;
   queue.listAside_ = view.TakeRows();
   queue.shown_ = true;
-  queue.Make(SummarizeQueue(program.outboundList), LocalClockNow(program.clock.Now()));
+  queue.Make(SummarizeQueue(program.outboundList), int64_t(program.clock.Now()));
   InsertSummary(program, node, queue.rows_);
   view.Focus();
   view.Show();
@@ -206,7 +214,7 @@ void RefreshQueueSummary(Program& program, bool rowsAnew) {
   } else {
     DropGone(&queue.listAside_, &queue.listSelected_);
   }
-  queue.Make(SummarizeQueue(program.outboundList), LocalClockNow(program.clock.Now()));
+  queue.Make(SummarizeQueue(program.outboundList), int64_t(program.clock.Now()));
   InsertSummary(program, node, queue.rows_);
   view.Focus();
   view.Show();

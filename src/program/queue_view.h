@@ -83,7 +83,8 @@ class QueueView {
   friend void RefreshQueueSummary(Program& program, bool rowsAnew);
   friend void SetListOrder(Program& program, const ListOrder& order);
   friend struct QueueRow;
-  // Makes the rows of the list's summary, aged to `now` (local clock).
+  // Makes the rows of the list's summary, aged to `now` (seconds since
+  // 1970, UTC).
   void Make(std::vector<NodeQueue>&& queues, int64_t now);
 
   bool shown_ = false;

@@ -152,6 +152,24 @@ TEST_F(CliTest, TheSummaryAddsUpWhatWaitsForEachNode) {
   EXPECT_EQ(lines[2].substr(lines[2].size() - end.size()), end) << text.out;
 }
 
+// Only Other files, ".z" files and ticks no list names belong to no node:
+// a packet of 0:0/0 (in an outbound of zone 0) is that node's, in its row
+// and in the summary.
+TEST_F(CliTest, APacketOfNodeZeroIsThatNodesInItsRowAndSummary) {
+  dir().Write("outbound.000/00000000.out", std::string(40, 'p'));
+  const Ran rows = Run({"list", "--json", "--filter", "packet"});
+  ASSERT_EQ(rows.code, 0) << rows.err;
+  EXPECT_NE(rows.out.find(R"({"zone":0,"address":"0:0/0","type":"packet","flavor":"normal",)"),
+            std::string::npos)
+      << rows.out;
+  const Ran summary = Run({"list", "--summary", "--tsv"});
+  ASSERT_EQ(summary.code, 0) << summary.err;
+  bool found = false;
+  for (const std::string& line : Lines(summary.out))
+    found |= line.rfind("0\t0:0/0\t1\t40\t", 0) == 0;
+  EXPECT_TRUE(found) << summary.out;
+}
+
 TEST_F(CliTest, NodelistFindsWhatTheEditorShowsAndChecksBothIndexes) {
   Ran ran = Run({"nodelist", "find", "250/12", "1:1/2", "--json"});
   EXPECT_EQ(ran.code, 0) << ran.err;

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "program/reaction.h"
 #include "support/outbound_test.h"
 
@@ -32,6 +35,7 @@ TEST_F(QueueSummaryTest, EachNodeAndPointHasWhatWaitsByFlavorItsOldestItsTriesAn
   Put("out/0000FFFF.su0", std::string(500, 'b'));
   // Files of no node.
   Put("out/readme.txt", "x");
+  Put("out/0078002D.z", "x");
   Put("out/TK000001.TIC", "Area X\r\n");
   RescanOutbound(program);
 
@@ -47,7 +51,13 @@ TEST_F(QueueSummaryTest, EachNodeAndPointHasWhatWaitsByFlavorItsOldestItsTriesAn
   EXPECT_EQ(q[0].filesByFlavor[QUEUE_HOLD], 1u);
   EXPECT_EQ(q[0].oldest.day, 20);
   EXPECT_EQ(q[0].oldest.hour, 8);
-  EXPECT_EQ(q[0].tries, 5u);
+  EXPECT_EQ(q[0].oldestSeconds, LocalSeconds(q[0].oldest));
+  EXPECT_EQ(WaitingSeconds(q[0], q[0].oldestSeconds + 90), 90);
+  EXPECT_EQ(WaitingSeconds(q[0], q[0].oldestSeconds - 90), 0);  // dated later than now
+  EXPECT_TRUE(q[0].hasTries);
+  EXPECT_EQ(q[0].tries, 5);
+  EXPECT_FALSE(q[0].hasConnects);
+  EXPECT_EQ(MailerTries(q[0]), 5u);
   EXPECT_TRUE(q[0].busy);
   EXPECT_FALSE(q[0].calling);
   EXPECT_EQ(q[0].first->name, "0078002D.bsy");
@@ -61,24 +71,70 @@ TEST_F(QueueSummaryTest, EachNodeAndPointHasWhatWaitsByFlavorItsOldestItsTriesAn
   EXPECT_EQ(q[2].files, 0u);
   EXPECT_EQ(q[2].bytes, 0u);
   EXPECT_TRUE(q[2].oldest.IsZero());
-  EXPECT_EQ(q[2].tries, 3u);
+  EXPECT_EQ(WaitingSeconds(q[2], 1000), 0);
+  EXPECT_FALSE(q[2].hasTries);
+  EXPECT_TRUE(q[2].hasConnects);
+  EXPECT_EQ(q[2].goodConnects, 1u);
+  EXPECT_EQ(q[2].badConnects, 3u);
+  EXPECT_EQ(MailerTries(q[2]), 3u);
 }
 
-TEST(LocalClock, DifferencesAreTheTimeBetweenInAnyMonthAndYear) {
+// What the mailer's own files say of a node: counters (several, or cut
+// short), a call lock, a hold with and without its time.
+TEST_F(QueueSummaryTest, TheMailersFilesOfANodeSayItsTriesConnectsLocksAndHold) {
   struct Case {
-    FileDateTime later, earlier;
-    int64_t seconds;
-  } cases[] = {
-      {{2025, 12, 22, 10, 40, 0}, {2025, 12, 20, 8, 0, 0}, 2 * 86400 + 2 * 3600 + 40 * 60},
-      {{2024, 3, 1, 0, 0, 0}, {2024, 2, 28, 0, 0, 0}, 2 * 86400},  // a leap year
-      {{2023, 3, 1, 0, 0, 0}, {2023, 2, 28, 0, 0, 0}, 86400},
-      {{2026, 1, 1, 0, 0, 5}, {2025, 12, 31, 23, 59, 59}, 6},
-      {{2000, 3, 1, 0, 0, 0}, {1900, 3, 1, 0, 0, 0}, 36525LL * 86400},  // 2000 leaps, 1900 not
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name in out/, bytes
+    bool hasTries;
+    int tries;
+    bool hasConnects;
+    unsigned good, bad;
+    uint32_t mailerTries;
+    bool busy, calling, held, hasHeldUntil;
+    int64_t heldUntil;
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(LocalClockSeconds(c.later) - LocalClockSeconds(c.earlier), c.seconds)
-        << c.later.year << "-" << int(c.later.month);
-  EXPECT_EQ(LocalClockSeconds(FileDateTime{}), 0);
+  const Case cases[] = {
+      {"two no-connect counters: the most",
+       {{"0078002E.$$2", std::string("\x02\x00", 2)}, {"0078002E.$$7", std::string("\x07\x00", 2)}},
+       true, 7, false, 0, 0, 7, false, false, false, false, 0},
+      {"a counter cut short says nothing",
+       {{"0078002E.$$1", "\x04"}, {"0078002E.try", "\x01\x00"}},
+       false, 0, false, 0, 0, 0, false, false, false, false, 0},
+      {"a negative count is no try; the connect counter's are",
+       {{"0078002E.$$1", std::string("\xFF\xFF", 2)},
+        {"0078002E.try", std::string("\x09\x00\x02\x00\x04" "down", 9)}},
+       true, -1, true, 9, 2, 2, false, false, false, false, 0},
+      {"a call lock and a hold with its time",
+       {{"0078002E.csy", ""}, {"0078002E.hld", " 1767225600\n"}},
+       false, 0, false, 0, 0, 0, false, true, true, true, 1767225600},
+      {"a hold without a time, a busy flag",
+       {{"0078002E.hld", "soon\n"}, {"0078002E.bsy", ""}},
+       false, 0, false, 0, 0, 0, true, false, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.Path("out"));
+    dir.MakeDir("out");
+    for (const auto& [name, bytes] : c.files) Put("out/" + name, bytes);
+    RescanOutbound(program);
+    const std::vector<NodeQueue> q = SummarizeQueue(program.outboundList);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].node, (NetAddress{1, 120, 46, 0}));
+    EXPECT_EQ(q[0].files, 0u);
+    EXPECT_EQ(q[0].hasTries, c.hasTries);
+    if (c.hasTries) {
+      EXPECT_EQ(q[0].tries, c.tries);
+    }
+    EXPECT_EQ(q[0].hasConnects, c.hasConnects);
+    EXPECT_EQ(q[0].goodConnects, c.good);
+    EXPECT_EQ(q[0].badConnects, c.bad);
+    EXPECT_EQ(MailerTries(q[0]), c.mailerTries);
+    EXPECT_EQ(q[0].busy, c.busy);
+    EXPECT_EQ(q[0].calling, c.calling);
+    EXPECT_EQ(q[0].held, c.held);
+    EXPECT_EQ(q[0].hasHeldUntil, c.hasHeldUntil);
+    EXPECT_EQ(q[0].heldUntil, c.heldUntil);
+  }
 }
 
 }  // namespace
