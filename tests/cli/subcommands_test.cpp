@@ -108,6 +108,14 @@ std::vector<ChangeCase> Cases() {
       {"request with its poll", {"request", "250/20", "--flavor", "crash", "news.zip"}, 0,
        "done 2:250/20\n", "",
        {Bytes("outbound/00FA0014.REQ", "NEWS.ZIP\r\n"), NewOfSize("outbound/00FA0014.cut", 60)}},
+      {"update request", {"request", "250/20", "--update", "files/NEWS.ZIP"}, 0,
+       "done 2:250/20\n", "",
+       {Bytes("outbound/00FA0014.REQ", "NEWS.ZIP +1700000000\r\n"),
+        NewOfSize("outbound/00FA0014.out", 60)},
+       [](TempDir& dir) {
+         const struct timeval at[2] = {{1700000000, 0}, {1700000000, 0}};
+         utimes(dir.Path("files/NEWS.ZIP").c_str(), at);
+       }},
       {"request of a busy node", {"request", "250/8", "news.zip"}, 3, "busy 2:250/8\n",
        "vornak request: 2:250/8: Node is busy, try again later", {}},
       {"flavor", {"flavor", "--to", "crash", "00FA000C.hut"}, 0,

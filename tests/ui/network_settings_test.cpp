@@ -193,6 +193,19 @@ TEST_F(NetworkSettingsTest, NetworksAreAddedChangedAndRemovedAndSavedBesideTheRe
   EXPECT_EQ(NetworksOf(program.config, LoadNetworks(profile)).size(), 1u);
 }
 
+// The main outbound of a network serves its default zone, which need not
+// be its main address's (binkd's "domain fidonet out 1" beside 2:250/7).
+TEST_F(NetworkSettingsTest, TheMainOutboundIsShownAsTheFirstNetworksDefaultZone) {
+  program.networks.networks[0].name = "fidonet";
+  program.networks.networks[0].defaultZone = 1;
+  program.currentZone = 3;
+  EXPECT_EQ(Config({Click(DID_OK)}), DID_OK);
+  EXPECT_EQ(program.currentZone, 1);
+  program.networks.networks[0].defaultZone = 0;  // none of its own: the address's
+  EXPECT_EQ(Config({Click(DID_OK)}), DID_OK);
+  EXPECT_EQ(program.currentZone, 2);
+}
+
 TEST_F(NetworkSettingsTest, ReadFromBinkdCfgShowsWhatItFoundThenTakesIt) {
   dir.Write("binkd.cfg", "domain fidonet " + dir.Path("out") +
                              " 2\n"
