@@ -26,6 +26,7 @@ PACKAGES="
   libgpm-dev
   tmux
   binkd
+  groff-base
 "
 
 missing=""
