@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/memory_file.h"
+
 namespace vnk::fuzz {
 
 namespace {
@@ -25,67 +27,6 @@ bool DirectlyIn(const std::string& dir, const std::string& path) { return Parent
 
 }  // namespace
 
-class MemoryFileSystem::MemoryFile : public File {
- public:
-  MemoryFile(Node* node, OpenMode mode) : node_(node), mode_(mode) {}
-  FsStatus Read(void* buf, size_t n, size_t* got) override {
-    *got = 0;
-    if (mode_ != OpenMode::kRead && mode_ != OpenMode::kReadWrite) return FsStatus(FsCode::kIoError, EBADF);
-    if (pos_ < node_->bytes.size()) {
-      *got = std::min(n, node_->bytes.size() - size_t(pos_));
-      memcpy(buf, node_->bytes.data() + pos_, *got);
-      pos_ += *got;
-    }
-    return FsStatus();
-  }
-  FsStatus Write(const void* buf, size_t n) override {
-    if (mode_ == OpenMode::kRead) return FsStatus(FsCode::kIoError, EBADF);
-    if (mode_ == OpenMode::kAppend) pos_ = node_->bytes.size();
-    if (node_->bytes.size() < pos_ + n) node_->bytes.resize(size_t(pos_ + n));
-    memcpy(node_->bytes.data() + pos_, buf, n);
-    pos_ += n;
-    return FsStatus();
-  }
-  FsStatus Seek(int64_t offset) override {
-    if (offset < 0) return FsStatus(FsCode::kIoError, EINVAL);
-    pos_ = uint64_t(offset);
-    return FsStatus();
-  }
-  FsStatus SeekFromEnd(int64_t offset) override {
-    if (offset > 0 || uint64_t(-offset) > node_->bytes.size()) return FsStatus(FsCode::kIoError, EINVAL);
-    pos_ = node_->bytes.size() - uint64_t(-offset);
-    return FsStatus();
-  }
-  FsStatus Tell(int64_t* pos) override {
-    *pos = int64_t(pos_);
-    return FsStatus();
-  }
-  FsStatus Size(int64_t* size) override {
-    *size = int64_t(node_->bytes.size());
-    return FsStatus();
-  }
-  FsStatus Flush() override { return FsStatus(); }
-  FsStatus Close() override { return FsStatus(); }
-
- private:
-  Node* node_;
-  OpenMode mode_;
-  uint64_t pos_ = 0;
-};
-
-class MemoryFileSystem::MemorySearch : public DirectorySearch {
- public:
-  explicit MemorySearch(std::vector<FileInfo> found) : found_(std::move(found)) {}
-  bool Next(FileInfo* info) override {
-    if (next_ >= found_.size()) return false;
-    *info = found_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<FileInfo> found_;
-  size_t next_ = 0;
-};
 
 void MemoryFileSystem::Put(const std::string& path, std::string_view bytes) {
   Node& n = files_[path];
@@ -133,7 +74,7 @@ std::unique_ptr<DirectorySearch> MemoryFileSystem::Search(const std::string& dir
       found.push_back(info);
     }
   }
-  return std::make_unique<MemorySearch>(std::move(found));
+  return std::make_unique<ListedSearch>(std::move(found));
 }
 
 FsStatus MemoryFileSystem::GetInfo(const std::string& path, FileInfo* info) {
@@ -217,7 +158,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& path, OpenMode m
       break;
   }
   if (status != nullptr) *status = FsStatus();
-  return std::make_unique<MemoryFile>(&files_[path], mode);
+  return std::make_unique<BytesFile>(&files_[path].bytes, mode);
 }
 
 }  // namespace vnk::fuzz

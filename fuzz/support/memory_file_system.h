@@ -44,8 +44,6 @@ class MemoryFileSystem : public FileSystem {
     std::string bytes;
     uint64_t inode = 0;
   };
-  class MemoryFile;
-  class MemorySearch;
 
   std::map<std::string, Node> files_;
   std::set<std::string> dirs_;

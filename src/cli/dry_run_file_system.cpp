@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/local_time.h"
+#include "platform/memory_file.h"
 
 namespace vnk {
 
@@ -26,56 +27,15 @@ std::string Trimmed(std::string dir) {
   return dir;
 }
 
-class ListSearch : public DirectorySearch {
+// A file of the run's own, read from memory (a copy: the run may change
+// the file while it is open).
+class MemoryFile final : public BytesFile {
  public:
-  explicit ListSearch(std::vector<FileInfo> found) : found_(std::move(found)) {}
-  bool Next(FileInfo* info) override {
-    if (next_ >= found_.size()) return false;
-    *info = found_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<FileInfo> found_;
-  size_t next_ = 0;
-};
-
-// A file of the run's own, read from memory.
-class MemoryFile : public File {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  FsStatus Read(void* buf, size_t n, size_t* got) override {
-    const size_t left = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
-    *got = n < left ? n : left;
-    if (*got > 0) memcpy(buf, bytes_.data() + pos_, *got);
-    pos_ += *got;
-    return FsStatus();
-  }
-  FsStatus Write(const void*, size_t) override { return FsStatus(FsCode::kIoError, EROFS); }
-  FsStatus Seek(int64_t offset) override {
-    if (offset < 0) return FsStatus(FsCode::kIoError, EINVAL);
-    pos_ = size_t(offset);
-    return FsStatus();
-  }
-  FsStatus SeekFromEnd(int64_t offset) override {
-    if (offset > 0 || uint64_t(-offset) > bytes_.size()) return FsStatus(FsCode::kIoError, EINVAL);
-    pos_ = bytes_.size() - size_t(-offset);
-    return FsStatus();
-  }
-  FsStatus Tell(int64_t* pos) override {
-    *pos = int64_t(pos_);
-    return FsStatus();
-  }
-  FsStatus Size(int64_t* size) override {
-    *size = int64_t(bytes_.size());
-    return FsStatus();
-  }
-  FsStatus Flush() override { return FsStatus(); }
-  FsStatus Close() override { return FsStatus(); }
+  explicit MemoryFile(std::string bytes)
+      : BytesFile(&bytes_, OpenMode::kRead), bytes_(std::move(bytes)) {}
 
  private:
   std::string bytes_;
-  size_t pos_ = 0;
 };
 
 }  // namespace
@@ -143,7 +103,7 @@ std::unique_ptr<DirectorySearch> DryRunFileSystem::Search(const std::string& dir
     FileInfo info;
     if (Info(path, &info, false)) found.push_back(info);
   }
-  return std::make_unique<ListSearch>(std::move(found));
+  return std::make_unique<ListedSearch>(std::move(found));
 }
 
 FsStatus DryRunFileSystem::GetInfo(const std::string& path, FileInfo* info) {
