@@ -15,6 +15,7 @@
 #include "core/address.h"
 #include "core/entry_types.h"
 #include "operations/notice_text.h"
+#include "outbound/busy_flag.h"
 #include "outbound/counter_head.h"
 #include "outbound/flow_line.h"
 #include "outbound/outbound_entry.h"
@@ -237,12 +238,22 @@ void Padded(std::string& out, std::string_view text, size_t width, bool right = 
 
 enum class Form { kText, kTsv, kJson };
 
-// What the file-name column says of a counter or hold file beside its
-// name: "(7 Tries)", "(2 good, 5 bad) connection refused", "(held until
-// 2026-12-22T06:00:00)".
+// Why a busy flag or call lock the scan judged stale is stale: "stale:
+// process 1234 gone, 3 h".
+std::string StaleNote(const OutboundEntry& e) {
+  return StaleFlagNote(FlagProcess(e.head), (e.staleFlag & STALE_FLAG_PROCESS_GONE) != 0,
+                       int64_t(e.lineIndex));
+}
+
+// What the file-name column says of a counter, a hold file or a stale
+// flag beside its name: "(7 Tries)", "(2 good, 5 bad) connection refused",
+// "(held until 2026-12-22T06:00:00)", "(stale: process 1234 gone, 3 h)".
 std::string CounterNote(const OutboundEntry& e) {
   char text[64];
   switch (TypeBits(e.typeWord)) {
+    case TYPE_BUSY:
+    case TYPE_CALL_BUSY:
+      return e.staleFlag != 0 ? "(" + StaleNote(e) + ")" : std::string();
     case TYPE_NO_CONNECT: {
       int tries = 0;
       if (!NoConnectTries(e.head, &tries)) return std::string();
@@ -434,6 +445,12 @@ class RowWriter {
   // The counters' own fields.
   void Counters(std::string& o, const OutboundEntry& e) {
     switch (TypeBits(e.typeWord)) {
+      case TYPE_BUSY:
+      case TYPE_CALL_BUSY:
+        if (e.staleFlag == 0) return;
+        o.append(",\"stale\":");
+        JsonShown(o, StaleNote(e));
+        return;
       case TYPE_NO_CONNECT: {
         int tries = 0;
         if (!NoConnectTries(e.head, &tries)) return;
@@ -739,7 +756,7 @@ int RunList(CliRun& run) {
     scope = {&system.networks[typed.network]};
   }
   std::vector<ZoneScan> zones;
-  if (!ScanZones(run, run.fs, scope, zone, &zones)) return CLI_EXIT_FAILED;
+  if (!ScanZones(run, run.fs, scope, zone, &zones, /*judgeFlags=*/true)) return CLI_EXIT_FAILED;
   const NetworkNames networks(system);
 
   if (run.args.Has("--summary")) {

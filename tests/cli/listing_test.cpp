@@ -3,7 +3,9 @@
 // flags.
 #include <signal.h>
 #include <sys/inotify.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,6 +170,41 @@ TEST_F(CliTest, APacketOfNodeZeroIsThatNodesInItsRowAndSummary) {
   for (const std::string& line : Lines(summary.out))
     found |= line.rfind("0\t0:0/0\t1\t40\t", 0) == 0;
   EXPECT_TRUE(found) << summary.out;
+}
+
+// A flag the screen marks stale is marked so in every form of the list;
+// a flag of a live program is not.
+TEST_F(CliTest, AStaleFlagSaysWhyInEveryFormAndALiveOneSaysNothing) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  dir().Write("outbound/00FA000C.bsy", std::to_string(gone) + "\n");
+  const time_t then = time(nullptr) - 3 * 3600 - 60;
+  const struct timespec at[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Path("outbound/00FA000C.bsy").c_str(), at, 0), 0);
+  const std::string why = "stale: process " + std::to_string(gone) + " gone, 3 h";
+
+  const Ran text = Run({"list", "--filter", "busy"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  bool stale = false, live = false;
+  for (const std::string& line : Lines(text.out)) {
+    if (line.find("00FA000C.bsy") != std::string::npos)
+      stale = line.size() > why.size() + 2 &&
+              line.compare(line.size() - why.size() - 2, std::string::npos, "(" + why + ")") == 0;
+    if (line.find("00FA0008.bsy") != std::string::npos)
+      live = line.find("stale") == std::string::npos;
+  }
+  EXPECT_TRUE(stale && live) << text.out;
+  const Ran json = Run({"list", "--json", "--filter", "busy"});
+  EXPECT_NE(json.out.find("\"stale\":\"" + why + "\""), std::string::npos) << json.out;
+  for (const std::string& line : Lines(json.out)) {
+    if (line.find("00FA0008.bsy") != std::string::npos) {
+      EXPECT_EQ(line.find("\"stale\""), std::string::npos) << line;
+    }
+  }
+  const Ran tsv = Run({"list", "--tsv", "--filter", "busy"});
+  EXPECT_NE(tsv.out.find("\t(" + why + ")\t"), std::string::npos) << tsv.out;
 }
 
 TEST_F(CliTest, NodelistFindsWhatTheEditorShowsAndChecksBothIndexes) {
