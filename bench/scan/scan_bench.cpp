@@ -18,12 +18,13 @@
 // listed lines).
 //
 // Ends with
-//   BENCH scan_vs_readdir <scan ms> ms ratio=<scan / floor> target=1.5
-//   BENCH scan_memory_per_entry <bytes> bytes ratio=<bytes / 600> target=600
+//   BENCH scan_vs_readdir <scan ms> ms ratio=<scan / floor> target=0.7
+//   BENCH scan_vs_parallel_readdir <scan ms> ms ratio=<scan / 8-thread floor> target=1.2
+//   BENCH scan_memory_per_entry <bytes> bytes ratio=<bytes / 250> target=250
 //   BENCH cli_list_json_vs_scan <ms> ms ratio=<list / scan> target=1.3
-// where each ratio is the figure divided by its target's reference (the
-// floor for the time, 600 bytes for the memory): at most the target (1.5)
-// or at most 1 (memory) meets it.  The last is `vornak list --json` on the
+// where each ratio is the figure divided by its reference (the floors for
+// the time, 250 bytes for the memory): at most the target (0.7, 0.6 for a
+// million files; 1.2) or at most 1 (memory: at most 250 bytes) meets it.  The last is `vornak list --json` on the
 // same outbound (its scan and every row written, to /dev/null) against the
 // scan and display pass above, in the same runs.
 //
