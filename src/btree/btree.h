@@ -82,7 +82,7 @@ enum IndexOpenMode : int16_t {
   INDEX_OPEN_READ_ONLY = 1,  // read only; other readers may share it; changes refused (code 22)
 };
 
-// The result of an operation: its specified value (one of the results
+// The result of an operation: the value it returns (one of the results
 // above, or the value the operation names), and on INDEX_FAIL the error
 // code and site of the failure (0 and 0 where the engine records none: a
 // key too long for IndexInsert or IndexReplace).  It converts to its value,

@@ -16,48 +16,48 @@ namespace {
 // The options of each subcommand: --config and --network first, which
 // every one takes (--help and -h are looked for before the options are
 // read).
-constexpr OptionSpec kListOptions[] = {
+constexpr OptionRule kListOptions[] = {
     {"--config", true}, {"--network", true}, {"--zone", true}, {"--filter", true},
     {"--node", true},   {"--json"},          {"--tsv"},        {"--summary"},
 };
-constexpr OptionSpec kPollOptions[] = {
+constexpr OptionRule kPollOptions[] = {
     {"--config", true}, {"--network", true}, {"--flavor", true}, {"--unlisted"}, {"--dry-run"},
 };
-constexpr OptionSpec kSendOptions[] = {
+constexpr OptionRule kSendOptions[] = {
     {"--config", true}, {"--network", true}, {"--file", false, true}, {"--flavor", true},
     {"--kill"},         {"--truncate"},      {"--unlisted"},          {"--yes"},
     {"--dry-run"},
 };
-constexpr OptionSpec kRequestOptions[] = {
+constexpr OptionRule kRequestOptions[] = {
     {"--config", true}, {"--network", true}, {"--update"},
     {"--flavor", true}, {"--unlisted"},      {"--dry-run"},
 };
-constexpr OptionSpec kFlavorOptions[] = {
+constexpr OptionRule kFlavorOptions[] = {
     {"--config", true}, {"--network", true}, {"--to", true},
     {"--zone", true},   {"--yes"},           {"--dry-run"},
 };
-constexpr OptionSpec kReAddressOptions[] = {
+constexpr OptionRule kReAddressOptions[] = {
     {"--config", true}, {"--network", true}, {"--to", true}, {"--zone", true},
     {"--unlisted"},     {"--yes"},           {"--dry-run"},
 };
-constexpr OptionSpec kEraseOptions[] = {
+constexpr OptionRule kEraseOptions[] = {
     {"--config", true}, {"--network", true}, {"--line", true, false, true},
     {"--zone", true},   {"--dry-run"},
 };
-constexpr OptionSpec kUnOrphanOptions[] = {
+constexpr OptionRule kUnOrphanOptions[] = {
     {"--config", true}, {"--network", true}, {"--flavor", true}, {"--zone", true}, {"--dry-run"},
 };
-constexpr OptionSpec kCleanOptions[] = {
+constexpr OptionRule kCleanOptions[] = {
     {"--config", true}, {"--network", true}, {"--older-than", true},
     {"--zone", true},   {"--dry-run"},
 };
-constexpr OptionSpec kNodelistOptions[] = {
+constexpr OptionRule kNodelistOptions[] = {
     {"--config", true}, {"--network", true}, {"--json"},
 };
 
 struct Subcommand {
   const char* name;
-  std::span<const OptionSpec> options;
+  std::span<const OptionRule> options;
   int usage;  // IDS_CLI_USAGE_*
   int (*run)(CliRun& run);
 };

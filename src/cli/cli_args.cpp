@@ -9,8 +9,8 @@ namespace vnk {
 
 namespace {
 
-const OptionSpec* Find(std::span<const OptionSpec> specs, const std::string& name) {
-  for (const OptionSpec& s : specs)
+const OptionRule* Find(std::span<const OptionRule> rules, const std::string& name) {
+  for (const OptionRule& s : rules)
     if (name == s.name) return &s;
   return nullptr;
 }
@@ -32,9 +32,9 @@ std::vector<std::string> ParsedArgs::Values(const std::string& name) const {
   return it == options.end() ? std::vector<std::string>() : it->second;
 }
 
-bool ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+bool ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                ParsedArgs* parsed, std::string* error) {
-  const OptionSpec* collecting = nullptr;
+  const OptionRule* collecting = nullptr;
   bool optionsOver = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
@@ -56,17 +56,17 @@ bool ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec>
       name = word.substr(0, eq);
       value = word.substr(eq + 1);
     }
-    const OptionSpec* spec = Find(specs, name);
-    if (spec == nullptr) return Refuse(error, IDS_CLI_UNKNOWN_OPTION, name);
-    if (!spec->repeats && parsed->Has(name) && !spec->collects)
+    const OptionRule* rule = Find(rules, name);
+    if (rule == nullptr) return Refuse(error, IDS_CLI_UNKNOWN_OPTION, name);
+    if (!rule->repeats && parsed->Has(name) && !rule->collects)
       return Refuse(error, IDS_CLI_GIVEN_TWICE, name);
-    collecting = spec->collects ? spec : nullptr;
+    collecting = rule->collects ? rule : nullptr;
     std::vector<std::string>& values = parsed->options[name];
-    if (spec->collects) {
+    if (rule->collects) {
       if (inline_value) values.push_back(value);
       continue;
     }
-    if (!spec->value) {
+    if (!rule->value) {
       if (inline_value) return Refuse(error, IDS_CLI_TAKES_NO_VALUE, name);
       values.emplace_back();
       continue;

@@ -17,7 +17,7 @@
 
 namespace vnk {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;          // "--zone"
   bool value = false;        // takes a value
   bool collects = false;     // takes the words behind it
@@ -38,7 +38,7 @@ struct ParsedArgs {
 };
 
 // Parses `args`; false with *error the line that says what is wrong.
-bool ParseArgs(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+bool ParseArgs(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                ParsedArgs* parsed, std::string* error);
 
 }  // namespace vnk

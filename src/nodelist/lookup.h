@@ -29,7 +29,7 @@ enum class AddressFound {
 struct AddressCheck {
   AddressFound found = AddressFound::kRefused;
   // The address typed, zone 0 made the own zone; the point stays as typed
-  // and is not looked up (its node is).  Unspecified when refused.
+  // and is not looked up (its node is).  Meaningless when refused.
   NetAddress address;
   // kProblem: what the nodelist gave (its problem's text is
   // NodelistProblemText of it).
