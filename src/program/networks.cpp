@@ -82,6 +82,12 @@ std::string FrameTitle(const Program& program) {
   return title;
 }
 
+std::string NetworkAddressText(const Program& program, const NetAddress& address, size_t network) {
+  const std::vector<Network> all = program.Networks();
+  return all.size() > 1 && network < all.size() ? FormatNetworkAddress(address, all[network])
+                                                : FormatAddressWithPoint(address);
+}
+
 std::string NetworkZoneText(const Network& network, uint16_t zone) {
   if (network.name.empty()) return std::to_string(zone);
   return network.name + " " + std::to_string(zone);

@@ -49,6 +49,10 @@ void ShowZoneOutbound(Program& program, size_t network, const std::string& dir);
 // named network "- fidonet 2", the network and zone shown.
 std::string FrameTitle(const Program& program);
 
+// An address of network `network` as the operator reads it: with the
+// network's name ("21:1/100@fsxnet") when there are several networks.
+std::string NetworkAddressText(const Program& program, const NetAddress& address, size_t network);
+
 // "fidonet 2": a named network with the zone; the zone alone for an
 // unnamed one.
 std::string NetworkZoneText(const Network& network, uint16_t zone);

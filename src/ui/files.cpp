@@ -161,9 +161,7 @@ void DialogFiles::AcceptNode(Dialog& dialog) {
   NodeSelection n;
   n.address = address;
   n.network = typed.network;
-  const std::vector<Network> all = program_.Networks();
-  n.text = all.size() > 1 ? FormatNetworkAddress(address, all[typed.network])
-                          : FormatAddressWithPoint(address);
+  n.text = NetworkAddressText(program_, address, typed.network);
   n.listIndex = dialog.ListInsert(IDC_FILES_NODE_LIST, n.text);
   nodes_.push_back(std::move(n));
   dialog.SetText(IDC_FILES_NODE, "");

@@ -54,20 +54,12 @@ PollStart PollStartOf(Program& program) {
   if (start.listed.empty() && program.rows.markedCount() == 0)
     if (const OutboundEntry* e = EntryOfRow(program.ui.List().Selected());
         e != nullptr && OfANode(*e))
-      start.field = [&] {
-        const std::vector<Network> all = program.Networks();
-        const size_t current = program.networks.current;
-        return all.size() > 1 && current < all.size() ? FormatNetworkAddress(e->address, all[current])
-                                                      : FormatAddressWithPoint(e->address);
-      }();
+      start.field = NetworkAddressText(program, e->address, program.networks.current);
   return start;
 }
 
 std::string DialogPoll::NodeText(const TypedAddress& node) const {
-  const std::vector<Network> all = program_.Networks();
-  return all.size() > 1 && node.network < all.size()
-             ? FormatNetworkAddress(node.address, all[node.network])
-             : FormatAddressWithPoint(node.address);
+  return NetworkAddressText(program_, node.address, node.network);
 }
 
 void DialogPoll::AddToList(Dialog& dialog, const TypedAddress& node) {
