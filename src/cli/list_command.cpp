@@ -245,10 +245,28 @@ std::string StaleNote(const OutboundEntry& e) {
                        int64_t(e.lineIndex));
 }
 
-// What the file-name column says of a counter, a hold file or a stale
-// flag beside its name: "(7 Tries)", "(2 good, 5 bad) connection refused",
-// "(held until 2026-12-22T06:00:00)", "(stale: process 1234 gone, 3 h)".
+// A name that is a symbolic link, as the screen says it: "Link ->
+// /elsewhere/list", "Dead link -> /gone"; empty for any other.
+std::string LinkNote(const OutboundEntry& e) {
+  if (e.link == LinkKind::kNone || IsListedEntry(e)) return std::string();
+  std::string note = StringResource(e.link == LinkKind::kDangling ? IDS_DEAD_LINK : IDS_LINK);
+  if (!e.listedPath.empty()) note += FillText(StringResource(IDS_LINK_TARGET), {std::string(e.listedPath)});
+  return note;
+}
+
+std::string TypeNote(const OutboundEntry& e);
+
+// What the file-name column says beside a name: of a link, where it leads
+// ("(Link -> /elsewhere/list)"), then of a counter, a hold file or a stale
+// flag: "(7 Tries)", "(2 good, 5 bad) connection refused", "(held until
+// 2026-12-22T06:00:00)", "(stale: process 1234 gone, 3 h)".
 std::string CounterNote(const OutboundEntry& e) {
+  const std::string link = LinkNote(e), type = TypeNote(e);
+  if (link.empty()) return type;
+  return "(" + link + ")" + (type.empty() ? "" : " " + type);
+}
+
+std::string TypeNote(const OutboundEntry& e) {
   char text[64];
   switch (TypeBits(e.typeWord)) {
     case TYPE_BUSY:
@@ -444,6 +462,10 @@ class RowWriter {
 
   // The counters' own fields.
   void Counters(std::string& o, const OutboundEntry& e) {
+    if (e.link != LinkKind::kNone && !IsListedEntry(e)) {
+      o.append(e.link == LinkKind::kDangling ? ",\"deadLink\":" : ",\"link\":");
+      JsonShown(o, e.listedPath);
+    }
     switch (TypeBits(e.typeWord)) {
       case TYPE_BUSY:
       case TYPE_CALL_BUSY:

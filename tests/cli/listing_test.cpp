@@ -207,6 +207,31 @@ TEST_F(CliTest, AStaleFlagSaysWhyInEveryFormAndALiveOneSaysNothing) {
   EXPECT_NE(tsv.out.find("\t(" + why + ")\t"), std::string::npos) << tsv.out;
 }
 
+// A name that is a symbolic link says so and where it leads, as its row on
+// the screen does.
+TEST_F(CliTest, ALinkSaysWhereItLeadsInEveryForm) {
+  dir().Write("elsewhere.txt", "x");
+  ASSERT_EQ(symlink(Path("elsewhere.txt").c_str(), Path("outbound/00FA0030.flo").c_str()), 0);
+  ASSERT_EQ(symlink("/nonexistent", Path("outbound/00FA0032.hut").c_str()), 0);
+  const Ran text = Run({"list"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  const std::vector<std::string> lines = Lines(text.out);
+  auto ends = [&](const std::string& name, const std::string& tail) {
+    for (const std::string& l : lines)
+      if (l.find(name) != std::string::npos && l.size() >= tail.size() &&
+          l.compare(l.size() - tail.size(), std::string::npos, tail) == 0)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(ends("00FA0030.flo", "00FA0030.flo (Link -> " + Path("elsewhere.txt") + ")")) << text.out;
+  EXPECT_TRUE(ends("00FA0032.hut", "00FA0032.hut (Dead link -> /nonexistent)")) << text.out;
+  const Ran json = Run({"list", "--json"});
+  EXPECT_NE(json.out.find("\"link\":\"" + Path("elsewhere.txt") + "\""), std::string::npos);
+  EXPECT_NE(json.out.find("\"deadLink\":\"/nonexistent\""), std::string::npos) << json.out;
+  const Ran tsv = Run({"list", "--tsv"});
+  EXPECT_NE(tsv.out.find("\t(Dead link -> /nonexistent)\t"), std::string::npos) << tsv.out;
+}
+
 TEST_F(CliTest, NodelistFindsWhatTheEditorShowsAndChecksBothIndexes) {
   Ran ran = Run({"nodelist", "find", "250/12", "1:1/2", "--json"});
   EXPECT_EQ(ran.code, 0) << ran.err;
